@@ -71,7 +71,8 @@ QString Advertiser::name() const
 void Advertiser::publish(Advertisement what)
 {
     check(what);
-    if (wanted_ && wanted_->type == what.type && wanted_->name == what.name && wanted_->port == what.port) {
+    if (wanted_ && state_ != State::failed && wanted_->type == what.type && wanted_->name == what.name
+        && wanted_->port == what.port) {
         setTxt(std::move(what.txt));
         return;
     }

@@ -45,8 +45,9 @@ public:
     Advertiser& operator=(const Advertiser&) = delete;
 
     /// Advertises `what` in place of whatever was advertised before. When only the TXT record differs,
-    /// the record is updated in place and the registration stays. Throws DiscoveryError for a type, a
-    /// name or a record that DNS-SD cannot carry; a name longer than a DNS label is shortened.
+    /// the record is updated in place and the registration stays; after a failure it is tried afresh. Throws
+    /// DiscoveryError for a type, a name or a record that DNS-SD cannot carry; a name longer than a DNS label is
+    /// shortened.
     void publish(Advertisement what);
     /// Changes the advertised TXT record without registering the service again. Throws DiscoveryError.
     void setTxt(TxtRecord txt);

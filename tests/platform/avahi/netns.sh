@@ -5,8 +5,8 @@
 # /run is a fresh tmpfs in here, and every process started here ends with it.
 set -euo pipefail
 
-if [ "${PLIVOK_NETNS:-}" != "inside" ]; then
-    export PLIVOK_NETNS=inside
+# Only the first process of a new process namespace has the number 1: everything below runs there alone.
+if [ $$ -ne 1 ]; then
     flags=(--net --mount --pid --fork --mount-proc)
     if unshare "${flags[@]}" --map-root-user true 2>/dev/null; then
         exec unshare "${flags[@]}" --map-root-user "$0" "$@"
@@ -15,6 +15,7 @@ if [ "${PLIVOK_NETNS:-}" != "inside" ]; then
 fi
 
 scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 mount -t tmpfs -o mode=0755 tmpfs /run
 mkdir -p /run/dbus /run/avahi-daemon "$scratch/services"
 mount --bind "$scratch/services" /etc/avahi/services # no static services of this machine in here
@@ -75,9 +76,8 @@ CONF
 dbus-daemon --config-file="$scratch/bus.conf" --fork --print-pid >"$scratch/bus.pid"
 for _ in $(seq 100); do [ -S /run/dbus/system_bus_socket ] && break; sleep 0.05; done
 
-export PLIVOK_AVAHI_CONFIG="$scratch/avahi-daemon.conf"
+export PLIVOK_NETNS=inside PLIVOK_AVAHI_CONFIG="$scratch/avahi-daemon.conf"
 status=0
 "$@" || status=$?
 kill "$(cat "$scratch/bus.pid")" 2>/dev/null || true
-rm -rf "$scratch"
 exit $status
