@@ -29,7 +29,10 @@ std::span<std::uint8_t> spanOf(QByteArray& bytes)
 
 } // namespace
 
-void AesGcm::Free::operator()(evp_cipher_ctx_st* context) const noexcept { EVP_CIPHER_CTX_free(context); }
+void AesGcm::Free::operator()(evp_cipher_ctx_st* context) const noexcept
+{
+    EVP_CIPHER_CTX_free(context);
+}
 
 AesGcm::AesGcm(QByteArrayView key) : context_(detail::made(EVP_CIPHER_CTX_new()))
 {

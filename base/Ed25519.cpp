@@ -35,9 +35,8 @@ bool isCanonicalPointOfLargeOrder(const unsigned char* encoded)
         return false; // y must be reduced
 
     // d = −121665 / 121666
-    ok = BN_set_word(t.get(), 121666) && BN_mod_inverse(d.get(), t.get(), p.get(), c)
-         && BN_set_word(t.get(), 121665) && BN_sub(t.get(), p.get(), t.get())
-         && BN_mod_mul(d.get(), d.get(), t.get(), p.get(), c);
+    ok = BN_set_word(t.get(), 121666) && BN_mod_inverse(d.get(), t.get(), p.get(), c) && BN_set_word(t.get(), 121665)
+         && BN_sub(t.get(), p.get(), t.get()) && BN_mod_mul(d.get(), d.get(), t.get(), p.get(), c);
     // x² = (y² − 1) / (d·y² + 1); the denominator is never zero, since −1/d is not a square.
     ok = ok && BN_mod_sqr(y2.get(), y.get(), p.get(), c) && BN_one(t.get())
          && BN_mod_sub(u.get(), y2.get(), t.get(), p.get(), c) && BN_mod_mul(v.get(), d.get(), y2.get(), p.get(), c)
@@ -77,9 +76,15 @@ Ed25519::PrivateKey Ed25519::PrivateKey::generate()
     return PrivateKey{std::move(key)};
 }
 
-Ed25519::PrivateKey Ed25519::PrivateKey::fromSeed(QByteArrayView seed) { return PrivateKey{fromRaw(seed)}; }
+Ed25519::PrivateKey Ed25519::PrivateKey::fromSeed(QByteArrayView seed)
+{
+    return PrivateKey{fromRaw(seed)};
+}
 
-Ed25519::PrivateKey Ed25519::PrivateKey::copy() const { return fromSeed(seed().view()); }
+Ed25519::PrivateKey Ed25519::PrivateKey::copy() const
+{
+    return fromSeed(seed().view());
+}
 
 SecretBytes Ed25519::PrivateKey::seed() const
 {
@@ -115,7 +120,9 @@ Ed25519::Signature Ed25519::PrivateKey::sign(QByteArrayView message) const
 
 bool Ed25519::isValidPublicKey(QByteArrayView key)
 {
-    return key.size() == keySize && isCanonicalPointOfLargeOrder(bytesOf(key));
+    const bool valid = key.size() == keySize && isCanonicalPointOfLargeOrder(bytesOf(key));
+    ERR_clear_error();
+    return valid;
 }
 
 bool Ed25519::verify(QByteArrayView publicKey, QByteArrayView message, QByteArrayView signature)
@@ -124,12 +131,12 @@ bool Ed25519::verify(QByteArrayView publicKey, QByteArrayView message, QByteArra
         return false;
     PkeyHandle key{EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytesOf(publicKey), keySize)};
     MdContext context{EVP_MD_CTX_new()};
-    const bool good = key && context
-                      && EVP_DigestVerifyInit_ex(context.get(), nullptr, nullptr, nullptr, nullptr, key.get(), nullptr)
-                             == 1
-                      && EVP_DigestVerify(context.get(), bytesOf(signature), signatureSize, bytesOf(message),
-                                          std::size_t(message.size()))
-                             == 1;
+    const bool good =
+        key && context
+        && EVP_DigestVerifyInit_ex(context.get(), nullptr, nullptr, nullptr, nullptr, key.get(), nullptr) == 1
+        && EVP_DigestVerify(context.get(), bytesOf(signature), signatureSize, bytesOf(message),
+                            std::size_t(message.size()))
+               == 1;
     ERR_clear_error();
     return good;
 }

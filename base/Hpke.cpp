@@ -76,7 +76,8 @@ Hpke::Context Hpke::keySchedule(const SecretBytes& sharedSecret, QByteArrayView 
     context.append(labelledExtract(hpkeSuite, {}, "info_hash", info).view());
     const auto secret = labelledExtract(hpkeSuite, sharedSecret.view(), "secret", {});
     const auto key = labelledExpand(hpkeSuite, secret.view(), "key", context, AesGcm::keySize);
-    return Context{AesGcm{key.view()}, labelledExpand(hpkeSuite, secret.view(), "base_nonce", context, AesGcm::nonceSize)};
+    return Context{AesGcm{key.view()},
+                   labelledExpand(hpkeSuite, secret.view(), "base_nonce", context, AesGcm::nonceSize)};
 }
 
 std::array<std::uint8_t, AesGcm::nonceSize> Hpke::Context::nextNonce()

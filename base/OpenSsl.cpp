@@ -4,7 +4,10 @@
 
 namespace plivok::detail {
 
-void PkeyFree::operator()(evp_pkey_st* key) const noexcept { EVP_PKEY_free(key); }
+void PkeyFree::operator()(evp_pkey_st* key) const noexcept
+{
+    EVP_PKEY_free(key);
+}
 
 void fail(CryptoError::Kind kind)
 {

@@ -62,6 +62,9 @@ inline const unsigned char* bytesOf(QByteArrayView bytes)
     return bytes.empty() ? &none : reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
-inline unsigned char* bytesOf(std::uint8_t* bytes) { return reinterpret_cast<unsigned char*>(bytes); }
+inline unsigned char* bytesOf(std::uint8_t* bytes)
+{
+    return reinterpret_cast<unsigned char*>(bytes);
+}
 
 } // namespace plivok::detail

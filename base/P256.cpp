@@ -8,7 +8,6 @@
 #include <openssl/obj_mac.h>
 #include <openssl/param_build.h>
 
-
 namespace plivok {
 
 using namespace detail;
@@ -90,7 +89,10 @@ P256::PrivateKey P256::PrivateKey::fromRaw(QByteArrayView raw)
     return PrivateKey{std::move(key)};
 }
 
-P256::PrivateKey P256::PrivateKey::copy() const { return fromRaw(raw().view()); }
+P256::PrivateKey P256::PrivateKey::copy() const
+{
+    return fromRaw(raw().view());
+}
 
 SecretBytes P256::PrivateKey::raw() const
 {

@@ -7,7 +7,10 @@
 
 namespace plivok {
 
-SecretBytes::SecretBytes(qsizetype size) : bytes_(size > 0 ? new std::uint8_t[size]() : nullptr), size_(std::max<qsizetype>(size, 0)) {}
+SecretBytes::SecretBytes(qsizetype size)
+    : bytes_(size > 0 ? new std::uint8_t[size]() : nullptr), size_(std::max<qsizetype>(size, 0))
+{
+}
 
 SecretBytes::SecretBytes(QByteArrayView bytes) : SecretBytes(bytes.size())
 {
@@ -29,7 +32,10 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept
     return *this;
 }
 
-SecretBytes::~SecretBytes() { wipe(); }
+SecretBytes::~SecretBytes()
+{
+    wipe();
+}
 
 void SecretBytes::wipe() noexcept
 {

@@ -7,7 +7,10 @@ namespace plivok {
 using detail::bytesOf;
 using detail::check;
 
-void Sha256::Free::operator()(evp_md_ctx_st* context) const noexcept { EVP_MD_CTX_free(context); }
+void Sha256::Free::operator()(evp_md_ctx_st* context) const noexcept
+{
+    EVP_MD_CTX_free(context);
+}
 
 Sha256::Digest Sha256::hash(QByteArrayView data)
 {

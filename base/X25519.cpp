@@ -20,11 +20,13 @@ X25519::PrivateKey X25519::PrivateKey::fromRaw(QByteArrayView raw)
 {
     if (raw.size() != keySize)
         fail(Kind::badKey);
-    return PrivateKey{
-        PkeyHandle{made(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytesOf(raw), keySize))}};
+    return PrivateKey{PkeyHandle{made(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytesOf(raw), keySize))}};
 }
 
-X25519::PrivateKey X25519::PrivateKey::copy() const { return fromRaw(raw().view()); }
+X25519::PrivateKey X25519::PrivateKey::copy() const
+{
+    return fromRaw(raw().view());
+}
 
 SecretBytes X25519::PrivateKey::raw() const
 {
