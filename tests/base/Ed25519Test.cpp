@@ -1,7 +1,7 @@
 #include "base/Ed25519.h"
 #include "base/CryptoError.h"
 
-#include "tests/base/Hex.h"
+#include "tests/base/CryptoHex.h"
 
 #include <gtest/gtest.h>
 

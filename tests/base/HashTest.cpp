@@ -4,7 +4,7 @@
 #include "base/Pbkdf2.h"
 #include "base/Sha256.h"
 
-#include "tests/base/Hex.h"
+#include "tests/base/CryptoHex.h"
 
 #include <gtest/gtest.h>
 
