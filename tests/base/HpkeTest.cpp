@@ -11,8 +11,8 @@ using plivok::test::unhex;
 
 namespace {
 
-// The published RFC 9180 test vector for mode_auth with DHKEM(X25519, HKDF-SHA256), HKDF-SHA256 and
-// AES-256-GCM.
+// From the test vectors published alongside RFC 9180 (its appendix prints none for this suite): mode_auth
+// with DHKEM(X25519, HKDF-SHA256), HKDF-SHA256 and AES-256-GCM.
 const auto info = unhex("4f6465206f6e2061204772656369616e2055726e");
 const char* const skR = "de1b7aec456fc43d6f5c5a83cca23fe1cf6037ca7dcb8f331016272cf752ba75";
 const char* const skS = "fe3184b8589464f694322961a6660307dca66485c53d1b9f3f71362b16e85eb2";
