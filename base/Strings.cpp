@@ -97,9 +97,8 @@ TextArg variantArg(const QVariant& value)
 
 const StringEntry* findString(StringTable table, std::string_view key)
 {
-    const auto found = std::ranges::lower_bound(table, key, {}, [](const StringEntry& entry) {
-        return std::string_view(entry.key);
-    });
+    const auto found =
+        std::ranges::lower_bound(table, key, {}, [](const StringEntry& entry) { return std::string_view(entry.key); });
     return found != table.end() && std::string_view(found->key) == key ? &*found : nullptr;
 }
 
@@ -108,8 +107,8 @@ Plural Strings::plural(Language language, qint64 count)
     // The rules look at the last digits only; a double holds every count below 10^15 exactly, and a larger
     // one keeps its last six digits above 10^15.
     constexpr qint64 exact = 1'000'000'000'000'000;
-    const qint64 magnitude = count == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max()
-                                                                         : std::abs(count);
+    const qint64 magnitude =
+        count == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : std::abs(count);
     const double number = magnitude < exact ? double(magnitude) : double(exact + magnitude % 1'000'000);
     const auto keyword = rulesOf(language).select(number);
     static constexpr std::pair<const char16_t*, Plural> names[] = {

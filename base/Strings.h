@@ -30,8 +30,7 @@ using TextArg = std::variant<QString, qint64>;
 class Strings {
 public:
     /// `key` in `language` from `table`, its placeholders filled with `args` in order.
-    static QString resolve(StringTable table, std::string_view key, std::span<const TextArg> args,
-                           Language language);
+    static QString resolve(StringTable table, std::string_view key, std::span<const TextArg> args, Language language);
 
     /// The lookup for the interface's script: the same as `tx`, with the values as the script passes them.
     /// Whole numbers (and numbers without a fraction) are counts; anything else goes in as its text.
@@ -48,9 +47,9 @@ public:
 namespace detail {
 
 template <class A>
-constexpr bool isCount = std::is_integral_v<A> && !std::same_as<A, bool> && !std::same_as<A, char>
-                         && !std::same_as<A, char8_t> && !std::same_as<A, char16_t> && !std::same_as<A, char32_t>
-                         && !std::same_as<A, wchar_t>;
+constexpr bool isCount =
+    std::is_integral_v<A> && !std::same_as<A, bool> && !std::same_as<A, char> && !std::same_as<A, char8_t>
+    && !std::same_as<A, char16_t> && !std::same_as<A, char32_t> && !std::same_as<A, wchar_t>;
 
 void placeholdersDoNotMatchTheValues(); // not constexpr: calling it stops the compilation
 
@@ -100,7 +99,7 @@ struct TextKey {
 template <class... A>
 QString tx(TextKey<std::decay_t<A>...> key, const A&... args)
 {
-    const std::array<TextArg, sizeof...(A)> values{detail::textArg<std::decay_t<A>>(args)...};
+    const std::array<TextArg, sizeof...(A)> values{detail::textArg(args)...};
     return Strings::resolve(compiledStrings(), key.text, values, Language::current());
 }
 

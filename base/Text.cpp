@@ -7,8 +7,8 @@
 #include <unicode/unistr.h>
 
 #include <map>
-#include <utility>
 #include <memory>
+#include <utility>
 
 namespace plivok::Text {
 
@@ -41,7 +41,8 @@ icu::BreakIterator& characterBreaks(QStringView text, icu::UnicodeString& holder
 {
     thread_local std::unique_ptr<icu::BreakIterator> breaks = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made{icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)};
+        std::unique_ptr<icu::BreakIterator> made{
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)};
         require(status, "no character break rules");
         return made;
     }();
@@ -228,8 +229,8 @@ bool hasNonIdentifierCharacters(QStringView text)
 {
     for (const QChar unit : text) {
         const auto c = unit.unicode();
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                             || c == '-';
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!allowed)
             return true;
     }

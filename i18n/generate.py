@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Compiles i18n/strings.json into C++ data, so the program looks no file up at run time.
 
-    generate.py STRINGS_JSON OUTPUT_CPP
+    generate.py STRINGS_JSON OUTPUT_CPP [FUNCTION]
+
+FUNCTION names the function that gives the table (compiledStrings unless another is named).
 """
 import pathlib
 import sys
@@ -33,6 +35,7 @@ def forms(value):
 
 def main():
     source, output = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    function = sys.argv[3] if len(sys.argv) > 3 else "compiledStrings"
     entries, faults = table.load(source)
     if faults:
         for fault in faults:
@@ -41,7 +44,7 @@ def main():
     rows = [f"    {{{literal(entry.key)}, {'true' if entry.counted else 'false'}, {forms(entry.en)}, {forms(entry.pl)}}},"
             for entry in entries]
     text = "\n".join([
-        "// Made from i18n/strings.json by i18n/generate.py; edit the table, not this file.",
+        f"// Made from {source.name} by i18n/generate.py; edit the table, not this file.",
         '#include "base/StringTable.h"',
         "",
         "namespace plivok {",
@@ -52,7 +55,7 @@ def main():
         "}};",
         "} // namespace",
         "",
-        "StringTable compiledStrings()",
+        f"StringTable {function}()",
         "{",
         "    return entries;",
         "}",
