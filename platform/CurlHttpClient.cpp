@@ -196,7 +196,9 @@ struct Transfer {
     Uptime lastActivity{};
     Timer idle;
 
-    Transfer(HttpRequest r, Completion<HttpResponse> d, Clock& c) : request(std::move(r)), done(std::move(d)), clock(c) {}
+    Transfer(HttpRequest r, Completion<HttpResponse> d, Clock& c) : request(std::move(r)), done(std::move(d)), clock(c)
+    {
+    }
     ~Transfer()
     {
         if (easy)
@@ -306,8 +308,8 @@ struct Transfer {
             return CURL_READFUNC_ABORT;
         t.touch();
         try {
-            const auto n = std::visit([&](auto& body) { return t.readBody(body, std::span<char>(buffer, room)); },
-                                      t.request.body);
+            const auto n =
+                std::visit([&](auto& body) { return t.readBody(body, std::span<char>(buffer, room)); }, t.request.body);
             t.bodyAt += qint64(n);
             return n;
         } catch (...) {
@@ -551,7 +553,8 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
     void add(std::shared_ptr<Transfer> transfer)
     {
         if (curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
-            transfer->done.fail(std::make_exception_ptr(HttpError(Code::other, QStringLiteral("libcurl refused the exchange"))));
+            transfer->done.fail(
+                std::make_exception_ptr(HttpError(Code::other, QStringLiteral("libcurl refused the exchange"))));
             return;
         }
         active.emplace(transfer->easy, transfer);
@@ -619,8 +622,9 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
         if (const auto* slice = std::get_if<HttpFileBody>(&r.body)) {
             t.file = ::open(slice->path.c_str(), O_RDONLY | O_CLOEXEC);
             if (t.file < 0)
-                throw HttpError(Code::file, QStringLiteral("cannot open the body file: %1")
-                                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                throw HttpError(
+                    Code::file,
+                    QStringLiteral("cannot open the body file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             t.bodyLength = slice->length;
         } else if (const auto* bytes = std::get_if<QByteArray>(&r.body)) {
             t.bodyLength = bytes->size();
@@ -758,6 +762,11 @@ CurlHttpClient::CurlHttpClient(Clock& clock) : engine_(std::make_shared<Engine>(
 CurlHttpClient::~CurlHttpClient()
 {
     engine_->shutdown();
+}
+
+HttpError CurlHttpClient::errorFor(int curlCode, const char* detail)
+{
+    return fromCurl(CURLcode(curlCode), detail);
 }
 
 std::size_t CurlHttpClient::running() const

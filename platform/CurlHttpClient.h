@@ -25,6 +25,9 @@ public:
     /// Exchanges now on the wire.
     [[nodiscard]] std::size_t running() const;
 
+    /// The error for one of libcurl's result codes, with libcurl's description of it.
+    [[nodiscard]] static HttpError errorFor(int curlCode, const char* detail);
+
     struct Engine;
 
 private:

@@ -51,7 +51,8 @@ void HttpClient::check(const HttpRequest& request)
     for (const char c : request.url) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7f)
-            throw HttpError(HttpError::Code::badRequest, QStringLiteral("the URL holds a space or a control character"));
+            throw HttpError(HttpError::Code::badRequest,
+                            QStringLiteral("the URL holds a space or a control character"));
     }
     for (const auto& [name, value] : request.headers) {
         if (!isToken(name))
@@ -64,7 +65,8 @@ void HttpClient::check(const HttpRequest& request)
         throw HttpError(HttpError::Code::badRequest, QStringLiteral("a negative file range"));
     if (const auto* reader = std::get_if<HttpReaderBody>(&request.body);
         reader && (!reader->read || (reader->length && *reader->length < 0)))
-        throw HttpError(HttpError::Code::badRequest, QStringLiteral("a body reader without a function or with a negative length"));
+        throw HttpError(HttpError::Code::badRequest,
+                        QStringLiteral("a body reader without a function or with a negative length"));
     if (request.replyLimit < 0 || request.maxRedirects < 0)
         throw HttpError(HttpError::Code::badRequest, QStringLiteral("a negative limit"));
 }

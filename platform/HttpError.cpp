@@ -3,7 +3,8 @@
 namespace plivok {
 
 HttpError::HttpError(Code code, const QString& detail, int transportCode)
-    : std::runtime_error(QStringLiteral("%1: %2").arg(QLatin1String(name(code)), detail).toStdString()), code_(code),
+    : std::runtime_error(QStringLiteral("%1: %2").arg(QLatin1String(name(code)), detail).toStdString()),
+      code_(code),
       transportCode_(transportCode)
 {
 }
