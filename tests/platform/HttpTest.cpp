@@ -207,15 +207,17 @@ TEST_F(Http, KeepsRepliesWithinTheLimit)
 
 TEST_F(Http, AnnouncedOversizeStopsBeforeTheBody)
 {
+    // Far more than loopback's socket buffers hold, so only a client that stops early leaves it unsent.
+    constexpr std::size_t announced = 256'000'000;
+    std::atomic<bool> finished{true}; // before the server, which may still be writing as the test ends
     TestServer server;
-    std::atomic<bool> finished{true};
     server.routes().Get("/big", [&](const httplib::Request&, httplib::Response& response) {
         finished = false;
-        response.set_content_provider(300'000, "text/plain",
+        response.set_content_provider(announced, "text/plain",
                                       [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                          const std::string piece(1'000, 'a');
+                                          const std::string piece(65'536, 'a');
                                           const bool ok = sink.write(piece.data(), piece.size());
-                                          finished = ok && offset + 1'000 >= 300'000;
+                                          finished = ok && offset + piece.size() >= announced;
                                           return ok;
                                       });
     });
