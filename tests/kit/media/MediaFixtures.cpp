@@ -52,8 +52,9 @@ QJsonObject tags(const std::filesystem::path& path)
 bool hasAnyTag(const QJsonObject& found, const QStringList& names)
 {
     for (auto it = found.begin(); it != found.end(); ++it) {
+        // A blanked segment still reads as an empty comment: what it said is gone.
         const auto name = it.key().section(':', -1);
-        if (names.contains(name))
+        if (names.contains(name) && !(it.value().isString() && it.value().toString().trimmed().isEmpty()))
             return true;
     }
     return false;
