@@ -59,11 +59,12 @@ QByteArray tiff()
     return t;
 }
 
-const QByteArray xmp = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
-                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
-                       "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
-                       "hdrgm:Version=\"1.0\" xmp:CreatorTool=\"Camera\"><xmp:Label>x</xmp:Label></rdf:Description>"
-                       "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+const QByteArray xmp =
+    "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+    "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+    "hdrgm:Version=\"1.0\" xmp:CreatorTool=\"Camera\"><xmp:Label>x</xmp:Label></rdf:Description>"
+    "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 
 QByteArray segment(char marker, const QByteArray& payload)
 {
@@ -72,27 +73,27 @@ QByteArray segment(char marker, const QByteArray& payload)
 
 QByteArray jpeg()
 {
-    return QByteArray("\xFF\xD8", 2) + segment('\xE0', QByteArray("JFIF\0\1\2\0\0\1\0\1\0\0", 14)) +
-           segment('\xE1', QByteArray("Exif\0\0", 6) + tiff()) +
-           segment('\xE1', QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + xmp) + segment('\xFE', "comment") +
-           segment('\xDA', QByteArray("\1\1\0\0\x3F\0", 6)) + QByteArray("\x12\xFF\x00\x34\xFF\xD0\x56", 7) +
-           QByteArray("\xFF\xD9", 2);
+    return QByteArray("\xFF\xD8", 2) + segment('\xE0', QByteArray("JFIF\0\1\2\0\0\1\0\1\0\0", 14))
+           + segment('\xE1', QByteArray("Exif\0\0", 6) + tiff())
+           + segment('\xE1', QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + xmp) + segment('\xFE', "comment")
+           + segment('\xDA', QByteArray("\1\1\0\0\x3F\0", 6)) + QByteArray("\x12\xFF\x00\x34\xFF\xD0\x56", 7)
+           + QByteArray("\xFF\xD9", 2);
 }
 
 QByteArray png()
 {
     const auto chunk = [](const char* type, const QByteArray& data) { return CleanPNG::chunkBytes(type, view(data)); };
-    return "\x89PNG\r\n\x1A\n" + chunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13)) +
-           chunk("tEXt", QByteArray("Author\0Ala", 10)) + chunk("eXIf", tiff()) + chunk("iDOT", QByteArray(28, '\0')) +
-           chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp) + chunk("IDAT", QByteArray("x\x9c", 2)) +
-           chunk("IEND", {});
+    return "\x89PNG\r\n\x1A\n" + chunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13))
+           + chunk("tEXt", QByteArray("Author\0Ala", 10)) + chunk("eXIf", tiff()) + chunk("iDOT", QByteArray(28, '\0'))
+           + chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp) + chunk("IDAT", QByteArray("x\x9c", 2))
+           + chunk("IEND", {});
 }
 
 QByteArray webp()
 {
     const auto chunk = [](const char* type, const QByteArray& data) { return CleanWebP::chunkBytes(type, view(data)); };
-    auto body = "WEBP" + chunk("VP8X", QByteArray("\x0C\0\0\0\0\0\0\0\0\0", 10)) + chunk("VP8L", QByteArray(7, '\x2F')) +
-                chunk("EXIF", QByteArray("Exif\0\0", 6) + tiff()) + chunk("XMP ", xmp) + chunk("ZZZZ", "odd");
+    auto body = "WEBP" + chunk("VP8X", QByteArray("\x0C\0\0\0\0\0\0\0\0\0", 10)) + chunk("VP8L", QByteArray(7, '\x2F'))
+                + chunk("EXIF", QByteArray("Exif\0\0", 6) + tiff()) + chunk("XMP ", xmp) + chunk("ZZZZ", "odd");
     QByteArray header("RIFF");
     Bytes::appendU32LE(quint32(body.size()), header);
     return header + body;
@@ -100,10 +101,13 @@ QByteArray webp()
 
 QByteArray gif()
 {
-    return QByteArray("GIF89a\1\0\1\0\x80\0\0", 13) + QByteArray(6, '\0') +
-           QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19) + QByteArray("\x21\xFE\x03" "abc\0", 7) +
-           QByteArray("\x21\xFF\x0BXMP DataXMP\x02<x\0", 18) + QByteArray("\x21\xF9\x04\0\x0A\0\0\0", 8) +
-           QByteArray("\x2C\0\0\0\0\1\0\1\0\0\x02\x02\x44\x01\0", 15) + "\x3B";
+    return QByteArray("GIF89a\1\0\1\0\x80\0\0", 13) + QByteArray(6, '\0')
+           + QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19)
+           + QByteArray("\x21\xFE\x03"
+                        "abc\0",
+                        7)
+           + QByteArray("\x21\xFF\x0BXMP DataXMP\x02<x\0", 18) + QByteArray("\x21\xF9\x04\0\x0A\0\0\0", 8)
+           + QByteArray("\x2C\0\0\0\0\1\0\1\0\0\x02\x02\x44\x01\0", 15) + "\x3B";
 }
 
 QByteArray heif()
@@ -113,12 +117,14 @@ QByteArray heif()
     const auto infe = [](quint16 id, const char* type, const QByteArray& extra) {
         return fullBox("infe", be16(id) + be16(0) + QByteArray(type, 4) + QByteArray("\0", 1) + extra, 2);
     };
-    const auto iinf = fullBox("iinf", be16(2) + infe(1, "Exif", {}) + infe(2, "mime", QByteArray("application/rdf+xml\0", 20)));
+    const auto iinf =
+        fullBox("iinf", be16(2) + infe(1, "Exif", {}) + infe(2, "mime", QByteArray("application/rdf+xml\0", 20)));
     // iloc v1: offset and length 4 bytes, no base or index; offsets are filled in once the layout is known.
     const auto iloc = [&](quint32 exifAt, quint32 xmpAt) {
-        return fullBox("iloc", QByteArray("\x44\x00", 2) + be16(2) + be16(1) + be16(0) + be16(0) + be16(1) + be32(exifAt) +
-                                   be32(quint32(exifItem.size())) + be16(2) + be16(0) + be16(0) + be16(1) + be32(xmpAt) +
-                                   be32(quint32(xmp.size())),
+        return fullBox("iloc",
+                       QByteArray("\x44\x00", 2) + be16(2) + be16(1) + be16(0) + be16(0) + be16(1) + be32(exifAt)
+                           + be32(quint32(exifItem.size())) + be16(2) + be16(0) + be16(0) + be16(1) + be32(xmpAt)
+                           + be32(quint32(xmp.size())),
                        1);
     };
     const auto hdlr = fullBox("hdlr", be32(0) + "pict" + QByteArray(13, '\0'));
@@ -135,24 +141,29 @@ QByteArray movie()
     const auto mdat = box("mdat", "+52.2297+021.0122/+52.2298+021.0123/");
     const auto keyd = box("\0\0\0\1", box("keyd", "mdtacom.apple.quicktime.location.ISO6709"));
     const auto entry = box("mebx", QByteArray(6, '\0') + be16(1) + box("keys", keyd));
-    const auto stbl = box("stbl", fullBox("stsd", be32(1) + entry) + fullBox("stsz", be32(0) + be32(2) + be32(18) + be32(18)) +
-                                      fullBox("stsc", be32(1) + be32(1) + be32(2) + be32(1)) +
-                                      fullBox("stco", be32(1) + be32(quint32(ftyp.size() + 8))));
-    const auto trak = box("trak", box("mdia", fullBox("hdlr", be32(0) + "meta" + QByteArray(13, '\0')) + box("minf", stbl)));
-    const auto keys = fullBox("keys", be32(2) + be32(40) + "mdtacom.apple.quicktime.creationdate" + be32(20) +
-                                          "mdtacom.apple.make");
-    const auto ilst = box("ilst", box("\0\0\0\1", box("data", be32(1) + be32(0) + "2024")) +
-                                      box("\0\0\0\2", box("data", be32(1) + be32(0) + "Maker")));
-    const auto meta = box("meta", fullBox("hdlr", be32(0) + "mdta" + QByteArray(13, '\0')) + keys + ilst +
-                                      box("free", QByteArray(4, '\0')));
+    const auto stbl =
+        box("stbl", fullBox("stsd", be32(1) + entry) + fullBox("stsz", be32(0) + be32(2) + be32(18) + be32(18))
+                        + fullBox("stsc", be32(1) + be32(1) + be32(2) + be32(1))
+                        + fullBox("stco", be32(1) + be32(quint32(ftyp.size() + 8))));
+    const auto trak =
+        box("trak", box("mdia", fullBox("hdlr", be32(0) + "meta" + QByteArray(13, '\0')) + box("minf", stbl)));
+    const auto keys =
+        fullBox("keys", be32(2) + be32(40) + "mdtacom.apple.quicktime.creationdate" + be32(20) + "mdtacom.apple.make");
+    const auto ilst = box("ilst", box("\0\0\0\1", box("data", be32(1) + be32(0) + "2024"))
+                                      + box("\0\0\0\2", box("data", be32(1) + be32(0) + "Maker")));
+    const auto meta = box("meta", fullBox("hdlr", be32(0) + "mdta" + QByteArray(13, '\0')) + keys + ilst
+                                      + box("free", QByteArray(4, '\0')));
     return ftyp + mdat + box("moov", trak + meta + box("udta", box("\xA9xyz", "+52+021/")));
 }
 
 QByteArray flac()
 {
-    const auto block = [](char header, const QByteArray& body) { return header + QByteArray(1, '\0') + be16(quint16(body.size())) + body; };
-    return "fLaC" + block(0, QByteArray(34, '\x11')) + block(4, "vendor and comments") + block(3, QByteArray(18, '\x22')) +
-           block(6, "picture") + block('\x81', QByteArray(4, '\0')) + "\xFF\xF8 audio frames";
+    const auto block = [](char header, const QByteArray& body) {
+        return header + QByteArray(1, '\0') + be16(quint16(body.size())) + body;
+    };
+    return "fLaC" + block(0, QByteArray(34, '\x11')) + block(4, "vendor and comments")
+           + block(3, QByteArray(18, '\x22')) + block(6, "picture") + block('\x81', QByteArray(4, '\0'))
+           + "\xFF\xF8 audio frames";
 }
 
 QByteArray mp3()
@@ -163,8 +174,8 @@ QByteArray mp3()
     Bytes::appendU32LE(1, ape);
     Bytes::appendU32LE(0, ape);
     ape += QByteArray(8, '\0');
-    return QByteArray("ID3\3\0\0\0\0\0\x0A", 10) + QByteArray(10, 't') + "\xFF\xFB" + QByteArray(200, 'a') + "items" + ape +
-           "TAG" + QByteArray(125, 'v');
+    return QByteArray("ID3\3\0\0\0\0\0\x0A", 10) + QByteArray(10, 't') + "\xFF\xFB" + QByteArray(200, 'a') + "items"
+           + ape + "TAG" + QByteArray(125, 'v');
 }
 
 template <class F>
@@ -189,12 +200,20 @@ const std::vector<Cleaner>& cleaners()
         {"png", ignoringRefusals(CleanPNG::clean)},
         {"webp", ignoringRefusals(CleanWebP::clean)},
         {"gif", ignoringRefusals(CleanGIF::clean)},
-        {"heif", ignoringRefusals([](ByteView b) { CleanHEIF::looksLikeHEIF(b); return CleanHEIF::clean(b); })},
+        {"heif", ignoringRefusals([](ByteView b) {
+             CleanHEIF::looksLikeHEIF(b);
+             return CleanHEIF::clean(b);
+         })},
         {"movie", ignoringRefusals(CleanMovie::clean)},
-        {"flac", ignoringRefusals([](ByteView b) { return CleanAudio::isFLAC(b) ? CleanAudio::cleanFLAC(b) : CleanOutput::Assembled{}; })},
-        {"mp3", ignoringRefusals([](ByteView b) { return CleanAudio::looksLikeMP3(b) ? CleanAudio::cleanMP3(b) : CleanOutput::Assembled{}; })},
+        {"flac", ignoringRefusals([](ByteView b) {
+             return CleanAudio::isFLAC(b) ? CleanAudio::cleanFLAC(b) : CleanOutput::Assembled{};
+         })},
+        {"mp3", ignoringRefusals([](ByteView b) {
+             return CleanAudio::looksLikeMP3(b) ? CleanAudio::cleanMP3(b) : CleanOutput::Assembled{};
+         })},
         {"exif", ignoringRefusals([](ByteView b) { return ExifMinimal::minimal(b); })},
-        {"xmp", [](ByteView b) {
+        {"xmp",
+         [](ByteView b) {
              XMPFilter::filterKeepingLength(b);
              return XMPFilter::filter(b).kind != XMPFilter::Outcome::Kind::removed;
          }},

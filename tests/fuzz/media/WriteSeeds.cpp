@@ -16,7 +16,8 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         int n = 0;
         for (const auto& seed : plivok::fuzz::seeds(cleaner.name))
-            std::ofstream(folder / ("seed-" + std::to_string(++n)), std::ios::binary).write(seed.constData(), seed.size());
+            std::ofstream(folder / ("seed-" + std::to_string(++n)), std::ios::binary)
+                .write(seed.constData(), seed.size());
     }
     return 0;
 }

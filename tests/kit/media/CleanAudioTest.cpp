@@ -60,15 +60,20 @@ TEST(CleanAudio, FlacKeepsItsStreamAndLosesItsTags)
 TEST(CleanAudio, FlacBlocksKeepStreamSeekAndCueOnly)
 {
     const auto block = [](int header, int length) {
-        return QByteArray(1, char(header)) + QByteArray("\0\0", 2) + char(length) + QByteArray(length, char('a' + header % 16));
+        return QByteArray(1, char(header)) + QByteArray("\0\0", 2) + char(length)
+               + QByteArray(length, char('a' + header % 16));
     };
-    const QByteArray file = "fLaC" + block(4, 3) + block(0, 34) + block(3, 18) + block(6, 5) + block(0x81, 2) + "frames";
+    const QByteArray file =
+        "fLaC" + block(4, 3) + block(0, 34) + block(3, 18) + block(6, 5) + block(0x81, 2) + "frames";
     const auto output = CleanAudio::cleanFLAC(view(file));
     const auto* assembled = output.assembled();
     ASSERT_TRUE(assembled);
-    const std::vector<CleanOutput::Piece> expected{
-        QByteArray("fLaC"), QByteArray("\x00\0\0\x22", 4), Range{4 + 7 + 4, 4 + 7 + 38},
-        QByteArray("\x83\0\0\x12", 4), Range{4 + 7 + 38 + 4, 4 + 7 + 38 + 22}, Range{file.size() - 6, file.size()}};
+    const std::vector<CleanOutput::Piece> expected{QByteArray("fLaC"),
+                                                   QByteArray("\x00\0\0\x22", 4),
+                                                   Range{4 + 7 + 4, 4 + 7 + 38},
+                                                   QByteArray("\x83\0\0\x12", 4),
+                                                   Range{4 + 7 + 38 + 4, 4 + 7 + 38 + 22},
+                                                   Range{file.size() - 6, file.size()}};
     EXPECT_EQ(assembled->pieces, expected);
     EXPECT_EQ(failure(CleanAudio::cleanFLAC, "fLaC" + block(3, 18) + block(0x80, 34)), "FLAC bez STREAMINFO");
 }
@@ -84,8 +89,8 @@ TEST(CleanAudio, Mp3LosesEveryTagAtBothEnds)
     const auto out = test::cleaned(source, CleanAudio::cleanMP3);
     EXPECT_FALSE(test::hasAnyTag(test::tags(out), personal));
     const auto cleanedBytes = test::readFile(out);
-    EXPECT_FALSE(cleanedBytes.startsWith("ID3") || cleanedBytes.contains("APETAGEX") ||
-                 cleanedBytes.right(128).startsWith("TAG"));
+    EXPECT_FALSE(cleanedBytes.startsWith("ID3") || cleanedBytes.contains("APETAGEX")
+                 || cleanedBytes.right(128).startsWith("TAG"));
     EXPECT_EQ(test::decodedFrames(out), test::decodedFrames(source));
 }
 

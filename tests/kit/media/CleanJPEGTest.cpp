@@ -1,5 +1,5 @@
-#include "kit/media/CleanError.h"
 #include "kit/media/CleanJPEG.h"
+#include "kit/media/CleanError.h"
 
 #include "tests/kit/media/MediaFixtures.h"
 #include "tests/support/TempHome.h"
@@ -10,9 +10,9 @@ using namespace plivok;
 
 namespace {
 
-const QStringList personal{"GPSLatitude", "GPSLongitude", "GPSPosition", "Make", "Model", "SerialNumber",
-                           "Artist", "Software", "OwnerName", "Creator", "CreatorTool", "Comment", "By-line",
-                           "ThumbnailImage", "UserComment", "Label"};
+const QStringList personal{"GPSLatitude", "GPSLongitude",   "GPSPosition", "Make",    "Model",       "SerialNumber",
+                           "Artist",      "Software",       "OwnerName",   "Creator", "CreatorTool", "Comment",
+                           "By-line",     "ThumbnailImage", "UserComment", "Label"};
 
 // The smallest display profile a reader accepts: a header and a copyright text.
 QByteArray iccSegment()
@@ -59,11 +59,25 @@ TEST(CleanJPEG, PhotoLeavesWithoutLocationOwnerOrCameraAndWithItsPixels)
     const auto source = photo(folder, "camera.jpg", "64x48");
     test::writeFile(source, withSegmentAfterStart(test::readFile(source), iccSegment()));
     test::tool("convert", {"-size", "8x6", "xc:green", QString::fromStdString(folder / "thumb.jpg")});
-    tag(source, {"-GPSLatitude=52.2297", "-GPSLatitudeRef=N", "-GPSLongitude=21.0122", "-GPSLongitudeRef=E",
-                 "-Make=Maker", "-Model=Phone 15", "-SerialNumber=SN123", "-Artist=Ala", "-Software=Camera 2",
-                 "-OwnerName=Ala", "-UserComment=at home", "-XMP-dc:Creator=Ala", "-XMP-xmp:CreatorTool=Camera",
-                 "-XMP-xmp:Label=home", "-Comment=our flat", "-IPTC:By-line=Ala", "-Orientation#=6",
-                 "-DateTimeOriginal=2024:05:06 07:08:09", "-OffsetTimeOriginal=+02:00",
+    tag(source, {"-GPSLatitude=52.2297",
+                 "-GPSLatitudeRef=N",
+                 "-GPSLongitude=21.0122",
+                 "-GPSLongitudeRef=E",
+                 "-Make=Maker",
+                 "-Model=Phone 15",
+                 "-SerialNumber=SN123",
+                 "-Artist=Ala",
+                 "-Software=Camera 2",
+                 "-OwnerName=Ala",
+                 "-UserComment=at home",
+                 "-XMP-dc:Creator=Ala",
+                 "-XMP-xmp:CreatorTool=Camera",
+                 "-XMP-xmp:Label=home",
+                 "-Comment=our flat",
+                 "-IPTC:By-line=Ala",
+                 "-Orientation#=6",
+                 "-DateTimeOriginal=2024:05:06 07:08:09",
+                 "-OffsetTimeOriginal=+02:00",
                  "-ThumbnailImage<=" + QString::fromStdString(folder / "thumb.jpg")});
     const auto before = test::readFile(source);
     ASSERT_TRUE(test::hasAnyTag(test::tags(source), personal));
@@ -107,7 +121,10 @@ TEST(CleanJPEG, MultiPictureFileKeepsItsOffsetsAndLosesTheSecondImagesMetadata)
     const auto primarySize = primary.size() + 2 + indexLength;
     const auto header = 2 + 4 + 4; // SOI, marker and length, "MPF\0"
     QByteArray index("MPF\0II*\0", 8);
-    const auto le32 = [](QByteArray& to, quint32 v) { for (int i = 0; i < 4; ++i) to.append(char(v >> (8 * i))); };
+    const auto le32 = [](QByteArray& to, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            to.append(char(v >> (8 * i)));
+    };
     const auto le16 = [](QByteArray& to, quint16 v) { to.append(char(v)).append(char(v >> 8)); };
     le32(index, 8);
     le16(index, 3);
@@ -155,7 +172,10 @@ TEST(CleanJPEG, SegmentsAreKeptBlankedOrRewrittenInPlace)
         {"comment", 0xFE, "our flat", Kind::blank},
         {"APP13", 0xED, "Photoshop 3.0", Kind::blank},
         {"Exif of only a camera", 0xE1,
-         QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x0F\0\x02\0\0\0\x04" "Can\0\0\0\0\0", 32), Kind::blank},
+         QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x0F\0\x02\0\0\0\x04"
+                    "Can\0\0\0\0\0",
+                    32),
+         Kind::blank},
     };
     for (const auto& [name, marker, payload, kind] : cases)
         EXPECT_EQ(CleanJPEG::segmentFate(view(payload), marker, 0, payload.size()).kind, kind) << name;

@@ -1,5 +1,5 @@
-#include "kit/media/CleanError.h"
 #include "kit/media/CleanMovie.h"
+#include "kit/media/CleanError.h"
 
 #include "tests/kit/media/MediaFixtures.h"
 #include "tests/support/TempHome.h"
@@ -37,9 +37,9 @@ QByteArray timedMetadataMovie(const QStringList& keys, bool fragmented = false)
     for (int i = 0; i < keys.size(); ++i)
         localKeys += box(u32(quint32(i + 1)).constData(), box("keyd", "mdta" + keys[i].toUtf8()));
     const auto entry = box("mebx", QByteArray(6, '\0') + QByteArray("\0\1", 2) + box("keys", localKeys));
-    const auto stbl = box("stbl", fullBox("stsd", u32(1) + entry) + fullBox("stsz", u32(0) + u32(2) + u32(18) + u32(18)) +
-                                      fullBox("stsc", u32(1) + u32(1) + u32(2) + u32(1)) +
-                                      fullBox("stco", u32(1) + u32(quint32(ftyp.size() + 8))));
+    const auto stbl = box("stbl", fullBox("stsd", u32(1) + entry) + fullBox("stsz", u32(0) + u32(2) + u32(18) + u32(18))
+                                      + fullBox("stsc", u32(1) + u32(1) + u32(2) + u32(1))
+                                      + fullBox("stco", u32(1) + u32(quint32(ftyp.size() + 8))));
     const auto hdlr = fullBox("hdlr", u32(0) + "meta" + QByteArray(12, '\0') + QByteArray(1, '\0'));
     const auto trak = box("trak", box("mdia", hdlr + box("minf", stbl)) + box("udta", box("\xA9xyz", "+52+021/")));
     return ftyp + mdat + box("moov", trak) + (fragmented ? box("moof", {}) : QByteArray());
@@ -59,9 +59,28 @@ TEST(CleanMovie, MovieLosesLocationAndCameraAndKeepsItsDateFramesAndLength)
 {
     const auto folder = test::freshFolder("mov");
     const auto source = folder / "a.mov";
-    test::tool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-f", "lavfi", "-i",
-                          "sine=frequency=440", "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                          "-metadata", "location=+52.2297+021.0122/", "-metadata", "artist=Ala",
+    test::tool("ffmpeg", {"-v",
+                          "error",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc=size=64x48:rate=10",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=440",
+                          "-t",
+                          "1",
+                          "-c:v",
+                          "libx264",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-c:a",
+                          "aac",
+                          "-metadata",
+                          "location=+52.2297+021.0122/",
+                          "-metadata",
+                          "artist=Ala",
                           QString::fromStdString(source)});
     test::tool("exiftool", {"-q", "-overwrite_original", "-Keys:Make=Maker", "-Keys:Model=Phone 15",
                             "-Keys:GPSCoordinates=52.2297 21.0122", "-Keys:CreationDate=2024:05:06 07:08:09+02:00",
@@ -96,7 +115,8 @@ TEST(CleanMovie, MusicFileLosesItsTags)
 
 TEST(CleanMovie, LocationTrackGoesWithItsSamples)
 {
-    const auto movie = timedMetadataMovie({"com.apple.quicktime.location.ISO6709", "com.apple.quicktime.video-orientation"});
+    const auto movie =
+        timedMetadataMovie({"com.apple.quicktime.location.ISO6709", "com.apple.quicktime.video-orientation"});
     const auto result = CleanMovie::clean(view(movie));
     EXPECT_EQ(result.removedTracks, 1);
     EXPECT_EQ(result.keptTracks, 0);
@@ -109,7 +129,8 @@ TEST(CleanMovie, LocationTrackGoesWithItsSamples)
 
 TEST(CleanMovie, HarmlessTimedMetadataStays)
 {
-    const auto movie = timedMetadataMovie({"com.apple.quicktime.video-orientation", "com.apple.quicktime.live-photo-info"});
+    const auto movie =
+        timedMetadataMovie({"com.apple.quicktime.video-orientation", "com.apple.quicktime.live-photo-info"});
     const auto result = CleanMovie::clean(view(movie));
     EXPECT_EQ(result.removedTracks, 0);
     EXPECT_EQ(result.keptTracks, 1);

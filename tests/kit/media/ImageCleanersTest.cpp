@@ -15,9 +15,9 @@ using namespace plivok;
 
 namespace {
 
-const QStringList personal{"GPSLatitude", "GPSLongitude", "GPSPosition", "Make", "Model", "SerialNumber", "Artist",
-                           "Creator", "CreatorTool", "Comment", "Software", "OwnerName", "Author", "Datecreate",
-                           "Datemodify", "ModifyDate"};
+const QStringList personal{"GPSLatitude", "GPSLongitude", "GPSPosition", "Make",      "Model",    "SerialNumber",
+                           "Artist",      "Creator",      "CreatorTool", "Comment",   "Software", "OwnerName",
+                           "Author",      "Datecreate",   "Datemodify",  "ModifyDate"};
 
 std::filesystem::path made(const char* stem, const char* name, const QStringList& convert, const QStringList& tags)
 {
@@ -29,9 +29,9 @@ std::filesystem::path made(const char* stem, const char* name, const QStringList
     return path;
 }
 
-const QStringList cameraTags{"-GPSLatitude=52.2297", "-GPSLatitudeRef=N", "-Make=Maker", "-Model=Phone 15",
-                             "-SerialNumber=SN1", "-Artist=Ala", "-XMP-dc:Creator=Ala", "-Orientation#=6",
-                             "-DateTimeOriginal=2024:05:06 07:08:09"};
+const QStringList cameraTags{"-GPSLatitude=52.2297", "-GPSLatitudeRef=N", "-Make=Maker",
+                             "-Model=Phone 15",      "-SerialNumber=SN1", "-Artist=Ala",
+                             "-XMP-dc:Creator=Ala",  "-Orientation#=6",   "-DateTimeOriginal=2024:05:06 07:08:09"};
 
 void expectClean(const std::filesystem::path& out)
 {
@@ -59,13 +59,13 @@ TEST(CleanPNG, KeepsCriticalAndDisplayChunksAndDropsTheRest)
 {
     const auto chunk = [](const char* type, const QByteArray& data) { return CleanPNG::chunkBytes(type, view(data)); };
     const QByteArray ihdr = chunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\x00\0\0\0", 13));
-    const QByteArray file = "\x89PNG\r\n\x1A\n" + ihdr + chunk("tEXt", "Author\0Ala") + chunk("gAMA", "\0\0\xB1\x8F") +
-                            chunk("tIME", "\x07\xE8\x05\x06\x07\x08\x09") + chunk("prIv", "x") + chunk("ZZZZ", "y") +
-                            chunk("iTXt", QByteArray("Description\0\0\0\0\0home", 21)) + chunk("IDAT", "data") +
-                            chunk("IEND", {}) + "after the end";
+    const QByteArray file = "\x89PNG\r\n\x1A\n" + ihdr + chunk("tEXt", "Author\0Ala") + chunk("gAMA", "\0\0\xB1\x8F")
+                            + chunk("tIME", "\x07\xE8\x05\x06\x07\x08\x09") + chunk("prIv", "x") + chunk("ZZZZ", "y")
+                            + chunk("iTXt", QByteArray("Description\0\0\0\0\0home", 21)) + chunk("IDAT", "data")
+                            + chunk("IEND", {}) + "after the end";
     const auto output = CleanPNG::clean(view(file));
-    QByteArray expected = "\x89PNG\r\n\x1A\n" + ihdr + chunk("gAMA", "\0\0\xB1\x8F") + chunk("ZZZZ", "y") +
-                          chunk("IDAT", "data") + chunk("IEND", {});
+    QByteArray expected = "\x89PNG\r\n\x1A\n" + ihdr + chunk("gAMA", "\0\0\xB1\x8F") + chunk("ZZZZ", "y")
+                          + chunk("IDAT", "data") + chunk("IEND", {});
     const auto folder = test::freshFolder("pngchunks");
     test::writeFile(folder / "in.png", file);
     output.write(folder / "in.png", folder / "out.png");
@@ -74,8 +74,8 @@ TEST(CleanPNG, KeepsCriticalAndDisplayChunksAndDropsTheRest)
 
 TEST(CleanWebP, DropsCameraKeepsOrientationAndFixesFlagsAndSize)
 {
-    const auto source = made("webp", "a.webp", {"-size", "40x30", "gradient:red-blue", "-define", "webp:lossless=true"},
-                             cameraTags);
+    const auto source =
+        made("webp", "a.webp", {"-size", "40x30", "gradient:red-blue", "-define", "webp:lossless=true"}, cameraTags);
     const auto out = test::cleaned(source, CleanWebP::clean);
     expectClean(out);
     EXPECT_EQ(test::tags(out).value("IFD0:Orientation").toString(), "Rotate 90 CW");
@@ -88,10 +88,10 @@ TEST(CleanWebP, DropsCameraKeepsOrientationAndFixesFlagsAndSize)
 
 TEST(CleanGIF, AnimationKeepsFramesTimingAndLoopAndLosesCommentsAndXMP)
 {
-    const auto source = made("gif", "a.gif",
-                             {"-delay", "20", "-loop", "3", "-size", "16x12", "xc:red", "xc:blue", "xc:green",
-                              "-comment", "our flat"},
-                             {"-XMP-dc:Creator=Ala"});
+    const auto source =
+        made("gif", "a.gif",
+             {"-delay", "20", "-loop", "3", "-size", "16x12", "xc:red", "xc:blue", "xc:green", "-comment", "our flat"},
+             {"-XMP-dc:Creator=Ala"});
     ASSERT_TRUE(test::hasAnyTag(test::tags(source), {"Comment", "Creator"}));
     const auto out = test::cleaned(source, CleanGIF::clean);
     expectClean(out);
