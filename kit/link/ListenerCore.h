@@ -1,0 +1,93 @@
+#pragma once
+
+// The listener's working parts, private to kit/link. Everything here lives on the listener's thread.
+
+#include "kit/link/LinkStream.h"
+#include "kit/link/PlivListener.h"
+#include "kit/link/TimerPool.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace plivok {
+
+class Advertiser;
+
+struct PlivListener::Shared {
+    mutable std::mutex lock;
+    bool stopped = false;
+    std::set<std::uint64_t> open;
+    std::uint64_t nextId = 0;
+};
+
+class ListenerCore : public QObject {
+public:
+    ListenerCore(PlivListener::Setup setup, Clock& clock, std::shared_ptr<PlivListener::Shared> shared);
+    ~ListenerCore() override;
+
+    std::uint16_t open(std::optional<QString> serviceName, std::optional<TxtRecord> txt,
+                       std::function<void(bool)> onAdvertised, std::function<void(QString)> onFailure);
+    void shutDown(const std::set<std::uint64_t>& cancel);
+
+private:
+    struct Session;
+    struct Held {
+        std::filesystem::path file;
+        Uptime releasedAt{};
+        std::optional<CapsuleTerm> term;
+    };
+
+    void accept(int socket);
+    void announce(const ReceiveProgress& progress) const;
+
+    Task<void> session(std::unique_ptr<LinkStream> stream, std::uint64_t id);
+    Task<void> items(LinkStream& stream, Session& session);
+    Task<void> textItem(LinkStream& stream, Session& session, ItemHeader header);
+    Task<void> fileItem(LinkStream& stream, Session& session, ItemHeader header);
+    Task<void> requestItem(LinkStream& stream, Session& session, ItemHeader header);
+    Task<void> heldItem(LinkStream& stream, Session& session);
+    void acknowledge(LinkStream& stream, Session& session, const ItemHeader& header, std::optional<Uptime> released);
+
+    Task<std::filesystem::path> receiveBody(LinkStream& stream, Session& session, ItemHeader header);
+    Task<Held> receiveHeld(LinkStream& stream, Session& session, ItemHeader header);
+    /// Exactly `count` bytes, each wait for them bounded by `limit`.
+    Task<std::optional<QByteArray>> receiveGuarded(LinkStream& stream, qsizetype count, bool endAllowed,
+                                                   Duration limit);
+
+    PlivListener::Setup setup_;
+    TimerPool clock_;
+    std::shared_ptr<PlivListener::Shared> shared_;
+    std::shared_ptr<const TlsParameters> tls_;
+    std::vector<int> sockets_;
+    std::vector<QSocketNotifier*> acceptors_;
+    std::function<void(QString)> onFailure_;
+    std::function<void(bool)> onAdvertised_;
+    std::optional<bool> advertised_;
+    std::unique_ptr<Advertiser> advertiser_;
+    std::map<std::uint64_t, LinkStream*> streams_;
+    Timer resumeAccepting_;
+    Scope scope_;
+};
+
+struct ListenerCore::Session {
+    explicit Session(TimerPool& clock)
+        : tracker([&clock] { return std::chrono::duration<double>(clock.uptime()).count(); })
+    {
+    }
+
+    TransferStats stats;
+    std::optional<Uptime> start;
+    ReceiveTracker tracker;
+    std::vector<std::filesystem::path> attachments;
+    int items = 0;
+    std::uint64_t bytes = 0;
+    bool ready = false;
+    /// One read buffer for every body of the session, made when the first arrives.
+    std::unique_ptr<char[]> buffer;
+};
+
+} // namespace plivok

@@ -1,0 +1,199 @@
+#include "base/Strings.h"
+#include "kit/link/ListenerCore.h"
+#include "kit/link/Pairing.h"
+#include "kit/link/PlivError.h"
+#include "kit/link/Wire.h"
+#include "kit/model/FileNames.h"
+
+#include <limits>
+
+namespace plivok {
+
+namespace {
+
+double secondsBetween(Uptime from, Uptime to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+} // namespace
+
+Task<void> ListenerCore::session(std::unique_ptr<LinkStream> owned, std::uint64_t id)
+{
+    LinkStream& stream = *owned;
+    Session state{clock_};
+    std::exception_ptr error;
+    try {
+        co_await stream.startAndWaitUntilReady(clock_, PlivListener::readinessTimeout);
+        state.ready = true;
+        state.stats.interface = stream.interfaceName();
+        state.stats.cipherSuite = stream.cipherSuite();
+        if (state.stats.cipherSuite != Pairing::cipherSuite)
+            throw PlivError(PlivError::Case::rejected);
+        state.stats.accepted = true;
+        co_await items(stream, state);
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    // Acknowledgements still queued go out before the connection closes, but a phone that never reads them
+    // does not keep the session.
+    if (!stream.failed()) {
+        try {
+            Timer limit = clock_.after(setup_.stallTimeout, [&stream] { stream.cancel(); });
+            co_await stream.finishSending();
+        } catch (...) {
+        }
+    }
+
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const PlivListener::NoSpace& full) {
+            if (setup_.onTransfer)
+                setup_.onTransfer(ReceiveNoSpace{state.tracker.transfer(), full.shortfall});
+        } catch (...) {
+        }
+    }
+    stream.cancel();
+    {
+        std::lock_guard lock{shared_->lock};
+        shared_->open.erase(id);
+    }
+    streams_.erase(id);
+    if (state.ready && setup_.onStats)
+        setup_.onStats(state.stats);
+    if (state.tracker.reported() && setup_.onTransfer)
+        setup_.onTransfer(ReceiveEnded{state.tracker.transfer(), error == nullptr});
+}
+
+Task<void> ListenerCore::items(LinkStream& stream, Session& state)
+{
+    for (;;) {
+        const auto prefix = co_await stream.receive(4, true);
+        if (!prefix)
+            co_return; // the phone finished between two items
+        if (!state.start)
+            state.start = clock_.uptime();
+        const auto length = Wire::headerLength(*prefix);
+        ItemHeader header = Wire::decodeHeader(*co_await stream.receive(length, false));
+        header.name = FileNames::safe(header.name);
+        switch (header.kind) {
+        case ItemKind::text:
+            co_await textItem(stream, state, std::move(header));
+            break;
+        case ItemKind::request:
+            co_await requestItem(stream, state, std::move(header));
+            break;
+        case ItemKind::photo:
+        case ItemKind::video:
+        case ItemKind::file:
+            co_await fileItem(stream, state, std::move(header));
+            break;
+        case ItemKind::hold:
+            if (header.size != 0)
+                throw WireError(WireError::Case::malformedHeader);
+            co_await heldItem(stream, state);
+            break;
+        case ItemKind::card:
+        case ItemKind::agentHello:
+        case ItemKind::ask:
+            throw WireError(WireError::Case::malformedHeader);
+        }
+    }
+}
+
+Task<void> ListenerCore::textItem(LinkStream& stream, Session& state, ItemHeader header)
+{
+    if (header.size > Wire::maxText)
+        throw WireError(WireError::Case::textTooLarge);
+    announce(state.tracker.begin(header));
+    const auto body = co_await stream.receive(qsizetype(header.size), false);
+    (void)state.tracker.add(header.size);
+    setup_.onReceive(ReceivedItem{header, std::nullopt, QString::fromUtf8(*body)});
+    announce(state.tracker.finishItem());
+    acknowledge(stream, state, header, std::nullopt);
+}
+
+Task<void> ListenerCore::fileItem(LinkStream& stream, Session& state, ItemHeader header)
+{
+    announce(state.tracker.begin(header));
+    PlivListener::checkSpace(state.tracker, header.kind, setup_.freeSpace(setup_.staging));
+    const auto staged = co_await receiveBody(stream, state, header);
+    const auto location = setup_.onReceive(ReceivedItem{header, staged, std::nullopt});
+    std::error_code ignored;
+    std::filesystem::remove(staged.parent_path(), ignored); // only when the receiver took the file
+    if (header.attachment == true && location)
+        state.attachments.push_back(*location);
+    announce(state.tracker.finishItem());
+    acknowledge(stream, state, header, std::nullopt);
+}
+
+Task<void> ListenerCore::requestItem(LinkStream& stream, Session& state, ItemHeader header)
+{
+    if (header.size > Wire::maxRequest)
+        throw WireError(WireError::Case::requestTooLarge);
+    const auto body = co_await stream.receive(qsizetype(header.size), false);
+    PlivRequest request = Wire::decodeRequest(*body);
+    PlivResponse response = setup_.onRequest ? co_await setup_.onRequest(std::move(request), state.attachments)
+                                             : PlivResponse::failure(tx("Ten Mac nie przyjmuje próśb."));
+    co_await stream.sendAsync(Wire::reply(response));
+    state.attachments.clear();
+}
+
+Task<void> ListenerCore::heldItem(LinkStream& stream, Session& state)
+{
+    const auto prefix = co_await receiveGuarded(stream, 4, true, setup_.stallTimeout);
+    if (!prefix)
+        throw WireError(WireError::Case::truncated);
+    const auto length = Wire::headerLength(*prefix);
+    const auto json = co_await receiveGuarded(stream, length, true, setup_.stallTimeout);
+    if (!json)
+        throw WireError(WireError::Case::truncated);
+    ItemHeader header = Wire::decodeHeader(*json);
+    header.name = FileNames::safe(header.name);
+    const bool fileKind =
+        header.kind == ItemKind::photo || header.kind == ItemKind::video || header.kind == ItemKind::file;
+    if (!fileKind || header.attachment == true)
+        throw WireError(WireError::Case::malformedHeader);
+
+    Held held = co_await receiveHeld(stream, state, header);
+    std::error_code ignored;
+    if (held.term) {
+        const bool kept =
+            setup_.onCapsule && setup_.onCapsule(ReceivedItem{header, held.file, std::nullopt}, *held.term);
+        if (!kept) {
+            std::filesystem::remove_all(held.file.parent_path(), ignored);
+            throw WireError(WireError::Case::malformedMessage);
+        }
+        std::filesystem::remove(held.file.parent_path(), ignored);
+        acknowledge(stream, state, header, held.releasedAt);
+        co_return;
+    }
+    setup_.onReceive(ReceivedItem{header, held.file, std::nullopt});
+    std::filesystem::remove(held.file.parent_path(), ignored);
+    announce(state.tracker.finishItem());
+    acknowledge(stream, state, header, held.releasedAt);
+}
+
+void ListenerCore::acknowledge(LinkStream& stream, Session& state, const ItemHeader& header,
+                               std::optional<Uptime> released)
+{
+    // Queued, not awaited: a phone may read its acknowledgements only after its whole batch.
+    stream.post(QByteArray(1, Wire::ack));
+    if (stream.failed())
+        throw PlivError::connectionFailed(QStringLiteral("acknowledgement not sent"));
+    ++state.items;
+    state.bytes = header.size > std::numeric_limits<std::uint64_t>::max() - state.bytes
+                      ? std::numeric_limits<std::uint64_t>::max()
+                      : state.bytes + header.size;
+    state.stats.items = state.items;
+    state.stats.bytes = state.bytes;
+    const auto now = clock_.uptime();
+    if (released)
+        state.stats.heldSeconds = secondsBetween(*released, now);
+    else if (state.start)
+        state.stats.seconds = secondsBetween(*state.start, now);
+}
+
+} // namespace plivok

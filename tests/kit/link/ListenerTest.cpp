@@ -1,0 +1,379 @@
+#include "LinkTestSupport.h"
+
+#include "base/Strings.h"
+#include "kit/link/PlivError.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace plivok;
+using namespace plivok::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Listener : public ::testing::Test {
+protected:
+    void start(const std::function<void(PlivListener::Setup&)>& adjust = {})
+    {
+        auto setup = recordingSetup(recorder, {DeviceKey::legacy(key32('l')), phoneKey}, staging, downloads);
+        if (adjust)
+            adjust(setup);
+        listener = std::make_unique<PlivListener>(std::move(setup), clock);
+        port = run(listener->start());
+    }
+
+    // One connection: everything sent, the sending side closed, and all the Mac wrote back.
+    QByteArray exchange(const QByteArray& bytes, bool finish = true)
+    {
+        const auto sessions = recorder.statsCount();
+        auto answer = run([](std::uint16_t port, DeviceKey key, QByteArray bytes, bool finish) -> Task<QByteArray> {
+            auto phone = co_await Phone::dial(port, key);
+            try {
+                co_await phone.send(bytes);
+                if (finish)
+                    co_await phone.stream->finishSending();
+            } catch (const PlivError&) {
+            }
+            co_return co_await phone.readToEnd();
+        }(port, phoneKey, bytes, finish));
+        EXPECT_TRUE(waitFor([&] { return recorder.statsCount() > sessions; }));
+        return answer;
+    }
+
+    std::filesystem::path root = freshFolder("listener");
+    std::filesystem::path staging = root / "staging";
+    std::filesystem::path downloads = root / "downloads";
+    SharedManualClock clock;
+    Recorder recorder;
+    DeviceKey phoneKey = DeviceKey::device("AbCdEfGhIj_", key32('p'));
+    std::unique_ptr<PlivListener> listener;
+    std::uint16_t port = 0;
+};
+
+QByteArray acks(int count)
+{
+    return QByteArray(count, Wire::ack);
+}
+
+std::vector<PlivResponse> replies(QByteArray bytes)
+{
+    std::vector<PlivResponse> out;
+    while (bytes.size() >= 4) {
+        const auto length = Wire::replyLength(bytes.first(4));
+        out.push_back(Wire::decodeReply(bytes.mid(4, length)));
+        bytes.remove(0, 4 + length);
+    }
+    return out;
+}
+
+std::string contents(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+QByteArray chunk(const QByteArray& bytes)
+{
+    return QByteArray(1, 0x01) + Wire::lengthPrefix(std::uint32_t(bytes.size())) + bytes;
+}
+
+QByteArray heldStart(const ItemHeader& own)
+{
+    return Wire::header(header({}, ItemKind::hold, 0)) + Wire::header(own);
+}
+
+} // namespace
+
+TEST_F(Listener, TakesABatchUnderSafeNames)
+{
+    start();
+    auto batch = [](QString name, std::int64_t index, QByteArray body) {
+        auto head = header(std::move(name), ItemKind::file, std::uint64_t(body.size()));
+        head.batch = BatchPosition{index, 3, 9};
+        return item(head, body);
+    };
+    const auto answer =
+        exchange(batch("../../.ssh/authorized_keys", 0, "abc") + batch("C:\\Users\\x\\scan.pdf", 1, "def")
+                 + batch(".profile", 2, "ghi") + item(header("t", ItemKind::text, 5), "hello"));
+    EXPECT_EQ(answer, acks(4));
+    EXPECT_EQ(filesBelow(downloads), (std::vector<std::filesystem::path>{"authorized_keys", "profile", "scan.pdf"}));
+    EXPECT_EQ(contents(downloads / "scan.pdf"), "def");
+    EXPECT_TRUE(filesBelow(staging).empty());
+
+    const auto items = recorder.copy(&Recorder::items);
+    ASSERT_EQ(items.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        const auto relative = std::filesystem::relative(*items[i].file, staging);
+        EXPECT_EQ(std::distance(relative.begin(), relative.end()), 2) << items[i].file->string();
+        EXPECT_FALSE(relative.string().starts_with(".."));
+    }
+    EXPECT_EQ(items[3].text, "hello");
+
+    const auto stats = recorder.copy(&Recorder::stats);
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_TRUE(stats[0].accepted);
+    EXPECT_EQ(stats[0].cipherSuite, Pairing::cipherSuite);
+    EXPECT_EQ(stats[0].interface, "lo");
+    EXPECT_EQ(stats[0].items, 4);
+    EXPECT_EQ(stats[0].bytes, 14u);
+
+    const auto events = recorder.copy(&Recorder::events);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(std::get<ReceiveEnded>(events.back()).complete, true);
+    const auto& lastProgress = std::get<ReceiveProgress>(events[events.size() - 2]);
+    EXPECT_EQ(lastProgress.done, 4);
+    EXPECT_EQ(lastProgress.name, "t");
+}
+
+TEST_F(Listener, RefusedItemsGetNoAcknowledgementAndLeaveNothing)
+{
+    std::optional<std::int64_t> free;
+    start([&](PlivListener::Setup& setup) { setup.freeSpace = [&free](const auto&) { return free; }; });
+    auto held = header("x", ItemKind::text, 0);
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"text over its limit", item(header("t", ItemKind::text, Wire::maxText + 1), "abc")},
+        {"file cut short", item(header("f", ItemKind::file, 1000), QByteArray(999, 'x'))},
+        {"empty request", item(header("request", ItemKind::request, 0))},
+        {"request over its limit", item(header("request", ItemKind::request, Wire::maxRequest + 1), "{}")},
+        {"kind for parcels only", item(header("c", ItemKind::card, 0))},
+        {"hold with a body", item(header({}, ItemKind::hold, 1), "x")},
+        {"held text", heldStart(held)},
+        {"header length 0", Wire::lengthPrefix(0)},
+        {"header that does not read", Wire::lengthPrefix(2) + "{]"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        EXPECT_EQ(exchange(bytes), QByteArray()) << what;
+        EXPECT_TRUE(filesBelow(staging).empty()) << what;
+    }
+
+    free = std::int64_t(PlivListener::reserve) + 999;
+    EXPECT_EQ(exchange(item(header("big", ItemKind::video, 1000), QByteArray(1000, 'v'))), QByteArray());
+    free = std::int64_t(PlivListener::reserve) + 1000;
+    EXPECT_EQ(exchange(item(header("fits", ItemKind::video, 1000), QByteArray(1000, 'v'))), acks(1));
+
+    EXPECT_TRUE(filesBelow(staging).empty());
+    EXPECT_EQ(filesBelow(downloads), std::vector<std::filesystem::path>{"fits"});
+    const auto events = recorder.copy(&Recorder::events);
+    const auto noSpace =
+        std::ranges::find_if(events, [](const auto& e) { return std::holds_alternative<ReceiveNoSpace>(e); });
+    ASSERT_NE(noSpace, events.end());
+    EXPECT_EQ(std::get<ReceiveNoSpace>(*noSpace).shortfall,
+              (ReceiveShortfall{ItemKind::video, 1, 1000, std::int64_t(PlivListener::reserve) + 999}));
+    for (const auto& stats : recorder.copy(&Recorder::stats))
+        EXPECT_TRUE(stats.accepted);
+}
+
+TEST_F(Listener, AStalledBodyLosesItsConnection)
+{
+    start();
+    Scope phones;
+    QByteArray answer = "unset";
+    phones.spawn([](std::uint16_t port, DeviceKey key, QByteArray& answer) -> Task<void> {
+        auto phone = co_await Phone::dial(port, key);
+        co_await phone.send(item(header("slow", ItemKind::photo, 100), QByteArray(40, 'x')));
+        answer = co_await phone.readToEnd();
+    }(port, phoneKey, answer));
+    ASSERT_TRUE(waitFor([&] {
+        const auto files = filesBelow(staging);
+        return files.size() == 1 && std::filesystem::file_size(staging / files[0]) == 40;
+    }));
+    clock.advance(59s);
+    EXPECT_EQ(listener->openConnections(), 1u);
+    clock.advance(1s);
+    ASSERT_TRUE(waitFor([&] { return answer != "unset"; }));
+    EXPECT_EQ(answer, QByteArray());
+    EXPECT_TRUE(filesBelow(staging).empty());
+    ASSERT_TRUE(waitFor([&] { return recorder.statsCount() == 1; }));
+    EXPECT_EQ(std::get<ReceiveEnded>(recorder.copy(&Recorder::events).back()).complete, false);
+}
+
+TEST_F(Listener, AttachmentsReachOnlyTheNextRequest)
+{
+    start([&](PlivListener::Setup& setup) {
+        setup.onRequest = [this](PlivRequest request,
+                                 std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
+            {
+                std::lock_guard hold{recorder.lock};
+                recorder.requests.emplace_back(request, attachments);
+            }
+            PlivResponse reply;
+            reply.link = QString::number(attachments.size());
+            co_return reply;
+        };
+    });
+    auto attached = [](QString name, QByteArray body, ItemKind kind = ItemKind::file) {
+        auto head = header(std::move(name), kind, std::uint64_t(body.size()));
+        head.attachment = true;
+        return item(head, body);
+    };
+    const auto request = [] {
+        auto [head, body] = Wire::request(PlivRequest::folders());
+        return item(head, body);
+    }();
+    const auto answer =
+        exchange(attached("one.txt", "1") + item(header("plain", ItemKind::file, 1), "p") + attached("two.txt", "2")
+                 + attached("note", "n", ItemKind::text) + request + request);
+    ASSERT_TRUE(answer.startsWith(acks(4)));
+    const auto answers = replies(answer.mid(4));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].link, "2");
+    EXPECT_EQ(answers[1].link, "0");
+    const auto requests = recorder.copy(&Recorder::requests);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].second, (std::vector{downloads / "one.txt", downloads / "two.txt"}));
+    EXPECT_TRUE(requests[1].second.empty());
+    const auto stats = recorder.copy(&Recorder::stats);
+    EXPECT_EQ(stats.at(0).items, 4);
+}
+
+TEST_F(Listener, WithoutAHandlerRequestsAreRefusedAndTheConnectionGoesOn)
+{
+    start();
+    auto [head, body] = Wire::request(PlivRequest::folders());
+    const auto answer = exchange(item(head, body) + item(header("t", ItemKind::text, 1), "x"));
+    const auto refused = replies(answer.left(answer.size() - 1));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0], PlivResponse::failure(tx("Ten Mac nie przyjmuje próśb.")));
+    EXPECT_EQ(answer.right(1), acks(1));
+}
+
+TEST_F(Listener, HeldItemsLandOnReleaseAndVanishOtherwise)
+{
+    bool keepCapsules = true;
+    start([&](PlivListener::Setup& setup) {
+        setup.onCapsule = [&](ReceivedItem item, CapsuleTerm term) {
+            std::lock_guard hold{recorder.lock};
+            recorder.capsules.emplace_back(item, term);
+            if (keepCapsules)
+                std::filesystem::rename(*item.file, root / "capsule");
+            return keepCapsules;
+        };
+    });
+    auto own = header("held.jpg", ItemKind::photo, 6);
+    own.batch = BatchPosition{0, 1, 6};
+    const QByteArray release(1, 0x02);
+    const CapsuleTerm term = CapsuleTerm::make("0123456789abcdef0123456789abcdef", std::nullopt, true, 0, 1);
+    const QByteArray termJson = Json::encode(term);
+    const QByteArray withTerm = QByteArray(1, 0x03) + Wire::lengthPrefix(std::uint32_t(termJson.size())) + termJson;
+
+    EXPECT_EQ(exchange(heldStart(own) + release + chunk("abc") + chunk("def")), acks(1));
+    EXPECT_EQ(contents(downloads / "held.jpg"), "abcdef");
+    EXPECT_EQ(exchange(heldStart(own) + chunk("abc") + chunk("def") + release), acks(1));
+    EXPECT_EQ(contents(downloads / "held 2.jpg"), "abcdef");
+
+    const std::pair<const char*, QByteArray> refused[] = {
+        {"cancelled", heldStart(own) + chunk("abc") + chunk("def")},
+        {"second release", heldStart(own) + release + release + chunk("abcdef")},
+        {"term after release", heldStart(own) + release + withTerm + chunk("abcdef")},
+        {"chunk past the size", heldStart(own) + chunk("abcdefg")},
+        {"unknown message", heldStart(own) + QByteArray(1, 0x04)},
+    };
+    for (const auto& [what, bytes] : refused) {
+        EXPECT_EQ(exchange(bytes), QByteArray()) << what;
+        EXPECT_TRUE(filesBelow(staging).empty()) << what;
+    }
+
+    EXPECT_EQ(exchange(heldStart(own) + chunk("abc") + withTerm + chunk("def")), acks(1));
+    EXPECT_EQ(contents(root / "capsule"), "abcdef");
+    keepCapsules = false;
+    EXPECT_EQ(exchange(heldStart(own) + chunk("abcdef") + withTerm), QByteArray());
+    EXPECT_TRUE(filesBelow(staging).empty());
+
+    const auto capsules = recorder.copy(&Recorder::capsules);
+    ASSERT_EQ(capsules.size(), 2u);
+    EXPECT_EQ(capsules[0].second, term);
+    EXPECT_EQ(recorder.copy(&Recorder::items).size(), 2u);
+    const auto stats = recorder.copy(&Recorder::stats);
+    EXPECT_EQ(stats.front().items, 1);
+    EXPECT_EQ(stats.front().seconds, 0);
+    EXPECT_TRUE(stats.front().heldSeconds);
+}
+
+TEST_F(Listener, AnUnreleasedItemGivesUpAfterTheHoldTime)
+{
+    start();
+    Scope phones;
+    QByteArray answer = "unset";
+    auto own = header("held.jpg", ItemKind::photo, 3);
+    phones.spawn([](std::uint16_t port, DeviceKey key, QByteArray bytes, QByteArray& answer) -> Task<void> {
+        auto phone = co_await Phone::dial(port, key);
+        co_await phone.send(bytes);
+        answer = co_await phone.readToEnd();
+    }(port, phoneKey, heldStart(own) + chunk("abc"), answer));
+    ASSERT_TRUE(waitFor([&] {
+        const auto files = filesBelow(staging);
+        return files.size() == 1 && std::filesystem::file_size(staging / files[0]) == 3;
+    }));
+    clock.advance(179s);
+    EXPECT_EQ(listener->openConnections(), 1u);
+    clock.advance(1s);
+    ASSERT_TRUE(waitFor([&] { return answer != "unset"; }));
+    EXPECT_EQ(answer, QByteArray());
+    EXPECT_TRUE(filesBelow(staging).empty());
+}
+
+TEST_F(Listener, SilentConnectionsDoNotKeepAPhoneOut)
+{
+    start();
+    const int before = openDescriptors();
+    std::vector<int> silent;
+    for (int i = 0; i < 500; ++i) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        silent.push_back(socket);
+    }
+    ASSERT_TRUE(waitFor([&] { return listener->openConnections() == 500; }));
+
+    EXPECT_EQ(exchange(item(header("t", ItemKind::text, 2), "hi")), acks(1));
+
+    clock.advance(PlivListener::readinessTimeout);
+    ASSERT_TRUE(waitFor([&] { return listener->openConnections() == 0; }));
+    for (const int socket : silent)
+        ::close(socket);
+    EXPECT_TRUE(waitFor([&] { return openDescriptors() <= before; })) << openDescriptors() << " > " << before;
+    EXPECT_EQ(recorder.statsCount(), 1u); // the silent ones never became ready
+}
+
+TEST_F(Listener, StopsForGood)
+{
+    listener = std::make_unique<PlivListener>(recordingSetup(recorder, {phoneKey}, staging, downloads), clock);
+    listener->stop(false);
+    try {
+        (void)run(listener->start());
+        ADD_FAILURE() << "a stopped listener started";
+    } catch (const PlivError& error) {
+        EXPECT_EQ(error.which(), PlivError::Case::cancelled);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(staging));
+}
+
+TEST_F(Listener, StopClosesRunningSessionsWhenAsked)
+{
+    start();
+    Scope phones;
+    QByteArray answer = "unset";
+    phones.spawn([](std::uint16_t port, DeviceKey key, QByteArray& answer) -> Task<void> {
+        auto phone = co_await Phone::dial(port, key);
+        co_await phone.send(item(header("slow", ItemKind::photo, 100), QByteArray(10, 'x')));
+        answer = co_await phone.readToEnd();
+    }(port, phoneKey, answer));
+    ASSERT_TRUE(waitFor([&] { return !filesBelow(staging).empty(); }));
+    listener->stop(false);
+    EXPECT_EQ(listener->openConnections(), 1u);
+    listener->stop(true);
+    EXPECT_EQ(listener->openConnections(), 0u);
+    ASSERT_TRUE(waitFor([&] { return answer != "unset"; }));
+    EXPECT_TRUE(waitFor([&] { return filesBelow(staging).empty(); }));
+}
