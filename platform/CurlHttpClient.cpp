@@ -808,7 +808,7 @@ Task<HttpResponse> CurlHttpClient::send(HttpRequest request)
             });
         }
         request.url = urlPart(to.get(), CURLUPART_URL);
-        log.debug("redirect %1", response.status);
+        log.debug("przekierowanie %1", response.status);
     }
 }
 
