@@ -4,6 +4,7 @@
 #include "base/Checked.h"
 #include "base/CryptoError.h"
 #include "base/Hkdf.h"
+#include "kit/relay/RemoveUnlessKept.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -132,26 +133,6 @@ void openSegment(AesGcm& cipher, std::uint64_t index, bool last, const std::uint
         throw RelayError(RelayError::Case::tampered);
     }
 }
-
-/// Removes the file unless told that it is complete.
-class RemoveUnlessKept {
-public:
-    explicit RemoveUnlessKept(fs::path path) : path_(std::move(path)) {}
-    ~RemoveUnlessKept()
-    {
-        if (!kept_) {
-            std::error_code ignored;
-            fs::remove(path_, ignored);
-        }
-    }
-    RemoveUnlessKept(const RemoveUnlessKept&) = delete;
-    RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
-    void keep() { kept_ = true; }
-
-private:
-    fs::path path_;
-    bool kept_ = false;
-};
 
 QByteArray metaAad()
 {
