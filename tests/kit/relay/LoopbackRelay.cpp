@@ -53,6 +53,8 @@ void LoopbackRelay::serve(const httplib::Request& request, httplib::Response& re
             reply = standing_;
         }
     }
+    // Replies go out as scripted: the server library would otherwise cut bodies to a Range itself.
+    const_cast<httplib::Request&>(request).ranges.clear();
     reply(request, response);
 }
 
