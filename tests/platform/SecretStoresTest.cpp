@@ -273,6 +273,11 @@ TEST(SecretServiceKeychain, AVanishedServiceIsAnErrorAndComesBack)
 
     test::PrivateKeyring::ensureUnlocked();
     EXPECT_EQ(secrets.load(u"station"_s), "kept");
+
+    // A restart between two calls leaves a stale connection behind, which must not cost a failure.
+    test::PrivateKeyring::stop();
+    test::PrivateKeyring::ensureUnlocked();
+    EXPECT_EQ(secrets.load(u"station"_s), "kept");
 }
 
 TEST(Keychain, TheChoiceIsRecordedOnceAndNeverFlips)
