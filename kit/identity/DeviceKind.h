@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/RawValue.h"
+
+#include <QString>
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace plivok {
+
+enum class DeviceKind { iphone, ipad, mac, agent };
+
+constexpr auto rawValues(DeviceKind)
+{
+    return std::array{
+        std::pair{DeviceKind::iphone, std::string_view{"iphone"}},
+        std::pair{DeviceKind::ipad, std::string_view{"ipad"}},
+        std::pair{DeviceKind::mac, std::string_view{"mac"}},
+        std::pair{DeviceKind::agent, std::string_view{"agent"}},
+    };
+}
+
+/// The word a device of this kind goes by when it has no name of its own; never translated.
+[[nodiscard]] inline QString kindWord(DeviceKind kind)
+{
+    switch (kind) {
+    case DeviceKind::iphone:
+        return QStringLiteral("iPhone");
+    case DeviceKind::ipad:
+        return QStringLiteral("iPad");
+    case DeviceKind::mac:
+        return QStringLiteral("Mac");
+    case DeviceKind::agent:
+        return QStringLiteral("Agent");
+    }
+    return QStringLiteral("Mac");
+}
+
+} // namespace plivok

@@ -1,0 +1,321 @@
+#include "kit/relay/RelayCrypto.h"
+
+#include "base/AesGcm.h"
+#include "base/Checked.h"
+#include "base/CryptoError.h"
+#include "base/Hkdf.h"
+#include "kit/relay/RemoveUnlessKept.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace plivok {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t segment = RelayFormat::segmentSize;
+constexpr std::size_t sealedSegment = RelayFormat::sealedSegmentSize;
+constexpr std::size_t tag = RelayFormat::tagSize;
+// Segments handled per read and per write: large enough that system calls cost little.
+constexpr std::size_t batch = 16;
+
+[[noreturn]] void fail(const char* what, const fs::path& path, int error)
+{
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+class Fd {
+public:
+    Fd(const fs::path& path, int flags, const char* what) : path_(path)
+    {
+        do
+            fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+        while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0)
+            fail(what, path, errno);
+    }
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // a failed close loses nothing that a later read would see
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    /// Fills `into` as far as the file allows; fewer bytes only at its end.
+    std::size_t readFull(std::uint8_t* into, std::size_t wanted)
+    {
+        std::size_t got = 0;
+        while (got < wanted) {
+            const ssize_t n = ::read(fd_, into + got, wanted - got);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("read", path_, errno);
+            }
+            if (n == 0)
+                break;
+            got += std::size_t(n);
+        }
+        return got;
+    }
+
+    void writeAll(const std::uint8_t* from, std::size_t length)
+    {
+        while (length > 0) {
+            const ssize_t n = ::write(fd_, from, length);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("write", path_, errno);
+            }
+            from += n;
+            length -= std::size_t(n);
+        }
+    }
+
+    void adviseSequential() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+};
+
+/// The prefix, then the file.
+class PlainSource {
+public:
+    PlainSource(QByteArrayView prefix, Fd& file) : prefix_(prefix), file_(file) {}
+
+    std::size_t readFull(std::uint8_t* into, std::size_t wanted)
+    {
+        std::size_t got = 0;
+        if (offset_ < std::size_t(prefix_.size())) {
+            got = std::min(wanted, std::size_t(prefix_.size()) - offset_);
+            std::memcpy(into, prefix_.data() + offset_, got);
+            offset_ += got;
+        }
+        return got + file_.readFull(into + got, wanted - got);
+    }
+
+private:
+    QByteArrayView prefix_;
+    std::size_t offset_ = 0;
+    Fd& file_;
+};
+
+QByteArrayView bytes(const std::uint8_t* data, std::size_t length)
+{
+    return {data, qsizetype(length)};
+}
+
+void sealSegment(AesGcm& cipher, std::uint64_t index, bool last, const std::uint8_t* plain, std::size_t length,
+                 std::uint8_t* out)
+{
+    const auto nonce = RelayCrypto::segmentNonce(index, last);
+    cipher.seal(bytes(nonce.data(), nonce.size()), bytes(plain, length), {}, std::span(out, length + tag));
+}
+
+void openSegment(AesGcm& cipher, std::uint64_t index, bool last, const std::uint8_t* sealed, std::size_t length,
+                 std::uint8_t* out)
+{
+    const auto nonce = RelayCrypto::segmentNonce(index, last);
+    try {
+        cipher.open(bytes(nonce.data(), nonce.size()), bytes(sealed, length), {}, std::span(out, length - tag));
+    } catch (const CryptoError&) {
+        throw RelayError(RelayError::Case::tampered);
+    }
+}
+
+QByteArray metaAad()
+{
+    return QByteArray(RelayCrypto::metaLabel.data(), qsizetype(RelayCrypto::metaLabel.size()));
+}
+
+} // namespace
+
+SecretBytes RelayCrypto::deriveKey(const ShareKey& key, QByteArrayView info)
+{
+    return Hkdf::derive(key.view(), {}, info, AesGcm::keySize);
+}
+
+SecretBytes RelayCrypto::objectKey(const ShareKey& key, std::int64_t index)
+{
+    QByteArray info(fileLabel.data(), qsizetype(fileLabel.size()));
+    info += QByteArray::number(qlonglong(index));
+    return deriveKey(key, info);
+}
+
+SecretBytes RelayCrypto::metaKey(const ShareKey& key)
+{
+    return deriveKey(key, metaAad());
+}
+
+std::array<std::uint8_t, 12> RelayCrypto::segmentNonce(std::uint64_t index, bool last)
+{
+    std::array<std::uint8_t, 12> nonce{};
+    for (int i = 0; i < 8; ++i)
+        nonce[std::size_t(3 + i)] = std::uint8_t(index >> (56 - 8 * i));
+    nonce[11] = last ? 1 : 0;
+    return nonce;
+}
+
+std::int64_t RelayCrypto::encryptFile(const fs::path& input, QByteArrayView prefix, const fs::path& output,
+                                      const ShareKey& key, std::int64_t index)
+{
+    AesGcm cipher(objectKey(key, index).view());
+    Fd in(input, O_RDONLY, "open");
+    in.adviseSequential();
+    Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
+    PlainSource source(prefix, in);
+
+    // Holds what is read but not yet sealed. A segment is sealed as not the last only once a byte
+    // after it has been seen, so the last flag is always right.
+    std::vector<std::uint8_t> plain((batch + 1) * segment);
+    std::vector<std::uint8_t> sealed((batch + 1) * sealedSegment);
+    std::size_t have = 0;
+    std::uint64_t k = 0;
+    std::int64_t total = 0;
+    for (;;) {
+        const std::size_t got = source.readFull(plain.data() + have, plain.size() - have);
+        const bool end = have + got < plain.size();
+        have += got;
+        std::size_t used = 0, ready = 0;
+        while (have - used > segment) {
+            sealSegment(cipher, k++, false, plain.data() + used, segment, sealed.data() + ready);
+            used += segment;
+            ready += sealedSegment;
+        }
+        if (end) {
+            const std::size_t rest = have - used;
+            sealSegment(cipher, k, true, plain.data() + used, rest, sealed.data() + ready);
+            ready += rest + tag;
+        }
+        out.writeAll(sealed.data(), ready);
+        total = checkedAdd(total, std::int64_t(ready));
+        if (end)
+            return total;
+        std::memmove(plain.data(), plain.data() + used, have - used);
+        have -= used;
+    }
+}
+
+void RelayCrypto::decryptFile(const fs::path& sealedPath, const fs::path& output, const ShareKey& key,
+                              std::int64_t index)
+{
+    AesGcm cipher(objectKey(key, index).view());
+    Fd in(sealedPath, O_RDONLY, "open");
+    in.adviseSequential();
+    Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
+    RemoveUnlessKept guard(output);
+
+    std::vector<std::uint8_t> sealed((batch + 1) * sealedSegment);
+    std::vector<std::uint8_t> plain((batch + 1) * segment);
+    std::size_t have = 0;
+    std::uint64_t k = 0;
+    for (;;) {
+        const std::size_t got = in.readFull(sealed.data() + have, sealed.size() - have);
+        const bool end = have + got < sealed.size();
+        have += got;
+        std::size_t used = 0, ready = 0;
+        while (have - used > sealedSegment) {
+            openSegment(cipher, k++, false, sealed.data() + used, sealedSegment, plain.data() + ready);
+            used += sealedSegment;
+            ready += segment;
+        }
+        if (end) {
+            const std::size_t rest = have - used;
+            if (rest < tag)
+                throw RelayError(RelayError::Case::truncated);
+            openSegment(cipher, k, true, sealed.data() + used, rest, plain.data() + ready);
+            ready += rest - tag;
+        }
+        out.writeAll(plain.data(), ready);
+        if (end) {
+            guard.keep();
+            return;
+        }
+        std::memmove(sealed.data(), sealed.data() + used, have - used);
+        have -= used;
+    }
+}
+
+QByteArray RelayCrypto::sealMeta(const ShareMeta& meta, const ShareKey& key, QByteArrayView nonce)
+{
+    const QByteArray json = meta.toJson();
+    if (json.size() > RelayFormat::maxMetaSize || nonce.size() != AesGcm::nonceSize)
+        throw RelayError(RelayError::Case::badMeta);
+    AesGcm cipher(metaKey(key).view());
+    return cipher.sealCombined(nonce, json, metaAad());
+}
+
+ShareMeta RelayCrypto::openMeta(QByteArrayView sealed, const ShareKey& key, std::span<const std::int64_t> versions)
+{
+    if (sealed.size() > RelayFormat::maxSealedMetaSize || sealed.size() < AesGcm::nonceSize + AesGcm::tagSize)
+        throw RelayError(RelayError::Case::badMeta);
+    QByteArray json;
+    try {
+        AesGcm cipher(metaKey(key).view());
+        json = cipher.openCombined(sealed, metaAad());
+    } catch (const CryptoError&) {
+        throw RelayError(RelayError::Case::badMeta);
+    }
+    ShareMeta meta;
+    try {
+        meta = ShareMeta::fromJson(json);
+    } catch (const JsonError&) {
+        throw RelayError(RelayError::Case::badMeta);
+    }
+    if (std::ranges::find(versions, meta.v) == versions.end())
+        throw RelayError(RelayError::Case::badMeta);
+    return meta;
+}
+
+ShareMeta RelayCrypto::openMeta(QByteArrayView sealed, const ShareKey& key)
+{
+    static constexpr std::int64_t accepted[] = {ShareMeta::version};
+    return openMeta(sealed, key, accepted);
+}
+
+std::int64_t RelayCrypto::sealedSize(std::int64_t plainSize)
+{
+    const std::int64_t segments = plainSize <= 0 ? 1 : 1 + (plainSize - 1) / RelayFormat::segmentSize;
+    return checkedAdd(plainSize, checkedMul(segments, std::int64_t(RelayFormat::tagSize)));
+}
+
+std::int64_t RelayCrypto::sealedSize(std::span<const std::int64_t> plainSizes, std::int64_t base)
+{
+    std::int64_t total = base;
+    for (const std::int64_t size : plainSizes)
+        total = checkedAdd(total, sealedSize(size));
+    return total;
+}
+
+QByteArray RelayCrypto::sealData(QByteArrayView plaintext, QByteArrayView objectKey)
+{
+    AesGcm cipher(objectKey);
+    const auto length = std::size_t(plaintext.size());
+    const std::int64_t sealedLength = sealedSize(std::int64_t(length));
+    QByteArray out(qsizetype(sealedLength), Qt::Uninitialized);
+    auto* plain = reinterpret_cast<const std::uint8_t*>(plaintext.data());
+    auto* into = reinterpret_cast<std::uint8_t*>(out.data());
+    std::size_t at = 0;
+    std::uint64_t k = 0;
+    do {
+        const std::size_t piece = std::min(segment, length - at);
+        const bool last = at + piece == length;
+        sealSegment(cipher, k++, last, plain + at, piece, into);
+        into += piece + tag;
+        at += piece;
+    } while (at < length);
+    return out;
+}
+
+} // namespace plivok

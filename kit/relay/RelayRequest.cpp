@@ -1,0 +1,67 @@
+#include "kit/relay/RelayRequest.h"
+
+#include "platform/HttpError.h"
+
+namespace plivok {
+
+UrlText RelayRequest::endpointURL(const UrlText& server, QStringView path)
+{
+    return server.replacingPath(path);
+}
+
+Task<HttpResponse> RelayRequest::streamResponse(HttpClient& http, HttpRequest request, qint64 limit)
+{
+    request.replyLimit = limit;
+    try {
+        co_return co_await http.send(std::move(request));
+    } catch (const HttpError& error) {
+        if (error.code() == HttpError::Code::tooLarge)
+            throw ResponseTooLarge{};
+        throw;
+    }
+}
+
+HttpRequest RelayRequest::make(QByteArray method, const UrlText& server, QStringView path, HttpHeaders headers,
+                               const std::optional<Json::Value>& body)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = endpointURL(server, path).text().toUtf8();
+    request.headers = std::move(headers);
+    request.idleTimeout = idleTimeout;
+    if (body) {
+        request.headers.emplace_back("Content-Type", "application/json");
+        request.body = Json::dump(*body);
+    }
+    return request;
+}
+
+const Json::Options& RelayRequest::replyOptions()
+{
+    static const Json::Options options{.keys = Json::Keys::snakeCase, .dates = Json::Dates::unixSeconds};
+    return options;
+}
+
+std::optional<Json::Value> RelayRequest::object(QByteArrayView body)
+{
+    try {
+        Json::Value value = Json::parse(body);
+        if (value.is_object())
+            return value;
+    } catch (const JsonError&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> RelayRequest::errorCode(QByteArrayView body)
+{
+    const auto parsed = object(body);
+    if (!parsed)
+        return std::nullopt;
+    const auto found = parsed->find("error");
+    if (found == parsed->end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+} // namespace plivok
