@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace plivok {
+
+/// Why a private file could not be written or published.
+class PrivateFileError : public std::runtime_error {
+public:
+    enum class Case {
+        folder,  ///< the folder could not be made
+        write,   ///< the temporary file could not be created, written or flushed
+        publish, ///< the finished file could not be put in place
+        exists,  ///< something already has the name, and it must not be replaced
+    };
+
+    PrivateFileError(Case reason, const std::filesystem::path& path, int code);
+
+    [[nodiscard]] Case reason() const { return reason_; }
+    /// The operating system's error number, or 0.
+    [[nodiscard]] int code() const { return code_; }
+
+private:
+    Case reason_;
+    int code_;
+};
+
+/// Files that only their owner may read, replaced as a whole: a reader sees the old content or the new,
+/// never a part. The calls block on the disk; the main thread runs them through offThread.
+class PrivateFile {
+public:
+    /// Afterwards `target` holds exactly `bytes` with mode 0600, whatever mode an older file had. On a
+    /// PrivateFileError the target is as it was and no temporary file is left. Missing folders are made.
+    static void write(const QByteArray& bytes, const std::filesystem::path& target);
+
+    /// The whole content, or nothing when the path is missing, unreadable or not a plain file.
+    [[nodiscard]] static std::optional<QByteArray> read(const std::filesystem::path& path);
+
+    /// Moves `from` to `to` only when nothing has the name `to`, also across file systems (then by a
+    /// copy that becomes visible in one step). Throws PrivateFileError with `exists` when the name is
+    /// taken; `from` is then untouched.
+    static void publishNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    /// The hidden name under which a file is prepared next to `target` before it is put in place.
+    [[nodiscard]] static std::filesystem::path temporaryFor(const std::filesystem::path& target);
+};
+
+} // namespace plivok

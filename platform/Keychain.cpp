@@ -1,0 +1,54 @@
+#include "platform/Keychain.h"
+
+#include "base/Log.h"
+#include "platform/FileKeychain.h"
+#include "platform/Folders.h"
+#include "platform/SecretServiceKeychain.h"
+#include "platform/Settings.h"
+
+#include <filesystem>
+
+namespace plivok {
+
+namespace {
+
+const Log log{"sejf"};
+
+constexpr QStringView choiceKey = u"secretStore";
+constexpr QStringView keyring = u"keyring";
+constexpr QStringView files = u"file";
+
+/// Secret files from an earlier start mean "file" was chosen, also when the record itself was lost.
+bool holdsSecretFiles(const std::filesystem::path& root)
+{
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+        if (entry->is_regular_file(error))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<Keychain> Keychain::forInstallation(Settings& settings, const Folders& folders)
+{
+    if (!settings.contains(choiceKey)) {
+        const bool useFiles = holdsSecretFiles(folders.secrets()) || !SecretServiceKeychain::present();
+        try {
+            settings.setText(choiceKey, (useFiles ? files : keyring).toString());
+        } catch (const SettingsError& error) {
+            // Unrecorded, the next start could choose the other one and lose every key.
+            throw KeychainError(KeychainError::Case::io, std::string("cannot record the keychain: ") + error.what());
+        }
+        log.notice("wybrany sejf: %1", (useFiles ? files : keyring).toString());
+    }
+    const auto choice = settings.text(choiceKey);
+    if (choice == keyring)
+        return std::make_shared<SecretServiceKeychain>();
+    if (choice == files)
+        return std::make_shared<FileKeychain>(folders.secrets());
+    throw KeychainError(KeychainError::Case::unavailable, "the recorded keychain is neither \"keyring\" nor \"file\"");
+}
+
+} // namespace plivok
