@@ -2,6 +2,8 @@
 #include "base/Base64Url.h"
 #include "base/Random.h"
 #include "kit/identity/NameProof.h"
+#include "kit/identity/PersonIdentity.h"
+#include "kit/identity/SignedPersonCard.h"
 #include "tools/relay/ThrowawayAuthority.h"
 
 #include "tests/support/TempHome.h"
@@ -14,7 +16,7 @@
 #include <future>
 
 using namespace plivok;
-using Json = nlohmann::json;
+using Reply = nlohmann::json;
 
 namespace {
 
@@ -47,7 +49,7 @@ protected:
     }
 
     httplib::Result call(const char* method, const char* path, httplib::Headers headers = {},
-                         const Json* body = nullptr)
+                         const Reply* body = nullptr)
     {
         auto c = client();
         const std::string text = body ? body->dump() : std::string();
@@ -65,7 +67,7 @@ protected:
 
     static std::string error(const httplib::Result& result)
     {
-        const Json body = Json::parse(result->body, nullptr, false);
+        const Reply body = Reply::parse(result->body, nullptr, false);
         return body.is_object() && body.contains("error") ? body["error"].get<std::string>() : std::string();
     }
 
@@ -74,7 +76,7 @@ protected:
 
     void openBox()
     {
-        const Json body{{"box", box}, {"key", key}, {"post", post}};
+        const Reply body{{"box", box}, {"key", key}, {"post", post}};
         ASSERT_EQ(call("PUT", "/api/box", bearer(), &body)->status, 200);
     }
 
@@ -82,11 +84,11 @@ protected:
     std::array<std::string, 3> parcel(int objects = 1)
     {
         const std::string share = id(16);
-        const Json body{{"share", share}, {"objects", objects}, {"box", box}, {"post", post},
-                        {"from", id(32)}, {"sealed", id(80)},   {"bytes", 10}};
+        const Reply body{{"share", share}, {"objects", objects}, {"box", box}, {"post", post},
+                         {"from", id(32)}, {"sealed", id(80)},   {"bytes", 10}};
         const auto result = call("POST", "/api/parcel", {}, &body);
         EXPECT_EQ(result->status, 200) << result->body;
-        const Json reply = Json::parse(result->body);
+        const Reply reply = Reply::parse(result->body);
         return {share, reply["upload"], reply["delivery"]};
     }
 
@@ -110,60 +112,65 @@ protected:
 TEST_F(Relay, RefusesWhatTheClientsTellApart)
 {
     openBox();
-    const Json posterBody{{"post", id(32)}};
+    const Reply posterBody{{"post", id(32)}};
     const auto [share, secret, delivery] = parcel();
     struct Case {
         const char* method;
         const char* path;
         httplib::Headers headers;
-        std::optional<Json> body;
+        std::optional<Reply> body;
         int status;
         const char* code;
     };
     const Case cases[] = {
         {"GET", "/api/me", {{"Authorization", "Bearer nope"}}, {}, 401, "unauthorized"},
-        {"POST", "/api/device", bearer(), Json{{"kind", "toaster"}}, 400, "bad_request"},
-        {"PUT", "/api/box", bearer(), Json{{"box", box}, {"key", id(32)}, {"post", id(32)}}, 409, "taken"},
+        {"POST", "/api/device", bearer(), Reply{{"kind", "toaster"}}, 400, "bad_request"},
+        {"PUT", "/api/box", bearer(), Reply{{"box", box}, {"key", id(32)}, {"post", id(32)}}, 409, "taken"},
         {"DELETE", "/api/box", {{"X-Pliv-Box", box}, {"X-Pliv-Box-Key", id(32)}}, {}, 401, "unauthorized"},
         {"DELETE", "/api/box", {{"X-Pliv-Box", id(16)}, {"X-Pliv-Box-Key", key}}, {}, 404, "not_found"},
         {"DELETE", "/api/poster", mailbox(), posterBody, 404, "not_found"},
-        {"PATCH", "/api/poster", mailbox(), Json{{"post", post}, {"ttl", 3600}}, 404, "not_found"},
-        {"POST", "/api/poster", mailbox(), Json{{"post", id(32)}, {"kind", "link"}, {"ttl", 5}}, 400, "bad_request"},
-        {"PUT", "/api/box/push", mailbox(), Json::object(), 400, "bad_request"},
-        {"POST", "/api/push/handle", {}, Json{{"token", "ab"}, {"env", "moon"}, {"kind", "alert"}}, 400, "bad_request"},
+        {"PATCH", "/api/poster", mailbox(), Reply{{"post", post}, {"ttl", 3600}}, 404, "not_found"},
+        {"POST", "/api/poster", mailbox(), Reply{{"post", id(32)}, {"kind", "link"}, {"ttl", 5}}, 400, "bad_request"},
+        {"PUT", "/api/box/push", mailbox(), Reply::object(), 400, "bad_request"},
+        {"POST",
+         "/api/push/handle",
+         {},
+         Reply{{"token", "ab"}, {"env", "moon"}, {"kind", "alert"}},
+         400,
+         "bad_request"},
         {"POST",
          "/api/parcel",
          {},
-         Json{{"share", id(16)}, {"objects", 1}, {"box", box}, {"post", id(32)}, {"from", id(32)}, {"sealed", id(8)}},
+         Reply{{"share", id(16)}, {"objects", 1}, {"box", box}, {"post", id(32)}, {"from", id(32)}, {"sealed", id(8)}},
          403,
          "unknown_poster"},
         {"POST",
          "/api/parcel",
          {},
-         Json{{"share", share}, {"objects", 1}, {"box", box}, {"post", post}, {"from", id(32)}, {"sealed", id(8)}},
+         Reply{{"share", share}, {"objects", 1}, {"box", box}, {"post", post}, {"from", id(32)}, {"sealed", id(8)}},
          409,
          "taken"},
-        {"POST", "/api/delivery/receipt", mailbox(), Json{{"result", "received"}}, 404, "not_found"},
+        {"POST", "/api/delivery/receipt", mailbox(), Reply{{"result", "received"}}, 404, "not_found"},
         {"GET", "/api/delivery", {{"X-Pliv-Delivery", delivery}, {"X-Pliv-Upload", "wrong"}}, {}, 401, "unauthorized"},
-        {"PUT", "/api/delivery/activity", {{"X-Pliv-Delivery", id(16)}}, Json{{"handle", nullptr}}, 404, "not_found"},
+        {"PUT", "/api/delivery/activity", {{"X-Pliv-Delivery", id(16)}}, Reply{{"handle", nullptr}}, 404, "not_found"},
         {"GET", "/api/share", {{"X-Pliv-Share", id(16)}}, {}, 404, "not_found"},
         {"DELETE", "/api/share", {{"X-Pliv-Share", share}}, {}, 401, "unauthorized"},
         {"PUT",
          "/api/share/opens",
          {{"X-Pliv-Share", share}, {"X-Pliv-Upload", secret}},
-         Json::object(),
+         Reply::object(),
          400,
          "bad_request"},
-        {"POST", "/api/share", bearer(), Json{{"objects", 1}, {"ttl", 999}}, 400, "bad_request"},
+        {"POST", "/api/share", bearer(), Reply{{"objects", 1}, {"ttl", 999}}, 400, "bad_request"},
         {"GET", "/api/object", {{"X-Pliv-Share", share}, {"X-Pliv-Object", "0"}}, {}, 409, "incomplete"},
         {"GET", "/api/name", {{"X-Pliv-Name", "nobody"}}, {}, 404, "not_found"},
         {"GET", "/api/name/free", {{"Authorization", "Bearer " + token}, {"X-Pliv-Name", "a"}}, {}, 400, "bad_name"},
-        {"POST", "/api/name", bearer(), Json{{"card", id(20)}, {"sig", id(64)}}, 400, "bad_request"},
-        {"POST", "/api/name/proof", {}, Json{{"handle", "nobody"}, {"at", 1}, {"sig", id(64)}}, 404, "not_found"},
+        {"POST", "/api/name", bearer(), Reply{{"card", id(20)}, {"sig", id(64)}}, 400, "bad_request"},
+        {"POST", "/api/name/proof", {}, Reply{{"handle", "nobody"}, {"at", 1}, {"sig", id(64)}}, 404, "not_found"},
         {"POST",
          "/api/account",
          {},
-         Json{{"challenge", id(32)}, {"key_id", "k"}, {"attestation", "AA=="}},
+         Reply{{"challenge", id(32)}, {"key_id", "k"}, {"attestation", "AA=="}},
          400,
          "bad_request"},
     };
@@ -178,59 +185,59 @@ TEST_F(Relay, RefusesWhatTheClientsTellApart)
 TEST_F(Relay, AnswersWhatEveryRouteReturns)
 {
     const auto challenge = call("POST", "/api/account/challenge", {}, nullptr);
-    const std::string issued = Json::parse(challenge->body)["challenge"];
-    const Json registration{{"challenge", issued}, {"key_id", "key"}, {"attestation", "AAEC"}};
+    const std::string issued = Reply::parse(challenge->body)["challenge"];
+    const Reply registration{{"challenge", issued}, {"key_id", "key"}, {"attestation", "AAEC"}};
     const auto created = call("POST", "/api/account", {}, &registration);
     ASSERT_EQ(created->status, 200);
-    token = Json::parse(created->body)["token"];
+    token = Reply::parse(created->body)["token"];
     EXPECT_EQ(call("POST", "/api/account", {}, &registration)->status, 400) << "a challenge serves once";
 
-    const Json kind{{"kind", "mac"}};
+    const Reply kind{{"kind", "mac"}};
     const auto device = call("POST", "/api/device", bearer(), &kind);
-    EXPECT_FALSE(Json::parse(device->body)["token"].get<std::string>().empty());
-    EXPECT_TRUE(Json::parse(call("GET", "/api/me", bearer())->body)["device"].is_string());
+    EXPECT_FALSE(Reply::parse(device->body)["token"].get<std::string>().empty());
+    EXPECT_TRUE(Reply::parse(call("GET", "/api/me", bearer())->body)["device"].is_string());
 
-    const auto health = Json::parse(call("GET", "/api/health")->body);
-    EXPECT_EQ(health["formats"], Json({1, 2}));
+    const auto health = Reply::parse(call("GET", "/api/health")->body);
+    EXPECT_EQ(health["formats"], Reply({1, 2}));
     EXPECT_EQ(health["names"], true);
 
     openBox();
-    const Json handle{{"token", "00ab10"}, {"env", "sandbox"}, {"kind", "alert"}};
-    EXPECT_EQ(Json::parse(call("POST", "/api/push/handle", {}, &handle)->body)["handle"].get<std::string>().size(),
+    const Reply handle{{"token", "00ab10"}, {"env", "sandbox"}, {"kind", "alert"}};
+    EXPECT_EQ(Reply::parse(call("POST", "/api/push/handle", {}, &handle)->body)["handle"].get<std::string>().size(),
               22u);
-    const Json link{{"post", id(32)}, {"kind", "link"}, {"ttl", 3600}};
+    const Reply link{{"post", id(32)}, {"kind", "link"}, {"ttl", 3600}};
     const auto poster = call("POST", "/api/poster", mailbox(), &link);
-    EXPECT_TRUE(Json::parse(poster->body)["expires_at"].is_number()) << poster->body;
-    const Json renew{{"post", link["post"]}, {"ttl", 86400}};
+    EXPECT_TRUE(Reply::parse(poster->body)["expires_at"].is_number()) << poster->body;
+    const Reply renew{{"post", link["post"]}, {"ttl", 86400}};
     EXPECT_EQ(call("PATCH", "/api/poster", mailbox(), &renew)->status, 200);
     EXPECT_EQ(call("DELETE", "/api/poster", mailbox(), &renew)->status, 200);
 
-    const Json newShare{{"objects", 2}, {"ttl", 3600}};
-    const auto made = Json::parse(call("POST", "/api/share", bearer(), &newShare)->body);
+    const Reply newShare{{"objects", 2}, {"ttl", 3600}};
+    const auto made = Reply::parse(call("POST", "/api/share", bearer(), &newShare)->body);
     const httplib::Headers own{{"Authorization", "Bearer " + token}, {"X-Pliv-Share", made["id"]}};
     EXPECT_EQ(made["ttl"], 3600);
-    const auto status = Json::parse(call("GET", "/api/share", own)->body);
+    const auto status = Reply::parse(call("GET", "/api/share", own)->body);
     EXPECT_EQ(status["state"], "uploading");
     EXPECT_EQ(status["objects"].size(), 2u);
-    const Json longer{{"ttl", 86400}};
-    EXPECT_EQ(Json::parse(call("PATCH", "/api/share", own, &longer)->body)["ttl"], 86400);
-    const Json password{{"salt", id(16)}, {"iterations", 1000}, {"verifier", id(32)}};
+    const Reply longer{{"ttl", 86400}};
+    EXPECT_EQ(Reply::parse(call("PATCH", "/api/share", own, &longer)->body)["ttl"], 86400);
+    const Reply password{{"salt", id(16)}, {"iterations", 1000}, {"verifier", id(32)}};
     EXPECT_EQ(call("PUT", "/api/share/password", own, &password)->status, 200);
     EXPECT_EQ(call("DELETE", "/api/share/password", own)->status, 200);
-    const Json ask{{"ask", true}};
+    const Reply ask{{"ask", true}};
     EXPECT_EQ(call("PUT", "/api/share/ask", own, &ask)->status, 200);
-    const Json opens{{"at", nullptr}};
-    EXPECT_TRUE(Json::parse(call("PUT", "/api/share/opens", own, &opens)->body)["expires_at"].is_number());
+    const Reply opens{{"at", nullptr}};
+    EXPECT_TRUE(Reply::parse(call("PUT", "/api/share/opens", own, &opens)->body)["expires_at"].is_number());
 
     const std::string claim = relay->addClaim(made["id"], id(65), "safari", "ios", id(16));
     auto waitless = own;
     waitless.emplace("X-Pliv-Wait", "0");
-    const auto claims = Json::parse(call("GET", "/api/claims", waitless)->body)["claims"];
+    const auto claims = Reply::parse(call("GET", "/api/claims", waitless)->body)["claims"];
     ASSERT_EQ(claims.size(), 1u);
     EXPECT_EQ(claims[0]["id"], claim);
     auto answering = own;
     answering.emplace("X-Pliv-Claim", claim);
-    const Json answer{{"approve", true}, {"sender_pub", id(65)}, {"wrapped", id(60)}};
+    const Reply answer{{"approve", true}, {"sender_pub", id(65)}, {"wrapped", id(60)}};
     EXPECT_EQ(call("POST", "/api/claim/answer", answering, &answer)->status, 200);
     EXPECT_EQ(call("POST", "/api/claim/answer", answering, &answer)->status, 409);
     EXPECT_EQ(call("DELETE", "/api/share", own)->status, 200);
@@ -245,16 +252,16 @@ TEST_F(Relay, CarriesAParcelFromPostToReceipt)
     openBox();
     const auto [share, secret, delivery] = parcel();
     const httplib::Headers sender{{"X-Pliv-Delivery", delivery}, {"X-Pliv-Upload", secret}};
-    EXPECT_EQ(Json::parse(call("GET", "/api/delivery", sender)->body)["state"], "uploading");
+    EXPECT_EQ(Reply::parse(call("GET", "/api/delivery", sender)->body)["state"], "uploading");
 
     const std::string bytes = "0123456789";
     EXPECT_EQ(upload(share, secret, bytes, 10, 0)->status, 200);
-    EXPECT_EQ(Json::parse(call("GET", "/api/delivery", sender)->body)["state"], "waiting");
-    EXPECT_EQ(Json::parse(call("GET", "/api/share", {{"X-Pliv-Share", share}})->body)["state"], "ready");
+    EXPECT_EQ(Reply::parse(call("GET", "/api/delivery", sender)->body)["state"], "waiting");
+    EXPECT_EQ(Reply::parse(call("GET", "/api/share", {{"X-Pliv-Share", share}})->body)["state"], "ready");
 
     auto listing = mailbox();
     listing.emplace("X-Pliv-After", "0");
-    const auto listed = Json::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"];
+    const auto listed = Reply::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"];
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["id"], delivery);
     EXPECT_EQ(listed[0]["share"], share);
@@ -265,10 +272,10 @@ TEST_F(Relay, CarriesAParcelFromPostToReceipt)
 
     auto receipt = mailbox();
     receipt.emplace("X-Pliv-Delivery", delivery);
-    const Json received{{"result", "received"}};
+    const Reply received{{"result", "received"}};
     EXPECT_EQ(call("POST", "/api/delivery/receipt", receipt, &received)->status, 200);
-    EXPECT_EQ(Json::parse(call("GET", "/api/delivery", sender)->body)["state"], "received");
-    EXPECT_TRUE(Json::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"].empty());
+    EXPECT_EQ(Reply::parse(call("GET", "/api/delivery", sender)->body)["state"], "received");
+    EXPECT_TRUE(Reply::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"].empty());
 }
 
 TEST_F(Relay, AnswersARangeToTheByte)
@@ -302,7 +309,7 @@ TEST_F(Relay, ResumesAnUploadWhereItsBytesEnd)
 
     const auto mismatch = upload(share, secret, "23456789", 10, 2);
     EXPECT_EQ(mismatch->status, 409);
-    const Json reply = Json::parse(mismatch->body);
+    const Reply reply = Reply::parse(mismatch->body);
     EXPECT_EQ(reply["error"], "offset_mismatch");
     EXPECT_EQ(reply["received"], 4);
 
@@ -317,7 +324,7 @@ TEST_F(Relay, HoldsAnEmptyListingUntilADeliveryArrives)
     auto listing = mailbox();
     listing.emplace("X-Pliv-After", "0");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Json::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"].empty());
+    EXPECT_TRUE(Reply::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"].empty());
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
 
     relay.reset(); // a long wait, so that only the delivery can end the held listing
@@ -332,7 +339,7 @@ TEST_F(Relay, HoldsAnEmptyListingUntilADeliveryArrives)
     EXPECT_EQ(held.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     const auto [share, secret, delivery] = parcel();
     ASSERT_EQ(held.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    const auto listed = Json::parse(held.get()->body)["deliveries"];
+    const auto listed = Reply::parse(held.get()->body)["deliveries"];
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["id"], delivery);
 }
@@ -374,11 +381,45 @@ TEST_F(Relay, RefusesAParcelToAFullMailbox)
     openBox();
     parcel();
     parcel();
-    const Json body{{"share", id(16)}, {"objects", 1},   {"box", box},
-                    {"post", post},    {"from", id(32)}, {"sealed", id(8)}};
+    const Reply body{{"share", id(16)}, {"objects", 1},   {"box", box},
+                     {"post", post},    {"from", id(32)}, {"sealed", id(8)}};
     const auto full = call("POST", "/api/parcel", {}, &body);
     EXPECT_EQ(full->status, 429);
     EXPECT_EQ(error(full), "box_full");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Relay, IssuesNameProofsThatTheApplicationAccepts)
+{
+    const PersonIdentity person = PersonIdentity::make(1'700'000'000);
+    PersonCard card;
+    card.person = person.publicKey();
+    card.seq = 1;
+    card.name = "Ola";
+    card.handle = "ola";
+    card.main = Random::array<32>();
+    card.devices.push_back({card.main, DeviceKind::mac, std::nullopt, std::nullopt});
+    const SignedPersonCard signedCard = SignedPersonCard::sign(card, person);
+    ASSERT_TRUE(signedCard.verified());
+
+    const Reply body{{"card", Base64Url::encode(signedCard.bytes).toStdString()},
+                     {"sig", Base64Url::encode(signedCard.sig).toStdString()}};
+    const auto claimed = call("POST", "/api/name", bearer(), &body);
+    ASSERT_EQ(claimed->status, 200) << claimed->body;
+    const auto proof = Base64Url::decode(QString::fromStdString(Reply::parse(claimed->body)["proof"]), 72);
+    ASSERT_TRUE(proof);
+    const auto trusted = NameProof::trustedKeys(QString::fromStdString(relay->nameKey()));
+    const auto key = person.publicKey();
+    const QByteArrayView personKey(reinterpret_cast<const char*>(key.data()), 32);
+    EXPECT_TRUE(NameProof::verify(*proof, u"ola", personKey, trusted, std::chrono::system_clock::now()));
+    EXPECT_FALSE(NameProof::verify(*proof, u"ala", personKey, trusted, std::chrono::system_clock::now()));
+
+    const auto taken = call("GET", "/api/name/free", {{"Authorization", "Bearer " + token}, {"X-Pliv-Name", "ola"}});
+    EXPECT_EQ(taken->status, 409);
+    EXPECT_EQ(error(taken), "taken");
 }
 
 } // namespace
