@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kit/media/ItemKind.h"
+#include "kit/media/helper/JpegXL.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace plivok {
+
+/// A smaller lossless form of a share object, written beside it.
+struct PackedFile {
+    std::filesystem::path url;
+    int64_t size = 0;
+    QString enc;    ///< "jxl-jpeg", "jxl-png" or "deflate"
+    QString sha256; ///< unpadded base64url digest of what the reader must end up with
+};
+
+class SharePacker {
+public:
+    /// None means: send the file as it is. Every failure and every form that is not verified or not
+    /// small enough ends so, and leaves no file behind.
+    [[nodiscard]] static std::optional<PackedFile> pack(const std::filesystem::path& file, const QString& type,
+                                                        ItemKind kind, int64_t size,
+                                                        const std::filesystem::path& folder,
+                                                        const JpegXLThreads& threads);
+
+    /// SHA-256 as unpadded base64url.
+    [[nodiscard]] static QString digestText(const QByteArray& digest);
+
+    static constexpr int64_t maxPixels = 24'500'000;
+};
+
+} // namespace plivok
