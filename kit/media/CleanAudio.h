@@ -1,0 +1,21 @@
+#pragma once
+
+#include "kit/media/Bytes.h"
+#include "kit/media/CleanOutput.h"
+
+namespace plivok {
+
+/// Removes tags (titles, artists, comments, cover pictures, encoder notes) from FLAC and MP3 files without
+/// touching an audio frame.
+namespace CleanAudio {
+
+bool isFLAC(ByteView data);
+/// Keeps only the stream information, seek table and cue sheet blocks. Throws CleanError.
+CleanOutput cleanFLAC(ByteView data);
+
+bool looksLikeMP3(ByteView data);
+/// Keeps the audio between the leading ID3v2 tags and the trailing ID3v1 and APE tags. Throws CleanError.
+CleanOutput cleanMP3(ByteView data);
+
+} // namespace CleanAudio
+} // namespace plivok

@@ -1,0 +1,248 @@
+#include "kit/media/CleanHEIF.h"
+
+#include "kit/media/CleanError.h"
+#include "kit/media/CleanMovie.h"
+#include "kit/media/ExifMinimal.h"
+#include "kit/media/XMPFilter.h"
+
+#include <algorithm>
+
+namespace plivok::CleanHEIF {
+
+std::vector<Box> boxes(ByteView data, std::int64_t from, std::int64_t to)
+{
+    std::vector<Box> list;
+    auto p = from;
+    while (p <= to - 8) {
+        std::int64_t size = Bytes::readU32BE(data, p);
+        auto type = Bytes::readFourCC(data, p + 4);
+        std::int64_t header = 8;
+        bool tooSmall = false;
+        if (size == 0) {
+            size = to - p;
+        } else if (size == 1) {
+            size = Bytes::readU64BE(data, p + 8);
+            if (size < 0)
+                throw CleanError::malformed(QStringLiteral("za duża liczba"));
+            header = 16;
+            tooSmall = size < 16;
+        } else {
+            tooSmall = size < 8;
+        }
+        if (tooSmall || size > to - p)
+            throw CleanError::malformed(QStringLiteral("pudełko %1 poza rodzicem").arg(type));
+        list.push_back({std::move(type), p, header, p + size});
+        p += size;
+    }
+    return list;
+}
+
+std::vector<CleanOutput::Patch> freePatches(std::int64_t start, std::int64_t header, std::int64_t end)
+{
+    return {CleanOutput::Patch::with(start + 4, QByteArray("free")),
+            CleanOutput::Patch::zeroed(start + header, end - start - header)};
+}
+
+const Box* first(const std::vector<Box>& list, QStringView type)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const Box& box) { return box.type == type; });
+    return found == list.end() ? nullptr : &*found;
+}
+
+bool looksLikeHEIF(ByteView data)
+{
+    try {
+        const auto top = boxes(data, 0, Bytes::size(data));
+        return !top.empty() && top[0].type == u"ftyp" && first(top, u"meta");
+    } catch (const CleanError&) {
+        return false;
+    }
+}
+
+std::pair<QString, std::int64_t> cString(ByteView data, std::int64_t at, std::int64_t end)
+{
+    if (at >= end)
+        return {QString(), end};
+    auto p = at;
+    while (p < end) {
+        Bytes::checkRange(data, p, 1);
+        if (data[p] == 0)
+            break;
+        ++p;
+    }
+    const auto text = p > at ? QString::fromUtf8(reinterpret_cast<const char*>(data.data() + at), qsizetype(p - at))
+                             : QString();
+    return {text, std::min(p + 1, end)};
+}
+
+std::vector<Item> items(ByteView data, const Box& iinf)
+{
+    Bytes::checkRange(data, iinf.payload(), 1);
+    const auto version = data[iinf.payload()];
+    std::vector<Item> list;
+    for (const auto& infe : boxes(data, iinf.payload() + 4 + (version == 0 ? 2 : 4), iinf.end)) {
+        if (infe.type != u"infe")
+            continue;
+        const auto payload = infe.payload();
+        Bytes::checkRange(data, payload, 1);
+        const auto infeVersion = data[payload];
+        if (infeVersion < 2)
+            continue;
+        Item item;
+        std::int64_t name = 0;
+        if (infeVersion == 2) {
+            item.id = Bytes::readU16BE(data, payload + 4);
+            item.type = Bytes::readFourCC(data, payload + 8);
+            name = payload + 12;
+        } else {
+            item.id = Bytes::readU32BE(data, payload + 4);
+            item.type = Bytes::readFourCC(data, payload + 10);
+            name = payload + 14;
+        }
+        const auto afterName = cString(data, name, infe.end).second;
+        if (item.type == u"mime")
+            item.contentType = cString(data, afterName, infe.end).first;
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+Locations locations(ByteView data, const Box& iloc, const Box* idat)
+{
+    const auto payload = iloc.payload();
+    Bytes::checkRange(data, payload, 6);
+    const int version = data[payload];
+    const int offsetSize = data[payload + 4] >> 4;
+    const int lengthSize = data[payload + 4] & 15;
+    const int baseSize = data[payload + 5] >> 4;
+    const int indexSize = (version == 1 || version == 2) ? data[payload + 5] & 15 : 0;
+    const bool narrow = version < 2;
+    auto p = payload + 6;
+    const std::int64_t count = narrow ? Bytes::readU16BE(data, p) : Bytes::readU32BE(data, p);
+    p += narrow ? 2 : 4;
+    const auto fileSize = Bytes::size(data);
+    Locations result;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t id = narrow ? Bytes::readU16BE(data, p) : Bytes::readU32BE(data, p);
+        p += narrow ? 2 : 4;
+        int method = 0;
+        if (version == 1 || version == 2) {
+            method = Bytes::readU16BE(data, p) & 15;
+            p += 2;
+        }
+        p += 2; // data reference index
+        const auto base = Bytes::readUnsignedBE(data, p, baseSize);
+        p += baseSize;
+        const std::int64_t extents = Bytes::readU16BE(data, p);
+        p += 2;
+        std::vector<Extent> ranges;
+        bool resolvable = true;
+        if (lengthSize == 0 && extents > 0) {
+            // Every extent is of length 0 and so unresolvable; skip them without walking each.
+            Bytes::readUnsignedBE(data, p + indexSize, offsetSize);
+            p = Bytes::add(p, Bytes::multiply(extents, indexSize + offsetSize));
+            resolvable = false;
+        }
+        for (std::int64_t e = 0; resolvable && e < extents; ++e) {
+            p += indexSize;
+            const auto offset = Bytes::readUnsignedBE(data, p, offsetSize);
+            p += offsetSize;
+            const auto length = Bytes::readUnsignedBE(data, p, lengthSize);
+            p += lengthSize;
+            std::int64_t start = 0;
+            if (method == 0)
+                start = Bytes::add(base, offset);
+            else if (method == 1 && idat)
+                start = Bytes::add(Bytes::add(idat->payload(), base), offset);
+            else
+                resolvable = false;
+            if (!resolvable || length <= 0 || start < 0 || length > fileSize || start > fileSize - length) {
+                resolvable = false;
+                // The remaining extents still occupy their bytes.
+                p = Bytes::add(p, Bytes::multiply(extents - e - 1, indexSize + offsetSize + lengthSize));
+                break;
+            }
+            ranges.emplace_back(start, start + length);
+        }
+        if (resolvable)
+            result[id] = std::move(ranges);
+        else
+            result.erase(id);
+    }
+    return result;
+}
+
+QByteArray cleanExifItem(ByteView item)
+{
+    const std::int64_t tiffStart = std::int64_t(Bytes::readU32BE(item, 0)) + 4;
+    const auto length = Bytes::size(item);
+    if (tiffStart > length)
+        throw CleanError::malformed(QStringLiteral("Exif w HEIF poza elementem"));
+    const auto tiffLength = length - tiffStart;
+    auto replacement = ExifMinimal::minimal(item.subspan(tiffStart), tiffLength);
+    QByteArray out(reinterpret_cast<const char*>(item.data()), qsizetype(tiffStart));
+    out.append(replacement ? *replacement : QByteArray(qsizetype(tiffLength), '\0'));
+    return out;
+}
+
+CleanOutput clean(ByteView data)
+{
+    const auto size = Bytes::size(data);
+    const auto top = boxes(data, 0, size);
+    const auto* meta = first(top, u"meta");
+    if (top.empty() || top[0].type != u"ftyp" || !meta)
+        throw CleanError::unsupported(QStringLiteral("HEIF bez meta"));
+    std::vector<CleanOutput::Patch> patches;
+    for (const auto& box : top)
+        if (box.type == u"uuid")
+            std::ranges::move(freePatches(box.start, box.header, box.end), std::back_inserter(patches));
+    if (const auto* moov = first(top, u"moov")) {
+        CleanMovie::Counts counts;
+        std::ranges::move(CleanMovie::cleanMoov(data, *moov, false, counts), std::back_inserter(patches));
+    }
+    const auto children = boxes(data, meta->payload() + 4, meta->end);
+    const auto* iinf = first(children, u"iinf");
+    const auto* iloc = first(children, u"iloc");
+    if (!iinf || !iloc)
+        throw CleanError::unsupported(QStringLiteral("HEIF bez iinf albo iloc"));
+    const auto list = items(data, *iinf);
+    const auto located = locations(data, *iloc, first(children, u"idat"));
+    // Items of a sound file lie apart; a crafted one can point many items at the same bytes.
+    std::int64_t budget = size;
+    for (const auto& item : list) {
+        const bool exif = item.type == u"Exif";
+        const bool xmp = item.type == u"mime" && item.contentType.toLower().startsWith(u"application/rdf+xml");
+        if (!exif && !xmp)
+            continue;
+        const auto found = located.find(item.id);
+        if (found == located.end() || found->second.empty())
+            throw CleanError::unsupported(QStringLiteral("element %1 bez położenia").arg(item.type));
+        QByteArray bytes;
+        for (const auto& [lower, upper] : found->second) {
+            Bytes::checkRange(data, lower, upper - lower);
+            budget -= upper - lower;
+            if (budget < 0)
+                throw CleanError::malformed(QStringLiteral("elementy dłuższe niż plik"));
+            bytes.append(reinterpret_cast<const char*>(data.data() + lower), qsizetype(upper - lower));
+        }
+        QByteArray replacement;
+        if (exif) {
+            replacement = cleanExifItem(view(bytes));
+        } else {
+            auto filtered = XMPFilter::filterKeepingLength(view(bytes));
+            if (!filtered)
+                continue;
+            replacement = std::move(*filtered);
+        }
+        if (replacement.size() != bytes.size())
+            throw CleanError::malformed(QStringLiteral("zmieniona długość metadanych"));
+        std::int64_t pos = 0;
+        for (const auto& [lower, upper] : found->second) {
+            patches.push_back(CleanOutput::Patch::with(lower, replacement.mid(qsizetype(pos), qsizetype(upper - lower))));
+            pos += upper - lower;
+        }
+    }
+    return CleanOutput::Patched{std::move(patches), std::nullopt};
+}
+
+} // namespace plivok::CleanHEIF

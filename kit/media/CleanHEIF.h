@@ -1,0 +1,64 @@
+#pragma once
+
+#include "kit/media/Bytes.h"
+#include "kit/media/CleanOutput.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace plivok {
+
+/// Removes personal metadata from HEIF still images by same-length overwrites only: the file keeps its
+/// length and every offset in it (item locations, chunk offsets) stays valid. Exif items keep only the
+/// minimal Exif, XMP items are filtered to their own length, top-level uuid boxes become free boxes and the
+/// movie box of an image sequence is cleaned as a movie's.
+///
+/// The box walk and the blanking here are shared with CleanMovie.
+namespace CleanHEIF {
+
+/// One box of an ISO base media file. The payload is start + header ..< end.
+struct Box {
+    QString type;
+    std::int64_t start = 0;
+    std::int64_t header = 8; ///< 8, or 16 with a 64-bit size
+    std::int64_t end = 0;
+    std::int64_t payload() const { return start + header; }
+    bool operator==(const Box&) const = default;
+};
+
+struct Item {
+    std::int64_t id = 0;
+    QString type;
+    QString contentType; ///< of a mime item; empty otherwise
+    bool operator==(const Item&) const = default;
+};
+
+using Extent = std::pair<std::int64_t, std::int64_t>; ///< absolute lower, upper
+using Locations = std::map<std::int64_t, std::vector<Extent>>;
+
+/// The boxes of one level between from and to, in file order. Throws CleanError.
+std::vector<Box> boxes(ByteView data, std::int64_t from, std::int64_t to);
+/// The two patches that turn a box into a free box of the same length with a zeroed payload.
+std::vector<CleanOutput::Patch> freePatches(std::int64_t start, std::int64_t header, std::int64_t end);
+/// The first box of a type, if any.
+const Box* first(const std::vector<Box>& list, QStringView type);
+
+/// True when the file starts with ftyp and has a top-level meta box. Never throws.
+bool looksLikeHEIF(ByteView data);
+/// Always the patched case, without truncation. Throws CleanError.
+CleanOutput clean(ByteView data);
+
+/// A zero-terminated string from `at`, bounded by `end`, and the offset after it.
+std::pair<QString, std::int64_t> cString(ByteView data, std::int64_t at, std::int64_t end);
+std::vector<Item> items(ByteView data, const Box& iinf);
+Locations locations(ByteView data, const Box& iloc, const Box* idat);
+/// The item with its TIFF part reduced to the minimal Exif, zero-filled to the same length.
+QByteArray cleanExifItem(ByteView item);
+
+} // namespace CleanHEIF
+} // namespace plivok

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/media/Bytes.h"
+#include "kit/media/CleanOutput.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+namespace plivok {
+
+/// Removes personal metadata from JPEG files, multi-picture files (an HDR gain map after the primary image)
+/// included, without decoding. Every change is a same-length overwrite: a segment that goes becomes a
+/// zero-filled comment of its old length, so every offset in the file, the multi-picture index's among
+/// them, stays valid. Only bytes after the last image are cut off.
+namespace CleanJPEG {
+
+struct MPFEntry {
+    std::int64_t offset = 0; ///< relative to the MPF header
+    std::int64_t size = 0;
+    bool operator==(const MPFEntry&) const = default;
+};
+
+struct SegmentFate {
+    enum class Kind { keep, blank, replace };
+    Kind kind = Kind::keep;
+    QByteArray bytes; ///< for replace: exactly the payload's length
+};
+
+struct WalkResult {
+    std::int64_t end = 0;       ///< just after the end-of-image marker
+    std::int64_t mpfHeader = 0; ///< the first MPF header found in a kept APP2 segment
+    bool mpfFound = false;
+};
+
+/// Always the patched case. Throws CleanError.
+CleanOutput clean(ByteView data);
+
+/// Walks one image from its start-of-image marker; its patches join `patches` only once the image is whole.
+WalkResult walk(ByteView data, std::int64_t start, std::vector<CleanOutput::Patch>& patches);
+SegmentFate segmentFate(ByteView data, std::uint8_t marker, std::int64_t payload, std::int64_t length);
+/// The 0xFF of the first real marker after entropy-coded data.
+std::int64_t scanEnd(ByteView data, std::int64_t from);
+std::vector<MPFEntry> mpfEntries(ByteView data, std::int64_t header);
+
+} // namespace CleanJPEG
+} // namespace plivok
