@@ -1,6 +1,6 @@
 #include "kit/media/helper/ImageFile.h"
 
-#include "kit/media/helper/MappedFile.h"
+#include "kit/media/MappedFile.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>

@@ -16,7 +16,8 @@ struct ImageMeta {
     int64_t width = 0;
     int64_t height = 0;
     std::optional<int> orientation;
-    ExifFacts exif; ///< from the Exif block, or the file's own tags for a TIFF
+    ExifFacts exif;       ///< from the Exif block, or the file's own tags for a TIFF
+    QByteArray exifBlock; ///< the Exif block itself, a TIFF structure, where the file has one
     QByteArray xmp;
     QByteArray icc;
     bool iptc = false;

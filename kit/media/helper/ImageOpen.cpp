@@ -1,6 +1,6 @@
 #include "kit/media/helper/ImageFile.h"
 
-#include "kit/media/helper/MappedFile.h"
+#include "kit/media/MappedFile.h"
 #include "kit/media/helper/PngReader.h"
 
 #include <gif_lib.h>
@@ -31,6 +31,7 @@ void takeExif(ImageMeta& meta, std::span<const uint8_t> block)
 {
     if (starts(block, std::string_view("Exif\0\0", 6)))
         block = block.subspan(6);
+    meta.exifBlock = QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
     if (auto facts = ExifTags::read(block)) {
         meta.exif = std::move(*facts);
         meta.orientation = meta.exif.orientation;

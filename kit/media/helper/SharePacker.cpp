@@ -1,7 +1,7 @@
 #include "kit/media/helper/SharePacker.h"
 
+#include "kit/media/MappedFile.h"
 #include "kit/media/MediaNames.h"
-#include "kit/media/helper/MappedFile.h"
 #include "kit/media/helper/PngReader.h"
 
 #include <jpeglib.h>

@@ -28,6 +28,11 @@ public:
                                                         const std::filesystem::path& folder,
                                                         const JpegXLThreads& threads);
 
+    /// A small upright JPEG in front of a video, or of an image that a browser may not show; none when
+    /// the file gets no poster or none can be made.
+    [[nodiscard]] static std::optional<QByteArray> poster(const std::filesystem::path& file, const QString& type,
+                                                          ItemKind kind);
+
     /// SHA-256 as unpadded base64url.
     [[nodiscard]] static QString digestText(const QByteArray& digest);
 

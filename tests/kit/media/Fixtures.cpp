@@ -9,17 +9,6 @@
 
 namespace plivok::test {
 
-QByteArray tool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120'000);
-    const QByteArray out = process.readAllStandardOutput();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-    return out;
-}
-
 std::filesystem::path image(const QStringList& arguments, const QString& name)
 {
     const auto path = freshFolder("fixture") / name.toStdString();

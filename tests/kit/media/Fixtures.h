@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/kit/media/MediaFixtures.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -7,10 +9,6 @@
 #include <filesystem>
 
 namespace plivok::test {
-
-/// Runs a public tool (ImageMagick, ffmpeg, exiftool) and gives its standard output; fails the test
-/// when it exits with an error.
-QByteArray tool(const QString& program, const QStringList& arguments);
 
 /// A file made by ImageMagick's convert from `arguments`, the last of which names the output inside
 /// a fresh folder.
