@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <utility>
 
 namespace plivok {
 
@@ -172,7 +173,27 @@ bool copyWebP(std::span<const uint8_t> bytes, const QByteArray& exif, const std:
 }
 
 // Image structure only, strip by strip or tile by tile as stored, so nothing is decoded.
-bool copyTIFF(const std::filesystem::path& in, const std::filesystem::path& out)
+/// Writes the capture dates as an Exif directory of their own; its offset, or 0 when there are none.
+uint64_t writeDates(TIFF* to, const std::vector<std::pair<uint16_t, QByteArray>>& dates)
+{
+    if (dates.empty())
+        return 0;
+    if (TIFFCreateEXIFDirectory(to) != 0)
+        return 0;
+    for (const auto& [tag, value] : dates) {
+        const QByteArray text = value.left(value.indexOf('\0') < 0 ? value.size() : value.indexOf('\0'));
+        TIFFSetField(to, tag, text.constData());
+    }
+    uint64_t offset = 0;
+    if (!TIFFWriteCustomDirectory(to, &offset))
+        offset = 0;
+    TIFFFreeDirectory(to); // the dates' fields, before the image's own directory starts
+    TIFFCreateDirectory(to);
+    return offset;
+}
+
+bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint16_t, QByteArray>>& dates,
+              const std::filesystem::path& out)
 {
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
@@ -185,7 +206,11 @@ bool copyTIFF(const std::filesystem::path& in, const std::filesystem::path& out)
         return false;
     }
     bool ok = true;
+    bool first = true;
     do {
+        if (std::exchange(first, false))
+            if (const uint64_t dateDirectory = writeDates(to, dates))
+                TIFFSetField(to, TIFFTAG_EXIFIFD, dateDirectory);
         const auto copy16 = [&](uint32_t tag) {
             uint16_t value;
             if (TIFFGetField(from, tag, &value))
@@ -330,7 +355,7 @@ bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArra
         if (source.type->conformsTo(types::gif))
             return rewriteGIF(source.path, out);
         if (source.type->conformsTo(types::tiff) && !source.type->conformsTo(types::rawImage))
-            return copyTIFF(source.path, out);
+            return copyTIFF(source.path, source.images.front().exif.dates, out);
     } catch (const std::exception&) {
     }
     return false;

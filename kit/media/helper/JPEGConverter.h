@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/media/JPEGConverterError.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -8,16 +10,6 @@
 #include <utility>
 
 namespace plivok {
-
-class JPEGConverterError : public std::runtime_error {
-public:
-    enum class Reason { writeFailed };
-    explicit JPEGConverterError(Reason reason) : std::runtime_error("writeFailed"), reason_(reason) {}
-    [[nodiscard]] Reason reason() const { return reason_; }
-
-private:
-    Reason reason_;
-};
 
 /// Turns a HEIF photo into a JPEG for readers that take nothing else. A change of format only: the
 /// picture keeps its Exif block, colour profile and XMP.

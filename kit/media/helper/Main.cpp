@@ -118,6 +118,17 @@ int main(int argc, char** argv)
     const std::string_view verb = argv[1];
     const int count = argc - 2;
     char** args = argv + 2;
+    if (verb != "duration") {
+        // Results go into a folder that must already be there; a file verb names one inside it.
+        std::error_code error;
+        const std::filesystem::path target = (verb == "poster" || verb == "preview")
+                                                 ? std::filesystem::path(args[0]).parent_path()
+                                                 : std::filesystem::path(args[0]);
+        if (!std::filesystem::is_directory(target.empty() ? "." : target, error)) {
+            std::fputs("plivok-media: no such folder\n", stderr);
+            return 2;
+        }
+    }
 
     if (verb == "clean" && count >= 2) {
         bool all = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/media/ItemKind.h"
+#include "kit/media/PackedFile.h"
 #include "kit/media/helper/JpegXL.h"
 
 #include <QByteArray>
@@ -10,14 +11,6 @@
 #include <optional>
 
 namespace plivok {
-
-/// A smaller lossless form of a share object, written beside it.
-struct PackedFile {
-    std::filesystem::path url;
-    int64_t size = 0;
-    QString enc;    ///< "jxl-jpeg", "jxl-png" or "deflate"
-    QString sha256; ///< unpadded base64url digest of what the reader must end up with
-};
 
 class SharePacker {
 public:
