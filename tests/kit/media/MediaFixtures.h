@@ -31,6 +31,7 @@ QByteArray pixels(const std::filesystem::path& path);
 QByteArray decodedFrames(const std::filesystem::path& path);
 
 /// Maps `source`, runs the cleaner on the mapping and writes its output next to it; gives the new file.
-std::filesystem::path cleaned(const std::filesystem::path& source, const std::function<CleanOutput(ByteView)>& cleaner);
+std::filesystem::path cleaned(const std::filesystem::path& source,
+                              const std::function<CleanOutput(ByteView)>& cleaner);
 
 } // namespace plivok::test
