@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <ostream>
 
 namespace plivok::test {
 
@@ -18,3 +19,9 @@ QByteArray readAll(const std::filesystem::path& path);
 void writeAll(const std::filesystem::path& path, const QByteArray& bytes);
 
 } // namespace plivok::test
+
+/// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
