@@ -112,6 +112,16 @@ void keepStreamFacts(const AVStream* in, AVStream* out)
     out->time_base = in->time_base;
 }
 
+/// Back to the first packet, so that one opened file can be read more than once. A file not read yet
+/// is left alone: a seek would skip the packets before time zero, such as a sound's priming.
+bool rewind(AVFormatContext* context, bool& consumed)
+{
+    if (!std::exchange(consumed, true))
+        return true;
+    const int64_t start = context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time;
+    return avformat_seek_file(context, -1, INT64_MIN, start, start, 0) >= 0;
+}
+
 int orientationOf(const AVStream* stream)
 {
     size_t size = 0;
@@ -171,7 +181,10 @@ MovieFile::~MovieFile()
         avformat_close_input(&context_);
 }
 
-MovieFile::MovieFile(MovieFile&& other) noexcept : context_(std::exchange(other.context_, nullptr)) {}
+MovieFile::MovieFile(MovieFile&& other) noexcept
+    : context_(std::exchange(other.context_, nullptr)), consumed_(other.consumed_)
+{
+}
 
 std::vector<MovieFile::Track> MovieFile::tracks() const
 {
@@ -267,7 +280,7 @@ bool MovieFile::remux(const std::filesystem::path& out, const char* muxer, const
         keepStreamFacts(in, stream);
         mapping[i] = taken++;
     }
-    if (taken == 0)
+    if (taken == 0 || !rewind(context_, consumed_))
         return false;
     setTags(&writer->metadata, keptTags);
     if (avformat_write_header(writer, nullptr) < 0)
@@ -299,6 +312,8 @@ bool MovieFile::reencodeAudio(const std::filesystem::path& out,
     if (index < 0)
         return false;
     const AVStream* in = context_->streams[index];
+    if (!rewind(context_, consumed_))
+        return false;
     const AVCodec* decoderCodec = avcodec_find_decoder(in->codecpar->codec_id);
     const AVCodec* encoderCodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!decoderCodec || !encoderCodec)
@@ -436,6 +451,8 @@ std::optional<Pixels> MovieFile::frameAt(double seconds) const
         || avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return std::nullopt;
     const int64_t target = av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, in->time_base);
+    if (!rewind(context_, consumed_))
+        return std::nullopt;
     if (seconds > 0)
         av_seek_frame(context_, index, target, AVSEEK_FLAG_BACKWARD);
 

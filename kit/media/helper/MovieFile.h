@@ -62,6 +62,7 @@ public:
 private:
     explicit MovieFile(AVFormatContext* context) : context_(context) {}
     AVFormatContext* context_;
+    mutable bool consumed_ = false; ///< packets have been read, so a new pass must seek back first
 };
 
 } // namespace plivok

@@ -71,9 +71,10 @@ size_t id3Length(ByteView bytes)
     return at;
 }
 
+/// An MPEG audio frame header: the sync bits and a layer. ADTS shares the sync but has no layer.
 bool frameSync(ByteView bytes, size_t at)
 {
-    return bytes.size() >= at + 2 && bytes[at] == 0xFF && bytes[at + 1] >= 0xE0;
+    return bytes.size() >= at + 2 && bytes[at] == 0xFF && bytes[at + 1] >= 0xE0 && (bytes[at + 1] & 0x06) != 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "kit/media/helper/MediaSanitizer.h"
 #include "kit/media/MediaSanitizerError.h"
+#include "kit/media/helper/MovieFile.h"
 
 #include "tests/kit/media/Fixtures.h"
 #include "tests/support/TempHome.h"
@@ -86,12 +87,15 @@ fs::path still(const fs::path& folder, const QString& name)
     return out;
 }
 
+/// A short movie shown turned by a quarter.
 fs::path movie(const fs::path& folder, const QString& name)
 {
-    return ffmpeg(folder, name,
-                  {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                   u"sine=frequency=440"_s, u"-t"_s, u"1"_s, u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"aac"_s,
-                   u"-metadata:s:v"_s, u"rotate=90"_s, u"-shortest"_s});
+    const auto out = ffmpeg(folder, name,
+                            {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-f"_s, u"lavfi"_s,
+                             u"-i"_s, u"sine=frequency=440"_s, u"-t"_s, u"1"_s, u"-c:v"_s, u"libx264"_s, u"-c:a"_s,
+                             u"aac"_s, u"-shortest"_s});
+    test::tool(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Rotation=270"_s, text(out)});
+    return out;
 }
 
 fs::path sound(const fs::path& folder, const QString& name, const QStringList& codec)
@@ -154,11 +158,12 @@ TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
         const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{source, c.name, ItemKind::file}, out);
 
         EXPECT_EQ(made.route, c.route);
-        EXPECT_EQ(made.name, c.name);
+        const QString name = c.route == SanitizeRoute::reencoded ? c.name.section(u'.', 0, 0) + u".m4a"_s : c.name;
+        EXPECT_EQ(made.name, name);
         EXPECT_EQ(made.type, c.type);
         EXPECT_EQ(made.kind, c.kind);
         EXPECT_EQ(made.url.parent_path(), out);
-        EXPECT_EQ(made.url.extension(), source.extension());
+        EXPECT_EQ(made.url.extension().string(), "." + name.section(u'.', -1).toStdString());
         EXPECT_EQ(leaks(made.url), QStringList{});
         EXPECT_EQ(digest(source), before) << "the source changed";
         if (c.same == Same::pixels)
@@ -172,7 +177,7 @@ TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
             EXPECT_EQ(kept.value(u"ExifIFD:DateTimeOriginal"_s).toString(), u"2020:01:02 03:04:05"_s);
         }
         if (c.kind == ItemKind::video)
-            EXPECT_EQ(kept.value(u"Track1:Rotation"_s), had.value(u"Track1:Rotation"_s));
+            EXPECT_EQ(kept.value(u"Composite:Rotation"_s).toInt(), 270);
         if (had.contains(u"ICC_Profile:ProfileDescription"_s))
             EXPECT_EQ(kept.value(u"ICC_Profile:ProfileDescription"_s), had.value(u"ICC_Profile:ProfileDescription"_s));
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
@@ -233,6 +238,11 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("drawing", "<svg xmlns='http://www.w3.org/2000/svg'/>"), u"x.svg"_s, std::nullopt},
         {write("pdf", "%PDF-1.4\n"), u"x.pdf"_s, std::nullopt},
         {write("short", QByteArray("\0\0\0\x08moov\0\0\0", 11)), u"x.dat"_s, std::nullopt},
+        // Other containers are cleaned as their routes allow or refused, never passed on with their tags.
+        {ffmpeg(folder, u"a.mkv"_s,
+                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x32:rate=5"_s, u"-t"_s, u"1"_s, u"-metadata"_s,
+                 u"location=+52.1+021.0/"_s}),
+         u"a.mkv"_s, R::noVideoTrack},
     };
     for (const Row& row : rows) {
         const fs::path out = test::freshFolder("out");
@@ -247,19 +257,28 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
     }
 }
 
-TEST(MediaSanitizer, FlacBehindAnId3TagIsNotTakenForMp3)
+TEST(MediaSanitizer, OnlyMpegAudioBehindAnId3TagIsTakenForMp3)
 {
     const fs::path folder = test::freshFolder("source");
-    const fs::path flac = sound(folder, u"a.flac"_s, {});
-    QByteArray tagged("ID3\x04\x00\x00\x00\x00\x00\x0A", 10);
-    tagged.append(QByteArray(10, '\0'));
-    tagged.append(test::readFile(flac));
-    test::writeFile(folder / "tagged.flac", tagged);
-
-    const SanitizedFile made = MediaSanitizer::sanitize(
-        ShareSource{folder / "tagged.flac", u"tagged.flac"_s, ItemKind::file}, test::freshFolder("out"));
-    EXPECT_NE(made.type, u"audio/mpeg"_s);
-    EXPECT_EQ(leaks(made.url), QStringList{});
+    const std::pair<fs::path, QString> streams[] = {
+        {sound(folder, u"a.flac"_s, {}), u"tagged.flac"_s},
+        {sound(folder, u"a.aac"_s, {u"-c:a"_s, u"aac"_s, u"-f"_s, u"adts"_s}), u"tagged.aac"_s},
+    };
+    for (const auto& [stream, name] : streams) {
+        QByteArray tagged("ID3\x04\x00\x00\x00\x00\x00\x0A", 10);
+        tagged.append(QByteArray(10, '\0'));
+        tagged.append(test::readFile(stream));
+        const fs::path file = folder / name.toStdString();
+        test::writeFile(file, tagged);
+        const fs::path out = test::freshFolder("out");
+        try {
+            const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{file, name, ItemKind::file}, out);
+            EXPECT_NE(made.type, u"audio/mpeg"_s) << name.toStdString();
+            EXPECT_EQ(leaks(made.url), QStringList{}) << name.toStdString();
+        } catch (const MediaSanitizerError& error) {
+            ADD_FAILURE() << name.toStdString() << ": " << error.what();
+        }
+    }
 }
 
 TEST(MediaSanitizer, WritesGifsAndStillsAnew)
@@ -281,4 +300,33 @@ TEST(MediaSanitizer, WritesGifsAndStillsAnew)
     EXPECT_EQ(png.name, u"b.png"_s);
     EXPECT_EQ(png.type, u"image/png"_s);
     EXPECT_EQ(test::pixels(png.url), test::pixels(image->path));
+}
+
+TEST(MediaSanitizer, SensitiveTagsByName)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"location", true}, {"location-eng", true},   {"com.apple.quicktime.make", true},
+        {"Model", true},    {"udta/%A9xyz", true},    {"com.apple.quicktime.software", true},
+        {"title", false},   {"creation_time", false}, {"", false},
+    };
+    for (const auto& [key, sensitive] : cases)
+        EXPECT_EQ(MediaSanitizer::isSensitive(QString::fromLatin1(key)), sensitive) << key;
+}
+
+TEST(MediaSanitizer, MovieCopiesKeepFramesAndTurnAndDropTags)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path source = movie(folder, u"a.mp4"_s);
+    test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + movieTags + QStringList{text(source)});
+    const auto file = MovieFile::open(source, "mov");
+    ASSERT_TRUE(file);
+    for (const char* muxer : {"mp4", "mov"}) {
+        const fs::path out = test::freshFolder("out") / (std::string("copy.") + muxer);
+        ASSERT_TRUE(file->remux(out, muxer, [](MovieFile::Track t) { return t != MovieFile::Track::other; }, {}));
+        EXPECT_EQ(leaks(out), QStringList{}) << muxer;
+        EXPECT_EQ(test::decodedFrames(out), test::decodedFrames(source)) << muxer;
+        const QJsonObject tags = test::tags(out);
+        EXPECT_EQ(tags.value(u"Composite:Rotation"_s).toInt(), 270) << muxer;
+        EXPECT_FALSE(test::hasAnyTag(tags, {u"Encoder"_s, u"Software"_s})) << muxer;
+    }
 }
