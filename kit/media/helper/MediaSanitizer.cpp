@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string_view>
 
+using namespace Qt::StringLiterals;
+
 namespace plivok {
 
 namespace {
@@ -80,6 +82,9 @@ void discard(const std::filesystem::path& path)
 
 SanitizedFile MediaSanitizer::sanitize(const ShareSource& source, const std::filesystem::path& folder)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(source.url, error))
+        throw Error(Error::Reason::fileSystem, u"not a regular file"_s); // a pipe or a device would never end
     const FileType* contentType = source.contentType();
     if (source.kind == ItemKind::text || source.kind == ItemKind::ask)
         return copied(source, folder,

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace plivok;
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
@@ -224,6 +226,8 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         test::writeFile(folder / name, bytes);
         return folder / name;
     };
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     using R = MediaSanitizerError::Reason;
     struct Row {
         fs::path file;
@@ -238,6 +242,8 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("drawing", "<svg xmlns='http://www.w3.org/2000/svg'/>"), u"x.svg"_s, std::nullopt},
         {write("pdf", "%PDF-1.4\n"), u"x.pdf"_s, std::nullopt},
         {write("short", QByteArray("\0\0\0\x08moov\0\0\0", 11)), u"x.dat"_s, std::nullopt},
+        {folder, u"folder.jpg"_s, R::fileSystem},
+        {pipe, u"pipe.txt"_s, R::fileSystem},
         // Other containers are cleaned as their routes allow or refused, never passed on with their tags.
         {ffmpeg(folder, u"a.mkv"_s,
                 {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x32:rate=5"_s, u"-t"_s, u"1"_s, u"-metadata"_s,
