@@ -70,8 +70,8 @@ std::pair<QString, std::int64_t> cString(ByteView data, std::int64_t at, std::in
             break;
         ++p;
     }
-    const auto text = p > at ? QString::fromUtf8(reinterpret_cast<const char*>(data.data() + at), qsizetype(p - at))
-                             : QString();
+    const auto text =
+        p > at ? QString::fromUtf8(reinterpret_cast<const char*>(data.data() + at), qsizetype(p - at)) : QString();
     return {text, std::min(p + 1, end)};
 }
 
@@ -238,7 +238,8 @@ CleanOutput clean(ByteView data)
             throw CleanError::malformed(QStringLiteral("zmieniona długość metadanych"));
         std::int64_t pos = 0;
         for (const auto& [lower, upper] : found->second) {
-            patches.push_back(CleanOutput::Patch::with(lower, replacement.mid(qsizetype(pos), qsizetype(upper - lower))));
+            patches.push_back(
+                CleanOutput::Patch::with(lower, replacement.mid(qsizetype(pos), qsizetype(upper - lower))));
             pos += upper - lower;
         }
     }

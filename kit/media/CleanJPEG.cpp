@@ -60,8 +60,8 @@ SegmentFate segmentFate(ByteView data, std::uint8_t marker, std::int64_t payload
             case XMPFilter::Outcome::Kind::rewritten:
                 if (outcome.bytes.size() > packetLength)
                     return {Kind::blank, {}};
-                return {Kind::replace, QByteArray(xmp.data(), xmp.size()) + outcome.bytes +
-                                           QByteArray(packetLength - outcome.bytes.size(), ' ')};
+                return {Kind::replace, QByteArray(xmp.data(), xmp.size()) + outcome.bytes
+                                           + QByteArray(packetLength - outcome.bytes.size(), ' ')};
             }
         }
         return {Kind::blank, {}};
@@ -82,7 +82,8 @@ std::int64_t scanEnd(ByteView data, std::int64_t from)
     const auto size = Bytes::size(data);
     auto at = std::max<std::int64_t>(from, 0);
     while (at + 1 < size) {
-        const auto* found = static_cast<const std::uint8_t*>(std::memchr(data.data() + at, 0xFF, std::size_t(size - at - 1)));
+        const auto* found =
+            static_cast<const std::uint8_t*>(std::memchr(data.data() + at, 0xFF, std::size_t(size - at - 1)));
         if (!found)
             break;
         const auto position = found - data.data();
@@ -192,8 +193,8 @@ CleanOutput clean(ByteView data)
         for (std::size_t i = 1; i < entries.size() && i <= mostSecondaryImages; ++i) {
             const auto& entry = entries[i];
             const auto absolute = primary.mpfHeader + entry.offset;
-            if (entry.size <= 0 || absolute < primary.end || absolute + entry.size > size ||
-                !Bytes::hasBytes(data, soi, absolute))
+            if (entry.size <= 0 || absolute < primary.end || absolute + entry.size > size
+                || !Bytes::hasBytes(data, soi, absolute))
                 continue;
             try {
                 walk(data, absolute, patches);
@@ -205,9 +206,8 @@ CleanOutput clean(ByteView data)
         }
     }
     // The order among equal lower bounds leaves the gaps the same.
-    std::sort(covered.begin(), covered.end(), [](const CleanOutput::Range& a, const CleanOutput::Range& b) {
-        return a.lower < b.lower;
-    });
+    std::sort(covered.begin(), covered.end(),
+              [](const CleanOutput::Range& a, const CleanOutput::Range& b) { return a.lower < b.lower; });
     auto l = primary.end;
     for (const auto& range : covered) {
         if (l < range.lower)

@@ -291,8 +291,9 @@ std::vector<Patch> cleanMoov(ByteView data, const Box& moov, bool fragmented, Co
                 } catch (const CleanError&) {
                     // unreadable keys cannot be shown to be harmless
                 }
-                if (keys && !keys->empty() &&
-                    std::all_of(keys->begin(), keys->end(), [](const QString& key) { return among(key, keptTimedMetadataKeys); })) {
+                if (keys && !keys->empty() && std::all_of(keys->begin(), keys->end(), [](const QString& key) {
+                        return among(key, keptTimedMetadataKeys);
+                    })) {
                     std::ranges::move(cleanContainer(data, child), std::back_inserter(patches));
                     ++counts.kept;
                     continue;

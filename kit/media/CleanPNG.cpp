@@ -25,8 +25,9 @@ bool critical(const QString& type)
 
 bool keptAncillary(const QString& type)
 {
-    return std::any_of(keptAncillaryTypes.begin(), keptAncillaryTypes.end(),
-                       [&](std::string_view kept) { return type == QLatin1StringView(kept.data(), qsizetype(kept.size())); });
+    return std::any_of(keptAncillaryTypes.begin(), keptAncillaryTypes.end(), [&](std::string_view kept) {
+        return type == QLatin1StringView(kept.data(), qsizetype(kept.size()));
+    });
 }
 
 Fate fateOf(ByteView data, const Chunk& chunk)
@@ -129,8 +130,8 @@ CleanOutput clean(ByteView data)
     const auto firstIdot = std::find_if(list.begin(), list.end(), [](const Chunk& c) { return c.type == u"iDOT"; });
     if (firstIdot != list.end()) {
         const auto idot = std::size_t(firstIdot - list.begin());
-        const auto idat = std::size_t(std::find_if(list.begin(), list.end(), [](const Chunk& c) { return c.type == u"IDAT"; }) -
-                                      list.begin());
+        const auto idat = std::size_t(
+            std::find_if(list.begin(), list.end(), [](const Chunk& c) { return c.type == u"IDAT"; }) - list.begin());
         if (idat < idot) {
             fates[idot].kind = FateKind::pliv; // an index after the data it indexes describes nothing
         } else {

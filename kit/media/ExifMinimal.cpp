@@ -141,7 +141,8 @@ std::optional<QByteArray> minimal(ByteView tiff)
         for (const auto& entry : entries)
             if (among(entry.tag, keptExifTags) && entry.type != ifdType)
                 exif.push_back(entry);
-        const auto note = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.tag == makerNote; });
+        const auto note =
+            std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.tag == makerNote; });
         if (note != entries.end()) {
             std::optional<QByteArray> reduced;
             try {

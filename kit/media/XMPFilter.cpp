@@ -165,9 +165,9 @@ private:
             if (name.size() >= 2 && name[0] == '#') {
                 const bool hex = name[1] == 'x';
                 const auto digits = name.substr(hex ? 2 : 1);
-                if (!digits.empty() && digits.size() <= 8 &&
-                    std::all_of(digits.begin(), digits.end(),
-                                [hex](unsigned char c) { return hex ? std::isxdigit(c) : std::isdigit(c); }))
+                if (!digits.empty() && digits.size() <= 8
+                    && std::all_of(digits.begin(), digits.end(),
+                                   [hex](unsigned char c) { return hex ? std::isxdigit(c) : std::isdigit(c); }))
                     continue;
             }
             return false;
@@ -335,8 +335,8 @@ std::string declarationsFor(const Reader& reader, int root, const std::vector<Na
             if (!attribute.prefix.empty())
                 prefixes.push_back(attribute.prefix);
         for (const auto prefix : prefixes)
-            if (prefix != "xml" && !reader.resolve(at, prefix, outside) &&
-                std::find(needed.begin(), needed.end(), prefix) == needed.end())
+            if (prefix != "xml" && !reader.resolve(at, prefix, outside)
+                && std::find(needed.begin(), needed.end(), prefix) == needed.end())
                 needed.push_back(prefix);
         pending.insert(pending.end(), element.children.begin(), element.children.end());
     }
@@ -427,8 +427,7 @@ Outcome filter(ByteView packet)
 
     std::vector<Property> remembered;
     int discarded = 0;
-    const auto consider = [&](std::string_view uri, std::string_view local, const Attribute* attribute,
-                              int element) {
+    const auto consider = [&](std::string_view uri, std::string_view local, const Attribute* attribute, int element) {
         if (uri == imageLibraryNamespace)
             return;
         const auto* space = keptNamespace(uri);
@@ -453,9 +452,9 @@ Outcome filter(ByteView packet)
         }
         for (const auto& attribute : elements[std::size_t(node)].attributes) {
             const auto uri = reader.uriOf(node, attribute);
-            if (uri == xmlUri ||
-                (uri == rdfUri && (attribute.local == "about" || attribute.local == "ID" ||
-                                   attribute.local == "nodeID")))
+            if (uri == xmlUri
+                || (uri == rdfUri
+                    && (attribute.local == "about" || attribute.local == "ID" || attribute.local == "nodeID")))
                 continue;
             consider(uri, attribute.local, &attribute, -1);
         }

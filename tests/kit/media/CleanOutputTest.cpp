@@ -1,6 +1,6 @@
+#include "kit/media/CleanOutput.h"
 #include "kit/media/Bytes.h"
 #include "kit/media/CleanError.h"
-#include "kit/media/CleanOutput.h"
 
 #include "tests/kit/media/MediaFixtures.h"
 #include "tests/support/TempHome.h"

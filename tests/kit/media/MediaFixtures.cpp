@@ -22,9 +22,9 @@ QByteArray tool(const QString& program, const QStringList& arguments)
     process.waitForFinished(120000);
     const auto out = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error((program + " " + arguments.join(' ') + ": " +
-                                  QString::fromUtf8(process.readAllStandardError()))
-                                     .toStdString());
+        throw std::runtime_error(
+            (program + " " + arguments.join(' ') + ": " + QString::fromUtf8(process.readAllStandardError()))
+                .toStdString());
     return out;
 }
 
@@ -52,8 +52,9 @@ QJsonObject tags(const std::filesystem::path& path)
 bool hasAnyTag(const QJsonObject& found, const QStringList& names)
 {
     for (auto it = found.begin(); it != found.end(); ++it) {
+        // A blanked segment still reads as an empty comment: what it said is gone.
         const auto name = it.key().section(':', -1);
-        if (names.contains(name))
+        if (names.contains(name) && !(it.value().isString() && it.value().toString().trimmed().isEmpty()))
             return true;
     }
     return false;
@@ -66,11 +67,11 @@ QByteArray pixels(const std::filesystem::path& path)
 
 QByteArray decodedFrames(const std::filesystem::path& path)
 {
-    return tool("ffmpeg", {"-v", "error", "-i", QString::fromStdString(path), "-map", "0:v?", "-map", "0:a?", "-f", "framemd5", "-"});
+    return tool("ffmpeg", {"-v", "error", "-i", QString::fromStdString(path), "-map", "0:v?", "-map", "0:a?", "-f",
+                           "framemd5", "-"});
 }
 
-std::filesystem::path cleaned(const std::filesystem::path& source,
-                              const std::function<CleanOutput(ByteView)>& cleaner)
+std::filesystem::path cleaned(const std::filesystem::path& source, const std::function<CleanOutput(ByteView)>& cleaner)
 {
     static std::atomic<int> counter{0};
     const auto destination =

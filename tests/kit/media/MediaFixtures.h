@@ -22,7 +22,7 @@ void writeFile(const std::filesystem::path& path, const QByteArray& bytes);
 
 /// Every tag exiftool finds, keyed "Group:Tag" (groups of the family that names the location, -G1).
 QJsonObject tags(const std::filesystem::path& path);
-/// True when any tag name (after the group) equals one of `names`.
+/// True when any tag name (after the group) equals one of `names` and says something.
 bool hasAnyTag(const QJsonObject& found, const QStringList& names);
 
 /// Decoded pixels of every frame, 8-bit RGBA, as ImageMagick gives them.
@@ -31,7 +31,6 @@ QByteArray pixels(const std::filesystem::path& path);
 QByteArray decodedFrames(const std::filesystem::path& path);
 
 /// Maps `source`, runs the cleaner on the mapping and writes its output next to it; gives the new file.
-std::filesystem::path cleaned(const std::filesystem::path& source,
-                              const std::function<CleanOutput(ByteView)>& cleaner);
+std::filesystem::path cleaned(const std::filesystem::path& source, const std::function<CleanOutput(ByteView)>& cleaner);
 
 } // namespace plivok::test

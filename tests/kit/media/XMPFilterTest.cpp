@@ -16,9 +16,9 @@ QByteArray packet(const QByteArray& description, const QByteArray& outer = {})
 {
     return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Camera Core 1.0\">\n"
-           " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" " +
-           outer + ">\n" + description + "\n </rdf:RDF>\n</x:xmpmeta>\n" + QByteArray(200, ' ') +
-           "\n<?xpacket end=\"w\"?>";
+           " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+           + outer + ">\n" + description + "\n </rdf:RDF>\n</x:xmpmeta>\n" + QByteArray(200, ' ')
+           + "\n<?xpacket end=\"w\"?>";
 }
 
 const QByteArray gainMap = "  <rdf:Description rdf:about=\"\" xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\""
@@ -61,12 +61,13 @@ TEST(XMPFilter, KeepsOnlyPropertiesThatDescribeThePicture)
 
 TEST(XMPFilter, RewriteIsCompactAndKeepsItsMeaning)
 {
-    for (const auto& [source, outer] : {std::pair{gainMap + creator, QByteArray()},
-                                        std::pair{directory + creator, containerSpaces}}) {
+    for (const auto& [source, outer] :
+         {std::pair{gainMap + creator, QByteArray()}, std::pair{directory + creator, containerSpaces}}) {
         const auto outcome = XMPFilter::filter(view(packet(source, outer)));
         ASSERT_EQ(outcome.kind, Kind::rewritten);
         const auto text = QString::fromUtf8(outcome.bytes);
-        EXPECT_FALSE(text.contains("CreatorTool") || text.contains("Label") || text.contains("xmptk")) << text.toStdString();
+        EXPECT_FALSE(text.contains("CreatorTool") || text.contains("Label") || text.contains("xmptk"))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(QRegularExpression(">\\s+<"))) << text.toStdString();
         EXPECT_EQ(XMPFilter::filter(view(outcome.bytes)).kind, Kind::unchanged) << "the rewrite reads again";
 
@@ -76,7 +77,8 @@ TEST(XMPFilter, RewriteIsCompactAndKeepsItsMeaning)
         const auto found = test::tags(folder / "a.xmp");
         EXPECT_FALSE(test::hasAnyTag(found, {"CreatorTool", "Label"}));
         if (outer.isEmpty()) {
-            EXPECT_TRUE(text.contains("hdrgm:Version=\"1.0\"") && text.contains("hdrgm:GainMapMax=\"2.5\"")) << text.toStdString();
+            EXPECT_TRUE(text.contains("hdrgm:Version=\"1.0\"") && text.contains("hdrgm:GainMapMax=\"2.5\""))
+                << text.toStdString();
         } else {
             const auto values = test::tool("exiftool", {"-j", "-struct", QString::fromStdString(folder / "a.xmp")});
             EXPECT_TRUE(values.contains("GainMap") && values.contains("4096")) << values.toStdString();
@@ -86,7 +88,9 @@ TEST(XMPFilter, RewriteIsCompactAndKeepsItsMeaning)
 
 TEST(XMPFilter, InPlaceRewritesKeepTheLength)
 {
-    const auto padded = [](QByteArray bytes, qsizetype length) { return bytes.replace(QByteArray(200, ' '), QByteArray(200 + length - bytes.size(), ' ')); };
+    const auto padded = [](QByteArray bytes, qsizetype length) {
+        return bytes.replace(QByteArray(200, ' '), QByteArray(200 + length - bytes.size(), ' '));
+    };
     EXPECT_EQ(XMPFilter::filterKeepingLength(view(padded(packet(gainMap), 2000))), std::nullopt);
     const auto rewritten = XMPFilter::filterKeepingLength(view(padded(packet(gainMap + creator), 2000)));
     ASSERT_TRUE(rewritten);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "kit/media/Bytes.h"
+#include "kit/media/CleanOutput.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plivok::fuzz {
+
+/// One byte-level cleaner under its short name, as the fuzzers and the replay test run it. `run` answers
+/// whether the cleaner took the file; a refusal (CleanError) is an answer too, a crash or a hang is not.
+struct Cleaner {
+    std::string name;
+    std::function<bool(ByteView)> run;
+};
+
+/// Every cleaner, plus the Exif and XMP readers they share.
+const std::vector<Cleaner>& cleaners();
+
+/// Small well-formed files for each cleaner: the fuzzers' starting corpus.
+std::vector<QByteArray> seeds(const std::string& cleaner);
+
+/// Inputs that once hung or crashed a cleaner, or would have; each must now be refused or cleaned quickly.
+std::vector<QByteArray> knownBad(const std::string& cleaner);
+
+} // namespace plivok::fuzz
