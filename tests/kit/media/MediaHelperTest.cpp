@@ -254,3 +254,67 @@ TEST_F(MediaHelperTest, PostersPreviewsAndLengths)
     EXPECT_FALSE(test::run(helper.duration(source / "doc.pdf")));
     EXPECT_EQ(contents(scratch), std::vector<fs::path>{});
 }
+
+TEST_F(MediaHelperTest, VideoPostersShowTheFrameHalfwayButNoLaterThanHalfASecond)
+{
+    // Colour runs in seconds; the poster's colour tells which moment it shows.
+    struct Row {
+        const char* name;
+        double red, blue, green;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"short.mp4", 0.2, 0.2, 0.2, "blue"}, // 0.3 s in
+        {"long.mp4", 0.4, 0.2, 9.4, "blue"},  // 0.5 s in, not 5 s
+    };
+    for (const Row& row : rows) {
+        const fs::path file = source / row.name;
+        const auto colour = [](const char* name, double seconds) {
+            return u"color=c=%1:s=32x32:r=10:d=%2"_s.arg(QLatin1String(name)).arg(seconds);
+        };
+        test::tool(u"ffmpeg"_s, {u"-v"_s,
+                                 u"error"_s,
+                                 u"-f"_s,
+                                 u"lavfi"_s,
+                                 u"-i"_s,
+                                 colour("red", row.red),
+                                 u"-f"_s,
+                                 u"lavfi"_s,
+                                 u"-i"_s,
+                                 colour("blue", row.blue),
+                                 u"-f"_s,
+                                 u"lavfi"_s,
+                                 u"-i"_s,
+                                 colour("green", row.green),
+                                 u"-filter_complex"_s,
+                                 u"concat=n=3:v=1:a=0"_s,
+                                 u"-c:v"_s,
+                                 u"libx264"_s,
+                                 u"-g"_s,
+                                 u"1"_s,
+                                 text(file)});
+        const auto poster = test::run(helper.poster({file, u"clip"_s, u"video/mp4"_s, ItemKind::file}));
+        ASSERT_TRUE(poster) << row.name;
+        const fs::path picture = test::freshFolder("poster") / "p.jpg";
+        test::writeFile(picture, *poster);
+        const QString mean = QString::fromUtf8(
+            test::tool(u"convert"_s, {text(picture), u"-resize"_s, u"1x1!"_s, u"-format"_s,
+                                      u"%[fx:r>0.5?1:0]%[fx:g>0.3?1:0]%[fx:b>0.5?1:0]"_s, u"info:"_s}));
+        const QString expected = row.expected == std::string_view("blue") ? u"001"_s : u"010"_s;
+        EXPECT_EQ(mean, expected) << row.name;
+    }
+}
+
+TEST_F(MediaHelperTest, PacksBesideTheFileAndLeavesNoStaging)
+{
+    test::tool(u"convert"_s, {u"-size"_s, u"300x200"_s, u"plasma:fractal"_s, u"-seed"_s, u"3"_s, u"-quality"_s, u"95"_s,
+                              text(source / "a.jpg")});
+    const fs::path folder = test::freshFolder("work");
+    const auto size = int64_t(fs::file_size(source / "a.jpg"));
+    const auto packed = test::run(helper.pack(source / "a.jpg", u"image/jpeg"_s, ItemKind::photo, size, folder));
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->enc, u"jxl-jpeg"_s);
+    EXPECT_EQ(contents(folder), std::vector<fs::path>{packed->url});
+    EXPECT_EQ(int64_t(fs::file_size(packed->url)), packed->size);
+    EXPECT_LT(packed->size, size);
+}
