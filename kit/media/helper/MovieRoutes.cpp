@@ -5,6 +5,7 @@
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/MediaSanitizer.h"
 #include "kit/media/helper/MovieFile.h"
+#include "kit/media/helper/TimedMetadataKeys.h"
 
 #include <fstream>
 
@@ -49,6 +50,20 @@ bool verifyMovie(const std::filesystem::path& written, const MovieFile& source, 
         return false;
     if (copy->duration() != source.duration())
         return false;
+    // Each timed-metadata track left must say what it holds, and hold only what may travel.
+    const MappedFile mapped(written);
+    const auto declared = TimedMetadataKeys::read(mapped.bytes());
+    if (!declared)
+        return false;
+    for (const std::vector<QString>& keys : *declared) {
+        if (keys.empty())
+            return false;
+        for (const QString& key : keys)
+            if (std::ranges::none_of(CleanMovie::keptTimedMetadataKeys, [&](std::string_view allowed) {
+                    return key == QLatin1StringView(allowed.data(), qsizetype(allowed.size()));
+                }))
+                return false;
+    }
     for (const auto& [key, value] : copy->tags())
         if (MediaSanitizer::isSensitive(key))
             return false;
