@@ -298,7 +298,10 @@ TEST(MediaSanitizer, WritesGifsAndStillsAnew)
     EXPECT_EQ(test::pixels(made.url), test::pixels(gif));
 
     const auto eightBit = folder / "b.png";
-    test::tool(u"convert"_s, {u"-size"_s, u"64x48"_s, u"gradient:red-blue"_s, u"-depth"_s, u"8"_s, text(eightBit)});
+    const fs::path profile = "/usr/share/color/icc/ghostscript/srgb.icc";
+    test::tool(u"convert"_s, QStringList{u"-size"_s, u"64x48"_s, u"gradient:red-blue"_s, u"-depth"_s, u"8"_s}
+                                 + (fs::exists(profile) ? QStringList{u"-profile"_s, text(profile)} : QStringList{})
+                                 + QStringList{text(eightBit)});
     const auto image = ImageSource::open(eightBit);
     ASSERT_TRUE(image);
     const SanitizedFile png = MediaSanitizer::reencodeStill(ShareSource{image->path, u"b"_s, ItemKind::file}, *image,
@@ -306,6 +309,9 @@ TEST(MediaSanitizer, WritesGifsAndStillsAnew)
     EXPECT_EQ(png.name, u"b.png"_s);
     EXPECT_EQ(png.type, u"image/png"_s);
     EXPECT_EQ(test::pixels(png.url), test::pixels(image->path));
+    const QString description = u"ICC_Profile:ProfileDescription"_s;
+    EXPECT_EQ(test::tags(png.url).value(description), test::tags(eightBit).value(description))
+        << "the colour profile stays";
 }
 
 TEST(MediaSanitizer, SensitiveTagsByName)
