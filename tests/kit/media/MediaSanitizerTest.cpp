@@ -342,3 +342,31 @@ TEST(MediaSanitizer, MovieCopiesKeepFramesAndTurnAndDropTags)
         EXPECT_FALSE(test::hasAnyTag(tags, {u"Encoder"_s, u"Software"_s})) << muxer;
     }
 }
+
+TEST(MediaSanitizer, TheCheckAfterWritingCatchesWhatACleanerLeft)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path tagged = still(folder, u"tagged.jpg"_s);
+    test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + stillTags + QStringList{text(tagged)});
+    const auto source = ImageSource::open(tagged);
+    ASSERT_TRUE(source);
+    const SanitizedFile clean =
+        MediaSanitizer::sanitize(ShareSource{tagged, u"a.jpg"_s, ItemKind::file}, test::freshFolder("out"));
+
+    const auto variant = [&](const char* name, const QStringList& tags) {
+        const fs::path copy = folder / name;
+        fs::copy_file(clean.url, copy);
+        test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + tags + QStringList{text(copy)});
+        return copy;
+    };
+    const std::pair<fs::path, bool> cases[] = {
+        {clean.url, true},
+        {tagged, false},
+        {variant("gps.jpg", {u"-GPSLatitude=1"_s, u"-GPSLatitudeRef=N"_s}), false},
+        {variant("make.jpg", {u"-Make=Kanonix"_s}), false},
+        {variant("owner.jpg", {u"-OwnerName=Jan"_s}), false},
+        {variant("turned.jpg", {u"-Orientation#=1"_s}), false},
+    };
+    for (const auto& [written, passes] : cases)
+        EXPECT_EQ(MediaSanitizer::verifyImage(written, *source), passes) << written.filename();
+}
