@@ -123,13 +123,13 @@ Task<QJsonObject> MediaHelper::run(QStringList arguments)
 Task<SanitizedFile> MediaHelper::sanitize(ShareSource source, std::filesystem::path folder)
 {
     const Staging staged{staging(folder)};
-    const QJsonObject line = co_await run({u"sanitize"_s, pathText(staged.folder), toText(source.kind), source.name,
+    const QJsonObject line = co_await run({u"sanitize"_s, pathText(staged.folder), rawText(source.kind), source.name,
                                            pathText(std::filesystem::absolute(source.url))});
     if (line.contains(u"error"_s)) {
         const auto reason = Error::reasonFromText(line.value(u"error"_s).toString());
         throw Error(reason.value_or(Error::Reason::helperFailed));
     }
-    const auto kind = itemKindFromText(line.value(u"kind"_s).toString());
+    const auto kind = fromRawText<ItemKind>(line.value(u"kind"_s).toString());
     const auto route = sanitizeRouteFromText(line.value(u"route"_s).toString());
     if (!kind || !route)
         throw Error(Error::Reason::helperFailed, u"unreadable answer"_s);
@@ -169,7 +169,7 @@ Task<std::optional<PackedFile>> MediaHelper::pack(std::filesystem::path file, QS
         const Staging staged{staging(folder)};
         const QJsonObject line =
             co_await run({u"pack"_s, pathText(staged.folder), pathText(std::filesystem::absolute(file)), type,
-                          toText(kind), QString::number(size)});
+                          rawText(kind), QString::number(size)});
         if (!line.contains(u"url"_s))
             co_return std::nullopt;
         const auto packed = produced(line, staged.folder);
@@ -186,7 +186,7 @@ Task<std::optional<QByteArray>> MediaHelper::poster(SanitizedFile file)
         const Staging staged{staging(scratch_)};
         const auto out = staged.folder / "poster.jpg";
         const QJsonObject line = co_await run(
-            {u"poster"_s, pathText(out), pathText(std::filesystem::absolute(file.url)), file.type, toText(file.kind)});
+            {u"poster"_s, pathText(out), pathText(std::filesystem::absolute(file.url)), file.type, rawText(file.kind)});
         if (!line.contains(u"url"_s))
             co_return std::nullopt;
         co_return readAll(produced(line, staged.folder));

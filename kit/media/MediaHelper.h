@@ -4,7 +4,7 @@
 #include "base/Task.h"
 #include "kit/media/PackedFile.h"
 #include "kit/media/SanitizedFile.h"
-#include "kit/media/ShareSource.h"
+#include "kit/media/ShareType.h"
 
 #include <QByteArray>
 #include <QJsonObject>

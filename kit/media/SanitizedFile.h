@@ -1,6 +1,7 @@
 #pragma once
 
-#include "kit/media/ItemKind.h"
+#include "base/RawValue.h"
+#include "kit/model/ItemKind.h"
 
 #include <QString>
 

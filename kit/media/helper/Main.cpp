@@ -52,7 +52,7 @@ QJsonObject described(const SanitizedFile& file)
     return {{u"url"_s, pathText(file.url)},
             {u"name"_s, file.name},
             {u"type"_s, file.type},
-            {u"kind"_s, toText(file.kind)},
+            {u"kind"_s, rawText(file.kind)},
             {u"route"_s, toText(file.route)}};
 }
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         return all ? 0 : 1;
     }
     if (verb == "sanitize" && count == 4) {
-        const auto kind = itemKindFromText(text(args[1]));
+        const auto kind = fromRawText<ItemKind>(text(args[1]));
         if (!kind)
             return usage();
         return sanitizeOne(args[0], *kind, text(args[2]), args[3]) ? 0 : 1;
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (verb == "pack" && count == 5) {
-        const auto kind = itemKindFromText(text(args[3]));
+        const auto kind = fromRawText<ItemKind>(text(args[3]));
         const auto threads = JpegXLThreads::make();
         if (!kind || !threads)
             return usage();
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (verb == "poster" && count == 4) {
-        const auto kind = itemKindFromText(text(args[3]));
+        const auto kind = fromRawText<ItemKind>(text(args[3]));
         if (!kind)
             return usage();
         return writeResult(args[0], SharePacker::poster(args[1], text(args[2]), *kind)) ? 0 : 1;

@@ -85,10 +85,10 @@ SanitizedFile MediaSanitizer::sanitize(const ShareSource& source, const std::fil
     std::error_code error;
     if (!std::filesystem::is_regular_file(source.url, error))
         throw Error(Error::Reason::fileSystem, u"not a regular file"_s); // a pipe or a device would never end
-    const FileType* contentType = source.contentType();
+    const FileType* const type = contentType(source);
     if (source.kind == ItemKind::text || source.kind == ItemKind::ask)
         return copied(source, folder,
-                      mimeOr(contentType, source.kind == ItemKind::text ? "text/plain" : "application/octet-stream"));
+                      mimeOr(type, source.kind == ItemKind::text ? "text/plain" : "application/octet-stream"));
 
     if (const auto image = ImageSource::open(source.url);
         image && !image->images.empty() && image->type && image->type->conformsTo(types::image)) {
@@ -106,24 +106,23 @@ SanitizedFile MediaSanitizer::sanitize(const ShareSource& source, const std::fil
         throw Error(Error::Reason::unreadableImage);
 
     const QString container = sniffContainer(bytes, length);
-    const bool movie = contentType && contentType->conformsTo(types::movie);
-    const bool audio = contentType && contentType->conformsTo(types::audio);
+    const bool movie = type && type->conformsTo(types::movie);
+    const bool audio = type && type->conformsTo(types::audio);
     if (!container.isEmpty() || movie)
         if (auto clean = cleanMovie(source, container.isEmpty() ? QStringLiteral("mov") : container, folder))
             return *clean;
-    if (auto clean = cleanAudioBytes(source, contentType, folder))
+    if (auto clean = cleanAudioBytes(source, type, folder))
         return *clean;
     if (!container.isEmpty() || movie || audio) {
-        if (auto exported = exportAudio(source, audio ? contentType : nullptr, container, folder))
+        if (auto exported = exportAudio(source, audio ? type : nullptr, container, folder))
             return *exported;
         if (movie || (!container.isEmpty() && bytes[0] == 0x00))
             throw Error(Error::Reason::noVideoTrack);
     }
 
-    if (contentType && contentType->conformsTo(types::image) && !contentType->conformsTo(types::svg)
-        && contentType->id != types::eps)
+    if (type && type->conformsTo(types::image) && !type->conformsTo(types::svg) && type->id != types::eps)
         throw Error(Error::Reason::unreadableImage);
-    return copied(source, folder, mimeOr(contentType, "application/octet-stream"));
+    return copied(source, folder, mimeOr(type, "application/octet-stream"));
 }
 
 } // namespace plivok

@@ -2,7 +2,7 @@
 
 #include "kit/media/FileType.h"
 #include "kit/media/SanitizedFile.h"
-#include "kit/media/ShareSource.h"
+#include "kit/media/ShareType.h"
 #include "kit/media/helper/ImageFile.h"
 
 #include <QString>

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "kit/media/ItemKind.h"
+#include "base/RawValue.h"
 #include "kit/media/PackedFile.h"
 #include "kit/media/helper/JpegXL.h"
+#include "kit/model/ItemKind.h"
 
 #include <QByteArray>
 #include <QString>

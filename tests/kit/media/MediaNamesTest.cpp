@@ -1,6 +1,6 @@
 #include "kit/media/MediaNames.h"
 #include "kit/media/FileType.h"
-#include "kit/media/ShareSource.h"
+#include "kit/media/ShareType.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +43,11 @@ TEST(FileType, ComesFromOurOwnTable)
         {u"raw.dng"_s, "x", "com.adobe.raw-image"},
     };
     for (const auto& c : cases) {
-        const FileType* type = ShareSource{c.file, c.name, ItemKind::file}.contentType();
+        const FileType* type = contentType(ShareSource{c.file, c.name, ItemKind::file});
         ASSERT_TRUE(type) << c.name.toStdString();
         EXPECT_EQ(type->id, c.type) << c.name.toStdString();
     }
-    EXPECT_EQ((ShareSource{"x", u"none"_s, ItemKind::file}.contentType()), nullptr);
+    EXPECT_EQ((contentType(ShareSource{"x", u"none"_s, ItemKind::file})), nullptr);
     EXPECT_TRUE(FileType::forId(types::heic)->conformsTo(types::image));
     EXPECT_TRUE(FileType::forId("com.adobe.raw-image")->conformsTo(types::rawImage));
     EXPECT_TRUE(FileType::forId("com.apple.m4v-video")->conformsTo(types::movie));
