@@ -31,8 +31,7 @@ inline constexpr std::int64_t seenInterval = 86'400;
 /// The device to evict first: of those that are neither key, the one seen longest ago, never-seen first,
 /// the earlier one on a tie. Nothing when no device may go.
 [[nodiscard]] std::optional<std::size_t> leastRecentlySeen(std::span<const PersonCard::Device> devices,
-                                                           const Key32& excluding, const Key32& also,
-                                                           const Seen& seen);
+                                                           const Key32& excluding, const Key32& also, const Seen& seen);
 
 /// Puts the device on the card: in place when its key is listed, else appended after evicting one when
 /// the card is full. With `takeMain`, a new device takes over as main from a main device of its kind.

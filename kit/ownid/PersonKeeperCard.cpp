@@ -27,7 +27,7 @@ std::int64_t nextSeq(std::int64_t a, std::int64_t b)
 /// Signs the card, evicting the least recently seen device (never the main one, never `keeping`) until
 /// it passes the card check. Nothing when no device is left to evict.
 std::optional<std::pair<PersonCard, SignedPersonCard>> signWithin(PersonCard card, const PersonIdentity& identity,
-                                                                   const Key32& keeping, const OwnDevices::Seen& seen)
+                                                                  const Key32& keeping, const OwnDevices::Seen& seen)
 {
     for (;;) {
         SignedPersonCard signedCard = SignedPersonCard::sign(card, identity);
@@ -222,8 +222,7 @@ PersonKeeper::resignedCard(const std::optional<SignedPersonCard>& merging, const
     return signWithin(std::move(base), *identity_, lastDevice_->pub, own_->seen);
 }
 
-PersonKeeper::Change PersonKeeper::withNaming(const std::optional<SignedPersonCard>& card, bool merge,
-                                              OwnChange change)
+PersonKeeper::Change PersonKeeper::withNaming(const std::optional<SignedPersonCard>& card, bool merge, OwnChange change)
 {
     if (!lastDevice_ || !identity_ || !card_)
         return Change::none;
