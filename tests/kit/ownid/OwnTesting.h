@@ -2,8 +2,10 @@
 
 #include "base/Base64Url.h"
 #include "base/Clock.h"
+#include "kit/identity/NameProof.h"
 #include "kit/identity/PersonCard.h"
 #include "kit/identity/PersonIdentity.h"
+#include "kit/identity/SigningLabel.h"
 #include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
@@ -97,6 +99,26 @@ inline PersonCard::Device device(std::uint8_t fill, DeviceKind kind = DeviceKind
 inline PersonIdentity person(std::uint8_t fill, std::int64_t born = startSecond)
 {
     return {Ed25519::PrivateKey::fromSeed(QByteArray(32, char(fill))), born};
+}
+
+/// The directory's key in tests, and a proof it signs.
+inline const PersonIdentity& directoryKey()
+{
+    static const PersonIdentity key = person(0xD1);
+    return key;
+}
+
+inline std::vector<QByteArray> trustedKeys()
+{
+    return {bytesOf(directoryKey().publicKey()).toByteArray()};
+}
+
+inline QByteArray nameProof(const QString& handle, const Key32& personKey, std::int64_t expiry)
+{
+    QByteArray bytes;
+    appendBigEndian(bytes, expiry);
+    bytes.append(directoryKey().signature(SigningLabel::name, NameProof::payload(handle, bytesOf(personKey), bytes)));
+    return bytes;
 }
 
 } // namespace plivok::test
