@@ -1,6 +1,7 @@
 #include "LinkTestSupport.h"
 #include "MacPair.h"
 
+#include "base/Strings.h"
 #include "kit/link/HeldThrow.h"
 #include "kit/link/HeldWire.h"
 #include "kit/link/PlivError.h"
@@ -111,7 +112,7 @@ TEST_F(Holding, ACancelledOrRefusedThrowLandsNothing)
     HeldThrow cancelled{photo(pattern(1000)), dial(), {}};
     ASSERT_TRUE(waitFor([&] { return cancelled.phase() == HeldThrow::Phase{Case::waiting}; }));
     cancelled.cancel();
-    EXPECT_EQ(notDelivered([&] { run(cancelled.wait()); }), QStringLiteral("Anulowane"));
+    EXPECT_EQ(notDelivered([&] { run(cancelled.wait()); }), tx("Anulowane"));
     EXPECT_EQ(cancelled.phase(), HeldThrow::Phase{Case::failed});
 
     // All of it was out and released, so the Mac's refusal is told as it is.
@@ -170,13 +171,13 @@ TEST(HeldThrow, FailsWithoutSendingWhenItCannotHaveLanded)
         std::vector<double> sent;
         HeldThrow empty{photo({}), pair.phone, [&](double fraction) { sent.push_back(fraction); }};
         EXPECT_EQ(sent, std::vector<double>{1});
-        EXPECT_EQ(notDelivered([&] { run(empty.wait()); }), QStringLiteral("Mac porzucił rzecz"));
+        EXPECT_EQ(notDelivered([&] { run(empty.wait()); }), tx("Mac porzucił rzecz"));
     }
     {
         auto pair = MacPair::make(clock);
         ASSERT_TRUE(pair.phone->take());
         HeldThrow late{photo(pattern(10)), pair.phone, {}};
-        EXPECT_EQ(notDelivered([&] { run(late.release()); }), QStringLiteral("Połączenie już użyte"));
+        EXPECT_EQ(notDelivered([&] { run(late.release()); }), tx("Połączenie już użyte"));
         EXPECT_EQ(run(pair.readAll()), QByteArray());
     }
     {
