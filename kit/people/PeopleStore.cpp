@@ -34,9 +34,8 @@ std::map<QString, T> storedMap(const SecretStore& store, const QString& key)
 
 } // namespace
 
-PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now,
-                         QObject* parent)
-    : QObject(parent), file_(std::move(file)), shared_(shared), local_(local), now_(std::move(now))
+PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now)
+    : file_(std::move(file)), shared_(shared), local_(local), now_(std::move(now))
 {
     const PeopleFile::Loaded loaded = PeopleFile::load(file_);
     if (loaded.which == PeopleFile::Loaded::Case::people) {
@@ -63,7 +62,8 @@ std::int64_t PeopleStore::seconds() const
 void PeopleStore::change(const std::function<void(People&)>& edit)
 {
     edit(people_);
-    emit peopleChanged();
+    if (onPeopleChanged)
+        onPeopleChanged();
     save();
 }
 
@@ -202,7 +202,8 @@ void PeopleStore::mark(Part part, bool succeeded)
         text = parts.join(QStringLiteral(", "));
     if (text != writeProblem_) {
         writeProblem_ = std::move(text);
-        emit writeProblemChanged();
+        if (onWriteProblemChanged)
+            onWriteProblemChanged();
     }
 }
 

@@ -7,7 +7,6 @@
 #include "platform/SharedStore.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -29,9 +28,7 @@ namespace plivok {
 /// Failures never reach the caller: `problem` tells that the file did not read at start (it is then
 /// never written), `writeProblem` which stored parts failed last time. Lives on one thread; every
 /// call blocks on the disk and the stores while it runs.
-class PeopleStore : public QObject {
-    Q_OBJECT
-
+class PeopleStore {
 public:
     /// Contact items counted in the shared store, and the most bytes of one.
     static constexpr std::size_t limit = 256;
@@ -62,8 +59,13 @@ public:
     using Now = std::function<WallTime()>;
 
     /// `shared` may be null: then everything lives in the file. Both stores must outlive this object.
-    PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now,
-                QObject* parent = nullptr);
+    PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now);
+    PeopleStore(const PeopleStore&) = delete;
+    PeopleStore& operator=(const PeopleStore&) = delete;
+
+    /// Called after every change of the list, and after every change of writeProblem.
+    std::function<void()> onPeopleChanged;
+    std::function<void()> onWriteProblemChanged;
 
     [[nodiscard]] const People& people() const { return people_; }
     [[nodiscard]] const std::optional<QString>& problem() const { return problem_; }
@@ -98,10 +100,6 @@ public:
     /// The incoming person whole, with the local post history and seeds kept as former ones.
     [[nodiscard]] static Person mergedPerson(Person incoming, const Person& local);
     [[nodiscard]] static bool arrivalOrder(const Person& a, const Person& b);
-
-signals:
-    void peopleChanged();
-    void writeProblemChanged();
 
 private:
     enum class Part { blocked, entries, file, revoked, overflow };

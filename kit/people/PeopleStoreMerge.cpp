@@ -153,7 +153,8 @@ PeopleStore::Reloaded PeopleStore::mergeShared(bool applyingRemovals)
     seen_ = std::move(seen);
     if (list != people_.list) {
         people_.list = std::move(list);
-        emit peopleChanged();
+        if (onPeopleChanged)
+        onPeopleChanged();
     }
     saveRevoked();
     saveOverflow();
