@@ -98,9 +98,8 @@ struct People {
     /// Renews a listed entry from a card whose proof verified.
     CardOutcome refresh(std::size_t at, const DeviceCard& card, const ProvenPerson& proven, WallTime now);
     /// The @name the renewed pin keeps: a verified one, or the old one while the card still states it.
-    [[nodiscard]] static std::optional<QString> keptHandle(const ProvenPerson& proven,
-                                                           const std::optional<QString>& claimed,
-                                                           const std::optional<Pin>& pin);
+    [[nodiscard]] static std::optional<QString>
+    keptHandle(const ProvenPerson& proven, const std::optional<QString>& claimed, const std::optional<Pin>& pin);
 
     // The intake of received cards.
 

@@ -190,9 +190,8 @@ std::optional<CardOutcome> People::confirmNumber(const QString& id, WallTime now
     for (const auto& [card, seq] : rest)
         outcomes.push_back(admit(card, now, keys));
 
-    const auto holder = std::ranges::find_if(list, [&](const Person& entry) {
-        return entry.pin && entry.pin->person == newKey;
-    });
+    const auto holder =
+        std::ranges::find_if(list, [&](const Person& entry) { return entry.pin && entry.pin->person == newKey; });
     if (holder == list.end())
         return std::nullopt;
     holder->pin->checked = UnixTime::from(now);

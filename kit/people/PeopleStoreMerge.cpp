@@ -154,7 +154,7 @@ PeopleStore::Reloaded PeopleStore::mergeShared(bool applyingRemovals)
     if (list != people_.list) {
         people_.list = std::move(list);
         if (onPeopleChanged)
-        onPeopleChanged();
+            onPeopleChanged();
     }
     saveRevoked();
     saveOverflow();

@@ -6,8 +6,8 @@
 #include "kit/identity/DeviceCard.h"
 #include "kit/identity/KeyBytes.h"
 #include "kit/identity/PersonCard.h"
-#include "kit/people/Pin.h"
 #include "kit/people/PersonLabel.h"
+#include "kit/people/Pin.h"
 
 #include <QString>
 #include <QStringList>

@@ -37,8 +37,8 @@ SenderTrust SenderLookup::trust(const Key32& key, std::span<const DeviceCard> de
         return SenderTrust::known;
     }
     for (const Person& person : people.list) {
-        if (person.pin && std::ranges::any_of(person.pin->pendingCards,
-                                              [&](const DeviceCard& card) { return card.pub == key; }))
+        if (person.pin
+            && std::ranges::any_of(person.pin->pendingCards, [&](const DeviceCard& card) { return card.pub == key; }))
             return SenderTrust::held;
     }
     return SenderTrust::unknown;

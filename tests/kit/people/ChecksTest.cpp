@@ -32,11 +32,9 @@ People listedOla(Person::State state = Person::State::added)
 TEST(LookAlike, NamesThatLookTheSameAreWarnedOf)
 {
     const std::tuple<QString, Person::State, Case> cases[] = {
-        {u"0la"_s, Person::State::added, Case::lookalike},
-        {u"OLA"_s, Person::State::waiting, Case::lookalike},
+        {u"0la"_s, Person::State::added, Case::lookalike}, {u"OLA"_s, Person::State::waiting, Case::lookalike},
         {u"0la"_s, Person::State::asking, Case::asking}, // asking entries are never models
-        {u"Ewa"_s, Person::State::added, Case::asking},
-        {u"!!!"_s, Person::State::added, Case::asking},
+        {u"Ewa"_s, Person::State::added, Case::asking},    {u"!!!"_s, Person::State::added, Case::asking},
     };
     for (const auto& [name, state, expected] : cases) {
         People people = listedOla(state);

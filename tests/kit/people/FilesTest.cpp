@@ -21,8 +21,8 @@ TEST(PeopleFile, ReadsOrSaysWhyNot)
 {
     const auto folder = freshFolder("file");
     EXPECT_EQ(PeopleFile::load(folder / "missing.json"), Loaded{});
-    const std::pair<QByteArray, QString> cases[] = {{"", u"format"_s}, {"nie json", u"format"_s},
-                                                     {"{\"list\":[{}]}", u"format"_s}};
+    const std::pair<QByteArray, QString> cases[] = {
+        {"", u"format"_s}, {"nie json", u"format"_s}, {"{\"list\":[{}]}", u"format"_s}};
     for (const auto& [bytes, reason] : cases) {
         PrivateFile::write(bytes, folder / "bad.json");
         EXPECT_EQ(PeopleFile::load(folder / "bad.json"), (Loaded{Loaded::Case::unreadable, {}, reason}));

@@ -122,7 +122,8 @@ TEST(Intake, AMergeWhoseCardIsIgnoredLeavesNoTrace)
     EXPECT_EQ(listed.people.admit(listed.ola.fullProof(tablet, 4, u"Ola"_s), now, keys()).which, Case::ignored);
     EXPECT_EQ(listed.people, before);
 
-    const CardOutcome taken = listed.people.admit(listed.ola.fullProof(tablet, 6, u"Ola"_s, {listed.phone}), now, keys());
+    const CardOutcome taken =
+        listed.people.admit(listed.ola.fullProof(tablet, 6, u"Ola"_s, {listed.phone}), now, keys());
     EXPECT_EQ(taken.which, Case::updated);
     ASSERT_EQ(listed.people.list.size(), 1u);
     const Person& merged = listed.people.list[0];
@@ -142,7 +143,8 @@ TEST(Intake, AMoveIsHonouredOnlyFromAYoungIdentity)
         People people;
         const DeviceCard phone = device(1, u"Telefon"_s, 'A');
         people.list.push_back(entry(phone, Person::State::added, pinFor(old, {phone.pub})));
-        const DeviceCard card = phone.withWho(moved.who(phone, 1, u"Ola"_s, {}, {}, Who::Moved::make(old.identity, moved.key())));
+        const DeviceCard card =
+            phone.withWho(moved.who(phone, 1, u"Ola"_s, {}, {}, Who::Moved::make(old.identity, moved.key())));
         EXPECT_EQ(people.admit(card, now, keys()).which, expected) << born;
     }
 }
@@ -154,9 +156,8 @@ TEST(Intake, AnAskingEntryGivesWayToANewKeyUnlessItIsRejected)
     for (const bool rejected : {false, true}) {
         People people;
         ASSERT_EQ(people.admit(first.shortProof(phone), now, keys()).which, Case::asking);
-        const CardOutcome outcome = people.admit(second.shortProof(phone), now, keys(), [&](const Key32& key) {
-            return rejected && key == second.key();
-        });
+        const CardOutcome outcome = people.admit(second.shortProof(phone), now, keys(),
+                                                 [&](const Key32& key) { return rejected && key == second.key(); });
         EXPECT_EQ(outcome.which, rejected ? Case::ignored : Case::asking);
         ASSERT_EQ(people.list.size(), 1u);
         EXPECT_EQ(people.list[0].pin->person, rejected ? first.key() : second.key());

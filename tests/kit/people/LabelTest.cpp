@@ -43,10 +43,12 @@ TEST(PersonLabel, StoredPeople)
          {u"Ola Nowak"_s, olaMark, std::nullopt, u"O"_s}},
         {warned, {u"@ola"_s, std::nullopt, u"Ola Nowak"_s, u"?"_s}},
         {blank, {u"   "_s, KeyMark::text(bytesOf(filled(2))), std::nullopt, u"?"_s}},
-        {entry(device(3, u"ßabc"_s), Person::State::asking), {u"ßabc"_s, KeyMark::text(bytesOf(filled(3))), std::nullopt, u"SS"_s}},
+        {entry(device(3, u"ßabc"_s), Person::State::asking),
+         {u"ßabc"_s, KeyMark::text(bytesOf(filled(3))), std::nullopt, u"SS"_s}},
     };
     for (const auto& [person, label] : cases)
-        EXPECT_EQ(person.label(now), label) << label.title.toStdString() << " " << label.subtitle.value_or(QString{}).toStdString();
+        EXPECT_EQ(person.label(now), label)
+            << label.title.toStdString() << " " << label.subtitle.value_or(QString{}).toStdString();
 }
 
 TEST(PersonLabel, CardsShowOnlyWhatTheirProofHolds)

@@ -30,21 +30,22 @@ TEST(Pin, KeysMustBeStrictThirtyTwoBytes)
 {
     const QString good = keyA;
     const QString cases[] = {
-        good.left(42) + u'=',                    // padded
-        good.left(42) + u'+',                    // standard alphabet
-        Base64Url::encode(QByteArray(31, 'x')),  // 31 bytes
-        Base64Url::encode(QByteArray(33, 'x')),  // 33 bytes
-        good.left(42) + u'B',                    // stray bits in the last character
+        good.left(42) + u'=',                   // padded
+        good.left(42) + u'+',                   // standard alphabet
+        Base64Url::encode(QByteArray(31, 'x')), // 31 bytes
+        Base64Url::encode(QByteArray(33, 'x')), // 33 bytes
+        good.left(42) + u'B',                   // stray bits in the last character
     };
     for (const QString& bad : cases) {
         const QByteArray text = bad.toUtf8();
-        EXPECT_THROW((void)readPin("{\"person\":\"" + text + "\",\"born\":1,\"seq\":0}"), JsonError) << text.toStdString();
+        EXPECT_THROW((void)readPin("{\"person\":\"" + text + "\",\"born\":1,\"seq\":0}"), JsonError)
+            << text.toStdString();
         EXPECT_THROW((void)readPin("{\"person\":\"" + keyA.toUtf8() + "\",\"born\":1,\"seq\":0,\"pendingKey\":\"" + text
                                    + "\"}"),
                      JsonError)
             << text.toStdString();
-        const QByteArray devices = "{\"person\":\"" + keyA.toUtf8() + "\",\"born\":1,\"seq\":0,\"devices\":[\""
-                                   + bad.toUtf8() + "\"]}";
+        const QByteArray devices =
+            "{\"person\":\"" + keyA.toUtf8() + "\",\"born\":1,\"seq\":0,\"devices\":[\"" + bad.toUtf8() + "\"]}";
         EXPECT_THROW((void)readPin(devices), JsonError) << bad.toStdString();
     }
     const QByteArray numberDevice =
@@ -142,9 +143,8 @@ TEST(Person, IdFollowsThePin)
 TEST(People, ListReadsAndWritesInTheFileForm)
 {
     const QByteArray card = Json::encode(device(1, u"Ola"_s));
-    const People read =
-        Json::decode<People>("{\"list\":[{\"card\":" + card + ",\"state\":\"asking\",\"since\":0,\"posts\":null}]}",
-                             PeopleFile::options());
+    const People read = Json::decode<People>(
+        "{\"list\":[{\"card\":" + card + ",\"state\":\"asking\",\"since\":0,\"posts\":null}]}", PeopleFile::options());
     ASSERT_EQ(read.list.size(), 1u);
     EXPECT_TRUE(read.list[0].posts.empty() && read.list[0].formerPosts.empty());
     EXPECT_FALSE(read.list[0].myPost || read.list[0].pin || read.list[0].warning);

@@ -67,7 +67,8 @@ TEST(PolishName, Sentences)
     EXPECT_EQ(NameInSentence::instrumental(u" Kasia "), u"Kasia"_s);
     EXPECT_EQ(PolishName::numberChanged(u" Kasia "),
               u"The number of Kasia has changed. Check it with Kasia before you send anything."_s);
-    EXPECT_EQ(PolishName::notSamePerson(u" ania", u"Ania"), u"@ ania belonged to Ania on your list. Someone else has it now."_s);
+    EXPECT_EQ(PolishName::notSamePerson(u" ania", u"Ania"),
+              u"@ ania belonged to Ania on your list. Someone else has it now."_s);
 }
 
 } // namespace
