@@ -85,7 +85,10 @@ TEST(Found, NearbyCardsAreOnlyJudged)
         const Language::Binding polish{Language::pl};
         EXPECT_EQ(alike->state.question(), u"To nie ola z Twojej listy. Dodać?"_s);
     }
-    EXPECT_EQ(alike->state.question(), u"This is not the ola on your list. Add?"_s);
+    {
+        const Language::Binding english{Language::en};
+        EXPECT_EQ(alike->state.question(), u"This is not the ola on your list. Add?"_s);
+    }
     EXPECT_EQ(NearbyPerson::State::notSamePerson(u"ola"_s, u"Ola"_s).warning(),
               Person::Warning::notSamePerson(u"ola"_s, u"Ola"_s));
     for (const auto which : {NearbyPerson::State::Case::stranger, NearbyPerson::State::Case::waiting,
