@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <map>
 #include <mutex>
@@ -16,6 +17,13 @@
 namespace plivok {
 
 class Advertiser;
+
+/// The listener's event loop. OpenSSL keeps per-thread state (random generators, the error queue) that it
+/// would otherwise free only after `QThread::wait` has already returned; this frees it before.
+class ListenerThread : public QThread {
+protected:
+    void run() override;
+};
 
 struct PlivListener::Shared {
     mutable std::mutex lock;

@@ -10,6 +10,8 @@
 
 #include <QMetaObject>
 
+#include <openssl/crypto.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -74,6 +76,12 @@ std::uint16_t portOf(int socket)
 
 } // namespace
 
+void ListenerThread::run()
+{
+    exec();
+    OPENSSL_thread_stop();
+}
+
 PlivListener::Setup PlivListener::Setup::legacy(QByteArray key, std::filesystem::path staging, OnReceive onReceive)
 {
     Setup setup;
@@ -85,10 +93,11 @@ PlivListener::Setup PlivListener::Setup::legacy(QByteArray key, std::filesystem:
 
 PlivListener::PlivListener(Setup setup, Clock& clock) : shared_(std::make_shared<Shared>())
 {
-    thread_.setObjectName(QStringLiteral("pl.vesmarick.listener"));
+    thread_ = std::make_unique<ListenerThread>();
+    thread_->setObjectName(QStringLiteral("pl.vesmarick.listener"));
     core_ = new ListenerCore(std::move(setup), clock, shared_);
-    core_->moveToThread(&thread_);
-    thread_.start();
+    core_->moveToThread(thread_.get());
+    thread_->start();
 }
 
 PlivListener::~PlivListener()
@@ -96,8 +105,8 @@ PlivListener::~PlivListener()
     stop(true);
     ListenerCore* core = std::exchange(core_, nullptr);
     QMetaObject::invokeMethod(core, [core] { delete core; }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+    thread_->quit();
+    thread_->wait();
 }
 
 Task<std::uint16_t> PlivListener::start(std::optional<QString> serviceName, std::optional<TxtRecord> txt,

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <dirent.h>
+#include <set>
 
 namespace plivok::test {
 
@@ -84,6 +85,18 @@ Timer SharedManualClock::at(WallTime when, std::function<void()> fire)
 
 void SharedManualClock::advance(Duration by)
 {
+    // Time never moves in the middle of another thread's step: a thread that has just read bytes arms its
+    // next deadline in the same step, and must do so at the time it read them.
+    std::set<QObject*> homes;
+    {
+        std::lock_guard hold{state_->lock};
+        for (const auto& [id, entry] : state_->entries)
+            if (entry.home->thread() != QThread::currentThread())
+                homes.insert(entry.home);
+    }
+    for (QObject* home : homes)
+        QMetaObject::invokeMethod(home, [] {}, Qt::BlockingQueuedConnection);
+
     Uptime target;
     {
         std::lock_guard hold{state_->lock};
