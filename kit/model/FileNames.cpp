@@ -1,11 +1,10 @@
 #include "kit/model/FileNames.h"
 
+#include "base/Strings.h"
+#include "base/Text.h"
+
 #include <QChar>
 #include <QList>
-
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <memory>
 #include <tuple>
@@ -18,74 +17,24 @@ namespace {
 constexpr qsizetype maxExtensionCharacters = 12;
 constexpr qsizetype keptBaseCharacters = 160;
 
-/// Offsets of the grapheme-cluster boundaries of `text`, from 0 to its length.
-std::vector<qsizetype> graphemeBoundaries(QStringView text)
-{
-    std::vector<qsizetype> bounds{0};
-    if (text.isEmpty())
-        return bounds;
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made{
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)};
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    if (!iterator) {
-        // Without ICU's data every code point counts alone, which only ever cuts shorter.
-        for (qsizetype i = 1; i <= text.size(); ++i)
-            if (i == text.size() || !text[i].isLowSurrogate())
-                bounds.push_back(i);
-        return bounds;
-    }
-    const icu::UnicodeString alias(false, reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
-    iterator->setText(alias);
-    iterator->first();
-    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
-        bounds.push_back(at);
-    return bounds;
-}
+using Text::graphemeCount;
+using Text::utf8Size;
 
-qsizetype graphemeCount(QStringView text)
+/// The longest start of `text` that fits `limit` UTF-8 bytes and ends at a character boundary; when not
+/// even one character fits, at a code point boundary, so that something is always kept.
+QString fitBytes(QStringView text, qsizetype limit)
 {
-    return qsizetype(graphemeBoundaries(text).size()) - 1;
-}
-
-QStringView firstGraphemes(QStringView text, qsizetype count)
-{
-    const auto bounds = graphemeBoundaries(text);
-    if (qsizetype(bounds.size()) - 1 <= count)
-        return text;
-    return text.first(bounds[std::size_t(count)]);
-}
-
-qsizetype utf8Size(QStringView text)
-{
-    return text.toUtf8().size();
-}
-
-/// The longest start of `text` that fits `limit` UTF-8 bytes and ends at a grapheme boundary; when not
-/// even one grapheme fits, at a code point boundary, so that something is always kept.
-QStringView fitBytes(QStringView text, qsizetype limit)
-{
-    if (utf8Size(text) <= limit)
-        return text;
-    qsizetype kept = 0;
-    const auto bounds = graphemeBoundaries(text);
-    for (const qsizetype at : bounds) {
-        if (utf8Size(text.first(at)) > limit)
+    QString kept = Text::cutToUtf8(text, limit);
+    if (!kept.isEmpty() || text.isEmpty())
+        return kept;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype next = at + (text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1);
+        if (utf8Size(text.first(next)) > limit)
             break;
-        kept = at;
+        at = next;
     }
-    if (kept > 0)
-        return text.first(kept);
-    for (qsizetype at = 1; at <= text.size(); ++at) {
-        if (at < text.size() && text[at].isLowSurrogate())
-            continue;
-        if (utf8Size(text.first(at)) > limit)
-            break;
-        kept = at;
-    }
-    return text.first(kept);
+    return text.first(at).toString();
 }
 
 struct Parts {
@@ -110,11 +59,11 @@ QString fitName(QStringView name, qsizetype limit)
     const auto [base, extension] = split(name);
     const qsizetype extensionBytes = utf8Size(extension);
     if (!extension.isEmpty() && graphemeCount(extension) <= maxExtensionCharacters && extensionBytes + 1 < limit / 2) {
-        const QStringView kept = fitBytes(base, limit - 1 - extensionBytes);
+        const QString kept = fitBytes(base, limit - 1 - extensionBytes);
         if (!kept.isEmpty())
-            return kept.toString() + u'.' + extension.toString();
+            return kept + u'.' + extension.toString();
     }
-    return fitBytes(name, limit).toString();
+    return fitBytes(name, limit);
 }
 
 bool isSpace(char32_t c)
@@ -140,7 +89,7 @@ std::string pathBytes(QStringView name)
 
 QString fallback()
 {
-    return QStringLiteral("plik");
+    return tx("plik");
 }
 
 QString safe(QStringView name)
@@ -180,9 +129,9 @@ QString safe(QStringView name)
     if (graphemeCount(cleaned) > maxCharacters) {
         const auto [base, extension] = split(cleaned);
         if (!extension.isEmpty() && graphemeCount(extension) <= maxExtensionCharacters)
-            shortened = firstGraphemes(base, keptBaseCharacters).toString() + u'.' + extension.toString();
+            shortened = Text::cutToGraphemes(base, keptBaseCharacters) + u'.' + extension.toString();
         else
-            shortened = firstGraphemes(cleaned, maxCharacters).toString();
+            shortened = Text::cutToGraphemes(cleaned, maxCharacters);
     } else {
         shortened = cleaned.toString();
     }
@@ -201,8 +150,8 @@ std::filesystem::path unique(QStringView name, const std::filesystem::path& fold
     for (unsigned long long number = 2;; ++number) {
         const QString suffix = u' ' + QString::number(number);
         const QString tail = extension.isEmpty() ? suffix : suffix + u'.' + extension.toString();
-        const QStringView keptBase = fitBytes(base, maxBytes - utf8Size(tail));
-        auto candidate = folder / pathBytes(keptBase.toString() + tail);
+        const QString keptBase = fitBytes(base, maxBytes - utf8Size(tail));
+        auto candidate = folder / pathBytes(keptBase + tail);
         if (!taken(candidate))
             return candidate;
     }

@@ -1,26 +1,10 @@
 #include "kit/model/TransferPace.h"
 
+#include "base/Strings.h"
+
 #include <cmath>
-#include <initializer_list>
 
 namespace plivok {
-namespace {
-
-/// The Polish text is the key of the string tables; each "%lld" takes the next number.
-QString localized(const char* key, std::initializer_list<long long> numbers = {})
-{
-    QString text = QString::fromUtf8(key);
-    for (const long long number : numbers) {
-        const qsizetype at = text.indexOf(u"%lld");
-        if (at < 0)
-            break;
-        text.replace(at, 4, QString::number(number));
-    }
-    return text;
-}
-
-} // namespace
-
 void TransferPace::add(std::int64_t bytes, double time)
 {
     if (!samples_.empty() && (bytes < samples_.back().bytes || time < samples_.back().time))
@@ -67,20 +51,20 @@ std::optional<double> TransferPace::secondsLeft(std::int64_t remaining) const
 QString TransferPace::remainingText(double seconds)
 {
     if (!(seconds >= 5))
-        return localized("jeszcze chwila");
+        return tx("jeszcze chwila");
     // Beyond any real transfer; keeps the arithmetic below within 64 bits.
     seconds = std::min(seconds, 1e15);
     const double steps = 5 * std::ceil(seconds / 5);
     if (steps <= 59)
-        return localized("jeszcze %lld s", {(long long)steps});
+        return tx("jeszcze %lld s", (long long)steps);
     const auto minutes = std::max<long long>(1, (long long)std::round(seconds / 60));
     if (minutes <= 59)
-        return localized("jeszcze %lld min", {minutes});
+        return tx("jeszcze %lld min", minutes);
     const long long hours = minutes / 60;
     const long long rest = minutes % 60;
     if (rest != 0)
-        return localized("jeszcze %lld h %lld min", {hours, rest});
-    return localized("jeszcze %lld h", {hours});
+        return tx("jeszcze %lld h %lld min", hours, rest);
+    return tx("jeszcze %lld h", hours);
 }
 
 } // namespace plivok

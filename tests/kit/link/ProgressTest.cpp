@@ -114,5 +114,5 @@ TEST(Progress, ShortfallWords)
     EXPECT_TRUE(one.text().contains(QChar(0x00A0)));
     EXPECT_FALSE(one.text().contains(u' ' + QString("GB")));
     const ReceiveShortfall negative{ItemKind::photo, 3, 5'000, -7};
-    EXPECT_TRUE(negative.text().contains(QString(", 0") + QChar(0x00A0) + "B")) << negative.text().toStdString();
+    EXPECT_TRUE(negative.text().endsWith(QString("wolne 0") + QChar(0x00A0) + "B")) << negative.text().toStdString();
 }
