@@ -2,6 +2,7 @@
 
 #include "base/Await.h"
 #include "base/Clock.h"
+#include "kit/link/CrossThread.h"
 #include "kit/link/PlivError.h"
 #include "kit/model/FileNames.h"
 
@@ -95,7 +96,7 @@ void SharedManualClock::advance(Duration by)
                 homes.insert(entry.home);
     }
     for (QObject* home : homes)
-        QMetaObject::invokeMethod(home, [] {}, Qt::BlockingQueuedConnection);
+        CrossThread::run(home, [] {});
 
     Uptime target;
     {
@@ -126,7 +127,7 @@ void SharedManualClock::advance(Duration by)
         if (entry.home->thread() == QThread::currentThread())
             run();
         else
-            QMetaObject::invokeMethod(entry.home, run, Qt::BlockingQueuedConnection);
+            CrossThread::run(entry.home, run);
     }
 }
 
