@@ -10,16 +10,21 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <net/if.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 
 using namespace plivok;
 using namespace plivok::test;
@@ -34,28 +39,39 @@ bool insideOwnNamespace()
            && if_nametoindex("plivok0") != 0;
 }
 
+// Started with posix_spawn rather than QProcess, whose way of starting a child the thread sanitizer
+// cannot follow; ended by its process id.
 class Daemon {
 public:
     void start()
     {
-        const auto log = QString::fromStdString((home() / "avahi.log").string());
-        process_.setStandardOutputFile(log, QIODevice::Append);
-        process_.setStandardErrorFile(log, QIODevice::Append);
-        process_.start("avahi-daemon", {"--no-drop-root", "--no-chroot", "--no-rlimits", "-f",
-                                        QString::fromLocal8Bit(std::getenv("PLIVOK_AVAHI_CONFIG"))});
-        ASSERT_TRUE(process_.waitForStarted());
+        const std::string log = (home() / "avahi.log").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::string config = std::getenv("PLIVOK_AVAHI_CONFIG");
+        std::string program = "avahi-daemon";
+        std::string options[] = {"--no-drop-root", "--no-chroot", "--no-rlimits", "-f"};
+        char* argv[] = {
+            program.data(), options[0].data(), options[1].data(), options[2].data(), options[3].data(), config.data(),
+            nullptr};
+        const int failed = posix_spawnp(&pid_, "avahi-daemon", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(failed, 0) << std::strerror(failed);
     }
 
     ~Daemon()
     {
-        if (process_.state() == QProcess::NotRunning)
+        if (pid_ <= 0)
             return;
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        process_.waitForFinished(10'000);
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
     }
 
 private:
-    QProcess process_;
+    pid_t pid_ = 0;
 };
 
 const FoundService* named(const std::vector<FoundService>& services, const QString& name)
