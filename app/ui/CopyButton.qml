@@ -11,7 +11,7 @@ Item {
     implicitHeight: 24
 
     Accessible.role: Accessible.Button
-    Accessible.name: Texts.tx("Kopiuj do schowka")
+    Accessible.name: tx("Kopiuj do schowka")
     Accessible.onPressAction: button.clicked()
 
     Rectangle {
@@ -52,6 +52,6 @@ Item {
         x: (button.width - width) / 2
         y: button.height + 4
         hovering: hover.containsMouse
-        text: button.copied ? Texts.tx("Skopiowano") : Texts.tx("Kopiuj do schowka")
+        text: button.copied ? tx("Skopiowano") : tx("Kopiuj do schowka")
     }
 }

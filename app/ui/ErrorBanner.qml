@@ -29,7 +29,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        text: Texts.tx("Spróbuj ponownie")
+        text: tx("Spróbuj ponownie")
         font.pixelSize: 12
         font.weight: Font.DemiBold
         Accessible.role: Accessible.Button

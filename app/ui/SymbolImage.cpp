@@ -15,9 +15,13 @@ namespace {
 
 const Log log{"wygląd"};
 
+// Names are words and dots ("doc.on.doc"), never a path.
 QString pathOf(const QString& name)
 {
-    return QStringLiteral(":/qt/qml/Plivok/Ui/symbols/%1.svg").arg(name);
+    static const QRegularExpression word{QStringLiteral("^[a-z0-9]+(\\.[a-z0-9]+)*$")};
+    if (!word.match(name).hasMatch())
+        return {};
+    return QStringLiteral(":/qt/qml/Plivok/Ui/symbols/") + name + QStringLiteral(".svg");
 }
 
 // Drawings are made with strokes 2 units wide on a 24-unit grid; a weight thins or thickens them the
@@ -84,14 +88,15 @@ void SymbolImage::setWeight(int weight)
 void SymbolImage::resize()
 {
     // A symbol beside text of size N takes a little more than N each way, as a glyph with its bearings.
-    const double edge = std::ceil(size_ * 1.15);
+    const double edge = std::ceil(size_ * 1.3);
     setImplicitSize(edge, edge);
     update();
 }
 
 bool SymbolImage::exists(const QString& name)
 {
-    return QFile::exists(pathOf(name));
+    const auto path = pathOf(name);
+    return !path.isEmpty() && QFile::exists(path);
 }
 
 QByteArray SymbolImage::drawing(const QString& name, int weight, const QColor& color)

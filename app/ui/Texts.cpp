@@ -1,5 +1,6 @@
 #include "app/ui/Texts.h"
 
+#include "base/Language.h"
 #include "base/PolishText.h"
 #include "base/Strings.h"
 
@@ -7,24 +8,14 @@ namespace plivok {
 
 Texts::Texts(QObject* parent) : QObject(parent) {}
 
-QString Texts::tx(const QString& key) const
+QString Texts::language() const
 {
-    return Strings::lookup(key, {});
+    return Language::current().rawValue();
 }
 
-QString Texts::tx(const QString& key, const QVariant& first) const
+QString Texts::lookup(const QString& key, const QVariantList& args) const
 {
-    return Strings::lookup(key, {first});
-}
-
-QString Texts::tx(const QString& key, const QVariant& first, const QVariant& second) const
-{
-    return Strings::lookup(key, {first, second});
-}
-
-QString Texts::tx(const QString& key, const QVariant& first, const QVariant& second, const QVariant& third) const
-{
-    return Strings::lookup(key, {first, second, third});
+    return Strings::lookup(key, args);
 }
 
 QString Texts::typeset(const QString& text) const

@@ -1,5 +1,6 @@
 #include "app/ui/UiEnvironment.h"
 
+#include "app/ui/Texts.h"
 #include "base/Clock.h"
 
 #include <QQmlEngine>
@@ -30,6 +31,12 @@ void UiEnvironment::install(QQmlEngine& engine, Services services)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     auto& environment = of(&engine);
     environment.services_ = std::move(services);
+    // A global `tx`, so that QML looks texts up the way C++ does and the tables' check finds the keys.
+    auto* texts = new Texts(&environment);
+    QJSEngine::setObjectOwnership(texts, QJSEngine::CppOwnership);
+    const auto make = engine.evaluate(QStringLiteral("(function (texts) { return function (key, ...args) { "
+                                                     "return texts.lookup(key, args) } })"));
+    engine.globalObject().setProperty(QStringLiteral("tx"), make.call({engine.newQObject(texts)}));
 }
 
 UiEnvironment& UiEnvironment::of(QJSEngine* engine)
