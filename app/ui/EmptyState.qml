@@ -26,7 +26,7 @@ Item {
         }
         PlainLabel {
             width: parent.width
-            text: Texts.typeset(empty.text)
+            text: empty.text
             font.pixelSize: 12
             color: Paper.secondary
             horizontalAlignment: Text.AlignHCenter

@@ -18,7 +18,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         // 8 to the spacer, at least 4 of it, 8 to the button.
         width: Math.max(0, again.x - x - 20)
-        text: Texts.typeset(banner.message)
+        text: banner.message
         font.pixelSize: 12
         color: Paper.failureText
         wrapMode: Text.Wrap

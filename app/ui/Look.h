@@ -17,7 +17,10 @@ struct Colour {
     double alpha = 1;
 
     static constexpr Colour bytes(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1}; }
-    [[nodiscard]] QColor qColor() const { return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha)); }
+    [[nodiscard]] QColor qColor() const
+    {
+        return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
+    }
     friend constexpr bool operator==(const Colour&, const Colour&) = default;
 };
 
@@ -29,7 +32,8 @@ inline constexpr Colour inkSoft = Colour::bytes(86, 84, 78);
 inline constexpr Colour inkFaint = Colour::bytes(107, 104, 98);
 inline constexpr Colour alarm = Colour::bytes(140, 26, 18);
 /// The layers behind the current card, nearest first.
-inline constexpr std::array deck{Colour::bytes(222, 220, 213), Colour::bytes(203, 201, 193), Colour::bytes(184, 182, 174)};
+inline constexpr std::array deck{Colour::bytes(222, 220, 213), Colour::bytes(203, 201, 193),
+                                 Colour::bytes(184, 182, 174)};
 
 // Warnings and choices that take a second click.
 inline constexpr Colour warningText{1.0, 0.72, 0.68, 1};

@@ -100,8 +100,8 @@ void ThumbnailPicture::paint(QPainter* painter)
     const QRectF bounds = boundingRect();
     if (bounds.isEmpty() || image.isNull())
         return;
-    const QSizeF size = image.size().toSizeF().scaled(bounds.size(), fills_ ? Qt::KeepAspectRatioByExpanding
-                                                                            : Qt::KeepAspectRatio);
+    const QSizeF size =
+        image.size().toSizeF().scaled(bounds.size(), fills_ ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target{bounds.center() - QPointF(size.width() / 2, size.height() / 2), size};
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);

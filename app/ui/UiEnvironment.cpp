@@ -46,7 +46,8 @@ UiEnvironment& UiEnvironment::of(QJSEngine* engine)
         static thread_local UiEnvironment loose{nullptr};
         return loose;
     }
-    if (auto* found = engine->findChild<UiEnvironment*>(QString::fromLatin1(environmentName), Qt::FindDirectChildrenOnly))
+    if (auto* found =
+            engine->findChild<UiEnvironment*>(QString::fromLatin1(environmentName), Qt::FindDirectChildrenOnly))
         return *found;
     return *new UiEnvironment(engine);
 }

@@ -8,7 +8,8 @@ void addControlScenes(SceneRegistry& registry)
     // Counts that take each Polish plural form, and English's two.
     for (const int count : {1, 2, 5, 22})
         gallery.states.push_back({QStringLiteral("menu-%1").arg(count), {{QStringLiteral("count"), count}}});
-    gallery.states.push_back({QStringLiteral("armed"), {{QStringLiteral("count"), 3}, {QStringLiteral("armed"), true}}});
+    gallery.states.push_back(
+        {QStringLiteral("armed"), {{QStringLiteral("count"), 3}, {QStringLiteral("armed"), true}}});
     registry.add(std::move(gallery));
 
     registry.add({QStringLiteral("paper"),

@@ -66,8 +66,8 @@ bool render(const Scene& scene, const SceneState& state, Language language, int 
     window.show();
     pump(400); // layouts, pictures and entrance motion come to rest
     const auto image = window.grabWindow();
-    const auto file = out.filePath(QStringLiteral("%1-%2-%3@%4x.png")
-                                       .arg(scene.name, state.name, language.rawValue(), QString::number(scale)));
+    const auto file = out.filePath(
+        QStringLiteral("%1-%2-%3@%4x.png").arg(scene.name, state.name, language.rawValue(), QString::number(scale)));
     if (image.isNull() || !image.save(file)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         return false;

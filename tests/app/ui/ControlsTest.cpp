@@ -51,7 +51,8 @@ TEST(Controls, ShowMarkupFromOutsideAsItIs)
     int texts = 0;
     eachText(root, [&](QObject* text) {
         ++texts;
-        EXPECT_EQ(text->property("textFormat").toInt(), 0 /* Text.PlainText */) << text->property("text").toString().toStdString();
+        EXPECT_EQ(text->property("textFormat").toInt(), 0 /* Text.PlainText */)
+            << text->property("text").toString().toStdString();
     });
     EXPECT_GE(texts, 10);
 
@@ -95,9 +96,9 @@ TEST(Controls, HaveADrawingForEverySymbolTheyName)
 TEST(Controls, CountInBothLanguages)
 {
     const std::tuple<Language::Code, int, const char*> rows[] = {
-        {Language::pl, 1, "1 rzecz"},  {Language::pl, 2, "2 rzeczy"}, {Language::pl, 5, "5 rzeczy"},
-        {Language::pl, 22, "22 rzeczy"}, {Language::en, 1, "1 item"},  {Language::en, 2, "2 items"},
-        {Language::en, 5, "5 items"},  {Language::en, 22, "22 items"},
+        {Language::pl, 1, "1 rzecz"},    {Language::pl, 2, "2 rzeczy"},  {Language::pl, 5, "5 rzeczy"},
+        {Language::pl, 22, "22 rzeczy"}, {Language::en, 1, "1 item"},    {Language::en, 2, "2 items"},
+        {Language::en, 5, "5 items"},    {Language::en, 22, "22 items"},
     };
     for (const auto& [language, count, text] : rows) {
         Language::Binding bound{language};
@@ -154,7 +155,8 @@ TEST(Controls, CappedScrollGrowsWithItsContentUpToItsCap)
     for (const auto& [content, height, scrolls] : rows) {
         QmlScene scene;
         auto* scroll = scene.load(
-            QStringLiteral("CappedScroll { width: 300; maxHeight: 220; Item { width: 300; implicitHeight: %1 } }").arg(content));
+            QStringLiteral("CappedScroll { width: 300; maxHeight: 220; Item { width: 300; implicitHeight: %1 } }")
+                .arg(content));
         ASSERT_TRUE(scroll);
         EXPECT_EQ(scroll->height(), height) << content;
         EXPECT_EQ(scroll->property("interactive").toBool(), scrolls) << content;
@@ -164,8 +166,7 @@ TEST(Controls, CappedScrollGrowsWithItsContentUpToItsCap)
 TEST(Controls, AnimationsFollowTheLooksSprings)
 {
     QmlScene scene;
-    auto* root = scene.load(QStringLiteral(
-        "Item { property var animation: PaperAnimation { spring: Paper.settle } }"));
+    auto* root = scene.load(QStringLiteral("Item { property var animation: PaperAnimation { spring: Paper.settle } }"));
     ASSERT_TRUE(root);
     auto* animation = root->property("animation").value<QObject*>();
     ASSERT_TRUE(animation);

@@ -99,8 +99,8 @@ TEST(Crossfade, SwitchesTheFirstContentInAtOnceAndFadesLaterChanges)
 TEST(Crossfade, MadeWithAKeyFadesFromItsFirstChange)
 {
     QmlScene scene;
-    auto* fade = scene.load(QString(crossfadeScene).replace(QStringLiteral("width: 300"),
-                                                            QStringLiteral("width: 300; key: \"a\"")));
+    auto* fade = scene.load(
+        QString(crossfadeScene).replace(QStringLiteral("width: 300"), QStringLiteral("width: 300; key: \"a\"")));
     ASSERT_TRUE(fade);
     fade->setProperty("key", QStringLiteral("b"));
     EXPECT_LT(fade->property("newest").value<QQuickItem*>()->opacity(), 1);
@@ -128,8 +128,6 @@ TEST(Thumbnail, ShowsThePictureOfTheFileItShowsNow)
     QmlScene scene{{.previews = previews}};
     auto* tile = scene.load(QStringLiteral("Thumbnail { side: 60; kind: \"photo\"; file: \"/photos/a.jpg\" }"));
     ASSERT_TRUE(tile);
-    auto* picture = tile->findChild<QQuickItem*>(QString(), Qt::FindDirectChildrenOnly);
-    (void)picture;
     ASSERT_EQ(previews->asked.size(), 1u);
     EXPECT_EQ(previews->asked[0], "/photos/a.jpg");
     tile->setProperty("kind", QStringLiteral("text"));

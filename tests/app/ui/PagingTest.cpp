@@ -1,5 +1,5 @@
-#include "app/ui/MenuWindow.h"
 #include "app/ui/Paging.h"
+#include "app/ui/MenuWindow.h"
 
 #include <QSignalSpy>
 
@@ -26,8 +26,8 @@ TEST(Paging, TakesTheHeightOfThePageInView)
 
 TEST(Paging, RoundsHeightsToDevicePixelsHalvesAwayFromZero)
 {
-    const std::tuple<double, double, double> rows[] = {
-        {100.25, 2, 100.5}, {100.2, 2, 100}, {100.75, 2, 101}, {10.5, 1, 11}, {10.49, 1, 10}, {99.9, 0, 100}};
+    const std::tuple<double, double, double> rows[] = {{100.25, 2, 100.5}, {100.2, 2, 100}, {100.75, 2, 101},
+                                                       {10.5, 1, 11},      {10.49, 1, 10},  {99.9, 0, 100}};
     for (const auto& [height, scale, rounded] : rows)
         EXPECT_EQ(Paging::toDevicePixels(height, scale), rounded) << height << "@" << scale;
 }

@@ -1,5 +1,5 @@
-#include "app/ui/Look.h"
 #include "app/ui/Spring.h"
+#include "app/ui/Look.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,16 @@ TEST(Spring, FollowsTheDampedOscillator)
         double response, damping, seconds, value, velocity;
     };
     const Row rows[] = {
-        {0.42, 1.0, 0.05, 0.172649601, 5.2963862}, {0.42, 1.0, 0.2, 0.799652596, 2.2463897},
-        {0.42, 1.0, 0.4, 0.982408970, 0.2254805},  {0.46, 0.86, 0.1, 0.428932338, 5.3080210},
-        {0.46, 0.86, 0.4, 1.003230057, 0.0843939}, {0.42, 0.72, 0.2, 0.950888505, 2.1876250},
+        {0.42, 1.0, 0.05, 0.172649601, 5.2963862},  {0.42, 1.0, 0.2, 0.799652596, 2.2463897},
+        {0.42, 1.0, 0.4, 0.982408970, 0.2254805},   {0.46, 0.86, 0.1, 0.428932338, 5.3080210},
+        {0.46, 0.86, 0.4, 1.003230057, 0.0843939},  {0.42, 0.72, 0.2, 0.950888505, 2.1876250},
         {0.42, 0.72, 0.4, 1.018971847, -0.2457819}, {0.18, 0.85, 0.2, 1.004458078, -0.0896024},
-        {0.5, 1.2, 0.1, 0.323355884, 3.9146765},   {0.5, 1.2, 0.4, 0.905417550, 0.6372923},
+        {0.5, 1.2, 0.1, 0.323355884, 3.9146765},    {0.5, 1.2, 0.4, 0.905417550, 0.6372923},
     };
     for (const auto& row : rows) {
         const Spring spring{row.response, row.damping};
-        EXPECT_NEAR(spring.value(row.seconds), row.value, 1e-6) << row.response << " " << row.damping << " " << row.seconds;
+        EXPECT_NEAR(spring.value(row.seconds), row.value, 1e-6)
+            << row.response << " " << row.damping << " " << row.seconds;
         EXPECT_NEAR(spring.velocity(row.seconds), row.velocity, 1e-4) << row.response << " " << row.damping;
     }
 }
@@ -36,8 +37,7 @@ TEST(Spring, CarriesAVelocityItStartsWith)
 
 TEST(Spring, SettlesWhenItStaysWithinATenthOfAPercent)
 {
-    const std::pair<Spring, double> rows[] = {
-        {look::menuSpring, 0.6172}, {look::settle, 0.6416}, {look::pop, 0.6749}};
+    const std::pair<Spring, double> rows[] = {{look::menuSpring, 0.6172}, {look::settle, 0.6416}, {look::pop, 0.6749}};
     for (const auto& [spring, seconds] : rows)
         EXPECT_NEAR(spring.settlingTime(), seconds, 0.004) << spring.response << " " << spring.damping;
 }

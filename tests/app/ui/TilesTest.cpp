@@ -1,5 +1,5 @@
-#include "app/ui/Poses.h"
 #include "app/ui/Tiles.h"
+#include "app/ui/Poses.h"
 
 #include <cmath>
 
@@ -11,9 +11,9 @@ namespace {
 TEST(Tiles, ShowsTheTimeLeftElseThePercentRoundedDown)
 {
     const std::tuple<double, std::optional<double>, const char*> rows[] = {
-        {0, std::nullopt, "0%"},        {0.999, std::nullopt, "99%"},       {1, std::nullopt, "100%"},
-        {1.7, std::nullopt, "100%"},    {-0.2, std::nullopt, "0%"},         {NAN, std::nullopt, "0%"},
-        {0, 30.0, "jeszcze 30 s"},      {0.5, 3630.0, "jeszcze 1 h 1 min"},
+        {0, std::nullopt, "0%"},     {0.999, std::nullopt, "99%"},       {1, std::nullopt, "100%"},
+        {1.7, std::nullopt, "100%"}, {-0.2, std::nullopt, "0%"},         {NAN, std::nullopt, "0%"},
+        {0, 30.0, "jeszcze 30 s"},   {0.5, 3630.0, "jeszcze 1 h 1 min"},
     };
     for (const auto& [fraction, left, text] : rows)
         EXPECT_EQ(Tiles::progressText(fraction, left), QString::fromUtf8(text)) << fraction;
@@ -22,8 +22,8 @@ TEST(Tiles, ShowsTheTimeLeftElseThePercentRoundedDown)
 TEST(Tiles, GivesEveryKindASymbol)
 {
     const std::pair<ItemKind, const char*> rows[] = {
-        {ItemKind::photo, "photo"}, {ItemKind::video, "film"},    {ItemKind::text, "text.alignleft"},
-        {ItemKind::file, "doc"},    {ItemKind::card, "doc"},      {ItemKind::request, "doc"},
+        {ItemKind::photo, "photo"}, {ItemKind::video, "film"}, {ItemKind::text, "text.alignleft"},
+        {ItemKind::file, "doc"},    {ItemKind::card, "doc"},   {ItemKind::request, "doc"},
     };
     for (const auto& [kind, symbol] : rows)
         EXPECT_EQ(Tiles::kindSymbol(kind), QString::fromLatin1(symbol));
@@ -64,8 +64,7 @@ TEST(Poses, StackTheDeckBehindTheCard)
         Pose pose;
     };
     const Row rows[] = {
-        {1, 0, {1, 0, 0}},    {1, 2, {0.94, 12, 1}}, {2, 2, {0.88, 24, 1}},
-        {3, 2, {1, 0, 0}},    {3, 5, {0.82, 36, 1}},
+        {1, 0, {1, 0, 0}}, {1, 2, {0.94, 12, 1}}, {2, 2, {0.88, 24, 1}}, {3, 2, {1, 0, 0}}, {3, 5, {0.82, 36, 1}},
     };
     for (const auto& row : rows) {
         const auto pose = Poses::deckLayer(row.n, row.under);
