@@ -1,0 +1,143 @@
+#include "kit/media/FileType.h"
+
+#include <array>
+
+namespace plivok {
+
+namespace {
+
+// Parents come before their children nowhere in particular; conformance follows the parent links.
+constexpr std::array table{
+    FileType{"public.item", "", "", "", ""},
+    FileType{"public.data", "application/octet-stream", "", "public.item", ""},
+    FileType{"public.content", "", "", "", ""},
+    FileType{"public.archive", "", "", "public.data", ""},
+    FileType{"public.text", "text/plain", "", "public.data public.content", ""},
+    FileType{"public.plain-text", "text/plain", "txt", "public.text", "text"},
+    FileType{"public.utf8-plain-text", "text/plain", "", "public.plain-text", ""},
+    FileType{"net.daringfireball.markdown", "text/markdown", "md", "public.plain-text", "markdown"},
+    FileType{"public.comma-separated-values-text", "text/csv", "csv", "public.text", ""},
+    FileType{"public.json", "application/json", "json", "public.text", ""},
+    FileType{"public.html", "text/html", "html", "public.text", "htm"},
+    FileType{"public.xml", "application/xml", "xml", "public.text", ""},
+    FileType{"public.vcard", "text/vcard", "vcf", "public.text", "vcard"},
+    FileType{"public.calendar-event", "text/calendar", "ics", "public.text", ""},
+    FileType{"com.adobe.pdf", "application/pdf", "pdf", "public.data public.content", ""},
+    FileType{"public.zip-archive", "application/zip", "zip", "public.archive", ""},
+    FileType{"org.gnu.gnu-zip-archive", "application/gzip", "gz", "public.archive", "gzip"},
+    FileType{"org.7-zip.7-zip-archive", "application/x-7z-compressed", "7z", "public.archive", ""},
+    FileType{"com.rarlab.rar-archive", "application/vnd.rar", "rar", "public.archive", ""},
+    FileType{"public.bzip2-archive", "application/x-bzip2", "bz2", "public.archive", ""},
+    FileType{"org.tukaani.xz-archive", "application/x-xz", "xz", "public.archive", ""},
+    FileType{"public.tar-archive", "application/x-tar", "tar", "public.archive", ""},
+
+    FileType{"public.image", "", "", "public.data public.content", ""},
+    FileType{"public.jpeg", "image/jpeg", "jpeg", "public.image", "jpg jpe jfif"},
+    FileType{"public.png", "image/png", "png", "public.image", ""},
+    FileType{"com.compuserve.gif", "image/gif", "gif", "public.image", ""},
+    FileType{"org.webmproject.webp", "image/webp", "webp", "public.image", ""},
+    FileType{"public.tiff", "image/tiff", "tiff", "public.image", "tif"},
+    FileType{"com.microsoft.bmp", "image/bmp", "bmp", "public.image", ""},
+    FileType{"public.heif", "image/heif", "heif", "public.image", "hif"},
+    FileType{"public.heic", "image/heic", "heic", "public.heif", ""},
+    FileType{"public.avif", "image/avif", "avif", "public.image", ""},
+    FileType{"public.svg-image", "image/svg+xml", "svg", "public.image", "svgz"},
+    FileType{"com.adobe.encapsulated-postscript", "application/postscript", "eps", "public.image", "epsf"},
+    FileType{"public.camera-raw-image", "", "", "public.image", ""},
+    FileType{"com.adobe.raw-image", "image/x-adobe-dng", "dng", "public.camera-raw-image", ""},
+    FileType{"com.canon.cr2-raw-image", "image/x-canon-cr2", "cr2", "public.camera-raw-image", ""},
+    FileType{"com.canon.cr3-raw-image", "image/x-canon-cr3", "cr3", "public.camera-raw-image", ""},
+    FileType{"com.nikon.raw-image", "image/x-nikon-nef", "nef", "public.camera-raw-image", "nrw"},
+    FileType{"com.sony.arw-raw-image", "image/x-sony-arw", "arw", "public.camera-raw-image", "sr2 srf"},
+    FileType{"com.olympus.raw-image", "image/x-olympus-orf", "orf", "public.camera-raw-image", ""},
+    FileType{"com.fuji.raw-image", "image/x-fuji-raf", "raf", "public.camera-raw-image", ""},
+    FileType{"com.panasonic.rw2-raw-image", "image/x-panasonic-rw2", "rw2", "public.camera-raw-image", ""},
+    FileType{"com.pentax.raw-image", "image/x-pentax-pef", "pef", "public.camera-raw-image", ""},
+
+    FileType{"public.audiovisual-content", "", "", "public.data public.content", ""},
+    FileType{"public.movie", "", "", "public.audiovisual-content", ""},
+    FileType{"public.video", "", "", "public.movie", ""},
+    FileType{"com.apple.quicktime-movie", "video/quicktime", "mov", "public.movie", "qt"},
+    FileType{"public.mpeg-4", "video/mp4", "mp4", "public.movie", "mp4v"},
+    FileType{"com.apple.m4v-video", "video/x-m4v", "m4v", "public.mpeg-4", ""},
+    FileType{"public.3gpp", "video/3gpp", "3gp", "public.movie", "3gpp"},
+    FileType{"public.avi", "video/avi", "avi", "public.movie", ""},
+    FileType{"org.matroska.mkv", "video/x-matroska", "mkv", "public.movie", ""},
+    FileType{"org.webmproject.webm", "video/webm", "webm", "public.movie", ""},
+    FileType{"public.mpeg-2-transport-stream", "video/mp2t", "ts", "public.movie", "mts m2ts"},
+
+    FileType{"public.audio", "", "", "public.audiovisual-content", ""},
+    FileType{"public.mp3", "audio/mpeg", "mp3", "public.audio", ""},
+    FileType{"org.xiph.flac", "audio/flac", "flac", "public.audio", ""},
+    FileType{"public.mpeg-4-audio", "audio/mp4", "mp4a", "public.audio", ""},
+    FileType{"com.apple.m4a-audio", "audio/x-m4a", "m4a", "public.mpeg-4-audio", ""},
+    FileType{"public.aac-audio", "audio/aac", "aac", "public.audio", "adts"},
+    FileType{"com.microsoft.waveform-audio", "audio/vnd.wave", "wav", "public.audio", "wave"},
+    FileType{"public.aiff-audio", "audio/aiff", "aiff", "public.audio", "aif"},
+    FileType{"public.aifc-audio", "audio/x-aiff", "aifc", "public.audio", ""},
+    FileType{"com.apple.coreaudio-format", "audio/x-caf", "caf", "public.audio", ""},
+    FileType{"org.xiph.ogg-audio", "audio/ogg", "ogg", "public.audio", "oga"},
+    FileType{"org.xiph.opus", "audio/opus", "opus", "public.audio", ""},
+};
+
+bool listed(std::string_view list, std::string_view word)
+{
+    while (!list.empty()) {
+        const auto blank = list.find(' ');
+        if (list.substr(0, blank) == word)
+            return true;
+        if (blank == std::string_view::npos)
+            break;
+        list.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+const FileType* FileType::forId(std::string_view id)
+{
+    for (const auto& type : table)
+        if (type.id == id)
+            return &type;
+    return nullptr;
+}
+
+const FileType* FileType::forMime(std::string_view mime)
+{
+    for (const auto& type : table)
+        if (!type.extension.empty() && type.mime == mime)
+            return &type;
+    return nullptr;
+}
+
+const FileType* FileType::forExtension(QStringView extension)
+{
+    if (extension.isEmpty())
+        return nullptr;
+    const QByteArray lower = extension.toString().toLower().toUtf8();
+    const std::string_view wanted{lower.constData(), size_t(lower.size())};
+    for (const auto& type : table)
+        if (!type.extension.empty() && (type.extension == wanted || listed(type.others, wanted))
+            && type.conformsTo(types::data))
+            return &type;
+    return nullptr;
+}
+
+bool FileType::conformsTo(std::string_view other) const
+{
+    if (id == other)
+        return true;
+    std::string_view list = parents;
+    while (!list.empty()) {
+        const auto blank = list.find(' ');
+        if (const FileType* parent = forId(list.substr(0, blank)); parent && parent->conformsTo(other))
+            return true;
+        if (blank == std::string_view::npos)
+            break;
+        list.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+} // namespace plivok

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "base/Task.h"
+#include "kit/media/PackedFile.h"
+#include "kit/media/SanitizedFile.h"
+#include "kit/media/ShareType.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+namespace plivok {
+
+class ProcessRunner;
+
+/// The application's side of the media helper program, which alone links the codecs. Each call runs
+/// one helper process for one file. The helper writes into a fresh staging folder and only a complete
+/// result is moved out of it, so a crash, a hang past the limit or a cancel leaves nothing behind;
+/// destroying a waiting task ends the process.
+class MediaHelper {
+public:
+    /// `program` is the helper; `scratch` is a private folder for what is read back and not kept.
+    MediaHelper(ProcessRunner& runner, std::filesystem::path program, std::filesystem::path scratch,
+                Duration limit = std::chrono::minutes{10});
+
+    /// The helper beside the running program.
+    [[nodiscard]] static std::filesystem::path besideThisProgram();
+
+    /// A clean copy in `folder`. Throws MediaSanitizerError: the helper's own verdict, or `helperFailed`.
+    [[nodiscard]] Task<SanitizedFile> sanitize(ShareSource source, std::filesystem::path folder);
+    /// A JPEG of a HEIF photo in `folder`, and its display name; none for anything else. A name already
+    /// taken in `folder` puts the JPEG in a fresh sub-folder. Throws JPEGConverterError or
+    /// MediaSanitizerError(`helperFailed`).
+    [[nodiscard]] Task<std::optional<std::pair<std::filesystem::path, QString>>>
+    convertToJPEG(std::filesystem::path file, QString name, std::filesystem::path folder);
+    /// A smaller lossless form in `folder`, or none. Never throws but for a cancel.
+    [[nodiscard]] Task<std::optional<PackedFile>> pack(std::filesystem::path file, QString type, ItemKind kind,
+                                                       int64_t size, std::filesystem::path folder);
+    /// The JPEG that goes in front of a shared file, or none.
+    [[nodiscard]] Task<std::optional<QByteArray>> poster(SanitizedFile file);
+    /// A JPEG picture of an image or a video for a tile of `side` pixels, or none.
+    [[nodiscard]] Task<std::optional<QByteArray>> preview(std::filesystem::path file, int side);
+    /// The length of a video or a recording in seconds, or none.
+    [[nodiscard]] Task<std::optional<double>> duration(std::filesystem::path file);
+
+private:
+    /// The helper's last JSON line; throws MediaSanitizerError(`helperFailed`) for a crash, a hang, a
+    /// start that failed, or an exit without a readable line.
+    Task<QJsonObject> run(QStringList arguments);
+    std::filesystem::path staging(const std::filesystem::path& inside) const;
+
+    ProcessRunner& runner_;
+    std::filesystem::path program_;
+    std::filesystem::path scratch_;
+    Duration limit_;
+};
+
+} // namespace plivok

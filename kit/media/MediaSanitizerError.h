@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace plivok {
+
+/// Why a file was refused. Nothing of it is left in the working folder.
+class MediaSanitizerError : public std::runtime_error {
+public:
+    enum class Reason {
+        unreadableImage, ///< an image by its bytes or its name that nothing could read or re-encode
+        exportFailed,    ///< a video or sound that could not be copied into a clean container
+        noVideoTrack,    ///< a movie in which neither a video nor a sound track could be used
+        fileSystem,      ///< copying or writing failed; `detail` says how
+        helperFailed,    ///< the media helper crashed, hung or could not be started
+    };
+
+    explicit MediaSanitizerError(Reason reason, QString detail = {});
+
+    [[nodiscard]] Reason reason() const { return reason_; }
+    [[nodiscard]] const QString& detail() const { return detail_; }
+
+    /// The text the helper and its client exchange for each reason.
+    [[nodiscard]] static QString toText(Reason reason);
+    [[nodiscard]] static std::optional<Reason> reasonFromText(QStringView text);
+
+private:
+    Reason reason_;
+    QString detail_;
+};
+
+} // namespace plivok

@@ -1,0 +1,364 @@
+#include "kit/media/helper/ImageFile.h"
+
+#include "kit/media/MappedFile.h"
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <webp/mux.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <utility>
+
+namespace plivok {
+
+namespace {
+
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+// The DCT coefficients are carried over untouched, so the copy decodes to exactly the same pixels.
+bool copyJPEG(std::span<const uint8_t> bytes, const QByteArray& exif, const QByteArray& icc,
+              const std::filesystem::path& out)
+{
+    jpeg_decompress_struct in{};
+    jpeg_compress_struct to{};
+    JpegFailure failure{};
+    in.err = jpeg_std_error(&failure.manager);
+    to.err = in.err;
+    failure.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
+    };
+    failure.manager.output_message = [](j_common_ptr) {};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_compress(&to);
+        jpeg_destroy_decompress(&in);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_decompress(&in);
+    jpeg_create_compress(&to);
+    jpeg_mem_src(&in, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    jpeg_copy_critical_parameters(&in, &to);
+    to.optimize_coding = TRUE;
+    jpeg_mem_dest(&to, &buffer, &size);
+    jpeg_write_coefficients(&to, coefficients);
+    if (!exif.isEmpty()) {
+        const QByteArray block = QByteArray("Exif\0\0", 6) + exif;
+        jpeg_write_marker(&to, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(block.constData()),
+                          unsigned(block.size()));
+    }
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&to, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+    jpeg_finish_compress(&to);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_compress(&to);
+    jpeg_destroy_decompress(&in);
+    const QByteArray data(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    writeFile(out, data);
+    return true;
+}
+
+struct PngRead {
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+};
+
+// The samples are read and written as stored (palette, depth and alpha alike), so they stay identical.
+bool copyPNG(std::span<const uint8_t> bytes, const QByteArray& exif, const std::filesystem::path& out)
+{
+    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop readInfo = reader ? png_create_info_struct(reader) : nullptr;
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop writeInfo = writer ? png_create_info_struct(writer) : nullptr;
+    QByteArray data;
+    PngRead source{bytes};
+    const auto cleanup = [&] {
+        png_destroy_read_struct(&reader, &readInfo, nullptr);
+        png_destroy_write_struct(&writer, &writeInfo);
+    };
+    if (!readInfo || !writeInfo) {
+        cleanup();
+        return false;
+    }
+    if (setjmp(png_jmpbuf(reader)) || setjmp(png_jmpbuf(writer))) {
+        cleanup();
+        return false;
+    }
+    png_set_read_fn(reader, &source, [](png_structp p, png_bytep into, png_size_t length) {
+        auto* from = static_cast<PngRead*>(png_get_io_ptr(p));
+        if (length > from->bytes.size() - from->at)
+            png_error(p, "short");
+        std::memcpy(into, from->bytes.data() + from->at, length);
+        from->at += length;
+    });
+    png_set_write_fn(
+        writer, &data,
+        [](png_structp p, png_bytep from, png_size_t length) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(from), qsizetype(length));
+        },
+        nullptr);
+    png_read_png(reader, readInfo, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0, compression = 0, filter = 0;
+    png_get_IHDR(reader, readInfo, &width, &height, &depth, &colour, &interlace, &compression, &filter);
+    png_set_IHDR(writer, writeInfo, width, height, depth, colour, PNG_INTERLACE_NONE, compression, filter);
+    png_colorp palette = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(reader, readInfo, &palette, &entries))
+        png_set_PLTE(writer, writeInfo, palette, entries);
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    png_color_16p transparent = nullptr;
+    if (png_get_tRNS(reader, readInfo, &alpha, &alphas, &transparent))
+        png_set_tRNS(writer, writeInfo, alpha, alphas, transparent);
+    png_charp name = nullptr;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    int method = 0;
+    if (png_get_iCCP(reader, readInfo, &name, &method, &profile, &profileLength))
+        png_set_iCCP(writer, writeInfo, name, method, profile, profileLength);
+    int intent = 0;
+    if (png_get_sRGB(reader, readInfo, &intent))
+        png_set_sRGB(writer, writeInfo, intent);
+    double gamma = 0;
+    if (png_get_gAMA(reader, readInfo, &gamma))
+        png_set_gAMA(writer, writeInfo, gamma);
+    double wx, wy, rx, ry, gx, gy, bx, by;
+    if (png_get_cHRM(reader, readInfo, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by))
+        png_set_cHRM(writer, writeInfo, wx, wy, rx, ry, gx, gy, bx, by);
+    png_color_8p significant = nullptr;
+    if (png_get_sBIT(reader, readInfo, &significant))
+        png_set_sBIT(writer, writeInfo, significant);
+    if (!exif.isEmpty())
+        png_set_eXIf_1(writer, writeInfo, png_uint_32(exif.size()),
+                       reinterpret_cast<png_bytep>(const_cast<char*>(exif.constData())));
+    png_set_rows(writer, writeInfo, png_get_rows(reader, readInfo));
+    png_write_png(writer, writeInfo, PNG_TRANSFORM_IDENTITY, nullptr);
+    cleanup();
+    writeFile(out, data);
+    return true;
+}
+
+bool copyWebP(std::span<const uint8_t> bytes, const QByteArray& exif, const std::filesystem::path& out)
+{
+    const WebPData input{bytes.data(), bytes.size()};
+    WebPMux* mux = WebPMuxCreate(&input, 1);
+    if (!mux)
+        return false;
+    WebPMuxDeleteChunk(mux, "EXIF");
+    WebPMuxDeleteChunk(mux, "XMP ");
+    bool ok = true;
+    if (!exif.isEmpty()) {
+        const WebPData block{reinterpret_cast<const uint8_t*>(exif.constData()), size_t(exif.size())};
+        ok = WebPMuxSetChunk(mux, "EXIF", &block, 1) == WEBP_MUX_OK;
+    }
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    ok = ok && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+    WebPMuxDelete(mux);
+    if (ok)
+        writeFile(out, QByteArray(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size)));
+    WebPDataClear(&assembled);
+    return ok;
+}
+
+// Image structure only, strip by strip or tile by tile as stored, so nothing is decoded.
+/// Writes the capture dates as an Exif directory of their own; its offset, or 0 when there are none.
+uint64_t writeDates(TIFF* to, const std::vector<std::pair<uint16_t, QByteArray>>& dates)
+{
+    if (dates.empty())
+        return 0;
+    if (TIFFCreateEXIFDirectory(to) != 0)
+        return 0;
+    for (const auto& [tag, value] : dates) {
+        const QByteArray text = value.left(value.indexOf('\0') < 0 ? value.size() : value.indexOf('\0'));
+        TIFFSetField(to, tag, text.constData());
+    }
+    uint64_t offset = 0;
+    if (!TIFFWriteCustomDirectory(to, &offset))
+        offset = 0;
+    TIFFFreeDirectory(to); // the dates' fields, before the image's own directory starts
+    TIFFCreateDirectory(to);
+    return offset;
+}
+
+bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint16_t, QByteArray>>& dates,
+              const std::filesystem::path& out)
+{
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* from = TIFFOpen(in.c_str(), "r");
+    if (!from)
+        return false;
+    TIFF* to = TIFFOpen(out.c_str(), TIFFIsBigEndian(from) ? "wb" : "wl");
+    if (!to) {
+        TIFFClose(from);
+        return false;
+    }
+    bool ok = true;
+    bool first = true;
+    do {
+        if (std::exchange(first, false))
+            if (const uint64_t dateDirectory = writeDates(to, dates))
+                TIFFSetField(to, TIFFTAG_EXIFIFD, dateDirectory);
+        const auto copy16 = [&](uint32_t tag) {
+            uint16_t value;
+            if (TIFFGetField(from, tag, &value))
+                TIFFSetField(to, tag, value);
+        };
+        const auto copy32 = [&](uint32_t tag) {
+            uint32_t value;
+            if (TIFFGetField(from, tag, &value))
+                TIFFSetField(to, tag, value);
+        };
+        const auto copyFloat = [&](uint32_t tag) {
+            float value;
+            if (TIFFGetField(from, tag, &value))
+                TIFFSetField(to, tag, double(value));
+        };
+        for (uint32_t tag :
+             {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH})
+            copy32(tag);
+        for (uint32_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC, TIFFTAG_SAMPLESPERPIXEL,
+                             TIFFTAG_PLANARCONFIG, TIFFTAG_FILLORDER, TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT,
+                             TIFFTAG_RESOLUTIONUNIT, TIFFTAG_ORIENTATION, TIFFTAG_YCBCRPOSITIONING})
+            copy16(tag);
+        copyFloat(TIFFTAG_XRESOLUTION);
+        copyFloat(TIFFTAG_YRESOLUTION);
+        uint16_t count16 = 0, h = 0, v = 0;
+        uint16_t* extra = nullptr;
+        if (TIFFGetField(from, TIFFTAG_EXTRASAMPLES, &count16, &extra))
+            TIFFSetField(to, TIFFTAG_EXTRASAMPLES, count16, extra);
+        uint16_t *red, *green, *blue;
+        if (TIFFGetField(from, TIFFTAG_COLORMAP, &red, &green, &blue))
+            TIFFSetField(to, TIFFTAG_COLORMAP, red, green, blue);
+        if (TIFFGetField(from, TIFFTAG_YCBCRSUBSAMPLING, &h, &v))
+            TIFFSetField(to, TIFFTAG_YCBCRSUBSAMPLING, h, v);
+        float* reference = nullptr;
+        if (TIFFGetField(from, TIFFTAG_REFERENCEBLACKWHITE, &reference))
+            TIFFSetField(to, TIFFTAG_REFERENCEBLACKWHITE, reference);
+        uint32_t count32 = 0;
+        void* blob = nullptr;
+        if (TIFFGetField(from, TIFFTAG_JPEGTABLES, &count32, &blob))
+            TIFFSetField(to, TIFFTAG_JPEGTABLES, count32, blob);
+        if (TIFFGetField(from, TIFFTAG_ICCPROFILE, &count32, &blob))
+            TIFFSetField(to, TIFFTAG_ICCPROFILE, count32, blob);
+
+        const bool tiled = TIFFIsTiled(from);
+        const uint32_t pieces = tiled ? TIFFNumberOfTiles(from) : TIFFNumberOfStrips(from);
+        const tmsize_t limit = tiled ? TIFFTileSize(from) * 2 + 65536 : TIFFStripSize(from) * 2 + 65536;
+        std::vector<uint8_t> buffer;
+        uint64_t* lengths = nullptr;
+        TIFFGetField(from, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &lengths);
+        for (uint32_t i = 0; ok && lengths && i < pieces; ++i) {
+            buffer.resize(size_t(std::max<uint64_t>(lengths[i], 1)));
+            if (tmsize_t(lengths[i]) > limit * 16) {
+                ok = false;
+                break;
+            }
+            const tmsize_t read = tiled ? TIFFReadRawTile(from, i, buffer.data(), tmsize_t(lengths[i]))
+                                        : TIFFReadRawStrip(from, i, buffer.data(), tmsize_t(lengths[i]));
+            if (read < 0) {
+                ok = false;
+                break;
+            }
+            const tmsize_t written =
+                tiled ? TIFFWriteRawTile(to, i, buffer.data(), read) : TIFFWriteRawStrip(to, i, buffer.data(), read);
+            ok = written == read;
+        }
+        ok = ok && lengths && TIFFWriteDirectory(to);
+    } while (ok && TIFFReadDirectory(from));
+    TIFFClose(to);
+    TIFFClose(from);
+    return ok;
+}
+
+} // namespace
+
+bool ImageCodecs::rewriteGIF(const std::filesystem::path& in, const std::filesystem::path& out)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(in.c_str(), &error);
+    if (!gif)
+        return false;
+    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount <= 0) {
+        DGifCloseFile(gif, &error);
+        return false;
+    }
+    std::optional<int> loops;
+    const SavedImage& first = gif->SavedImages[0];
+    for (int b = 0; b + 1 < first.ExtensionBlockCount; ++b) {
+        const ExtensionBlock& block = first.ExtensionBlocks[b];
+        const ExtensionBlock& next = first.ExtensionBlocks[b + 1];
+        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11
+            && std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && next.ByteCount >= 3 && next.Bytes[0] == 1)
+            loops = next.Bytes[1] | next.Bytes[2] << 8;
+    }
+    GifFileType* to = EGifOpenFileName(out.c_str(), true, &error);
+    bool ok = to != nullptr;
+    if (ok) {
+        EGifSetGifVersion(to, true);
+        ok = EGifPutScreenDesc(to, gif->SWidth, gif->SHeight, gif->SColorResolution, gif->SBackGroundColor,
+                               gif->SColorMap)
+             == GIF_OK;
+    }
+    if (ok && loops) {
+        const unsigned char loop[3] = {1, uint8_t(*loops & 0xFF), uint8_t(*loops >> 8)};
+        ok = EGifPutExtensionLeader(to, APPLICATION_EXT_FUNC_CODE) == GIF_OK
+             && EGifPutExtensionBlock(to, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(to, 3, loop) == GIF_OK
+             && EGifPutExtensionTrailer(to) == GIF_OK;
+    }
+    for (int i = 0; ok && i < gif->ImageCount; ++i) {
+        const SavedImage& frame = gif->SavedImages[i];
+        GraphicsControlBlock control{};
+        if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
+            GifByteType block[4];
+            const size_t length = EGifGCBToExtension(&control, block);
+            ok = EGifPutExtension(to, GRAPHICS_EXT_FUNC_CODE, int(length), block) == GIF_OK;
+        }
+        const GifImageDesc& d = frame.ImageDesc;
+        ok = ok && EGifPutImageDesc(to, d.Left, d.Top, d.Width, d.Height, false, d.ColorMap) == GIF_OK;
+        // Reading put interlaced rows in display order, so they are written plainly.
+        for (int y = 0; ok && y < d.Height; ++y)
+            ok = EGifPutLine(to, frame.RasterBits + size_t(y) * d.Width, d.Width) == GIF_OK;
+    }
+    if (to && EGifCloseFile(to, &error) != GIF_OK)
+        ok = false;
+    DGifCloseFile(gif, &error);
+    return ok;
+}
+
+bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArray& exif,
+                                      const std::filesystem::path& out)
+{
+    try {
+        if (!source.type || source.images.empty())
+            return false;
+        MappedFile mapped(source.path);
+        const QByteArray& icc = source.images.front().icc;
+        if (source.type->conformsTo(types::jpeg))
+            return copyJPEG(mapped.bytes(), exif, icc, out);
+        if (source.type->conformsTo(types::png))
+            return copyPNG(mapped.bytes(), exif, out);
+        if (source.type->conformsTo(types::webp))
+            return copyWebP(mapped.bytes(), exif, out);
+        if (source.type->conformsTo(types::gif))
+            return rewriteGIF(source.path, out);
+        if (source.type->conformsTo(types::tiff) && !source.type->conformsTo(types::rawImage))
+            return copyTIFF(source.path, source.images.front().exif.dates, out);
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+} // namespace plivok

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "kit/media/FileType.h"
+#include "kit/media/helper/ExifTags.h"
+
+#include <QByteArray>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace plivok {
+
+/// What the image codecs report of one image in a file.
+struct ImageMeta {
+    int64_t width = 0;
+    int64_t height = 0;
+    std::optional<int> orientation;
+    ExifFacts exif;       ///< from the Exif block, or the file's own tags for a TIFF
+    QByteArray exifBlock; ///< the Exif block itself, a TIFF structure, where the file has one
+    QByteArray xmp;
+    QByteArray icc;
+    bool iptc = false;
+};
+
+/// An image file as the codecs see it: its type, sniffed from its bytes, and each of its images.
+struct ImageSource {
+    std::filesystem::path path;
+    const FileType* type = nullptr;
+    std::vector<ImageMeta> images;
+
+    /// None when no codec reads the file as an image.
+    [[nodiscard]] static std::optional<ImageSource> open(const std::filesystem::path& path);
+};
+
+/// Decoded 8-bit RGBA pixels, rows top to bottom.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    QByteArray rgba;
+    /// True when the codec already turned the picture upright, so the stored orientation no longer applies.
+    bool upright = false;
+};
+
+class ImageCodecs {
+public:
+    /// The first image, or none when it cannot be decoded.
+    [[nodiscard]] static std::optional<Pixels> decode(const ImageSource& source);
+    /// Turns the pixels by an Exif orientation.
+    [[nodiscard]] static Pixels oriented(const Pixels& pixels, int orientation);
+    /// The pixels made to fit `side` on their longer edge, never enlarged.
+    [[nodiscard]] static Pixels fitted(const Pixels& pixels, int side);
+
+    /// A JPEG of the pixels (alpha dropped) with the given Exif TIFF block, colour profile and XMP.
+    [[nodiscard]] static QByteArray encodeJPEG(const Pixels& pixels, int quality, const QByteArray& exif,
+                                               const QByteArray& icc, const QByteArray& xmp = {});
+    /// A PNG of the pixels with the given Exif TIFF block and colour profile.
+    [[nodiscard]] static QByteArray encodePNG(const Pixels& pixels, const QByteArray& exif, const QByteArray& icc);
+
+    /// A copy of every image without recompressing it, holding only the given Exif block and the
+    /// colour profile. False when this format has no such copy or it fails; the caller removes `out`.
+    [[nodiscard]] static bool copyWithoutMetadata(const ImageSource& source, const QByteArray& exif,
+                                                  const std::filesystem::path& out);
+    /// A new GIF of every frame, with only the loop count, the frame timing and transparency.
+    [[nodiscard]] static bool rewriteGIF(const std::filesystem::path& in, const std::filesystem::path& out);
+};
+
+/// Writes the whole buffer; throws std::runtime_error when it cannot.
+void writeFile(const std::filesystem::path& path, const QByteArray& data);
+
+} // namespace plivok

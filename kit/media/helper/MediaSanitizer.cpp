@@ -1,0 +1,128 @@
+#include "kit/media/helper/MediaSanitizer.h"
+
+#include "kit/media/MediaNames.h"
+#include "kit/media/MediaSanitizerError.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+using namespace Qt::StringLiterals;
+
+namespace plivok {
+
+namespace {
+
+using Error = MediaSanitizerError;
+
+std::array<uint8_t, 12> head(const std::filesystem::path& path, size_t& length)
+{
+    std::array<uint8_t, 12> bytes{};
+    length = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+        length = size_t(std::max<std::streamsize>(in.gcount(), 0));
+    }
+    return bytes;
+}
+
+bool startsWith(const std::array<uint8_t, 12>& bytes, size_t length, std::string_view prefix, size_t at = 0)
+{
+    return length >= at + prefix.size() && std::memcmp(bytes.data() + at, prefix.data(), prefix.size()) == 0;
+}
+
+bool imageSignature(const std::array<uint8_t, 12>& bytes, size_t length)
+{
+    using namespace std::string_view_literals;
+    return startsWith(bytes, length, "\xFF\xD8\xFF"sv) || startsWith(bytes, length, "\x89PNG\r\n\x1A\n"sv)
+           || startsWith(bytes, length, "II*\0"sv) || startsWith(bytes, length, "MM\0*"sv)
+           || startsWith(bytes, length, "GIF87a"sv) || startsWith(bytes, length, "GIF89a"sv)
+           || (startsWith(bytes, length, "RIFF"sv) && startsWith(bytes, length, "WEBP"sv, 8));
+}
+
+QString sniffContainer(const std::array<uint8_t, 12>& bytes, size_t length)
+{
+    if (length < 12)
+        return {};
+    if (startsWith(bytes, length, "ftyp", 4))
+        return startsWith(bytes, length, "qt  ", 8) ? QStringLiteral("mov") : QStringLiteral("mp4");
+    for (const char* box : {"moov", "mdat", "wide", "free", "skip"})
+        if (startsWith(bytes, length, box, 4))
+            return QStringLiteral("mov");
+    return {};
+}
+
+SanitizedFile copied(const ShareSource& source, const std::filesystem::path& folder, QString type)
+{
+    const auto out = MediaNames::outputPath(source.name, folder);
+    std::error_code error;
+    if (!std::filesystem::copy_file(source.url, out, error)) {
+        discard(out);
+        throw Error(Error::Reason::fileSystem, QString::fromStdString(error.message()));
+    }
+    return {out, source.name, std::move(type), source.kind, SanitizeRoute::untouched};
+}
+
+QString mimeOr(const FileType* type, const char* fallback)
+{
+    if (type && !type->mime.empty())
+        return type->mimeText();
+    return QString::fromLatin1(fallback);
+}
+
+} // namespace
+
+void discard(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+SanitizedFile MediaSanitizer::sanitize(const ShareSource& source, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(source.url, error))
+        throw Error(Error::Reason::fileSystem, u"not a regular file"_s); // a pipe or a device would never end
+    const FileType* const type = contentType(source);
+    if (source.kind == ItemKind::text || source.kind == ItemKind::ask)
+        return copied(source, folder,
+                      mimeOr(type, source.kind == ItemKind::text ? "text/plain" : "application/octet-stream"));
+
+    if (const auto image = ImageSource::open(source.url);
+        image && !image->images.empty() && image->type && image->type->conformsTo(types::image)) {
+        if (auto clean = cleanImage(source, *image, folder))
+            return *clean;
+        SanitizedFile made = *image->type == *FileType::forId(types::gif) ? reencodeGIF(source, folder)
+                                                                          : reencodeStill(source, *image, folder);
+        made.route = SanitizeRoute::reencoded;
+        return made;
+    }
+
+    size_t length = 0;
+    const auto bytes = head(source.url, length);
+    if (imageSignature(bytes, length))
+        throw Error(Error::Reason::unreadableImage);
+
+    const QString container = sniffContainer(bytes, length);
+    const bool movie = type && type->conformsTo(types::movie);
+    const bool audio = type && type->conformsTo(types::audio);
+    if (!container.isEmpty() || movie)
+        if (auto clean = cleanMovie(source, container.isEmpty() ? QStringLiteral("mov") : container, folder))
+            return *clean;
+    if (auto clean = cleanAudioBytes(source, type, folder))
+        return *clean;
+    if (!container.isEmpty() || movie || audio) {
+        if (auto exported = exportAudio(source, audio ? type : nullptr, container, folder))
+            return *exported;
+        if (movie || (!container.isEmpty() && bytes[0] == 0x00))
+            throw Error(Error::Reason::noVideoTrack);
+    }
+
+    if (type && type->conformsTo(types::image) && !type->conformsTo(types::svg) && type->id != types::eps)
+        throw Error(Error::Reason::unreadableImage);
+    return copied(source, folder, mimeOr(type, "application/octet-stream"));
+}
+
+} // namespace plivok

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kit/media/FileType.h"
+#include "kit/media/SanitizedFile.h"
+#include "kit/media/ShareType.h"
+#include "kit/media/helper/ImageFile.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace plivok {
+
+/// The one door through which a file passes before it leaves the machine. The source is never changed;
+/// every result is a new complete file in the caller's folder, and a refusal leaves nothing there.
+class MediaSanitizer {
+public:
+    /// Throws MediaSanitizerError.
+    [[nodiscard]] static SanitizedFile sanitize(const ShareSource& source, const std::filesystem::path& folder);
+
+    // Image routes.
+    [[nodiscard]] static std::optional<SanitizedFile> cleanImage(const ShareSource& source, const ImageSource& image,
+                                                                 const std::filesystem::path& folder);
+    [[nodiscard]] static SanitizedFile reencodeGIF(const ShareSource& source, const std::filesystem::path& folder);
+    [[nodiscard]] static SanitizedFile reencodeStill(const ShareSource& source, const ImageSource& image,
+                                                     const std::filesystem::path& folder);
+    /// True when the written image holds nothing forbidden and matches the source in type, count,
+    /// orientation and size. Read by the codecs' own readers, never by a byte-level cleaner.
+    [[nodiscard]] static bool verifyImage(const std::filesystem::path& written, const ImageSource& source);
+    [[nodiscard]] static QString imageName(const QString& name, const FileType& type);
+
+    // Movie and sound routes.
+    [[nodiscard]] static std::optional<SanitizedFile> cleanMovie(const ShareSource& source, const QString& container,
+                                                                 const std::filesystem::path& folder);
+    [[nodiscard]] static std::optional<SanitizedFile> cleanAudioBytes(const ShareSource& source, const FileType* type,
+                                                                      const std::filesystem::path& folder);
+    [[nodiscard]] static std::optional<SanitizedFile> exportAudio(const ShareSource& source, const FileType* type,
+                                                                  const QString& container,
+                                                                  const std::filesystem::path& folder);
+    /// A tag that may tell where, on what or by whom something was recorded.
+    [[nodiscard]] static bool isSensitive(const QString& key);
+    /// False when FLAC or MP3 bytes still carry a tag.
+    [[nodiscard]] static bool audioIsClean(std::span<const uint8_t> bytes, bool flac);
+};
+
+/// Removes a file, ignoring every error.
+void discard(const std::filesystem::path& path);
+
+} // namespace plivok

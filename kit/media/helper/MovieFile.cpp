@@ -1,0 +1,501 @@
+#include "kit/media/helper/MovieFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/display.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <cstring>
+
+namespace plivok {
+
+namespace {
+
+struct Demuxer {
+    const char* extensions;
+    const char* name;
+};
+
+// The containers we read, and nothing else: no playlists, no concatenation lists, no image sequences.
+constexpr Demuxer allowed[] = {
+    {" mov qt mp4 m4v m4a mp4a 3gp 3gpp ", "mov"},
+    {" mp3 ", "mp3"},
+    {" flac ", "flac"},
+    {" wav wave ", "wav"},
+    {" aiff aif aifc ", "aiff"},
+    {" caf ", "caf"},
+    {" aac adts ", "aac"},
+    {" ogg oga opus ", "ogg"},
+};
+
+struct Deleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(SwrContext* context) const { swr_free(&context); }
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Deleter>;
+
+/// An output file being written; closed and freed on every path.
+class Output {
+public:
+    Output(const std::filesystem::path& path, const char* muxer)
+    {
+        if (avformat_alloc_output_context2(&context_, nullptr, muxer, path.c_str()) < 0 || !context_)
+            return;
+        context_->flags |= AVFMT_FLAG_BITEXACT; // no signature of the writing library
+        if (avio_open2(&context_->pb, path.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0)
+            context_->pb = nullptr;
+    }
+    ~Output()
+    {
+        if (context_ && context_->pb)
+            avio_closep(&context_->pb);
+        avformat_free_context(context_);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    [[nodiscard]] AVFormatContext* get() const { return context_ && context_->pb ? context_ : nullptr; }
+    [[nodiscard]] bool close()
+    {
+        if (av_write_trailer(context_) < 0)
+            return false;
+        return avio_closep(&context_->pb) >= 0;
+    }
+
+private:
+    AVFormatContext* context_ = nullptr;
+};
+
+MovieFile::Track trackOf(const AVStream* stream)
+{
+    switch (stream->codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        return (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) ? MovieFile::Track::other : MovieFile::Track::video;
+    case AVMEDIA_TYPE_AUDIO:
+        return MovieFile::Track::audio;
+    case AVMEDIA_TYPE_DATA:
+        return stream->codecpar->codec_tag == MKTAG('m', 'e', 'b', 'x') ? MovieFile::Track::timedMetadata
+                                                                        : MovieFile::Track::other;
+    default:
+        return MovieFile::Track::other;
+    }
+}
+
+void setTags(AVDictionary** into, const std::vector<std::pair<QString, QString>>& tags)
+{
+    for (const auto& [key, value] : tags)
+        av_dict_set(into, key.toUtf8().constData(), value.toUtf8().constData(), AV_DICT_DONT_OVERWRITE);
+}
+
+void keepStreamFacts(const AVStream* in, AVStream* out)
+{
+    if (const AVDictionaryEntry* language = av_dict_get(in->metadata, "language", nullptr, 0))
+        av_dict_set(&out->metadata, "language", language->value, 0);
+    size_t size = 0;
+    if (const uint8_t* matrix = av_stream_get_side_data(in, AV_PKT_DATA_DISPLAYMATRIX, &size); matrix && size) {
+        if (uint8_t* copy = av_stream_new_side_data(out, AV_PKT_DATA_DISPLAYMATRIX, size))
+            std::memcpy(copy, matrix, size);
+    }
+    out->disposition = in->disposition;
+    out->time_base = in->time_base;
+}
+
+/// Back to the first packet, so that one opened file can be read more than once. A file not read yet
+/// is left alone: a seek would skip the packets before time zero, such as a sound's priming.
+bool rewind(AVFormatContext* context, bool& consumed)
+{
+    if (!std::exchange(consumed, true))
+        return true;
+    const int64_t start = context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time;
+    return avformat_seek_file(context, -1, INT64_MIN, start, start, 0) >= 0;
+}
+
+int orientationOf(const AVStream* stream)
+{
+    size_t size = 0;
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return 1;
+    const double rotation = av_display_rotation_get(matrix); // counter-clockwise degrees
+    const long turn = std::lround(rotation / 90.0) % 4;
+    switch ((turn + 4) % 4) {
+    case 1:
+        return 8; // shown turned a quarter to the left
+    case 2:
+        return 3;
+    case 3:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+const char* MovieFile::demuxerFor(QStringView extension)
+{
+    const QString key = u' ' + extension.toString().toLower() + u' ';
+    for (const Demuxer& demuxer : allowed)
+        if (QString::fromLatin1(demuxer.extensions).contains(key))
+            return demuxer.name;
+    return nullptr;
+}
+
+std::optional<MovieFile> MovieFile::open(const std::filesystem::path& path, const char* demuxer)
+{
+    const AVInputFormat* format = demuxer ? av_find_input_format(demuxer) : nullptr;
+    if (!format)
+        return std::nullopt;
+    av_log_set_level(AV_LOG_QUIET);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", demuxer, 0);
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    AVFormatContext* context = nullptr;
+    const int opened = avformat_open_input(&context, path.c_str(), format, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return std::nullopt;
+    MovieFile file(context);
+    if (avformat_find_stream_info(context, nullptr) < 0)
+        return std::nullopt;
+    return file;
+}
+
+MovieFile::~MovieFile()
+{
+    if (context_)
+        avformat_close_input(&context_);
+}
+
+MovieFile::MovieFile(MovieFile&& other) noexcept
+    : context_(std::exchange(other.context_, nullptr)), consumed_(other.consumed_)
+{
+}
+
+std::vector<MovieFile::Track> MovieFile::tracks() const
+{
+    std::vector<Track> kinds;
+    for (unsigned i = 0; i < context_->nb_streams; ++i)
+        kinds.push_back(trackOf(context_->streams[i]));
+    return kinds;
+}
+
+int MovieFile::count(Track kind) const
+{
+    int n = 0;
+    for (const Track track : tracks())
+        n += track == kind;
+    return n;
+}
+
+std::optional<int64_t> MovieFile::duration() const
+{
+    if (context_->duration == AV_NOPTS_VALUE || context_->duration < 0)
+        return std::nullopt;
+    return context_->duration;
+}
+
+namespace {
+
+void addTags(const AVDictionary* dictionary, std::vector<std::pair<QString, QString>>& found)
+{
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        found.emplace_back(QString::fromUtf8(entry->key), QString::fromUtf8(entry->value));
+}
+
+} // namespace
+
+std::vector<std::pair<QString, QString>> MovieFile::tags() const
+{
+    std::vector<std::pair<QString, QString>> found;
+    addTags(context_->metadata, found);
+    for (unsigned i = 0; i < context_->nb_streams; ++i)
+        addTags(context_->streams[i]->metadata, found);
+    return found;
+}
+
+std::vector<std::pair<QString, QString>> MovieFile::fileTags() const
+{
+    std::vector<std::pair<QString, QString>> found;
+    addTags(context_->metadata, found);
+    return found;
+}
+
+bool MovieFile::canCopy(const char* muxer, const std::function<bool(Track)>& take) const
+{
+    const AVOutputFormat* format = av_guess_format(muxer, nullptr, nullptr);
+    if (!format)
+        return false;
+    bool any = false;
+    for (unsigned i = 0; i < context_->nb_streams; ++i) {
+        const AVStream* stream = context_->streams[i];
+        if (!take(trackOf(stream)))
+            continue;
+        if (avformat_query_codec(format, stream->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool MovieFile::remux(const std::filesystem::path& out, const char* muxer, const std::function<bool(Track)>& take,
+                      const std::vector<std::pair<QString, QString>>& keptTags) const
+{
+    Output output(out, muxer);
+    AVFormatContext* writer = output.get();
+    if (!writer)
+        return false;
+    std::vector<int> mapping(context_->nb_streams, -1);
+    int taken = 0;
+    for (unsigned i = 0; i < context_->nb_streams; ++i) {
+        const AVStream* in = context_->streams[i];
+        if (!take(trackOf(in)))
+            continue;
+        if (avformat_query_codec(writer->oformat, in->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+            return false;
+        AVStream* stream = avformat_new_stream(writer, nullptr);
+        if (!stream || avcodec_parameters_copy(stream->codecpar, in->codecpar) < 0)
+            return false;
+        // A tag that the new container knows for another codec would mislabel the track.
+        unsigned tag = 0;
+        if (writer->oformat->codec_tag
+            && (av_codec_get_id(writer->oformat->codec_tag, in->codecpar->codec_tag) != in->codecpar->codec_id
+                || !av_codec_get_tag2(writer->oformat->codec_tag, in->codecpar->codec_id, &tag)))
+            stream->codecpar->codec_tag = 0;
+        keepStreamFacts(in, stream);
+        mapping[i] = taken++;
+    }
+    if (taken == 0 || !rewind(context_, consumed_))
+        return false;
+    setTags(&writer->metadata, keptTags);
+    if (avformat_write_header(writer, nullptr) < 0)
+        return false;
+    Owned<AVPacket> packet(av_packet_alloc());
+    int read = 0;
+    while ((read = av_read_frame(context_, packet.get())) >= 0) {
+        const int target = mapping[size_t(packet->stream_index)];
+        if (target < 0) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        av_packet_rescale_ts(packet.get(), context_->streams[packet->stream_index]->time_base,
+                             writer->streams[target]->time_base);
+        packet->stream_index = target;
+        packet->pos = -1;
+        if (av_interleaved_write_frame(writer, packet.get()) < 0)
+            return false;
+    }
+    if (read != AVERROR_EOF)
+        return false;
+    return output.close();
+}
+
+bool MovieFile::reencodeAudio(const std::filesystem::path& out,
+                              const std::vector<std::pair<QString, QString>>& keptTags) const
+{
+    const int index = av_find_best_stream(context_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return false;
+    const AVStream* in = context_->streams[index];
+    if (!rewind(context_, consumed_))
+        return false;
+    const AVCodec* decoderCodec = avcodec_find_decoder(in->codecpar->codec_id);
+    const AVCodec* encoderCodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!decoderCodec || !encoderCodec)
+        return false;
+    Owned<AVCodecContext> decoder(avcodec_alloc_context3(decoderCodec));
+    if (avcodec_parameters_to_context(decoder.get(), in->codecpar) < 0
+        || avcodec_open2(decoder.get(), decoderCodec, nullptr) < 0)
+        return false;
+
+    Output output(out, "ipod");
+    AVFormatContext* writer = output.get();
+    if (!writer)
+        return false;
+    Owned<AVCodecContext> encoder(avcodec_alloc_context3(encoderCodec));
+    encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    encoder->sample_rate = decoder->sample_rate > 0 ? decoder->sample_rate : 44100;
+    if (av_channel_layout_copy(&encoder->ch_layout, &decoder->ch_layout) < 0 || encoder->ch_layout.nb_channels < 1)
+        av_channel_layout_default(&encoder->ch_layout, 2);
+    encoder->bit_rate = 64000 * std::min(encoder->ch_layout.nb_channels, 2);
+    encoder->time_base = {1, encoder->sample_rate};
+    encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
+    if (avcodec_open2(encoder.get(), encoderCodec, nullptr) < 0)
+        return false;
+    AVStream* stream = avformat_new_stream(writer, nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder.get()) < 0)
+        return false;
+    stream->time_base = encoder->time_base;
+    if (const AVDictionaryEntry* language = av_dict_get(in->metadata, "language", nullptr, 0))
+        av_dict_set(&stream->metadata, "language", language->value, 0);
+    setTags(&writer->metadata, keptTags);
+    if (avformat_write_header(writer, nullptr) < 0)
+        return false;
+
+    SwrContext* rawResampler = nullptr;
+    if (swr_alloc_set_opts2(&rawResampler, &encoder->ch_layout, encoder->sample_fmt, encoder->sample_rate,
+                            &decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, 0, nullptr)
+            < 0
+        || swr_init(rawResampler) < 0) {
+        swr_free(&rawResampler);
+        return false;
+    }
+    Owned<SwrContext> resampler(rawResampler);
+    Owned<AVAudioFifo> fifo(av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 4096));
+    Owned<AVPacket> packet(av_packet_alloc());
+    Owned<AVFrame> decoded(av_frame_alloc());
+    int64_t written = 0;
+
+    auto drainEncoder = [&]() -> bool {
+        for (;;) {
+            const int got = avcodec_receive_packet(encoder.get(), packet.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return true;
+            if (got < 0)
+                return false;
+            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+            packet->stream_index = 0;
+            if (av_interleaved_write_frame(writer, packet.get()) < 0)
+                return false;
+        }
+    };
+    auto encodeFrom = [&](bool flush) -> bool {
+        const int size = encoder->frame_size > 0 ? encoder->frame_size : 1024;
+        while (av_audio_fifo_size(fifo.get()) >= size || (flush && av_audio_fifo_size(fifo.get()) > 0)) {
+            Owned<AVFrame> frame(av_frame_alloc());
+            frame->nb_samples = std::min(size, av_audio_fifo_size(fifo.get()));
+            frame->format = encoder->sample_fmt;
+            frame->sample_rate = encoder->sample_rate;
+            if (av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0
+                || av_frame_get_buffer(frame.get(), 0) < 0)
+                return false;
+            if (av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(frame->data), frame->nb_samples)
+                < frame->nb_samples)
+                return false;
+            frame->pts = written;
+            written += frame->nb_samples;
+            if (avcodec_send_frame(encoder.get(), frame.get()) < 0 || !drainEncoder())
+                return false;
+        }
+        return true;
+    };
+    auto takeDecoded = [&](const AVFrame* frame) -> bool {
+        const int room = swr_get_out_samples(resampler.get(), frame ? frame->nb_samples : 0);
+        if (room <= 0)
+            return true;
+        uint8_t** buffer = nullptr;
+        if (av_samples_alloc_array_and_samples(&buffer, nullptr, encoder->ch_layout.nb_channels, room,
+                                               encoder->sample_fmt, 0)
+            < 0)
+            return false;
+        const int made = swr_convert(resampler.get(), buffer, room,
+                                     frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
+                                     frame ? frame->nb_samples : 0);
+        const bool ok = made >= 0 && av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buffer), made) >= made;
+        av_freep(&buffer[0]);
+        av_freep(&buffer);
+        return ok && encodeFrom(false);
+    };
+    auto drainDecoder = [&]() -> bool {
+        for (;;) {
+            const int got = avcodec_receive_frame(decoder.get(), decoded.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return true;
+            if (got < 0 || !takeDecoded(decoded.get()))
+                return false;
+            av_frame_unref(decoded.get());
+        }
+    };
+
+    int read = 0;
+    while ((read = av_read_frame(context_, packet.get())) >= 0) {
+        const bool ours = packet->stream_index == index;
+        const bool sent = !ours || avcodec_send_packet(decoder.get(), packet.get()) >= 0;
+        av_packet_unref(packet.get());
+        if (!sent || (ours && !drainDecoder()))
+            return false;
+    }
+    if (read != AVERROR_EOF || avcodec_send_packet(decoder.get(), nullptr) < 0 || !drainDecoder()
+        || !takeDecoded(nullptr) || !encodeFrom(true) || avcodec_send_frame(encoder.get(), nullptr) < 0
+        || !drainEncoder())
+        return false;
+    return written > 0 && output.close();
+}
+
+std::optional<Pixels> MovieFile::frameAt(double seconds) const
+{
+    const int index = av_find_best_stream(context_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return std::nullopt;
+    const AVStream* in = context_->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(in->codecpar->codec_id);
+    if (!codec)
+        return std::nullopt;
+    Owned<AVCodecContext> decoder(avcodec_alloc_context3(codec));
+    if (avcodec_parameters_to_context(decoder.get(), in->codecpar) < 0
+        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return std::nullopt;
+    const int64_t target = av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, in->time_base);
+    if (!rewind(context_, consumed_))
+        return std::nullopt;
+    if (seconds > 0)
+        av_seek_frame(context_, index, target, AVSEEK_FLAG_BACKWARD);
+
+    Owned<AVPacket> packet(av_packet_alloc());
+    Owned<AVFrame> frame(av_frame_alloc());
+    Owned<AVFrame> chosen;
+    auto drain = [&]() {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            const bool reached =
+                frame->best_effort_timestamp == AV_NOPTS_VALUE || frame->best_effort_timestamp >= target;
+            chosen.reset(av_frame_clone(frame.get()));
+            av_frame_unref(frame.get());
+            if (reached)
+                return true;
+        }
+        return false;
+    };
+    bool done = false;
+    while (!done && av_read_frame(context_, packet.get()) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+            done = drain();
+        av_packet_unref(packet.get());
+    }
+    if (!done) {
+        avcodec_send_packet(decoder.get(), nullptr);
+        drain();
+    }
+    if (!chosen || chosen->width <= 0 || chosen->height <= 0)
+        return std::nullopt;
+
+    Owned<SwsContext> scaler(sws_getContext(chosen->width, chosen->height, AVPixelFormat(chosen->format), chosen->width,
+                                            chosen->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler)
+        return std::nullopt;
+    Pixels pixels;
+    pixels.width = chosen->width;
+    pixels.height = chosen->height;
+    pixels.rgba.resize(qsizetype(pixels.width) * pixels.height * 4);
+    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.rgba.data()), nullptr, nullptr, nullptr};
+    const int strides[4] = {pixels.width * 4, 0, 0, 0};
+    if (sws_scale(scaler.get(), chosen->data, chosen->linesize, 0, chosen->height, planes, strides) != chosen->height)
+        return std::nullopt;
+    return ImageCodecs::oriented(pixels, orientationOf(in));
+}
+
+} // namespace plivok

@@ -1,0 +1,58 @@
+#include "kit/media/helper/Thumbnails.h"
+
+#include "kit/media/MediaNames.h"
+#include "kit/media/helper/MovieFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plivok {
+
+namespace {
+
+std::optional<MovieFile> openMovie(const std::filesystem::path& file)
+{
+    const char* demuxer =
+        MovieFile::demuxerFor(MediaNames::extension(QString::fromStdString(file.filename().string())));
+    return MovieFile::open(file, demuxer ? demuxer : "mov");
+}
+
+} // namespace
+
+std::optional<Pixels> Thumbnails::picture(const std::filesystem::path& file, int side)
+{
+    if (const auto image = ImageSource::open(file); image && !image->images.empty()) {
+        auto pixels = ImageCodecs::decode(*image);
+        if (!pixels)
+            return std::nullopt;
+        return ImageCodecs::fitted(ImageCodecs::oriented(*pixels, image->images.front().orientation.value_or(1)), side);
+    }
+    return videoFrame(file, side);
+}
+
+std::optional<Pixels> Thumbnails::videoFrame(const std::filesystem::path& file, int side)
+{
+    auto movie = openMovie(file);
+    if (!movie || movie->count(MovieFile::Track::video) == 0)
+        return std::nullopt;
+    double at = 0;
+    if (const auto length = movie->duration())
+        at = std::clamp(double(*length) / 1e6 / 2, 0.0, 0.5);
+    auto frame = movie->frameAt(at);
+    if (!frame)
+        return std::nullopt;
+    return ImageCodecs::fitted(*frame, side);
+}
+
+std::optional<double> Thumbnails::duration(const std::filesystem::path& file)
+{
+    const auto movie = openMovie(file);
+    if (!movie)
+        return std::nullopt;
+    const auto length = movie->duration();
+    if (!length)
+        return std::nullopt;
+    return double(*length) / 1e6;
+}
+
+} // namespace plivok

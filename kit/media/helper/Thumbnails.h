@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kit/media/helper/ImageFile.h"
+
+#include <QByteArray>
+
+#include <filesystem>
+#include <optional>
+
+namespace plivok {
+
+/// Small pictures and lengths of received and outgoing files, for their tiles.
+class Thumbnails {
+public:
+    /// An upright picture of an image or a video, fitted into `side` pixels; none for anything else.
+    [[nodiscard]] static std::optional<Pixels> picture(const std::filesystem::path& file, int side);
+    /// The frame of a video at half its length, but no later than half a second in.
+    [[nodiscard]] static std::optional<Pixels> videoFrame(const std::filesystem::path& file, int side);
+    /// The length of a movie or a recording, in seconds; none when its container does not tell.
+    [[nodiscard]] static std::optional<double> duration(const std::filesystem::path& file);
+};
+
+} // namespace plivok

@@ -1,0 +1,320 @@
+#include "kit/media/MediaHelper.h"
+#include "kit/media/JPEGConverterError.h"
+#include "kit/media/MediaSanitizerError.h"
+#include "platform/Process.h"
+
+#include "tests/kit/media/Fixtures.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace plivok;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path helperProgram()
+{
+    const char* bin = std::getenv("PLIVOK_BIN");
+    return fs::path(bin ? bin : ".") / "plivok-media";
+}
+
+fs::path stub(const fs::path& folder, const char* name, const std::string& body)
+{
+    const auto path = folder / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+QString text(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+std::vector<fs::path> contents(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        found.push_back(entry.path());
+    return found;
+}
+
+/// Width x height, as ImageMagick reads the file.
+QString sizeOf(const fs::path& file)
+{
+    return QString::fromUtf8(test::tool(u"identify"_s, {u"-format"_s, u"%wx%h"_s, text(file)}));
+}
+
+QString sizeOf(const QByteArray& jpeg)
+{
+    const fs::path file = test::freshFolder("picture") / "x.jpg";
+    test::writeFile(file, jpeg);
+    return sizeOf(file);
+}
+
+MediaSanitizerError::Reason refusal(auto&& call)
+{
+    try {
+        call();
+    } catch (const MediaSanitizerError& error) {
+        return error.reason();
+    }
+    ADD_FAILURE() << "no refusal";
+    return MediaSanitizerError::Reason::fileSystem;
+}
+
+class MediaHelperTest : public ::testing::Test {
+protected:
+    SystemClock clock;
+    ProcessRunner runner{clock};
+    fs::path scratch = test::freshFolder("scratch");
+    fs::path source = test::freshFolder("source");
+    MediaHelper helper{runner, helperProgram(), scratch};
+};
+
+} // namespace
+
+TEST_F(MediaHelperTest, AFailedHelperIsAnErrorForThatFileAndLeavesNothing)
+{
+    const fs::path tools = test::freshFolder("tools");
+    const std::pair<const char*, std::string> cases[] = {
+        {"crash", "echo partial > \"$2/x.jpg\"; kill -SEGV $$"},
+        {"silent", "exit 3"},
+        {"killed", "echo partial > \"$2/x.jpg\"; kill -KILL $$"},
+        {"babble", "echo 'not json'; exit 0"},
+        {"elsewhere",
+         "echo '{\"url\":\"/etc/hostname\",\"name\":\"a\",\"type\":\"t\",\"kind\":\"file\",\"route\":\"untouched\"}'"},
+        {"missing",
+         "echo '{\"url\":\"'$2'/gone.jpg\",\"name\":\"a\",\"type\":\"t\",\"kind\":\"file\",\"route\":\"untouched\"}'"},
+    };
+    test::writeFile(source / "a.jpg", "x");
+    for (const auto& [name, body] : cases) {
+        const fs::path folder = test::freshFolder("work");
+        MediaHelper broken{runner, stub(tools, name, body), scratch};
+        EXPECT_EQ(refusal([&] {
+                      test::run(broken.sanitize(ShareSource{source / "a.jpg", u"a.jpg"_s, ItemKind::file}, folder));
+                  }),
+                  MediaSanitizerError::Reason::helperFailed)
+            << name;
+        EXPECT_EQ(contents(folder), std::vector<fs::path>{}) << name;
+    }
+}
+
+TEST_F(MediaHelperTest, AHangIsEndedAtTheLimit)
+{
+    ManualClock manual;
+    ProcessRunner manualRunner{manual};
+    const fs::path tools = test::freshFolder("tools");
+    const fs::path pidFile = tools / "pid";
+    MediaHelper hanging{manualRunner, stub(tools, "hang", "echo $$ > " + pidFile.string() + "; exec sleep 1000"),
+                        scratch, 30s};
+    const fs::path folder = test::freshFolder("work");
+    std::optional<MediaSanitizerError::Reason> reason;
+    Scope scope;
+    scope.spawn([](Task<SanitizedFile> call, std::optional<MediaSanitizerError::Reason>& reason) -> Task<> {
+        try {
+            co_await std::move(call);
+        } catch (const MediaSanitizerError& error) {
+            reason = error.reason();
+        }
+    }(hanging.sanitize(ShareSource{source / "a.jpg", u"a.jpg"_s, ItemKind::file}, folder), reason));
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }));
+    manual.advance(29s);
+    EXPECT_FALSE(reason);
+    manual.advance(5s);
+    ASSERT_TRUE(test::waitFor([&] { return reason.has_value(); }));
+    EXPECT_EQ(*reason, MediaSanitizerError::Reason::helperFailed);
+    EXPECT_EQ(contents(folder), std::vector<fs::path>{});
+}
+
+TEST_F(MediaHelperTest, CancellingEndsTheHelper)
+{
+    const fs::path tools = test::freshFolder("tools");
+    const fs::path pidFile = tools / "pid";
+    MediaHelper hanging{runner, stub(tools, "hang", "echo $$ > " + pidFile.string() + "; exec sleep 1000"), scratch};
+    const fs::path folder = test::freshFolder("work");
+    auto scope = std::make_unique<Scope>();
+    scope->spawn([](Task<SanitizedFile> call) -> Task<> {
+        co_await std::move(call);
+    }(hanging.sanitize(ShareSource{source / "a.jpg", u"a.jpg"_s, ItemKind::file}, folder)));
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }));
+    const pid_t pid = pid_t(std::stoi(test::readFile(pidFile).toStdString()));
+    scope.reset();
+    EXPECT_TRUE(test::waitFor([&] { return !ProcessRunner::exists(pid); }));
+    EXPECT_EQ(contents(folder), std::vector<fs::path>{});
+}
+
+TEST_F(MediaHelperTest, CleansThroughTheHelper)
+{
+    test::tool(u"convert"_s, {u"-size"_s, u"32x32"_s, u"xc:red"_s, text(source / "a.jpg")});
+    test::tool(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Make=Kanonix"_s, text(source / "a.jpg")});
+    const fs::path folder = test::freshFolder("work");
+
+    const SanitizedFile made =
+        test::run(helper.sanitize(ShareSource{source / "a.jpg", u"scan.txt"_s, ItemKind::file}, folder));
+    EXPECT_EQ(made.name, u"scan.jpg"_s);
+    EXPECT_EQ(made.type, u"image/jpeg"_s);
+    EXPECT_EQ(made.kind, ItemKind::photo);
+    EXPECT_EQ(made.route, SanitizeRoute::inPlace);
+    EXPECT_EQ(contents(folder), std::vector<fs::path>{made.url});
+    EXPECT_FALSE(test::hasAnyTag(test::tags(made.url), {u"Make"_s}));
+
+    test::writeFile(source / "broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 not a picture", 19));
+    EXPECT_EQ(refusal([&] {
+                  test::run(
+                      helper.sanitize(ShareSource{source / "broken.jpg", u"broken.jpg"_s, ItemKind::file}, folder));
+              }),
+              MediaSanitizerError::Reason::unreadableImage);
+    EXPECT_EQ(contents(folder), std::vector<fs::path>{made.url});
+}
+
+TEST_F(MediaHelperTest, TheCleanVerbAnswersEveryFileInOrder)
+{
+    test::tool(u"convert"_s, {u"-size"_s, u"8x8"_s, u"xc:blue"_s, text(source / "a.png")});
+    test::writeFile(source / "empty.jpg", {});
+    const fs::path folder = test::freshFolder("work");
+    QProcess process;
+    process.start(text(helperProgram()),
+                  {u"clean"_s, text(folder), text(source / "a.png"), text(source / "empty.jpg")});
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains("\"route\":\"inPlace\"")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("\"kind\":\"photo\""));
+    EXPECT_EQ(lines[1], "{\"error\":\"unreadableImage\"}");
+    EXPECT_NE(process.exitCode(), 0);
+}
+
+TEST_F(MediaHelperTest, HeifBecomesJpegWithoutOverwriting)
+{
+    test::tool(u"convert"_s, {u"-size"_s, u"40x30"_s, u"gradient:red-blue"_s, text(source / "a.heic")});
+    test::tool(u"convert"_s, {u"-size"_s, u"40x30"_s, u"xc:green"_s, text(source / "b.heic")});
+    test::tool(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Orientation#=6"_s, text(source / "a.heic")});
+    test::tool(u"convert"_s, {u"-size"_s, u"8x8"_s, u"xc:red"_s, text(source / "c.png")});
+    const fs::path folder = test::freshFolder("work");
+
+    const std::pair<QString, QString> names[] = {
+        {u"IMG_0001.HEIC"_s, u"IMG_0001.JPG"_s}, {u"IMG_0001"_s, u"IMG_0001.jpg"_s}, {u"x.Heic"_s, u"x.jpg"_s}};
+    for (const auto& [name, expected] : names) {
+        const auto made = test::run(helper.convertToJPEG(source / "a.heic", name, test::freshFolder("one")));
+        ASSERT_TRUE(made) << name.toStdString();
+        EXPECT_EQ(made->second, expected);
+        EXPECT_EQ(made->first.filename().string(), expected.toStdString());
+    }
+
+    const auto first = test::run(helper.convertToJPEG(source / "a.heic", u"a.heic"_s, folder));
+    const auto second = test::run(helper.convertToJPEG(source / "b.heic", u"a.heic"_s, folder));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->first, folder / "a.jpg");
+    EXPECT_EQ(second->first.filename(), "a.jpg");
+    EXPECT_EQ(second->first.parent_path().parent_path(), folder);
+    // A HEIF picture is shown as its own transforms say, not its Exif tag; the decoder applies them, so
+    // the JPEG's tag must not turn it a second time.
+    EXPECT_EQ(sizeOf(first->first), u"40x30"_s);
+    EXPECT_EQ(test::tags(first->first).value(u"IFD0:Orientation"_s).toString(), u"Horizontal (normal)"_s);
+
+    EXPECT_FALSE(test::run(helper.convertToJPEG(source / "c.png", u"c.png"_s, folder)));
+}
+
+TEST_F(MediaHelperTest, PostersPreviewsAndLengths)
+{
+    test::tool(u"convert"_s, {u"-size"_s, u"2000x1000"_s, u"gradient:red-blue"_s, text(source / "big.heic")});
+    test::tool(u"convert"_s, {u"-size"_s, u"2000x1000"_s, u"gradient:red-blue"_s, text(source / "big.png")});
+    test::tool(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=320x240:rate=25"_s,
+                             u"-t"_s, u"2"_s, u"-c:v"_s, u"libx264"_s, text(source / "clip.mp4")});
+    test::writeFile(source / "doc.pdf", "%PDF-1.4\n");
+
+    const auto poster =
+        test::run(helper.poster({source / "big.heic", u"big.heic"_s, u"image/heic"_s, ItemKind::photo}));
+    ASSERT_TRUE(poster);
+    EXPECT_EQ(sizeOf(*poster), u"1280x640"_s);
+    const auto frame =
+        test::run(helper.poster({source / "clip.mp4", u"clip"_s, u"application/octet-stream"_s, ItemKind::video}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(sizeOf(*frame), u"320x240"_s);
+    EXPECT_FALSE(test::run(helper.poster({source / "big.png", u"big.png"_s, u"image/png"_s, ItemKind::photo})));
+    EXPECT_FALSE(test::run(helper.poster({source / "doc.pdf", u"doc.pdf"_s, u"application/pdf"_s, ItemKind::file})));
+
+    const auto preview = test::run(helper.preview(source / "big.png", 200));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(sizeOf(*preview), u"200x100"_s);
+    EXPECT_FALSE(test::run(helper.preview(source / "doc.pdf", 200)));
+
+    const auto length = test::run(helper.duration(source / "clip.mp4"));
+    ASSERT_TRUE(length);
+    EXPECT_NEAR(*length, 2.0, 0.05);
+    EXPECT_FALSE(test::run(helper.duration(source / "doc.pdf")));
+    EXPECT_EQ(contents(scratch), std::vector<fs::path>{});
+}
+
+TEST_F(MediaHelperTest, VideoPostersShowTheFrameHalfwayButNoLaterThanHalfASecond)
+{
+    // Colour runs in seconds; the poster's colour tells which moment it shows.
+    struct Row {
+        const char* name;
+        double red, blue, green;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"short.mp4", 0.2, 0.2, 0.2, "blue"}, // 0.3 s in
+        {"long.mp4", 0.4, 0.2, 9.4, "blue"},  // 0.5 s in, not 5 s
+    };
+    for (const Row& row : rows) {
+        const fs::path file = source / row.name;
+        const auto colour = [](const char* name, double seconds) {
+            return u"color=c=%1:s=32x32:r=10:d=%2"_s.arg(QLatin1String(name)).arg(seconds);
+        };
+        test::tool(u"ffmpeg"_s, {u"-v"_s,
+                                 u"error"_s,
+                                 u"-f"_s,
+                                 u"lavfi"_s,
+                                 u"-i"_s,
+                                 colour("red", row.red),
+                                 u"-f"_s,
+                                 u"lavfi"_s,
+                                 u"-i"_s,
+                                 colour("blue", row.blue),
+                                 u"-f"_s,
+                                 u"lavfi"_s,
+                                 u"-i"_s,
+                                 colour("green", row.green),
+                                 u"-filter_complex"_s,
+                                 u"concat=n=3:v=1:a=0"_s,
+                                 u"-c:v"_s,
+                                 u"libx264"_s,
+                                 u"-g"_s,
+                                 u"1"_s,
+                                 text(file)});
+        const auto poster = test::run(helper.poster({file, u"clip"_s, u"video/mp4"_s, ItemKind::file}));
+        ASSERT_TRUE(poster) << row.name;
+        const fs::path picture = test::freshFolder("poster") / "p.jpg";
+        test::writeFile(picture, *poster);
+        const QString mean = QString::fromUtf8(
+            test::tool(u"convert"_s, {text(picture), u"-resize"_s, u"1x1!"_s, u"-format"_s,
+                                      u"%[fx:r>0.5?1:0]%[fx:g>0.3?1:0]%[fx:b>0.5?1:0]"_s, u"info:"_s}));
+        const QString expected = row.expected == std::string_view("blue") ? u"001"_s : u"010"_s;
+        EXPECT_EQ(mean, expected) << row.name;
+    }
+}
+
+TEST_F(MediaHelperTest, PacksBesideTheFileAndLeavesNoStaging)
+{
+    test::tool(u"convert"_s, {u"-size"_s, u"300x200"_s, u"plasma:fractal"_s, u"-seed"_s, u"3"_s, u"-quality"_s, u"95"_s,
+                              text(source / "a.jpg")});
+    const fs::path folder = test::freshFolder("work");
+    const auto size = int64_t(fs::file_size(source / "a.jpg"));
+    const auto packed = test::run(helper.pack(source / "a.jpg", u"image/jpeg"_s, ItemKind::photo, size, folder));
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->enc, u"jxl-jpeg"_s);
+    EXPECT_EQ(contents(folder), std::vector<fs::path>{packed->url});
+    EXPECT_EQ(int64_t(fs::file_size(packed->url)), packed->size);
+    EXPECT_LT(packed->size, size);
+}

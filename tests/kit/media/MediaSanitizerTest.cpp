@@ -1,0 +1,372 @@
+#include "kit/media/helper/MediaSanitizer.h"
+#include "kit/media/MediaSanitizerError.h"
+#include "kit/media/helper/MovieFile.h"
+
+#include "tests/kit/media/Fixtures.h"
+#include "tests/support/TempHome.h"
+
+#include <QCryptographicHash>
+#include <QJsonValue>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace plivok;
+using namespace Qt::StringLiterals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the fixtures carry that must not travel, and what must.
+const QStringList planted = {u"Kanonix"_s, u"KX-100"_s, u"SN-4711"_s, u"Kowalski"_s, u"52.1"_s};
+
+const QStringList stillTags = {u"-GPSLatitude=52.1"_s,     u"-GPSLatitudeRef=N"_s,
+                               u"-GPSLongitude=21"_s,      u"-GPSLongitudeRef=E"_s,
+                               u"-Make=Kanonix"_s,         u"-Model=KX-100"_s,
+                               u"-SerialNumber=SN-4711"_s, u"-OwnerName=Jan Kowalski"_s,
+                               u"-Orientation#=6"_s,       u"-DateTimeOriginal=2020:01:02 03:04:05"_s};
+const QStringList gifTags = {u"-XMP:GPSLatitude=52.1"_s, u"-XMP:Make=Kanonix"_s, u"-XMP:SerialNumber=SN-4711"_s,
+                             u"-XMP:OwnerName=Jan Kowalski"_s, u"-Comment=Jan Kowalski"_s};
+const QStringList movieTags = {u"-Keys:GPSCoordinates=52.1, 21.0"_s, u"-Keys:Make=Kanonix"_s, u"-Keys:Model=KX-100"_s,
+                               u"-XMP:SerialNumber=SN-4711"_s, u"-XMP:OwnerName=Jan Kowalski"_s};
+const QStringList soundTags = {u"-metadata"_s, u"make=Kanonix"_s,       u"-metadata"_s, u"location=+52.1+021.0/"_s,
+                               u"-metadata"_s, u"owner=Jan Kowalski"_s, u"-metadata"_s, u"model=KX-100"_s};
+
+QString text(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+QByteArray digest(const fs::path& path)
+{
+    return QCryptographicHash::hash(test::readFile(path), QCryptographicHash::Sha256);
+}
+
+/// Every tag that exiftool finds and that still gives something away.
+QStringList leaks(const fs::path& path)
+{
+    QStringList found;
+    const QJsonObject all = test::tags(path);
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QString name = it.key().section(u':', -1);
+        const QString value = it.value().toVariant().toString();
+        if (name.startsWith(u"GPS"_s)
+            || std::ranges::any_of(planted, [&](const QString& p) { return value.contains(p); }))
+            found << it.key() + u"="_s + value;
+    }
+    return found;
+}
+
+fs::path ffmpeg(const fs::path& folder, const QString& name, const QStringList& arguments)
+{
+    const auto out = folder / name.toStdString();
+    test::tool(u"ffmpeg"_s, QStringList{u"-v"_s, u"error"_s, u"-y"_s} + arguments + QStringList{text(out)});
+    return out;
+}
+
+enum class Same { pixels, frames, nothing };
+
+struct Case {
+    QString name;
+    std::function<fs::path(const fs::path&)> make;
+    QStringList exiftool; // tags added afterwards, when any
+    SanitizeRoute route;
+    QString type;
+    ItemKind kind;
+    Same same;
+    bool upright; // orientation and capture date kept
+};
+
+fs::path still(const fs::path& folder, const QString& name)
+{
+    const auto out = folder / name.toStdString();
+    QStringList arguments{u"-size"_s, u"64x48"_s, u"gradient:red-blue"_s};
+    const fs::path profile = "/usr/share/color/icc/ghostscript/srgb.icc";
+    if (fs::exists(profile) && !name.endsWith(u".gif"_s))
+        arguments << u"-profile"_s << text(profile);
+    test::tool(u"convert"_s, arguments + QStringList{text(out)});
+    return out;
+}
+
+/// A short movie shown turned by a quarter.
+fs::path movie(const fs::path& folder, const QString& name)
+{
+    const auto out = ffmpeg(folder, name,
+                            {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-f"_s, u"lavfi"_s,
+                             u"-i"_s, u"sine=frequency=440"_s, u"-t"_s, u"1"_s, u"-c:v"_s, u"libx264"_s, u"-c:a"_s,
+                             u"aac"_s, u"-shortest"_s});
+    test::tool(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Rotation=270"_s, text(out)});
+    return out;
+}
+
+fs::path sound(const fs::path& folder, const QString& name, const QStringList& codec)
+{
+    return ffmpeg(folder, name,
+                  QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-t"_s, u"1"_s} + soundTags + codec);
+}
+
+} // namespace
+
+TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
+{
+    const Case cases[] = {
+        {u"a.jpg"_s, [](auto f) { return still(f, u"a.jpg"_s); }, stillTags, SanitizeRoute::inPlace, u"image/jpeg"_s,
+         ItemKind::photo, Same::pixels, true},
+        {u"a.png"_s, [](auto f) { return still(f, u"a.png"_s); }, stillTags, SanitizeRoute::inPlace, u"image/png"_s,
+         ItemKind::photo, Same::pixels, true},
+        {u"a.webp"_s, [](auto f) { return still(f, u"a.webp"_s); }, stillTags, SanitizeRoute::inPlace, u"image/webp"_s,
+         ItemKind::photo, Same::pixels, true},
+        {u"a.gif"_s, [](auto f) { return still(f, u"a.gif"_s); }, gifTags, SanitizeRoute::inPlace, u"image/gif"_s,
+         ItemKind::photo, Same::pixels, false},
+        {u"a.heic"_s, [](auto f) { return still(f, u"a.heic"_s); }, stillTags, SanitizeRoute::inPlace, u"image/heic"_s,
+         ItemKind::photo, Same::nothing, true},
+        {u"a.tiff"_s, [](auto f) { return still(f, u"a.tiff"_s); }, stillTags, SanitizeRoute::imageIO, u"image/tiff"_s,
+         ItemKind::photo, Same::pixels, true},
+        {u"a.mp4"_s, [](auto f) { return movie(f, u"a.mp4"_s); }, movieTags, SanitizeRoute::inPlace, u"video/mp4"_s,
+         ItemKind::video, Same::frames, false},
+        {u"a.mov"_s, [](auto f) { return movie(f, u"a.mov"_s); }, movieTags, SanitizeRoute::inPlace,
+         u"video/quicktime"_s, ItemKind::video, Same::frames, false},
+        {u"a.m4a"_s, [](auto f) { return sound(f, u"a.m4a"_s, {u"-c:a"_s, u"aac"_s}); }, movieTags,
+         SanitizeRoute::passthrough, u"audio/x-m4a"_s, ItemKind::file, Same::frames, false},
+        {u"a.flac"_s,
+         [](auto f) { return sound(f, u"a.flac"_s, {}); },
+         {},
+         SanitizeRoute::inPlace,
+         u"audio/flac"_s,
+         ItemKind::file,
+         Same::frames,
+         false},
+        {u"a.mp3"_s,
+         [](auto f) { return sound(f, u"a.mp3"_s, {}); },
+         {},
+         SanitizeRoute::inPlace,
+         u"audio/mpeg"_s,
+         ItemKind::file,
+         Same::frames,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const fs::path folder = test::freshFolder("source");
+        const fs::path out = test::freshFolder("out");
+        const fs::path source = c.make(folder);
+        if (!c.exiftool.isEmpty())
+            test::tool(u"exiftool"_s,
+                       QStringList{u"-q"_s, u"-overwrite_original"_s} + c.exiftool + QStringList{text(source)});
+        ASSERT_FALSE(leaks(source).isEmpty()) << "the fixture carries nothing to remove";
+        const QByteArray before = digest(source);
+
+        const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{source, c.name, ItemKind::file}, out);
+
+        EXPECT_EQ(made.route, c.route);
+        const QString name = c.route == SanitizeRoute::reencoded ? c.name.section(u'.', 0, 0) + u".m4a"_s : c.name;
+        EXPECT_EQ(made.name, name);
+        EXPECT_EQ(made.type, c.type);
+        EXPECT_EQ(made.kind, c.kind);
+        EXPECT_EQ(made.url.parent_path(), out);
+        EXPECT_EQ(made.url.extension().string(), "." + name.section(u'.', -1).toStdString());
+        EXPECT_EQ(leaks(made.url), QStringList{});
+        EXPECT_EQ(digest(source), before) << "the source changed";
+        if (c.same == Same::pixels)
+            EXPECT_EQ(test::pixels(made.url), test::pixels(source));
+        if (c.same == Same::frames)
+            EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
+        const QJsonObject kept = test::tags(made.url);
+        const QJsonObject had = test::tags(source);
+        if (c.upright) {
+            EXPECT_EQ(kept.value(u"IFD0:Orientation"_s).toString(), u"Rotate 90 CW"_s);
+            EXPECT_EQ(kept.value(u"ExifIFD:DateTimeOriginal"_s).toString(), u"2020:01:02 03:04:05"_s);
+        }
+        if (c.kind == ItemKind::video)
+            EXPECT_EQ(kept.value(u"Composite:Rotation"_s).toInt(), 270);
+        if (had.contains(u"ICC_Profile:ProfileDescription"_s))
+            EXPECT_EQ(kept.value(u"ICC_Profile:ProfileDescription"_s), had.value(u"ICC_Profile:ProfileDescription"_s));
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(MediaSanitizer, NamesFollowTheContent)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path jpeg = still(folder, u"a.jpg"_s);
+    const fs::path mp4 = movie(folder, u"m.mp4"_s);
+    struct Row {
+        fs::path file;
+        QString name;
+        ItemKind kind;
+        QString expected;
+        ItemKind madeKind;
+        SanitizeRoute route;
+    };
+    const Row rows[] = {
+        {jpeg, u"scan.txt"_s, ItemKind::file, u"scan.jpg"_s, ItemKind::photo, SanitizeRoute::inPlace},
+        {jpeg, u"scan"_s, ItemKind::file, u"scan.jpg"_s, ItemKind::photo, SanitizeRoute::inPlace},
+        {jpeg, u"photo.jpeg"_s, ItemKind::file, u"photo.jpeg"_s, ItemKind::photo, SanitizeRoute::inPlace},
+        // Text and ask items travel as they are, whatever their bytes.
+        {jpeg, u"note.txt"_s, ItemKind::text, u"note.txt"_s, ItemKind::text, SanitizeRoute::untouched},
+        {mp4, u"clip.mov"_s, ItemKind::file, u"clip.mp4"_s, ItemKind::video, SanitizeRoute::inPlace},
+        {mp4, u"clip.avi"_s, ItemKind::file, u"clip.mp4"_s, ItemKind::video, SanitizeRoute::inPlace},
+    };
+    for (const Row& row : rows) {
+        const fs::path out = test::freshFolder("out");
+        const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{row.file, row.name, row.kind}, out);
+        EXPECT_EQ(made.name, row.expected) << row.name.toStdString();
+        EXPECT_EQ(made.kind, row.madeKind) << row.name.toStdString();
+        EXPECT_EQ(made.route, row.route) << row.name.toStdString();
+        if (row.route == SanitizeRoute::untouched)
+            EXPECT_EQ(test::readFile(made.url), test::readFile(row.file));
+    }
+}
+
+TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
+{
+    const fs::path folder = test::freshFolder("source");
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        test::writeFile(folder / name, bytes);
+        return folder / name;
+    };
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    using R = MediaSanitizerError::Reason;
+    struct Row {
+        fs::path file;
+        QString name;
+        std::optional<R> refused;
+    };
+    const Row rows[] = {
+        {write("empty", {}), u"x.jpg"_s, R::unreadableImage},
+        {write("empty", {}), u"x.mov"_s, R::noVideoTrack},
+        {write("empty", {}), u"x.zip"_s, std::nullopt},
+        {write("broken", QByteArray("\xFF\xD8\xFF\xE0garbage", 11)), u"x.bin"_s, R::unreadableImage},
+        {write("drawing", "<svg xmlns='http://www.w3.org/2000/svg'/>"), u"x.svg"_s, std::nullopt},
+        {write("pdf", "%PDF-1.4\n"), u"x.pdf"_s, std::nullopt},
+        {write("short", QByteArray("\0\0\0\x08moov\0\0\0", 11)), u"x.dat"_s, std::nullopt},
+        {folder, u"folder.jpg"_s, R::fileSystem},
+        {pipe, u"pipe.txt"_s, R::fileSystem},
+        // Other containers are cleaned as their routes allow or refused, never passed on with their tags.
+        {ffmpeg(folder, u"a.mkv"_s,
+                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x32:rate=5"_s, u"-t"_s, u"1"_s, u"-metadata"_s,
+                 u"location=+52.1+021.0/"_s}),
+         u"a.mkv"_s, R::noVideoTrack},
+    };
+    for (const Row& row : rows) {
+        const fs::path out = test::freshFolder("out");
+        try {
+            const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{row.file, row.name, ItemKind::file}, out);
+            EXPECT_FALSE(row.refused) << row.name.toStdString();
+            EXPECT_EQ(made.route, SanitizeRoute::untouched) << row.name.toStdString();
+        } catch (const MediaSanitizerError& error) {
+            EXPECT_EQ(std::optional(error.reason()), row.refused) << row.name.toStdString();
+            EXPECT_TRUE(fs::is_empty(out)) << row.name.toStdString();
+        }
+    }
+}
+
+TEST(MediaSanitizer, OnlyMpegAudioBehindAnId3TagIsTakenForMp3)
+{
+    const fs::path folder = test::freshFolder("source");
+    const std::pair<fs::path, QString> streams[] = {
+        {sound(folder, u"a.flac"_s, {}), u"tagged.flac"_s},
+        {sound(folder, u"a.aac"_s, {u"-c:a"_s, u"aac"_s, u"-f"_s, u"adts"_s}), u"tagged.aac"_s},
+    };
+    for (const auto& [stream, name] : streams) {
+        QByteArray tagged("ID3\x04\x00\x00\x00\x00\x00\x0A", 10);
+        tagged.append(QByteArray(10, '\0'));
+        tagged.append(test::readFile(stream));
+        const fs::path file = folder / name.toStdString();
+        test::writeFile(file, tagged);
+        const fs::path out = test::freshFolder("out");
+        try {
+            const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{file, name, ItemKind::file}, out);
+            EXPECT_NE(made.type, u"audio/mpeg"_s) << name.toStdString();
+            EXPECT_EQ(leaks(made.url), QStringList{}) << name.toStdString();
+        } catch (const MediaSanitizerError& error) {
+            ADD_FAILURE() << name.toStdString() << ": " << error.what();
+        }
+    }
+}
+
+TEST(MediaSanitizer, WritesGifsAndStillsAnew)
+{
+    // What the cleaners and the copies cannot take is decoded and written anew, under its own format's name.
+    const fs::path folder = test::freshFolder("source");
+    const fs::path gif = still(folder, u"a.gif"_s);
+    const SanitizedFile made =
+        MediaSanitizer::reencodeGIF(ShareSource{gif, u"anim.webp"_s, ItemKind::file}, test::freshFolder("out"));
+    EXPECT_EQ(made.name, u"anim.gif"_s);
+    EXPECT_EQ(test::pixels(made.url), test::pixels(gif));
+
+    const auto eightBit = folder / "b.png";
+    const fs::path profile = "/usr/share/color/icc/ghostscript/srgb.icc";
+    test::tool(u"convert"_s, QStringList{u"-size"_s, u"64x48"_s, u"gradient:red-blue"_s, u"-depth"_s, u"8"_s}
+                                 + (fs::exists(profile) ? QStringList{u"-profile"_s, text(profile)} : QStringList{})
+                                 + QStringList{text(eightBit)});
+    const auto image = ImageSource::open(eightBit);
+    ASSERT_TRUE(image);
+    const SanitizedFile png = MediaSanitizer::reencodeStill(ShareSource{image->path, u"b"_s, ItemKind::file}, *image,
+                                                            test::freshFolder("out"));
+    EXPECT_EQ(png.name, u"b.png"_s);
+    EXPECT_EQ(png.type, u"image/png"_s);
+    EXPECT_EQ(test::pixels(png.url), test::pixels(image->path));
+    const QString description = u"ICC_Profile:ProfileDescription"_s;
+    EXPECT_EQ(test::tags(png.url).value(description), test::tags(eightBit).value(description))
+        << "the colour profile stays";
+}
+
+TEST(MediaSanitizer, SensitiveTagsByName)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"location", true}, {"location-eng", true},   {"com.apple.quicktime.make", true},
+        {"Model", true},    {"udta/%A9xyz", true},    {"com.apple.quicktime.software", true},
+        {"title", false},   {"creation_time", false}, {"", false},
+    };
+    for (const auto& [key, sensitive] : cases)
+        EXPECT_EQ(MediaSanitizer::isSensitive(QString::fromLatin1(key)), sensitive) << key;
+}
+
+TEST(MediaSanitizer, MovieCopiesKeepFramesAndTurnAndDropTags)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path source = movie(folder, u"a.mp4"_s);
+    test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + movieTags + QStringList{text(source)});
+    const auto file = MovieFile::open(source, "mov");
+    ASSERT_TRUE(file);
+    for (const char* muxer : {"mp4", "mov"}) {
+        const fs::path out = test::freshFolder("out") / (std::string("copy.") + muxer);
+        ASSERT_TRUE(file->remux(out, muxer, [](MovieFile::Track t) { return t != MovieFile::Track::other; }, {}));
+        EXPECT_EQ(leaks(out), QStringList{}) << muxer;
+        EXPECT_EQ(test::decodedFrames(out), test::decodedFrames(source)) << muxer;
+        const QJsonObject tags = test::tags(out);
+        EXPECT_EQ(tags.value(u"Composite:Rotation"_s).toInt(), 270) << muxer;
+        EXPECT_FALSE(test::hasAnyTag(tags, {u"Encoder"_s, u"Software"_s})) << muxer;
+    }
+}
+
+TEST(MediaSanitizer, TheCheckAfterWritingCatchesWhatACleanerLeft)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path tagged = still(folder, u"tagged.jpg"_s);
+    test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + stillTags + QStringList{text(tagged)});
+    const auto source = ImageSource::open(tagged);
+    ASSERT_TRUE(source);
+    const SanitizedFile clean =
+        MediaSanitizer::sanitize(ShareSource{tagged, u"a.jpg"_s, ItemKind::file}, test::freshFolder("out"));
+
+    const auto variant = [&](const char* name, const QStringList& tags) {
+        const fs::path copy = folder / name;
+        fs::copy_file(clean.url, copy);
+        test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + tags + QStringList{text(copy)});
+        return copy;
+    };
+    const std::pair<fs::path, bool> cases[] = {
+        {clean.url, true},
+        {tagged, false},
+        {variant("gps.jpg", {u"-GPSLatitude=1"_s, u"-GPSLatitudeRef=N"_s}), false},
+        {variant("make.jpg", {u"-Make=Kanonix"_s}), false},
+        {variant("owner.jpg", {u"-OwnerName=Jan"_s}), false},
+        {variant("turned.jpg", {u"-Orientation#=1"_s}), false},
+    };
+    for (const auto& [written, passes] : cases)
+        EXPECT_EQ(MediaSanitizer::verifyImage(written, *source), passes) << written.filename();
+}
