@@ -174,9 +174,9 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::fetchObject(QString share, s
 void ParcelReceiver::startWatch(Attempt& attempt)
 {
     Clock& clock = clock_;
-    attempt.watch = std::make_shared<ParcelWatch>(attempt.delivery.id, attempt.delivery.from, *attempt.meta,
-                                                  attempt.viaLink, downloadRate_,
-                                                  [&clock] { return seconds(clock.uptime()); });
+    attempt.watch =
+        std::make_shared<ParcelWatch>(attempt.delivery.id, attempt.delivery.from, *attempt.meta, attempt.viaLink,
+                                      downloadRate_, [&clock] { return seconds(clock.uptime()); });
     attempt.watch->noteStatus(attempt.status);
     watching_.insert(attempt.delivery.id);
     attempt.reporter = scope_.spawn(report(attempt.delivery.id, attempt.watch));
@@ -230,7 +230,8 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receive(Delivery delivery, U
         co_return co_await damaged(attempt);
     bool opened = false;
     try {
-        attempt.key = ParcelSeal::open(delivery.sealed, delivery.from, identity_.privateKey(), delivery.share, keys_.box);
+        attempt.key =
+            ParcelSeal::open(delivery.sealed, delivery.from, identity_.privateKey(), delivery.share, keys_.box);
         opened = true;
     } catch (const ParcelSealError&) {
         log.notice("bilet paczki się nie otwiera");
@@ -264,7 +265,8 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receive(Delivery delivery, U
             return false;
         for (const ShareMeta::Item& item : meta.items) {
             const ItemKind k = item.kind;
-            const bool plain = k == ItemKind::photo || k == ItemKind::video || k == ItemKind::file || k == ItemKind::text;
+            const bool plain =
+                k == ItemKind::photo || k == ItemKind::video || k == ItemKind::file || k == ItemKind::text;
             if (attempt.agentKinds && !plain && k != ItemKind::ask)
                 return false;
             if (attempt.viaLink && !plain)
@@ -390,7 +392,8 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receiveObjects(Attempt& atte
                                                       [watch, n](std::int64_t bytes) { watch->noteFetched(n, bytes); }))
             co_return *outcome;
 
-        const fs::path plain = attempt.work / ("plain-" + std::to_string(n) + "-" + Random::bytes(6).toHex().toStdString());
+        const fs::path plain =
+            attempt.work / ("plain-" + std::to_string(n) + "-" + Random::bytes(6).toHex().toStdString());
         const ShareKey key = attempt.key;
         bool opened = true;
         try {

@@ -189,8 +189,8 @@ Task<void> ParcelReceiver::listLoop()
 void ParcelReceiver::startPending()
 {
     while (started_) {
-        const auto next = std::ranges::find_if(
-            pending_, [&](const auto& entry) { return !running_.contains(entry.first.id); });
+        const auto next =
+            std::ranges::find_if(pending_, [&](const auto& entry) { return !running_.contains(entry.first.id); });
         if (next == pending_.end())
             return;
         auto [delivery, listed] = std::move(*next);
@@ -385,8 +385,8 @@ Task<std::vector<QByteArray>> ParcelReceiver::settle(Duration within)
     const int lists0 = lists_;
     const int started0 = listsStarted_;
     while (started_ && clock_.uptime() < deadline) {
-        const bool quiet = listsStarted_ > started0 && listingSince_
-                           && clock_.uptime() - *listingSince_ >= timing.quietList;
+        const bool quiet =
+            listsStarted_ > started0 && listingSince_ && clock_.uptime() - *listingSince_ >= timing.quietList;
         const bool allResting = std::ranges::all_of(queued_, [&](const QString& id) { return resting_.contains(id); });
         if (allResting && (lists_ > lists0 || quiet))
             break;
