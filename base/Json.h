@@ -276,10 +276,31 @@ public:
         const Value* value = members.find(key_);
         auto step = reader.enter(key_);
         M& target = record.*member_;
-        if constexpr (requires { codec_.readField(value, reader); }) {
+        if constexpr (requires { codec_.readField(value, reader); })
             target = codec_.readField(value, reader);
-            return;
+        else
+            readPresent(target, value, reader);
+    }
+
+    void write(const R& record, Value& object, const Writer& writer) const
+    {
+        const M& source = record.*member_;
+        if constexpr (requires { codec_.writeField(source, writer); }) {
+            if (std::optional<Value> value = codec_.writeField(source, writer))
+                object[detail::keyAsWritten(key_, writer.options.keys)] = std::move(*value);
+        } else if constexpr (isOptional) {
+            if (!source)
+                return;
+            object[detail::keyAsWritten(key_, writer.options.keys)] = codec_.write(*source, writer);
+        } else {
+            object[detail::keyAsWritten(key_, writer.options.keys)] = codec_.write(source, writer);
         }
+    }
+
+private:
+    /// Only for codecs that read values, not fields, so a field codec needs no `read` of its own.
+    void readPresent(M& target, const Value* value, Reader& reader) const
+    {
         if (value == nullptr || value->is_null()) {
             switch (presence_) {
             case Presence::required:
@@ -306,22 +327,6 @@ public:
         target = readValue(*value, reader);
     }
 
-    void write(const R& record, Value& object, const Writer& writer) const
-    {
-        const M& source = record.*member_;
-        if constexpr (requires { codec_.writeField(source, writer); }) {
-            if (std::optional<Value> value = codec_.writeField(source, writer))
-                object[detail::keyAsWritten(key_, writer.options.keys)] = std::move(*value);
-        } else if constexpr (isOptional) {
-            if (!source)
-                return;
-            object[detail::keyAsWritten(key_, writer.options.keys)] = codec_.write(*source, writer);
-        } else {
-            object[detail::keyAsWritten(key_, writer.options.keys)] = codec_.write(source, writer);
-        }
-    }
-
-private:
     M readValue(const Value& value, Reader& reader) const
     {
         if constexpr (isOptional)

@@ -121,7 +121,11 @@ PrivateFileError::PrivateFileError(Case reason, const fs::path& path, int code)
 fs::path PrivateFile::temporaryFor(const fs::path& target)
 {
     const auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    return folderOf(target) / ("." + target.filename().string() + "." + uuid + ".part");
+    std::string name = "." + target.filename().string() + "." + uuid + ".part";
+    // A long target leaves no room for the rest in the 255 bytes a name may have; the id alone is unique.
+    if (name.size() > 255)
+        name = "." + uuid + ".part";
+    return folderOf(target) / name;
 }
 
 void PrivateFile::write(const QByteArray& bytes, const fs::path& target)

@@ -8,9 +8,7 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_NOHASHDIR=1
 jobs=${PLIVOK_JOBS:-$(nproc)}
 
+# Configuring again each time is cheap, and it finds folders that a pull has added.
 configure() {
-    local preset=$1
-    if [ ! -f "build/$preset/build.ninja" ]; then
-        cmake --preset "$preset" >/dev/null
-    fi
+    cmake --preset "$1" >/dev/null
 }

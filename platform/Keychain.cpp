@@ -18,14 +18,19 @@ constexpr QStringView choiceKey = u"secretStore";
 constexpr QStringView keyring = u"keyring";
 constexpr QStringView files = u"file";
 
-/// Secret files from an earlier start mean "file" was chosen, also when the record itself was lost.
+/// Secret files from an earlier start mean "file" was chosen, also when the record itself was lost. A folder
+/// that cannot be listed tells nothing, so it is an error rather than "no files".
 bool holdsSecretFiles(const std::filesystem::path& root)
 {
     std::error_code error;
-    for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
-         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+    auto entry = std::filesystem::recursive_directory_iterator(root, error);
+    if (error == std::errc::no_such_file_or_directory)
+        return false;
+    for (; !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
         if (entry->is_regular_file(error))
             return true;
+    if (error)
+        throw KeychainError(KeychainError::Case::io, "cannot list the secret files: " + error.message());
     return false;
 }
 
@@ -34,7 +39,14 @@ bool holdsSecretFiles(const std::filesystem::path& root)
 std::shared_ptr<Keychain> Keychain::forInstallation(Settings& settings, const Folders& folders)
 {
     if (!settings.contains(choiceKey)) {
-        const bool useFiles = holdsSecretFiles(folders.secrets()) || !SecretServiceKeychain::present();
+        const bool hasFiles = holdsSecretFiles(folders.secrets());
+        const bool keyringPresent = SecretServiceKeychain::present();
+        if (!hasFiles && !keyringPresent && settings.setAside())
+            // The record went with a broken settings file; it may have said "keyring", which is merely not
+            // answering yet. Choosing files now would hide every key, so nothing is chosen.
+            throw KeychainError(KeychainError::Case::unavailable,
+                                "the keychain record was lost with the settings and the keyring does not answer");
+        const bool useFiles = hasFiles || !keyringPresent;
         try {
             settings.setText(choiceKey, (useFiles ? files : keyring).toString());
         } catch (const SettingsError& error) {

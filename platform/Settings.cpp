@@ -57,11 +57,19 @@ Settings::Settings(fs::path file) : file_(std::move(file))
     std::error_code missing;
     if (!fs::exists(fs::symlink_status(file_, missing)))
         return;
-    if (const auto bytes = PrivateFile::read(file_))
-        if (auto object = objectIn(*bytes)) {
-            values_ = std::move(*object);
-            return;
-        }
+    const bool plainFile = fs::is_regular_file(fs::symlink_status(file_, missing));
+    const auto bytes = PrivateFile::read(file_);
+    if (!bytes && plainFile) {
+        // Unreadable is not broken: the file may be fine once the disk or its rights come back, and it holds
+        // choices (such as the secret store) that must not be lost, so it is neither set aside nor replaced.
+        blocked_ = true;
+        log.error("pliku ustawień nie da się odczytać; zostaje bez zmian, zmiany nie będą zapisane");
+        return;
+    }
+    if (auto object = objectIn(*bytes)) {
+        values_ = std::move(*object);
+        return;
+    }
     setAside_ = putAside(file_);
     if (setAside_) {
         log.error("plik ustawień nie jest obiektem JSON; odłożony jako %1, ustawienia zaczynają się od nowa",

@@ -297,3 +297,44 @@ TEST(Json, DeepNestingIsRefusedBeforeParsing)
     // Brackets inside strings do not count.
     EXPECT_NO_THROW((void)Json::parse("[\"" + QByteArray(1000, '[') + "\\\"\"]"));
 }
+
+namespace {
+
+/// Sees absence itself: an absent "note" reads as the empty text, and the empty text is left out.
+struct NoteCodec {
+    QString readField(const Json::Value* value, Json::Reader& reader) const
+    {
+        if (value == nullptr)
+            return {};
+        if (!value->is_string())
+            reader.fail(JsonError::Case::wrongType);
+        return QString::fromStdString(value->get<std::string>());
+    }
+    std::optional<Json::Value> writeField(const QString& note, const Json::Writer&) const
+    {
+        if (note.isEmpty())
+            return std::nullopt;
+        return note.toStdString();
+    }
+};
+
+struct Noted {
+    std::int64_t n = 0;
+    QString note;
+    static auto json()
+    {
+        return Json::fields(Json::field("n", &Noted::n), Json::field("note", &Noted::note, NoteCodec{}));
+    }
+    friend bool operator==(const Noted&, const Noted&) = default;
+};
+
+} // namespace
+
+TEST(Json, AFieldCodecNeedsNoValueCodec)
+{
+    EXPECT_EQ(Json::decode<Noted>(R"({"n":1})"), (Noted{1, {}}));
+    EXPECT_EQ(Json::decode<Noted>(R"({"n":1,"note":"x"})"), (Noted{1, "x"}));
+    EXPECT_EQ(Json::encode(Noted{2, {}}), R"({"n":2})");
+    EXPECT_EQ(Json::encode(Noted{2, "y"}), R"({"n":2,"note":"y"})");
+    EXPECT_THROW((void)Json::decode<Noted>(R"({"n":1,"note":3})"), JsonError);
+}

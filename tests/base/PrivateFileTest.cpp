@@ -91,6 +91,15 @@ TEST(PrivateFile, TemporaryNameIsHiddenNextToTheTarget)
     EXPECT_NE(PrivateFile::temporaryFor(target), temporary);
 }
 
+TEST(PrivateFile, ALongNameStillWritesAndPublishes)
+{
+    const auto folder = test::freshFolder("long");
+    const auto target = folder / std::string(250, 'a');
+    PrivateFile::write("bytes", target);
+    EXPECT_LE(PrivateFile::temporaryFor(target).filename().string().size(), 255u);
+    EXPECT_EQ(PrivateFile::read(target), QByteArray("bytes"));
+}
+
 TEST(PrivateFile, FailedWriteLeavesTargetAndNoTemporary)
 {
     // A folder with something in it cannot be replaced by a file, even by root.

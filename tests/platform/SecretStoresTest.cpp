@@ -289,6 +289,7 @@ TEST(Keychain, TheChoiceIsRecordedOnceAndNeverFlips)
         bool earlierFiles;
         std::optional<QString> chosen; // nothing: an error
         bool files;
+        bool brokenSettings = false;
     } cases[] = {
         {"first start with a keyring", std::nullopt, true, false, u"keyring"_s, false},
         {"first start without one", std::nullopt, false, false, u"file"_s, true},
@@ -296,6 +297,8 @@ TEST(Keychain, TheChoiceIsRecordedOnceAndNeverFlips)
         {"recorded files, keyring now up", u"file"_s, true, false, u"file"_s, true},
         {"recorded keyring, now gone", u"keyring"_s, false, false, u"keyring"_s, false},
         {"recorded something else", u"kwallet"_s, true, false, std::nullopt, false},
+        {"record lost with broken settings, keyring down", std::nullopt, false, false, std::nullopt, false, true},
+        {"record lost with broken settings, keyring up", std::nullopt, true, false, u"keyring"_s, false, true},
     };
     for (const auto& row : cases) {
         const auto home = test::freshFolder("home");
@@ -306,6 +309,10 @@ TEST(Keychain, TheChoiceIsRecordedOnceAndNeverFlips)
         });
         if (row.earlierFiles)
             FileKeychain(folders.secrets()).store(KeyStore::query(u"station"_s), "old");
+        if (row.brokenSettings) {
+            std::filesystem::create_directories(folders.settingsFile().parent_path());
+            std::ofstream(folders.settingsFile()) << "{\"secretStore\": \"keyr";
+        }
         Settings settings(folders.settingsFile());
         if (row.recorded)
             settings.setText(u"secretStore", *row.recorded);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace plivok;
 using namespace Qt::StringLiterals;
@@ -164,4 +165,20 @@ TEST(Settings, AChangeThatCannotBeWrittenIsTakenBack)
     EXPECT_EQ(settings.text(u"kept"), u"yes"_s);
     EXPECT_THROW(settings.remove(u"kept"), SettingsError);
     EXPECT_TRUE(settings.contains(u"kept"));
+}
+
+TEST(Settings, AnUnreadableFileIsLeftAloneAndNeverReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const auto folder = test::freshFolder("settings");
+    const auto file = folder / "settings.json";
+    put(file, R"({"secretStore":"keyring"})");
+    ::chmod(file.c_str(), 0);
+    Settings settings(file);
+    EXPECT_FALSE(settings.setAside());
+    EXPECT_THROW(settings.setText(u"tab", u"x"_s), SettingsError);
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(contentOf(file), R"({"secretStore":"keyring"})");
+    EXPECT_TRUE(asideIn(folder).empty());
 }

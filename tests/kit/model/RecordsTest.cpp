@@ -35,9 +35,8 @@ TEST(NameGift, ProofIsExactlySeventyTwoBytes)
     const NameGift gift{u"@ola"_qs, QByteArray(72, '\x07')};
     const auto json = Json::encode(gift);
     EXPECT_EQ(Json::decode<NameGift>(json), gift);
-    // 72 bytes are 96 characters; 71 bytes are 95.
-    EXPECT_EQ(json, R"({"handle":"@ola","proof":")"
-                        + QByteArray(96, 'B').replace(0, 96, Base64Url::encode(gift.proof).toUtf8()) + "\"}");
+    // 72 bytes are 96 characters (the expected text comes from Python's base64 module); 71 bytes are 95.
+    EXPECT_EQ(json, R"({"handle":"@ola","proof":")" + QByteArray("BwcH").repeated(24) + "\"}");
     const auto short71 =
         QByteArray(R"({"handle":"@ola","proof":")") + Base64Url::encode(QByteArray(71, 'x')).toUtf8() + "\"}";
     try {

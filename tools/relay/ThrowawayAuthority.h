@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace plivok {
+
+/// A certificate authority made for one run, and a server certificate it signed for localhost,
+/// 127.0.0.1 and ::1. Clients trust it through SSL_CERT_FILE; it is worth nothing outside the run.
+struct ThrowawayAuthority {
+    std::filesystem::path authority;   ///< the authority's certificate, PEM
+    std::filesystem::path certificate; ///< the server's certificate, PEM
+    std::filesystem::path key;         ///< the server's private key, PEM, readable by the owner only
+
+    /// Writes the three files into `folder`, creating it. Keys are P-256; both certificates last two
+    /// days. The authority's own key is never written: nothing more can be signed with it later.
+    /// Throws std::runtime_error when OpenSSL or the file system refuses.
+    [[nodiscard]] static ThrowawayAuthority make(const std::filesystem::path& folder);
+};
+
+} // namespace plivok

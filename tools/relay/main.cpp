@@ -1,0 +1,93 @@
+#include "base/Base64Url.h"
+#include "tools/relay/StandInRelay.h"
+#include "tools/relay/ThrowawayAuthority.h"
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace plivok;
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: plivok-relay --data DIR [--port N] (--cert FILE --key FILE | --make-ca DIR)\n"
+                         "                    [--name-seed BASE64URL] [--token-file FILE]\n"
+                         "A stand-in relay for tests and the demo, on loopback only. Not a production server.\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StandInRelay::Options options;
+    std::filesystem::path makeCA;
+    std::filesystem::path tokenFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (flag == "--data")
+            options.data = value();
+        else if (flag == "--port")
+            options.port = std::atoi(value().c_str());
+        else if (flag == "--cert")
+            options.certificate = value();
+        else if (flag == "--key")
+            options.key = value();
+        else if (flag == "--make-ca")
+            makeCA = value();
+        else if (flag == "--token-file")
+            tokenFile = value();
+        else if (flag == "--name-seed") {
+            const auto seed = Base64Url::decode(QString::fromStdString(value()), 32);
+            if (!seed)
+                return usage();
+            options.nameSeed = std::vector<std::uint8_t>(seed->begin(), seed->end());
+        } else
+            return usage();
+    }
+    if (options.data.empty() || (makeCA.empty() == options.certificate.empty()) || options.port < 0)
+        return usage();
+    std::filesystem::path authority;
+    if (!makeCA.empty()) {
+        const auto made = ThrowawayAuthority::make(makeCA);
+        options.certificate = made.certificate;
+        options.key = made.key;
+        authority = made.authority;
+    }
+
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGINT);
+    sigaddset(&stopping, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr); // the serving threads inherit the mask
+
+    StandInRelay relay(options);
+    relay.start();
+    std::printf("url %s\n", relay.url().c_str());
+    if (!authority.empty())
+        std::printf("ca %s\n", authority.c_str());
+    std::printf("name-key %s\n", relay.nameKey().c_str());
+    if (!tokenFile.empty()) {
+        // An account for the demo, handed over in a file of the owner's alone rather than on the screen.
+        const mode_t previous = ::umask(077);
+        std::FILE* file = std::fopen(tokenFile.c_str(), "w");
+        ::umask(previous);
+        if (!file)
+            return usage();
+        std::fprintf(file, "%s\n", relay.addAccount().c_str());
+        std::fclose(file);
+        std::printf("token-file %s\n", tokenFile.c_str());
+    }
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopping, &received);
+    relay.stop();
+    return 0;
+}
