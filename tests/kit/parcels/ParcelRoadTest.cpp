@@ -317,6 +317,59 @@ TEST(ParcelRoad, AFailedHandOverIsTriedAgain)
     EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
 }
 
+TEST(ParcelRoad, ASlowParcelShowsItsProgressAndItsEnd)
+{
+    Road road;
+    const SentParcel quick = road.send(road.files(1));
+    road.receiver->start();
+    ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 10ms, 50));
+    EXPECT_TRUE(road.events.empty()) << "a parcel done within 0.8 s is never shown";
+
+    road.relay.holdObjects = true;
+    (void)road.send(road.files(2));
+    settleLoop();
+    road.clock.advance(3s); // the share was still uploading at the first look
+    settleLoop();
+    road.clock.advance(700ms);
+    settleLoop();
+    EXPECT_TRUE(road.events.empty());
+    road.clock.advance(200ms);
+    settleLoop();
+    ASSERT_FALSE(road.events.empty());
+    EXPECT_EQ(road.events.front().which, IncomingParcelEvent::Case::progress);
+    EXPECT_EQ(road.events.front().parcel.items.size(), 2u);
+    EXPECT_EQ(road.events.front().parcel.items[0].name, "tajna-nazwa-0.txt");
+    road.relay.releaseObjects();
+    ASSERT_TRUE(road.until([&] { return road.relay.receipts().size() == 2; }));
+    EXPECT_EQ(road.events.back(), IncomingParcelEvent::endOf(road.relay.deliveries.back().id));
+    (void)quick;
+}
+
+TEST(ParcelRoad, AReceiptRefusedWithAReasonIsGivenUp)
+{
+    const std::pair<int, int> cases[] = {{400, 1}, {500, 3}};
+    for (const auto& [status, tries] : cases) {
+        Road road;
+        int refusals = status == 400 ? 100 : 2;
+        road.relay.intercept = [&](const test::FakeRelay::Seen& s) -> std::optional<int> {
+            if (s.path == "/api/delivery/receipt" && refusals > 0) {
+                --refusals;
+                return status;
+            }
+            return std::nullopt;
+        };
+        (void)road.send(road.files(1));
+        road.receiver->start();
+        ASSERT_TRUE(road.until([&] { return !road.delivered.empty(); }));
+        road.until([&] { return road.relay.count("POST", "/api/delivery/receipt") == tries; }, 1s, 20);
+        settleLoop();
+        road.clock.advance(10s);
+        settleLoop();
+        EXPECT_EQ(road.relay.count("POST", "/api/delivery/receipt"), tries) << status;
+        EXPECT_TRUE(road.receiver->isFinished(road.relay.deliveries.back().id)) << status;
+    }
+}
+
 TEST(ParcelRoad, AGoneMailboxStopsTheReceiver)
 {
     Road road;
