@@ -121,12 +121,12 @@ Pin Pin::fresh(const Key32& person, std::int64_t born)
 
 std::vector<QString> Pin::allSeeds() const
 {
-    std::vector<QString> seeds;
+    // Oldest first: former seeds in their order, then the current one, then the one not yet sent.
+    std::vector<QString> seeds(formerSeeds.begin(), formerSeeds.end());
     if (mySeed)
         seeds.push_back(*mySeed);
     if (unsentSeed)
         seeds.push_back(*unsentSeed);
-    seeds.insert(seeds.end(), formerSeeds.begin(), formerSeeds.end());
     return seeds;
 }
 

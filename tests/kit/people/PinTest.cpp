@@ -87,8 +87,11 @@ TEST(Pin, KeepsFormerSeedsNewAndAtMostEight)
     seeds.push_back(post(31));
     pin.keepFormerSeeds(seeds);
     EXPECT_EQ(pin.formerSeeds, std::vector<QString>(seeds.begin() + 4, seeds.end() - 1));
-    EXPECT_EQ(pin.allSeeds().front(), post(1));
-    EXPECT_EQ(pin.allSeeds().size(), 10u);
+    // Oldest first: the former seeds, then the current one, then the one not yet sent.
+    std::vector<QString> all = pin.formerSeeds;
+    all.push_back(post(1));
+    all.push_back(post(2));
+    EXPECT_EQ(pin.allSeeds(), all);
 }
 
 TEST(Pin, WarningNeedsExactlyOneCase)
