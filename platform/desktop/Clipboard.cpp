@@ -115,7 +115,7 @@ ClipboardReading ClipboardReading::of(const QMimeData& data)
             if (trimmed.isEmpty() || trimmed.startsWith('#'))
                 continue;
             const auto url = QUrl::fromEncoded(trimmed, QUrl::StrictMode);
-            if (!url.isValid())
+            if (!url.isValid() || url.scheme().isEmpty())
                 continue;
             if (url.isLocalFile() && url.host().isEmpty())
                 out.files.emplace_back(url.toLocalFile().toStdString());
