@@ -82,7 +82,8 @@ Task<AppBundle> BundleInstaller::copyAndSwap(AppBundle source, fs::path folder)
         throw DesktopError(DesktopError::Case::noAccess, folder, error ? error.value() : errno);
 
     const auto temporary =
-        folder / (std::string(leftoverStem) + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".app");
+        folder
+        / (std::string(leftoverStem) + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".app");
     const int copyError = co_await offThread([from = source.root(), temporary] {
         std::error_code failure;
         fs::copy(from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failure);
@@ -121,9 +122,8 @@ Task<AppBundle> BundleInstaller::copyAndSwap(AppBundle source, fs::path folder)
         throw DesktopError(DesktopError::Case::swap, destination.root(), code);
     }
     try {
-        const auto trashed = co_await offThread([trash = trash_, temporary, now = clock_.now(), at = destination.root()] {
-            return trash.put(temporary, now, at);
-        });
+        const auto trashed = co_await offThread([trash = trash_, temporary, now = clock_.now(),
+                                                 at = destination.root()] { return trash.put(temporary, now, at); });
         log.info("poprzednia kopia w koszu: %1", QString::fromStdString(trashed.string()));
     } catch (const DesktopError& failure) {
         log.error("poprzedniej kopii nie da się przenieść do kosza: %1", QString::fromUtf8(failure.what()));

@@ -116,11 +116,20 @@ std::optional<QString> DesktopEntry::value(const QByteArray& bytes, const QStrin
                 continue;
             }
             switch (escaped[++i].unicode()) {
-            case 's': out += u' '; break;
-            case 'n': out += u'\n'; break;
-            case 't': out += u'\t'; break;
-            case 'r': out += u'\r'; break;
-            default: out += escaped[i];
+            case 's':
+                out += u' ';
+                break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            default:
+                out += escaped[i];
             }
         }
         return out;

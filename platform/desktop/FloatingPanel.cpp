@@ -61,8 +61,8 @@ bool FloatingPanel::compositing()
         if (const char* dot = std::strrchr(display, '.'))
             screen = std::atoi(dot + 1);
     const auto name = "_NET_WM_CM_S" + std::to_string(screen);
-    auto* atomReply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()), nullptr);
+    auto* atomReply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()), nullptr);
     if (!atomReply)
         return false;
     auto* ownerReply =

@@ -21,14 +21,30 @@ const Log log{"otwieranie"};
 
 // Types whose default handler may execute them rather than show them.
 constexpr const char* runnableTypes[] = {
-    "application/x-executable",    "application/x-sharedlib",      "application/x-pie-executable",
-    "application/x-shellscript",   "application/x-desktop",        "application/x-ms-dos-executable",
-    "application/x-msdownload",    "application/x-msi",            "application/vnd.appimage",
-    "application/x-java-archive",  "application/x-perl",           "application/x-ruby",
-    "text/x-python",               "text/x-python3",               "application/x-python-bytecode",
-    "application/x-ms-shortcut",   "application/x-executable-script", "application/x-csh",
-    "application/x-flatpakref",    "application/vnd.flatpak.ref",  "application/x-deb",
-    "application/x-rpm",           "application/x-bat",            "application/x-ms-ne-executable",
+    "application/x-executable",
+    "application/x-sharedlib",
+    "application/x-pie-executable",
+    "application/x-shellscript",
+    "application/x-desktop",
+    "application/x-ms-dos-executable",
+    "application/x-msdownload",
+    "application/x-msi",
+    "application/vnd.appimage",
+    "application/x-java-archive",
+    "application/x-perl",
+    "application/x-ruby",
+    "text/x-python",
+    "text/x-python3",
+    "application/x-python-bytecode",
+    "application/x-ms-shortcut",
+    "application/x-executable-script",
+    "application/x-csh",
+    "application/x-flatpakref",
+    "application/vnd.flatpak.ref",
+    "application/x-deb",
+    "application/x-rpm",
+    "application/x-bat",
+    "application/x-ms-ne-executable",
 };
 
 } // namespace
@@ -100,10 +116,9 @@ Task<bool> Opener::reveal(fs::path file)
     const auto url = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
     auto bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                   QStringLiteral("/org/freedesktop/FileManager1"),
-                                                   QStringLiteral("org.freedesktop.FileManager1"),
-                                                   QStringLiteral("ShowItems"));
+        auto call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{url} << QString();
         const bool shown = co_await suspend<bool>([&bus, &call](Completion<bool> done) {
             auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, 5000));
@@ -115,7 +130,8 @@ Task<bool> Opener::reveal(fs::path file)
             co_return true;
     }
     const auto folder = file.parent_path();
-    co_return co_await launch(QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString(QUrl::FullyEncoded));
+    co_return co_await launch(
+        QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString(QUrl::FullyEncoded));
 }
 
 } // namespace plivok

@@ -14,10 +14,9 @@ struct Insets {
 
 Insets insetsOf(const QRectF& screen, const QRectF& available)
 {
-    return {std::max<qreal>(0, available.top() - screen.top()),
-            std::max<qreal>(0, screen.bottom() - available.bottom()),
-            std::max<qreal>(0, available.left() - screen.left()),
-            std::max<qreal>(0, screen.right() - available.right())};
+    return {
+        std::max<qreal>(0, available.top() - screen.top()), std::max<qreal>(0, screen.bottom() - available.bottom()),
+        std::max<qreal>(0, available.left() - screen.left()), std::max<qreal>(0, screen.right() - available.right())};
 }
 
 bool horizontal(PanelEdge edge)
@@ -112,8 +111,8 @@ QRectF PopoverPlacement::fallbackAnchor(const QRectF& screen, const QRectF& avai
         {insets.left, PanelEdge::left},
         {insets.right, PanelEdge::right},
     }};
-    const auto widest = *std::max_element(strips.begin(), strips.end(),
-                                          [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto widest =
+        *std::max_element(strips.begin(), strips.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const qreal size = widest.first > 0 ? widest.first : 24;
     switch (widest.first > 0 ? widest.second : PanelEdge::top) {
     case PanelEdge::top:

@@ -43,7 +43,7 @@ bool sameUser(const QLocalSocket& socket)
     ucred peer{};
     socklen_t length = sizeof peer;
     return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0
-        && peer.uid == ::getuid();
+           && peer.uid == ::getuid();
 }
 
 } // namespace

@@ -9,9 +9,8 @@ namespace plivok {
 
 StatusItem::StatusItem(QObject* parent) : QObject(parent), icon_(std::make_unique<QSystemTrayIcon>())
 {
-    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        activated(int(reason));
-    });
+    connect(icon_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { activated(int(reason)); });
 }
 
 StatusItem::~StatusItem() = default;
@@ -44,7 +43,9 @@ bool StatusItem::visible() const
 std::optional<QRect> StatusItem::geometry() const
 {
     const auto place = icon_->geometry();
-    if (!icon_->isVisible() || place.isEmpty())
+    // Until a tray has embedded the icon its window still sits at the origin, which is no place on a
+    // panel; the anchor then falls back to the click or the panel's corner.
+    if (!icon_->isVisible() || place.isEmpty() || place.topLeft() == QPoint(0, 0))
         return std::nullopt;
     return place;
 }

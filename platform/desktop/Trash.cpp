@@ -57,11 +57,12 @@ Slot reserve(const fs::path& trash, const fs::path& item, const QByteArray& reco
     ::chmod(trash.c_str(), 0700);
     const auto stem = item.stem().string();
     const auto extension = item.extension().string();
-    const auto date = QDateTime::fromSecsSinceEpoch(
-                          std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count())
-                          .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                          .toUtf8();
-    const QByteArray record = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recordedPath, "/") + "\nDeletionDate=" + date + "\n";
+    const auto date =
+        QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count())
+            .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+            .toUtf8();
+    const QByteArray record =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recordedPath, "/") + "\nDeletionDate=" + date + "\n";
     for (int n = 1; n < 10000; ++n) {
         const auto name = n == 1 ? item.filename().string() : stem + " " + std::to_string(n) + extension;
         const auto info = trash / "info" / (name + ".trashinfo");

@@ -28,7 +28,8 @@ std::string text(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void write(const fs::path& path, const std::string& content, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write)
+void write(const fs::path& path, const std::string& content,
+           fs::perms mode = fs::perms::owner_read | fs::perms::owner_write)
 {
     std::ofstream(path, std::ios::binary) << content;
     fs::permissions(path, mode);
@@ -63,7 +64,8 @@ TEST(Quarantine, TakesEveryExecuteBitAndMarksTheSource)
 {
     const auto folder = test::freshFolder("received");
     const auto file = folder / "run.sh";
-    write(file, "#!/bin/sh\necho hi\n", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec | fs::perms::group_read);
+    write(file, "#!/bin/sh\necho hi\n",
+          fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec | fs::perms::group_read);
     EXPECT_TRUE(Quarantine::mark(file, QString("https://example.invalid/x")));
     struct stat info{};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
@@ -98,7 +100,8 @@ TEST(Opener, ShowsRatherThanRunsAnythingThatCouldRun)
     SystemClock clock;
     ProcessRunner runner{clock};
     Opener opener{runner, {bin}, {{"PATH", "/usr/bin:/bin"}}};
-    const auto folderUrl = QUrl::fromLocalFile(QString::fromStdString(files.string())).toString(QUrl::FullyEncoded).toStdString();
+    const auto folderUrl =
+        QUrl::fromLocalFile(QString::fromStdString(files.string())).toString(QUrl::FullyEncoded).toStdString();
     const std::pair<const char*, std::string> cases[] = {
         {"photo.jpg", folderUrl + "/photo.jpg"},
         {"notes.txt", folderUrl + "/notes.txt"},

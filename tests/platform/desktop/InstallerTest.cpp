@@ -26,7 +26,8 @@ AppBundle makeBundle(const fs::path& root, const char* version)
     const fs::path stub = fs::path(::getenv("PLIVOK_BIN")) / "desktop_stub_copy";
     fs::copy_file(stub, root / "plivok", fs::copy_options::overwrite_existing);
     fs::copy_file(stub, root / "plivok-media", fs::copy_options::overwrite_existing);
-    std::ofstream(root / "version") << "identifier=pl.vesmarick.mac\nversion=" << version << "\nbuild=" << version << "\n";
+    std::ofstream(root / "version") << "identifier=pl.vesmarick.mac\nversion=" << version << "\nbuild=" << version
+                                    << "\n";
     std::ofstream(root / "plivok.svg") << "<svg/>";
     return AppBundle{root};
 }
@@ -138,7 +139,7 @@ TEST(BundleInstaller, RefusesAnIncompleteSourceAndKeepsRunningFromItsPlace)
 
     // Running from the destination itself copies nothing.
     const auto there = makeBundle(site.applications / "Plivok.app", "1");
-    const auto same = test::run(site.installer.copyAndSwap(there, site.applications / "." ));
+    const auto same = test::run(site.installer.copyAndSwap(there, site.applications / "."));
     EXPECT_EQ(versionOf(same.root()), "1");
 }
 

@@ -45,7 +45,8 @@ TEST(PopoverPlacement, HangsOffTheIconOnEveryEdge)
         {"scaled", {1000.2, 2, 24, 24}, {0, 28.3, 1920, 1051.7}, {}, 0, 1.5, PanelEdge::top, {852, 28}, -1, 160.2},
     };
     for (const auto& row : rows) {
-        const auto placed = PopoverPlacement::place({popover, row.anchor, screen, row.available, row.scale, row.lead, row.inset});
+        const auto placed =
+            PopoverPlacement::place({popover, row.anchor, screen, row.available, row.scale, row.lead, row.inset});
         EXPECT_EQ(placed.edge, row.edge) << row.name;
         EXPECT_NEAR(placed.origin.x(), row.origin.x(), 1e-9) << row.name;
         EXPECT_NEAR(placed.origin.y(), row.origin.y(), 1e-9) << row.name;
@@ -67,7 +68,8 @@ TEST(PopoverPlacement, ALeadKeepsTheIconAtAFixedPlaceInTheWindow)
         {"bottom", {1500, 1052, 24, 28}, {0, 0, 1920, 1052}, 52, 36, 1, PanelEdge::bottom, {1150, 924}, -1, 362},
     };
     for (const auto& row : rows) {
-        const auto placed = PopoverPlacement::place({panel, row.anchor, screen, row.available, row.scale, row.lead, row.inset});
+        const auto placed =
+            PopoverPlacement::place({panel, row.anchor, screen, row.available, row.scale, row.lead, row.inset});
         EXPECT_EQ(placed.edge, row.edge) << row.name;
         EXPECT_EQ(placed.origin, row.origin) << row.name;
         EXPECT_EQ(placed.toward, row.toward) << row.name;

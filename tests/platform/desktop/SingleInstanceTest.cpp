@@ -48,8 +48,8 @@ TEST(SingleInstance, ASecondStartHandsItsLinksToTheFirst)
 
     SystemClock clock;
     ProcessRunner runner{clock};
-    const auto result = test::run(runner.run(
-        probeRun(folder, {"give", "vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"})));
+    const auto result =
+        test::run(runner.run(probeRun(folder, {"give", "vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"})));
     EXPECT_EQ(result.status.code, 0) << result.errors.constData();
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], (QStringList{"vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"}));
