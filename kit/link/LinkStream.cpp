@@ -118,7 +118,7 @@ LinkStream::~LinkStream()
 
 Task<std::unique_ptr<LinkStream>> LinkStream::dial(QString address, std::uint16_t port,
                                                    std::shared_ptr<const TlsParameters> parameters, Clock& clock,
-                                                   Duration timeout)
+                                                   Duration timeout, std::optional<QString> interface)
 {
     addrinfo hints{};
     hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
@@ -137,6 +137,12 @@ Task<std::unique_ptr<LinkStream>> LinkStream::dial(QString address, std::uint16_
     if (socket < 0)
         throw PlivError::connectionFailed(QString::fromLocal8Bit(std::strerror(errno)));
     auto stream = std::make_unique<LinkStream>(socket, std::move(parameters), Role::dialling);
+    if (interface) {
+        const QByteArray name = interface->toLocal8Bit();
+        if (::setsockopt(socket, SOL_SOCKET, SO_BINDTODEVICE, name.constData(), socklen_t(name.size())) != 0)
+            throw PlivError::connectionFailed(
+                QStringLiteral("interface %1: %2").arg(*interface, QString::fromLocal8Bit(std::strerror(errno))));
+    }
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&target), targetSize) != 0) {
         if (errno != EINPROGRESS)
             throw PlivError::connectionFailed(QString::fromLocal8Bit(std::strerror(errno)));

@@ -33,10 +33,11 @@ public:
     LinkStream& operator=(const LinkStream&) = delete;
 
     /// Connects over TCP to a numeric IPv4 or IPv6 address within the link's connection timeout, then
-    /// completes the handshake within `timeout`.
+    /// completes the handshake within `timeout`. With `interface` the connection may use that network
+    /// interface and no other.
     static Task<std::unique_ptr<LinkStream>> dial(QString address, std::uint16_t port,
                                                   std::shared_ptr<const TlsParameters> parameters, Clock& clock,
-                                                  Duration timeout);
+                                                  Duration timeout, std::optional<QString> interface = {});
 
     /// Completes the handshake. PlivError: `timeout` when `timeout` passed first, `cancelled` when
     /// cancel() came first, `connectionFailed` for anything the peer or the network did.

@@ -1,3 +1,4 @@
+#include "kit/link/HeldWire.h"
 #include "kit/link/ListenerCore.h"
 #include "kit/link/PlivError.h"
 #include "kit/link/Wire.h"
@@ -12,32 +13,6 @@
 namespace plivok {
 
 namespace {
-
-// The messages of a held item after its headers: a chunk (0x01, length, bytes), a plain release (0x02),
-// or a release with a capsule term (0x03, length, JSON).
-namespace HeldMessage {
-constexpr char chunkTag = 0x01;
-constexpr char releaseTag = 0x02;
-constexpr char termTag = 0x03;
-constexpr std::uint32_t maxChunk = 1'048'576;
-constexpr std::uint32_t maxTerm = 4'096;
-
-qsizetype chunkLength(QByteArrayView field, std::uint64_t limit)
-{
-    const auto value = Wire::readPrefix(field);
-    if (value == 0 || value > maxChunk || value > limit)
-        throw WireError(WireError::Case::malformedMessage);
-    return qsizetype(value);
-}
-
-qsizetype termLength(QByteArrayView field)
-{
-    const auto value = Wire::readPrefix(field);
-    if (value == 0 || value > maxTerm)
-        throw WireError(WireError::Case::malformedMessage);
-    return qsizetype(value);
-}
-} // namespace HeldMessage
 
 // A body's own folder inside staging, gone again unless the body arrived whole.
 class StagedFolder {
@@ -147,9 +122,9 @@ Task<ListenerCore::Held> ListenerCore::receiveHeld(LinkStream& stream, Session& 
         if (!tag)
             throw WireError(WireError::Case::truncated);
         switch ((*tag)[0]) {
-        case HeldMessage::chunkTag: {
+        case HeldWire::chunkTag: {
             auto length =
-                HeldMessage::chunkLength(*co_await receiveGuarded(stream, 4, false, setup_.stallTimeout), remaining);
+                HeldWire::readChunkLength(*co_await receiveGuarded(stream, 4, false, setup_.stallTimeout), remaining);
             const qsizetype chunk = length;
             while (length > 0) {
                 qsizetype got = 0;
@@ -168,7 +143,7 @@ Task<ListenerCore::Held> ListenerCore::receiveHeld(LinkStream& stream, Session& 
             remaining -= std::uint64_t(chunk);
             break;
         }
-        case HeldMessage::releaseTag: {
+        case HeldWire::releaseTag: {
             if (releasedAt)
                 throw WireError(WireError::Case::malformedMessage);
             releasedAt = clock_.uptime();
@@ -179,11 +154,11 @@ Task<ListenerCore::Held> ListenerCore::receiveHeld(LinkStream& stream, Session& 
             announce(progress);
             break;
         }
-        case HeldMessage::termTag: {
+        case HeldWire::termTag: {
             if (releasedAt)
                 throw WireError(WireError::Case::malformedMessage);
             const auto length =
-                HeldMessage::termLength(*co_await receiveGuarded(stream, 4, false, setup_.stallTimeout));
+                HeldWire::readTermLength(*co_await receiveGuarded(stream, 4, false, setup_.stallTimeout));
             const auto json = co_await receiveGuarded(stream, length, false, setup_.stallTimeout);
             term = Json::decode<CapsuleTerm>(*json);
             releasedAt = clock_.uptime();

@@ -29,7 +29,7 @@ public:
     ~Descriptor()
     {
         if (fd_ >= 0)
-            ::close(fd_); // a close error after fsync loses nothing
+            ::close(fd_); // the copy is a working file: its reader finds out if it is short
     }
     Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor(const Descriptor&) = delete;
@@ -79,23 +79,41 @@ void writeZeroes(int fd, std::int64_t count, std::int64_t at)
     }
 }
 
-// Copies source bytes lower ..< upper to `at`; a source that ends early is the file having shrunk.
+// Copies source bytes lower ..< upper to `at`; a source that ends early is the file having shrunk. The
+// kernel copies (or shares the blocks, where the file system can) without the bytes passing through here;
+// where it cannot, the bytes are read and written.
 void copyRange(int from, int to, std::int64_t lower, std::int64_t upper, std::int64_t at, bool mustFill)
 {
-    QByteArray buffer(qsizetype(std::min(upper - lower, chunk)), Qt::Uninitialized);
+    bool inKernel = true;
+    QByteArray buffer;
     while (lower < upper) {
-        const auto got = ::pread(from, buffer.data(), std::size_t(std::min(upper - lower, chunk)), lower);
+        ssize_t got = -1;
+        if (inKernel) {
+            loff_t in = lower;
+            loff_t out = at;
+            got = ::copy_file_range(from, &in, to, &out, std::size_t(std::min(upper - lower, chunk)), 0);
+            if (got < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer = QByteArray(qsizetype(std::min(upper - lower, chunk)), Qt::Uninitialized);
+            got =
+                ::pread(from, buffer.data(), std::size_t(std::min<std::int64_t>(upper - lower, buffer.size())), lower);
+            if (got > 0)
+                writeAll(to, buffer.constData(), got, at);
+        }
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            fail("read source");
+            fail("copy source");
         }
         if (got == 0) {
             if (mustFill)
                 throw CleanError::malformed(QStringLiteral("plik krótszy, niż był"));
             return;
         }
-        writeAll(to, buffer.constData(), got, at);
         lower += got;
         at += got;
     }
@@ -122,8 +140,6 @@ void writePatched(const CleanOutput::Patched& output, const std::filesystem::pat
     }
     if (output.truncateTo && ::ftruncate(to.get(), *output.truncateTo) != 0)
         fail("truncate");
-    if (::fsync(to.get()) != 0)
-        fail("sync");
 }
 
 void writeAssembled(const CleanOutput::Assembled& output, const std::filesystem::path& source,
@@ -146,8 +162,6 @@ void writeAssembled(const CleanOutput::Assembled& output, const std::filesystem:
             at += range.upper - range.lower;
         }
     }
-    if (::fsync(to.get()) != 0)
-        fail("sync");
 }
 
 } // namespace

@@ -1,0 +1,152 @@
+// The stand-in phone: pairs from a pairing link and throws files and texts at a listener.
+
+#include "base/Clock.h"
+#include "base/Task.h"
+#include "kit/link/PairingLink.h"
+#include "kit/link/Uplink.h"
+#include "tools/phone/MacFinder.h"
+#include "tools/phone/PhoneOptions.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <stdexcept>
+
+using namespace plivok;
+
+namespace {
+
+void say(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
+// "\r 42%" on standard error whenever the whole percentage changes.
+class ProgressLine {
+public:
+    void show(double fraction)
+    {
+        const int percent = int(fraction * 100);
+        if (percent == shown_)
+            return;
+        shown_ = percent;
+        std::fprintf(stderr, "\r%3d%%", percent);
+        std::fflush(stderr);
+    }
+    void end() const
+    {
+        if (shown_ >= 0)
+            std::fputs("\n", stderr);
+    }
+
+private:
+    int shown_ = -1;
+};
+
+std::optional<QString> readLink(const std::optional<QString>& file)
+{
+    QFile in;
+    const bool opened = !file || *file == u"-" ? in.open(stdin, QIODevice::ReadOnly)
+                                               : (in.setFileName(*file), in.open(QIODevice::ReadOnly));
+    if (!opened)
+        return std::nullopt;
+    return QString::fromUtf8(in.read(64 * 1024));
+}
+
+Task<void> throwAll(PhoneOptions options, PairingLink link, std::vector<OutgoingItem> items, Clock& clock)
+{
+    std::vector<Uplink::Endpoint> targets;
+    if (options.address)
+        targets.push_back(*options.address);
+    else
+        targets = co_await MacFinder::find(clock, link, options.findTimeout);
+    if (targets.empty())
+        throw std::runtime_error("no listener for this pairing link was found");
+
+    std::unique_ptr<MacConnection> connection;
+    std::exception_ptr failure;
+    for (const auto& target : targets) {
+        try {
+            connection = co_await Uplink::dial(target, link.deviceKey(), std::nullopt, Duration::zero(),
+                                               Uplink::dialTimeout, clock);
+            break;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!connection)
+        std::rethrow_exception(failure);
+
+    const auto count = items.size();
+    ProgressLine line;
+    try {
+        co_await Uplink::send(std::move(items), *connection, [&line](double fraction) { line.show(fraction); });
+    } catch (...) {
+        line.end();
+        throw;
+    }
+    line.end();
+    std::printf("sent %zu item%s\n", count, count == 1 ? "" : "s");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    PhoneOptions options;
+    try {
+        options = PhoneOptions::parse(application.arguments());
+    } catch (const std::invalid_argument& error) {
+        say(QStringLiteral("plivok-phone: %1\nTry 'plivok-phone --help'.\n").arg(QString::fromUtf8(error.what())));
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(PhoneOptions::usage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (options.throws.empty()) {
+        say(QStringLiteral("plivok-phone: nothing to throw\nTry 'plivok-phone --help'.\n"));
+        return 2;
+    }
+    const auto text = readLink(options.linkFile);
+    const auto link = text ? PairingLink::read(*text) : std::nullopt;
+    if (!link) {
+        say(QStringLiteral("plivok-phone: no pairing link could be read\n"));
+        return 2;
+    }
+
+    std::vector<OutgoingItem> items;
+    for (const auto& item : options.throws) {
+        if (item.kind == PhoneOptions::Throw::Kind::text) {
+            items.push_back(OutgoingItem::text(item.value, QStringLiteral("text")));
+            continue;
+        }
+        try {
+            items.push_back(OutgoingItem::file(item.value.toStdString()));
+        } catch (const std::exception& error) {
+            say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(error.what())));
+            return 1;
+        }
+    }
+
+    SystemClock clock;
+    Scope scope{[](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+            say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(failure.what())));
+        }
+        QCoreApplication::exit(1);
+    }};
+    QTimer::singleShot(0, &application, [&] {
+        scope.spawn(
+            [](PhoneOptions options, PairingLink link, std::vector<OutgoingItem> items, Clock& clock) -> Task<void> {
+                co_await throwAll(std::move(options), std::move(link), std::move(items), clock);
+                QCoreApplication::exit(0);
+            }(std::move(options), *link, std::move(items), clock));
+    });
+    return application.exec();
+}
