@@ -2,7 +2,7 @@
 
 #include "base/Await.h"
 #include "base/Log.h"
-#include "kit/link/CrossThread.h"
+#include "base/CrossThread.h"
 #include "kit/link/ListenerCore.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/PlivError.h"
