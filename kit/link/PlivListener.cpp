@@ -1,8 +1,8 @@
 #include "kit/link/PlivListener.h"
 
 #include "base/Await.h"
+#include "base/CrossThread.h"
 #include "base/Log.h"
-#include "kit/link/CrossThread.h"
 #include "kit/link/ListenerCore.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/PlivError.h"

@@ -2,7 +2,7 @@
 
 #include "base/Await.h"
 #include "base/Clock.h"
-#include "kit/link/CrossThread.h"
+#include "base/CrossThread.h"
 #include "kit/link/PlivError.h"
 #include "kit/model/FileNames.h"
 

@@ -1,6 +1,6 @@
 #include "LinkTestSupport.h"
 
-#include "kit/link/CrossThread.h"
+#include "base/CrossThread.h"
 #include "kit/link/PlivError.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"

@@ -41,18 +41,19 @@ struct Posting {
     Posting& operator=(const Posting&) = delete;
 };
 
-/// The order is the receiving thread's: its queue of posted work is what the two threads share.
-inline void released([[maybe_unused]] QThread* queue)
+/// The order is the receiving queue's: a thread's posted work, or a pool's waiting work, is what the two
+/// threads share.
+inline void released([[maybe_unused]] const void* queue)
 {
 #ifdef PLIVOK_THREAD_SANITIZER
-    __tsan_release(queue);
+    __tsan_release(const_cast<void*>(queue));
 #endif
 }
 
-inline void acquired([[maybe_unused]] QThread* queue)
+inline void acquired([[maybe_unused]] const void* queue)
 {
 #ifdef PLIVOK_THREAD_SANITIZER
-    __tsan_acquire(queue);
+    __tsan_acquire(const_cast<void*>(queue));
 #endif
 }
 
