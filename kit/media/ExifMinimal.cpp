@@ -122,9 +122,9 @@ std::optional<QByteArray> appleMakerNote(ByteView note)
 std::optional<QByteArray> minimal(ByteView tiff)
 {
     bool bigEndian = false;
-    if (Bytes::hasBytes(tiff, "MM\0*", 0))
+    if (Bytes::hasBytes(tiff, std::string_view("MM\0*", 4), 0))
         bigEndian = true;
-    else if (!Bytes::hasBytes(tiff, "II*\0", 0))
+    else if (!Bytes::hasBytes(tiff, std::string_view("II*\0", 4), 0))
         throw CleanError::malformed(QStringLiteral("Exif bez nagłówka TIFF"));
 
     const auto first = readIFD(tiff, Bytes::readU32(tiff, 4, bigEndian), 0, bigEndian);

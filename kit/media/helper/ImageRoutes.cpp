@@ -8,6 +8,8 @@
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/MediaSanitizer.h"
 
+#include <algorithm>
+
 namespace plivok {
 
 namespace {
@@ -38,6 +40,39 @@ QByteArray keptExif(const ImageMeta& meta, bool upright)
     return ExifTags::minimal(upright ? std::nullopt : meta.orientation, meta.exif.dates);
 }
 
+/// Namespaces that carry where a picture was taken, with what, or by whom. The filter keeps none of them,
+/// so finding one in a written packet means the copy is not clean; this reads the bytes on its own.
+bool xmpTellsWhereOrWho(const QByteArray& xmp)
+{
+    static constexpr const char* told[] = {
+        "http://ns.adobe.com/exif/1.0/", // also aux, the lens and body serial numbers
+        "http://ns.adobe.com/tiff/1.0/",       "http://cipa.jp/exif/1.0/",           "http://purl.org/dc/elements/1.1/",
+        "http://ns.adobe.com/xap/1.0/rights/", "http://ns.adobe.com/photoshop/1.0/", "http://iptc.org/std/",
+    };
+    for (const char* uri : told)
+        if (xmp.contains(uri))
+            return true;
+    return xmp.contains("GPS");
+}
+
+/// Whether the file holds the whole image: a JPEG ends with its end marker and a PNG with its end chunk.
+/// A cut file would otherwise pass for a copy, its missing rows filled in by the decoder.
+bool complete(const std::filesystem::path& path, const FileType* type)
+{
+    if (type == nullptr || !(type->conformsTo(types::jpeg) || type->conformsTo(types::png)))
+        return true;
+    try {
+        const MappedFile mapped(path);
+        const auto bytes = mapped.bytes();
+        if (type->conformsTo(types::jpeg))
+            return bytes.size() >= 4 && bytes[bytes.size() - 2] == 0xFF && bytes[bytes.size() - 1] == 0xD9;
+        static constexpr uint8_t end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        return bytes.size() >= sizeof end && std::equal(std::begin(end), std::end(end), bytes.end() - sizeof end);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString MediaSanitizer::imageName(const QString& name, const FileType& type)
@@ -60,10 +95,13 @@ bool MediaSanitizer::verifyImage(const std::filesystem::path& written, const Ima
         return false;
     if (copy->images.size() != source.images.size())
         return false;
+    if (!complete(written, copy->type) || !complete(source.path, source.type))
+        return false;
     for (size_t i = 0; i < copy->images.size(); ++i) {
         const ImageMeta& made = copy->images[i];
         const ImageMeta& was = source.images[i];
-        if (made.exif.gps || made.iptc || made.exif.iptc || !made.exif.forbidden.empty())
+        if (made.exif.gps || made.iptc || made.exif.iptc || !made.exif.forbidden.empty()
+            || xmpTellsWhereOrWho(made.xmp))
             return false;
         if (made.exif.makerNote
             && !ExifTags::harmlessMakerNote({reinterpret_cast<const uint8_t*>(made.exif.makerNote->constData()),

@@ -1,5 +1,7 @@
 #include "kit/media/helper/JPEGConverter.h"
 
+#include "kit/model/FileNames.h"
+
 #include "kit/media/MediaNames.h"
 #include "kit/media/helper/ImageFile.h"
 #include "kit/media/helper/MediaSanitizer.h"
@@ -17,9 +19,11 @@ JPEGConverter::convertToJPEG(const std::filesystem::path& file, const QString& n
         || !(image->type->conformsTo(types::heif) || image->type->conformsTo(types::heic)))
         return std::nullopt;
 
-    const QString extension = MediaNames::extension(name);
+    // The display name comes from outside: only its last component, cleaned, ever names a file here.
+    const QString safeName = FileNames::safe(name);
+    const QString extension = MediaNames::extension(safeName);
     const bool upper = !extension.isEmpty() && extension == extension.toUpper();
-    const QString base = name.lastIndexOf(u'.') > 0 ? name.left(name.lastIndexOf(u'.')) : name;
+    const QString base = safeName.lastIndexOf(u'.') > 0 ? safeName.left(safeName.lastIndexOf(u'.')) : safeName;
     const QString jpegName = base + (upper ? u".JPG"_s : u".jpg"_s);
     auto out = folder / jpegName.toStdString();
     if (std::filesystem::exists(std::filesystem::symlink_status(out))) {

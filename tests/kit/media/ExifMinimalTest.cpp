@@ -91,6 +91,8 @@ TEST(ExifMinimal, RefusesBlocksThatAreNotTIFF)
 {
     const std::pair<QByteArray, const char*> cases[] = {
         {"Exif", "Exif bez nagłówka TIFF"},
+        {QByteArray("MMxy\0\0\0\x08", 8), "Exif bez nagłówka TIFF"},
+        {"MM", "Exif bez nagłówka TIFF"},
         {QByteArray("MM\0*\0\0\0\x08\x03\xE8", 10), "IFD z 1000 wpisami"},
         {tiff({{282, 5, 3000000, "x"}}), "wpis 282 za długi"},
     };

@@ -202,7 +202,11 @@ TEST_F(MediaHelperTest, HeifBecomesJpegWithoutOverwriting)
     const fs::path folder = test::freshFolder("work");
 
     const std::pair<QString, QString> names[] = {
-        {u"IMG_0001.HEIC"_s, u"IMG_0001.JPG"_s}, {u"IMG_0001"_s, u"IMG_0001.jpg"_s}, {u"x.Heic"_s, u"x.jpg"_s}};
+        {u"IMG_0001.HEIC"_s, u"IMG_0001.JPG"_s},
+        {u"IMG_0001"_s, u"IMG_0001.jpg"_s},
+        {u"x.Heic"_s, u"x.jpg"_s},
+        {u"../../evil.heic"_s, u"evil.jpg"_s}, // a name from outside never leaves the folder
+    };
     for (const auto& [name, expected] : names) {
         const auto made = test::run(helper.convertToJPEG(source / "a.heic", name, test::freshFolder("one")));
         ASSERT_TRUE(made) << name.toStdString();

@@ -186,6 +186,25 @@ TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
     }
 }
 
+TEST(MediaSanitizer, ACutPictureIsNeverPassedOffAsACopy)
+{
+    // A cut file may be drawn anew or refused, but never sent as if it were the whole picture.
+    const fs::path folder = test::freshFolder("source");
+    for (const QString& name : {u"a.jpg"_s, u"a.png"_s}) {
+        const fs::path whole = still(folder, name);
+        const fs::path cut = folder / ("cut-" + name.toStdString());
+        fs::copy_file(whole, cut);
+        fs::resize_file(cut, fs::file_size(whole) * 3 / 4);
+        try {
+            const SanitizedFile made =
+                MediaSanitizer::sanitize(ShareSource{cut, name, ItemKind::photo}, test::freshFolder("out"));
+            EXPECT_EQ(made.route, SanitizeRoute::reencoded) << name.toStdString();
+        } catch (const MediaSanitizerError& error) {
+            EXPECT_EQ(error.reason(), MediaSanitizerError::Reason::unreadableImage) << name.toStdString();
+        }
+    }
+}
+
 TEST(MediaSanitizer, NamesFollowTheContent)
 {
     const fs::path folder = test::freshFolder("source");

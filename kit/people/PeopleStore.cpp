@@ -1,0 +1,276 @@
+#include "kit/people/PeopleStore.h"
+
+#include "base/Base64Url.h"
+#include "base/PrivateFile.h"
+#include "base/Sha256.h"
+#include "kit/people/PeopleFile.h"
+#include "kit/people/PeopleRules.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+namespace plivok {
+
+namespace {
+
+const QString revokedKey = QStringLiteral("people.revoked");
+const QString overflowKey = QStringLiteral("people.overflow");
+const QString blockedKey = QStringLiteral("odrzuceni");
+
+/// A stored map, or the empty one when it is absent or does not read.
+template <class T>
+std::map<QString, T> storedMap(const SecretStore& store, const QString& key)
+{
+    const std::optional<QByteArray> bytes = store.read(key);
+    if (!bytes)
+        return {};
+    try {
+        return Json::decode<std::map<QString, T>>(*bytes);
+    } catch (const JsonError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now)
+    : file_(std::move(file)), shared_(shared), local_(local), now_(std::move(now))
+{
+    const PeopleFile::Loaded loaded = PeopleFile::load(file_);
+    if (loaded.which == PeopleFile::Loaded::Case::people) {
+        people_ = loaded.people;
+        inFile_ = loaded.people.list;
+    } else {
+        problem_ = loaded.reason;
+    }
+    revoked_ = revokedSaved_ = storedMap<std::int64_t>(local_, revokedKey);
+    overflow_ = overflowSaved_ = storedMap<QString>(local_, overflowKey);
+    try {
+        blocked_ = readBlocked().value_or(std::vector<QString>{});
+    } catch (const std::exception&) {
+        blocked_.clear();
+    }
+    (void)mergeShared(false);
+}
+
+std::int64_t PeopleStore::seconds() const
+{
+    return PeopleRules::seconds(now_());
+}
+
+void PeopleStore::change(const std::function<void(People&)>& edit)
+{
+    edit(people_);
+    if (onPeopleChanged)
+        onPeopleChanged();
+    save();
+}
+
+PeopleStore::Reloaded PeopleStore::reload()
+{
+    Reloaded result = mergeShared(true);
+    if (!unsent_.empty()) {
+        storeBlocked();
+    } else {
+        try {
+            if (auto stored = readBlocked())
+                blocked_ = std::move(*stored);
+        } catch (const std::exception&) {
+        }
+    }
+    save();
+    return result;
+}
+
+QString PeopleStore::fingerprint(QByteArrayView bytes)
+{
+    const Sha256::Digest digest = Sha256::hash(bytes);
+    return Base64Url::encode(std::span<const std::uint8_t>(digest).first(16));
+}
+
+QString PeopleStore::itemKey(const Key32& person)
+{
+    return QStringLiteral("osoba.") + Base64Url::encode(std::span<const std::uint8_t>(person));
+}
+
+Json::Options PeopleStore::itemOptions()
+{
+    Json::Options options;
+    options.sortedKeys = true;
+    options.dates = Json::Dates::unixWholeSeconds;
+    return options;
+}
+
+// ---- The rejected keys ----
+
+void PeopleStore::block(const Key32& person)
+{
+    const QString print = fingerprint(bytesOf(person));
+    unsent_ = mergedKeys({print}, unsent_);
+    blocked_ = mergedKeys(unsent_, blocked_);
+    storeBlocked();
+}
+
+bool PeopleStore::isBlocked(const Key32& person) const
+{
+    return std::ranges::find(blocked_, fingerprint(bytesOf(person))) != blocked_.end();
+}
+
+void PeopleStore::carryRejected(const PeopleStore& previous)
+{
+    std::vector<QString> carried = mergedKeys(previous.unsent_, previous.blocked_);
+    if (carried.empty())
+        return;
+    unsent_ = mergedKeys(unsent_, carried);
+    blocked_ = mergedKeys(unsent_, blocked_);
+    storeBlocked();
+}
+
+std::optional<std::vector<QString>> PeopleStore::readBlocked() const
+{
+    const std::optional<QByteArray> bytes = shared_ ? shared_->read(blockedKey) : local_.load(blockedKey);
+    if (!bytes)
+        return std::nullopt;
+    return Json::decode<std::vector<QString>>(*bytes);
+}
+
+void PeopleStore::storeBlocked()
+{
+    std::optional<std::vector<QString>> stored;
+    try {
+        stored = readBlocked();
+    } catch (const std::exception&) {
+        mark(Part::blocked, false);
+        return;
+    }
+    blocked_ = mergedKeys(unsent_, stored.value_or(std::vector<QString>{}));
+    try {
+        const QByteArray bytes = Json::encode(blocked_);
+        if (shared_)
+            shared_->write(bytes, blockedKey);
+        else
+            local_.write(bytes, blockedKey);
+    } catch (const std::exception&) {
+        mark(Part::blocked, false);
+        return;
+    }
+    unsent_.clear();
+    mark(Part::blocked, true);
+}
+
+std::vector<QString> PeopleStore::mergedKeys(const std::vector<QString>& newer, const std::vector<QString>& base)
+{
+    std::vector<QString> merged;
+    for (const QString& key : base)
+        if (std::ranges::find(newer, key) == newer.end())
+            merged.push_back(key);
+    merged.insert(merged.end(), newer.begin(), newer.end());
+    if (merged.size() > maxBlocked)
+        merged.erase(merged.begin(), merged.end() - maxBlocked);
+    return merged;
+}
+
+void PeopleStore::mark(Part part, bool succeeded)
+{
+    if (succeeded)
+        failed_.erase(part);
+    else
+        failed_.insert(part);
+    QStringList parts;
+    for (const Part each : failed_) {
+        switch (each) {
+        case Part::blocked:
+            parts << QStringLiteral("odrzuceni");
+            break;
+        case Part::entries:
+            parts << QStringLiteral("wpisy");
+            break;
+        case Part::file:
+            parts << QStringLiteral("plik");
+            break;
+        case Part::revoked:
+            parts << QStringLiteral("odwołane");
+            break;
+        case Part::overflow:
+            parts << QStringLiteral("nadmiar");
+            break;
+        }
+    }
+    std::optional<QString> text;
+    if (!parts.isEmpty())
+        text = parts.join(QStringLiteral(", "));
+    if (text != writeProblem_) {
+        writeProblem_ = std::move(text);
+        if (onWriteProblemChanged)
+            onWriteProblemChanged();
+    }
+}
+
+// ---- Helpers shared by the save and the merge ----
+
+std::vector<QString> PeopleStore::postHistory(const Person& person)
+{
+    std::vector<QString> history;
+    if (person.myPost)
+        history.push_back(*person.myPost);
+    history.insert(history.end(), person.formerPosts.begin(), person.formerPosts.end());
+    return history;
+}
+
+bool PeopleStore::isListed(const Person& person, const std::vector<Person>& list)
+{
+    if (person.pin && std::ranges::any_of(list, [&](const Person& other) {
+            return other.pin && other.pin->person == person.pin->person;
+        }))
+        return true;
+    const std::vector<QString> history = postHistory(person);
+    if (history.empty())
+        return false;
+    std::set<QString> all;
+    for (const Person& other : list)
+        for (QString& post : postHistory(other))
+            all.insert(std::move(post));
+    return std::ranges::all_of(history, [&](const QString& post) { return all.contains(post); });
+}
+
+std::optional<PeopleStore::Entry> PeopleStore::readEntry(QByteArrayView bytes, const Key32& id)
+{
+    Entry entry;
+    try {
+        entry = Json::decode<Entry>(bytes, itemOptions());
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
+    if (entry.person && (!entry.person->pin || entry.person->pin->person != id))
+        entry.person.reset();
+    if (!entry.removed && !entry.person)
+        return std::nullopt;
+    return entry;
+}
+
+Person PeopleStore::mergedPerson(Person incoming, const Person& local)
+{
+    std::vector<QString> have = postHistory(incoming);
+    for (const QString& post : postHistory(local)) {
+        if (std::ranges::find(have, post) != have.end())
+            continue;
+        incoming.formerPosts.push_back(post);
+        have.push_back(post);
+    }
+    if (local.pin && incoming.pin) {
+        const std::vector<QString> seeds = local.pin->allSeeds();
+        if (!seeds.empty())
+            incoming.pin->keepFormerSeeds(seeds);
+    }
+    return incoming;
+}
+
+bool PeopleStore::arrivalOrder(const Person& a, const Person& b)
+{
+    if (a.since != b.since)
+        return a.since < b.since;
+    return a.id() < b.id();
+}
+
+} // namespace plivok

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "base/Json.h"
+#include "kit/people/People.h"
+#include "platform/SecretStore.h"
+#include "platform/SharedStore.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace plivok {
+
+/// The one owner of the people list. It keeps the list in three places: one contact item per pinned
+/// contact in the store the owner's devices share, with tombstones of removed contacts; two maps in
+/// this device's secret store; and the people file for whatever the shared store does not hold whole.
+/// It also keeps the person keys the owner rejected.
+///
+/// Failures never reach the caller: `problem` tells that the file did not read at start (it is then
+/// never written), `writeProblem` which stored parts failed last time. Lives on one thread; every
+/// call blocks on the disk and the stores while it runs.
+class PeopleStore {
+public:
+    /// Contact items counted in the shared store, and the most bytes of one.
+    static constexpr std::size_t limit = 256;
+    static constexpr qsizetype maxEntry = 4096;
+    /// How long a tombstone counts, in seconds.
+    static constexpr std::int64_t removedLifetime = 2'592'000;
+    static constexpr std::size_t maxBlocked = 256;
+
+    /// One contact item: a live contact, or a tombstone with the time this device removed it.
+    struct Entry {
+        std::optional<Person> person;
+        std::optional<std::int64_t> removed;
+
+        static auto json()
+        {
+            return Json::fields(Json::field("person", &Entry::person), Json::field("removed", &Entry::removed));
+        }
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    /// What a refresh took in from the other devices.
+    struct Reloaded {
+        std::vector<Person> arrived;
+        std::vector<Person> removed;
+        friend bool operator==(const Reloaded&, const Reloaded&) = default;
+    };
+
+    using Now = std::function<WallTime()>;
+
+    /// `shared` may be null: then everything lives in the file. Both stores must outlive this object.
+    PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now);
+    PeopleStore(const PeopleStore&) = delete;
+    PeopleStore& operator=(const PeopleStore&) = delete;
+
+    /// Called after every change of the list, and after every change of writeProblem.
+    std::function<void()> onPeopleChanged;
+    std::function<void()> onWriteProblemChanged;
+
+    [[nodiscard]] const People& people() const { return people_; }
+    [[nodiscard]] const std::optional<QString>& problem() const { return problem_; }
+    [[nodiscard]] const std::optional<QString>& writeProblem() const { return writeProblem_; }
+
+    /// Edits the list, tells the observers (also when nothing changed), and saves.
+    void change(const std::function<void(People&)>& edit);
+    /// Takes in what the other devices wrote, brings the rejected list up to date, and saves.
+    Reloaded reload();
+
+    /// Rejects a person key for good: it never comes back as a new contact.
+    void block(const Key32& person);
+    [[nodiscard]] bool isBlocked(const Key32& person) const;
+    /// Fingerprints of the rejected keys, oldest first.
+    [[nodiscard]] const std::vector<QString>& blocked() const { return blocked_; }
+    /// Takes over the rejected keys of the store this one replaces, so that switching the shared store
+    /// on or off forgets nobody the owner rejected.
+    void carryRejected(const PeopleStore& previous);
+
+    /// SHA-256, its first 16 bytes in base64url: 22 characters.
+    [[nodiscard]] static QString fingerprint(QByteArrayView bytes);
+    /// "osoba." and the person key in base64url.
+    [[nodiscard]] static QString itemKey(const Key32& person);
+    /// Contact items: keys sorted, dates in whole seconds since 1970.
+    [[nodiscard]] static Json::Options itemOptions();
+    /// myPost, then the former posts.
+    [[nodiscard]] static std::vector<QString> postHistory(const Person& person);
+    /// A listed contact has the same person key, or every post of the person belongs to listed contacts.
+    [[nodiscard]] static bool isListed(const Person& person, const std::vector<Person>& list);
+    /// A live item must carry a person pinned to exactly `id`; a tombstone's person is dropped otherwise.
+    [[nodiscard]] static std::optional<Entry> readEntry(QByteArrayView bytes, const Key32& id);
+    /// The incoming person whole, with the local post history and seeds kept as former ones.
+    [[nodiscard]] static Person mergedPerson(Person incoming, const Person& local);
+    [[nodiscard]] static bool arrivalOrder(const Person& a, const Person& b);
+
+private:
+    enum class Part { blocked, entries, file, revoked, overflow };
+
+    struct Seen {
+        QByteArray data;
+        Entry entry;
+    };
+
+    Reloaded mergeShared(bool applyingRemovals);
+    void save();
+    [[nodiscard]] std::optional<std::pair<Person, QByteArray>> fittingEntry(const Person& person) const;
+    void saveRevoked();
+    void saveOverflow();
+    /// Throws when the store holding the list cannot say.
+    [[nodiscard]] std::optional<std::vector<QString>> readBlocked() const;
+    void storeBlocked();
+    [[nodiscard]] static std::vector<QString> mergedKeys(const std::vector<QString>& newer,
+                                                         const std::vector<QString>& base);
+    void mark(Part part, bool succeeded);
+    [[nodiscard]] std::int64_t seconds() const;
+
+    std::filesystem::path file_;
+    SharedStore* shared_;
+    SecretStore& local_;
+    Now now_;
+    People people_;
+    std::optional<QString> problem_;
+    std::optional<QString> writeProblem_;
+    std::optional<std::map<QString, Seen>> seen_;
+    std::set<QString> unreadable_;
+    std::optional<std::vector<Person>> inFile_;
+    std::map<QString, std::int64_t> revoked_;
+    std::map<QString, std::int64_t> revokedSaved_;
+    std::map<QString, QString> overflow_;
+    std::map<QString, QString> overflowSaved_;
+    std::vector<QString> blocked_;
+    std::vector<QString> unsent_;
+    std::set<Part> failed_;
+};
+
+} // namespace plivok
