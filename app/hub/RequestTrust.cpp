@@ -61,13 +61,7 @@ std::optional<QByteArray> RequestTrust::pairingKey(QStringView id) const
 
 std::optional<DeviceCard> RequestTrust::phoneCard(const PlivRequest& request) const
 {
-    if (!request.card)
-        return std::nullopt;
-    try {
-        return Json::fromValue<DeviceCard>(request.card->value);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return request.card;
 }
 
 PlivResponse RequestTrust::hello(const PlivRequest& request)
@@ -149,11 +143,11 @@ Task<PlivResponse> RequestTrust::sync(PlivRequest request)
         reply.account = co_await relay->mintAccount(id, kind);
         // The relay side may be gone meanwhile only with the Station, whose tasks then end here.
     }
-    std::vector<ForeignRecord> cards;
+    std::vector<DeviceCard> cards;
     if (const auto own = relay_->cardForPhones())
-        cards.push_back(ForeignRecord{Json::toValue(*own)});
+        cards.push_back(*own);
     for (const auto& remembered : devices_.confirmedCards())
-        cards.push_back(ForeignRecord{Json::toValue(remembered)});
+        cards.push_back(remembered);
     reply.cards = std::move(cards);
     reply.wantsAccount = relay_->wantsAccount();
     if (request.person && relay_->waitingForIdentity() == true)

@@ -6,6 +6,7 @@
 #include "kit/identity/DeviceCard.h"
 #include "kit/identity/DeviceIdentity.h"
 #include "kit/identity/ParcelFrom.h"
+#include "kit/identity/SignedPersonCard.h"
 #include "kit/link/PlivRequest.h"
 #include "kit/link/PlivResponse.h"
 #include "kit/link/ReceivedItem.h"
@@ -50,12 +51,12 @@ public:
     /// Takes an account the phone handed over; the complete reply.
     virtual PlivResponse adopt(std::optional<RelayAccount> account) = 0;
     /// The owner's signed card when the owner's identity was taken over from the phone now.
-    virtual std::optional<ForeignRecord> adoptPerson(const std::optional<QByteArray>& person,
-                                                     const std::optional<QByteArray>& personKey,
-                                                     const std::optional<ForeignRecord>& personCard) = 0;
+    virtual std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& person,
+                                                        const std::optional<QByteArray>& personKey,
+                                                        const std::optional<SignedPersonCard>& personCard) = 0;
     /// The owner's signed card when the @name handed over was taken for `provenKey`.
-    virtual std::optional<ForeignRecord> adoptName(const std::optional<NameGift>& gift,
-                                                   const std::optional<QByteArray>& provenKey) = 0;
+    virtual std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& gift,
+                                                      const std::optional<QByteArray>& provenKey) = 0;
     /// Whether the owner's identity is still awaited; nothing without a person keeper.
     [[nodiscard]] virtual std::optional<bool> waitingForIdentity() const = 0;
     /// The name-server keys under which @name proofs count.
