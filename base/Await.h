@@ -34,6 +34,16 @@ struct Slot {
 /// An object on the given thread through which work elsewhere hands results back to it.
 QObject* homeOf(QThread* thread);
 
+/// Frees what libraries keep per thread (the cryptography library's error queue and generators) when a
+/// piece of pool work ends. Pool threads outlive their work, and their own end is not waited for in
+/// full, so state left there would outlive everything that could free it.
+struct ThreadStateRelease {
+    ThreadStateRelease() = default;
+    ThreadStateRelease(const ThreadStateRelease&) = delete;
+    ThreadStateRelease& operator=(const ThreadStateRelease&) = delete;
+    ~ThreadStateRelease();
+};
+
 } // namespace detail
 
 /// What an operation keeps while a task waits for it. Once the waiting task is gone, calling it does
@@ -146,6 +156,7 @@ auto offThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
             const CrossThread::Posting posting;
             pool->start([work = std::move(work), done, home, pool, token = stop->get_token()]() mutable {
                 CrossThread::acquired(pool);
+                const detail::ThreadStateRelease release;
                 auto deliver = [home](auto finish) { CrossThread::post(home, std::move(finish)); };
                 std::exception_ptr error;
                 try {
