@@ -28,36 +28,6 @@ constexpr int curlResolveProxy = 5;
 constexpr int curlResolveHost = 6;
 constexpr int curlConnect = 7;
 
-const char* relayCaseName(RelayAPIError::Case which)
-{
-    using Case = RelayAPIError::Case;
-    switch (which) {
-    case Case::server:
-        return "server";
-    case Case::status:
-        return "status";
-    case Case::unauthorized:
-        return "unauthorized";
-    case Case::notFound:
-        return "notFound";
-    case Case::gone:
-        return "gone";
-    case Case::quota:
-        return "quota";
-    case Case::tooLarge:
-        return "tooLarge";
-    case Case::rateLimited:
-        return "rateLimited";
-    case Case::invalidResponse:
-        return "invalidResponse";
-    case Case::boxFull:
-        return "boxFull";
-    case Case::locked:
-        return "locked";
-    }
-    return "unknown";
-}
-
 QString typeName(const std::type_info& type)
 {
     int status = 0;
@@ -160,7 +130,7 @@ QString SendFailure::logReason(std::exception_ptr error)
     } catch (const HttpError& failure) {
         return QStringLiteral("sieć ") + QString::number(code(failure));
     } catch (const RelayAPIError& refusal) {
-        QString reason = QStringLiteral("serwer ") + QString::fromUtf8(relayCaseName(refusal.which()));
+        QString reason = QStringLiteral("serwer ") + QString::fromUtf8(RelayAPIError::caseName(refusal.which()));
         if (refusal.which() == RelayAPIError::Case::server)
             reason += u'(' + QString::number(refusal.httpStatus()) + u')';
         else if (refusal.which() == RelayAPIError::Case::status)
