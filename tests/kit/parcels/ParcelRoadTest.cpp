@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace plivok {
 namespace {
 
@@ -42,6 +45,35 @@ void writeFile(const fs::path& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+/// While it holds, no file of this process grows by a byte, as on a full disk; rights cannot lift it, so
+/// it holds under root as well. Writes fail with EFBIG instead of ending the process.
+class NoRoomToWrite {
+public:
+    NoRoomToWrite()
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    NoRoomToWrite(const NoRoomToWrite&) = delete;
+    NoRoomToWrite& operator=(const NoRoomToWrite&) = delete;
+    ~NoRoomToWrite()
+    {
+        lift();
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    void close()
+    {
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    }
+    void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
 
 /// Two devices and a relay between them, all on one manual clock.
 struct Road {
@@ -242,6 +274,34 @@ TEST(ParcelRoad, AFullDiskLosesNothing)
     ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 1s, 200));
     EXPECT_EQ(road.delivered.size(), 1u);
     EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
+}
+
+TEST(ParcelRoad, ADecryptionThatCannotWriteIsTriedAgainAndNeverRejected)
+{
+    Road road;
+    NoRoomToWrite disk;
+    bool downloaded = false;
+    // The object reaches its file whole; only then does the disk stop taking bytes, so the first thing
+    // to fail is writing the decrypted file.
+    road.relay.answered = [&](const test::FakeRelay::Seen& s) {
+        if (s.path == "/api/object" && s.header("X-Pliv-Object") == "1" && !std::exchange(downloaded, true))
+            disk.close();
+    };
+    (void)road.send(road.files(1, 100'000));
+    road.receiver->start();
+    ASSERT_TRUE(road.until([&] { return !road.problems.empty(); }));
+    EXPECT_TRUE(downloaded);
+    EXPECT_TRUE(road.relay.receipts().empty()) << "a local failure told the relay the parcel was bad";
+    EXPECT_TRUE(road.delivered.empty());
+    EXPECT_GT(road.relay.count("GET", "/api/share"), 1) << "the delivery was not tried again";
+
+    disk.lift();
+    road.clock.advance(1h); // the long rest after the quick tries
+    ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 1s, 200));
+    EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
+    ASSERT_EQ(road.delivered.size(), 1u);
+    ASSERT_EQ(road.delivered.front().items.size(), 1u);
+    EXPECT_EQ(road.delivered.front().items.front().size, 100'000 + 7);
 }
 
 TEST(ParcelRoad, TransientFailuresWaitTwoFourEightSeconds)
