@@ -360,6 +360,9 @@ TEST(ParcelRoad, TwoDeliveriesOfOneShareArriveOnce)
     EXPECT_EQ(road.delivered.size(), 1u);
     EXPECT_EQ(road.relay.receipts(), (std::vector<QString>{"received", "received"}));
     EXPECT_EQ(road.delivered.front().share, sent.share);
+    // One attempt holds the share's folders; the other waits and finds it handed over, so each object is
+    // fetched once and no attempt is spoilt by the other wiping its files.
+    EXPECT_EQ(road.relay.count("GET", "/api/object"), 3);
 }
 
 TEST(ParcelRoad, AFailedHandOverIsTriedAgain)
