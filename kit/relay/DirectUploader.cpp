@@ -1,7 +1,6 @@
 #include "kit/relay/DirectUploader.h"
 
 #include "base/Json.h"
-
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/RelayClient.h"
 #include "kit/relay/RelayRequest.h"
