@@ -506,6 +506,27 @@ TEST(ParcelSender, PostsWhatTheRelayNeedsAndNothingMore)
     EXPECT_TRUE(road.relay.seen.back().header("Authorization").isEmpty()) << "a token goes to its own server only";
 }
 
+TEST(ParcelSender, AFileWithoutASizeCountsAsEmpty)
+{
+    Road road;
+    // A device has no size of its own; it is read as it comes, and this one gives nothing.
+    const SentParcel sent = road.send({{"/dev/null", QStringLiteral("pusty"), ItemKind::file}, road.files(1).front()});
+    EXPECT_EQ(sent.itemCount, 2);
+    const auto& items = road.queue.runs.back().items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].size, 16) << "an empty object is one tag";
+
+    road.receiver->start();
+    ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }));
+    ASSERT_EQ(road.delivered.size(), 1u);
+    EXPECT_EQ(road.delivered.front().items.front().size, 0);
+
+    EXPECT_THROW(
+        (void)test::run(road.sender.send({{road.root / "missing", QStringLiteral("x"), ItemKind::file}}, road.macCard,
+                                         "t", false, std::nullopt, std::nullopt, std::nullopt, {})),
+        fs::filesystem_error);
+}
+
 TEST(ParcelSender, ARecipientTheRelayForgotIsGoneAndLeavesNothing)
 {
     Road road;
