@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -235,7 +236,7 @@ struct Transfer {
         if (const auto announced = head.header("Content-Length")) {
             bool ok = false;
             const auto length = announced->trimmed().toLongLong(&ok);
-            if (ok && length > request.replyLimit)
+            if (ok && length > request.replyLimit && !request.cutReply)
                 throw HttpError(Code::tooLarge, QStringLiteral("the reply announces %1 bytes").arg(length));
         }
     }
@@ -287,11 +288,13 @@ struct Transfer {
                 t.headEnded();
             if (t.toSink) {
                 t.request.sink->write(std::span<const char>(data, n));
-            } else {
-                if (qint64(t.body.size()) + qint64(n) > t.request.replyLimit)
-                    throw HttpError(Code::tooLarge,
-                                    QStringLiteral("the reply is longer than %1 bytes").arg(t.request.replyLimit));
+            } else if (qint64(t.body.size()) + qint64(n) <= t.request.replyLimit) {
                 t.body.append(data, qsizetype(n));
+            } else if (t.request.cutReply) {
+                t.body.append(data, qsizetype(std::max<qint64>(0, t.request.replyLimit - qint64(t.body.size()))));
+            } else {
+                throw HttpError(Code::tooLarge,
+                                QStringLiteral("the reply is longer than %1 bytes").arg(t.request.replyLimit));
             }
         } catch (...) {
             t.record(std::current_exception());

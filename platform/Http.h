@@ -65,6 +65,9 @@ struct HttpRequest {
     /// Most bytes of a reply body kept in memory. A reply that announces or streams more stops with
     /// tooLarge at the first byte beyond it. With a sink this bounds only the bodies of other statuses.
     qint64 replyLimit = 1 << 20;
+    /// Keeps the first replyLimit bytes of such a body and reads past the rest, instead of stopping with
+    /// tooLarge: for callers that need only the start of a refusal, whatever its length.
+    bool cutReply = false;
     std::shared_ptr<HttpSink> sink;
 
     /// Called with the body bytes sent and received so far, as they move.

@@ -49,9 +49,14 @@ QString typeOf(const ShareSource& source)
     return source.kind == ItemKind::text ? QStringLiteral("text/plain") : QStringLiteral("application/octet-stream");
 }
 
+/// Only a regular file has a size; anything else is read as it comes and counts as empty here. A file
+/// whose attributes cannot be read at all is an error.
 std::int64_t plainSize(const fs::path& file)
 {
-    return std::int64_t(fs::file_size(file));
+    const fs::file_status status = fs::status(file);
+    if (!fs::exists(status))
+        throw fs::filesystem_error("size", file, std::make_error_code(std::errc::no_such_file_or_directory));
+    return fs::is_regular_file(status) ? std::int64_t(fs::file_size(file)) : 0;
 }
 
 void report(const std::function<void(double)>& progress, double fraction)

@@ -1,5 +1,6 @@
 #include "kit/relay/DirectUploader.h"
 
+#include "base/Json.h"
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/RelayClient.h"
 #include "kit/relay/RelayRequest.h"
@@ -9,12 +10,37 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace plivok {
 
 namespace {
 // Attempts without progress before a share is given up.
 constexpr int maxRetries = 20;
 constexpr int maxStalledResumes = 21;
+
+bool opens(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+/// A byte count as a 64-bit integer, from any JSON number: a fraction is cut off, and a count beyond
+/// 64 signed bits reads as negative, which restarts the object.
+std::int64_t wholeCount(const Json::Value& number)
+{
+    if (number.is_number_integer())
+        return number.get<std::int64_t>();
+    const double value = number.get<double>();
+    constexpr double limit = 9'223'372'036'854'775'808.0; // 2^63
+    if (!(value > -limit && value < limit))
+        return -1;
+    return std::int64_t(value);
+}
 } // namespace
 
 struct DirectUploader::Run {
@@ -159,7 +185,9 @@ Task<DirectUploader::Outcome> DirectUploader::sendObject(QString share, std::sha
     try {
         response = co_await http_.send(std::move(request));
     } catch (const HttpError& failure) {
-        if (failure.code() == HttpError::Code::file)
+        // A file that cannot be opened to resume is gone for good; one that ends early or fails a read
+        // is a broken transfer like any other, and a missing file ends the run at the next attempt.
+        if (failure.code() == HttpError::Code::file && offset > 0 && !opens(item.file))
             co_return Outcome{Outcome::Kind::fail, 0, QStringLiteral("file")};
         if (failure.code() == HttpError::Code::cancelled)
             co_return Outcome{Outcome::Kind::stop};
@@ -172,9 +200,8 @@ Task<DirectUploader::Outcome> DirectUploader::sendObject(QString share, std::sha
         const auto body = RelayRequest::object(response.body);
         if (body && RelayRequest::errorCode(response.body) == u"offset_mismatch") {
             const auto received = body->find("received");
-            // A count beyond 64 signed bits reads as negative, which restarts the object.
-            if (received != body->end() && received->is_number_integer())
-                co_return Outcome{Outcome::Kind::resume, received->get<std::int64_t>()};
+            if (received != body->end() && received->is_number())
+                co_return Outcome{Outcome::Kind::resume, wholeCount(*received)};
         }
         co_return Outcome{Outcome::Kind::retry};
     }

@@ -168,7 +168,9 @@ Task<void> BoxClient::downloadObject(QString share, std::int64_t object, std::in
         HttpRequest attempt = base;
         if (offset > 0)
             attempt.headers.emplace_back("Range", "bytes=" + RelayRequest::decimal(offset) + "-");
-        attempt.replyLimit = RelayRequest::replyCap;
+        // A refusal is known by its status and the start of its body; a long one is no reason to stop.
+        attempt.replyLimit = errorBodyLimit;
+        attempt.cutReply = true;
         auto sink = std::make_shared<ObjectSink>(to, expected, offset, high);
         attempt.sink = sink;
 
@@ -177,8 +179,7 @@ Task<void> BoxClient::downloadObject(QString share, std::int64_t object, std::in
             const HttpResponse response = co_await http_.send(std::move(attempt));
             sink->closeFile();
             if (!RelayRequest::succeeded(response.status))
-                throw mapStatus(response.status,
-                                QByteArrayView(response.body).first(std::min(response.body.size(), errorBodyLimit)));
+                throw mapStatus(response.status, response.body);
             if (sink->written() != expected)
                 throw RelayAPIError(Case::invalidResponse);
             guard.keep();

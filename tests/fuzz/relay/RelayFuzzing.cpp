@@ -33,7 +33,9 @@ public:
     {
         HttpClient::check(request);
         HttpResponse response = response_;
-        if (response.body.size() > request.replyLimit && request.replyLimit > 0)
+        if (response.body.size() > request.replyLimit && request.replyLimit > 0 && request.cutReply)
+            response.body.truncate(qsizetype(request.replyLimit));
+        else if (response.body.size() > request.replyLimit && request.replyLimit > 0)
             throw HttpError(HttpError::Code::tooLarge, QStringLiteral("reply too large"));
         co_return response;
     }

@@ -112,6 +112,8 @@ Task<HttpResponse> FakeRelay::send(HttpRequest request)
         co_await suspend<void>([this](Completion<void> done) { heldObjects_.push_back([done] { done.succeed(); }); });
 
     HttpResponse reply = answer(s, request);
+    if (answered)
+        answered(s);
     co_return co_await suspend<HttpResponse>([this, reply](Completion<HttpResponse> done) {
         QMetaObject::invokeMethod(&home_, [done, reply] { done.succeed(reply); }, Qt::QueuedConnection);
     });

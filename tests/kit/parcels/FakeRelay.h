@@ -54,6 +54,8 @@ public:
 
     /// Answers a request before the relay does: a status, or nothing to let the relay answer.
     std::function<std::optional<int>(const Seen&)> intercept;
+    /// Told of each request the relay answered, after an object's bytes went to the caller's file.
+    std::function<void(const Seen&)> answered;
     /// Downloads of item objects (not of descriptions) wait while this holds.
     bool holdObjects = false;
     void releaseObjects();

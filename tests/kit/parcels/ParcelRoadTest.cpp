@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace plivok {
 namespace {
 
@@ -42,6 +45,35 @@ void writeFile(const fs::path& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+/// While it holds, no file of this process grows by a byte, as on a full disk; rights cannot lift it, so
+/// it holds under root as well. Writes fail with EFBIG instead of ending the process.
+class NoRoomToWrite {
+public:
+    NoRoomToWrite()
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    NoRoomToWrite(const NoRoomToWrite&) = delete;
+    NoRoomToWrite& operator=(const NoRoomToWrite&) = delete;
+    ~NoRoomToWrite()
+    {
+        lift();
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    void close()
+    {
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    }
+    void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
 
 /// Two devices and a relay between them, all on one manual clock.
 struct Road {
@@ -244,6 +276,34 @@ TEST(ParcelRoad, AFullDiskLosesNothing)
     EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
 }
 
+TEST(ParcelRoad, ADecryptionThatCannotWriteIsTriedAgainAndNeverRejected)
+{
+    Road road;
+    NoRoomToWrite disk;
+    bool downloaded = false;
+    // The object reaches its file whole; only then does the disk stop taking bytes, so the first thing
+    // to fail is writing the decrypted file.
+    road.relay.answered = [&](const test::FakeRelay::Seen& s) {
+        if (s.path == "/api/object" && s.header("X-Pliv-Object") == "1" && !std::exchange(downloaded, true))
+            disk.close();
+    };
+    (void)road.send(road.files(1, 100'000));
+    road.receiver->start();
+    ASSERT_TRUE(road.until([&] { return !road.problems.empty(); }));
+    EXPECT_TRUE(downloaded);
+    EXPECT_TRUE(road.relay.receipts().empty()) << "a local failure told the relay the parcel was bad";
+    EXPECT_TRUE(road.delivered.empty());
+    EXPECT_GT(road.relay.count("GET", "/api/share"), 1) << "the delivery was not tried again";
+
+    disk.lift();
+    road.clock.advance(1h); // the long rest after the quick tries
+    ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 1s, 200));
+    EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
+    ASSERT_EQ(road.delivered.size(), 1u);
+    ASSERT_EQ(road.delivered.front().items.size(), 1u);
+    EXPECT_EQ(road.delivered.front().items.front().size, 100'000 + 7);
+}
+
 TEST(ParcelRoad, TransientFailuresWaitTwoFourEightSeconds)
 {
     Road road;
@@ -300,6 +360,9 @@ TEST(ParcelRoad, TwoDeliveriesOfOneShareArriveOnce)
     EXPECT_EQ(road.delivered.size(), 1u);
     EXPECT_EQ(road.relay.receipts(), (std::vector<QString>{"received", "received"}));
     EXPECT_EQ(road.delivered.front().share, sent.share);
+    // One attempt holds the share's folders; the other waits and finds it handed over, so each object is
+    // fetched once and no attempt is spoilt by the other wiping its files.
+    EXPECT_EQ(road.relay.count("GET", "/api/object"), 3);
 }
 
 TEST(ParcelRoad, AFailedHandOverIsTriedAgain)
@@ -441,6 +504,27 @@ TEST(ParcelSender, PostsWhatTheRelayNeedsAndNothingMore)
     (void)test::run(
         road.sender.send(road.files(1), road.macCard, "t", false, elsewhere, std::nullopt, std::nullopt, {}));
     EXPECT_TRUE(road.relay.seen.back().header("Authorization").isEmpty()) << "a token goes to its own server only";
+}
+
+TEST(ParcelSender, AFileWithoutASizeCountsAsEmpty)
+{
+    Road road;
+    // A device has no size of its own; it is read as it comes, and this one gives nothing.
+    const SentParcel sent = road.send({{"/dev/null", QStringLiteral("pusty"), ItemKind::file}, road.files(1).front()});
+    EXPECT_EQ(sent.itemCount, 2);
+    const auto& items = road.queue.runs.back().items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].size, 16) << "an empty object is one tag";
+
+    road.receiver->start();
+    ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }));
+    ASSERT_EQ(road.delivered.size(), 1u);
+    EXPECT_EQ(road.delivered.front().items.front().size, 0);
+
+    EXPECT_THROW(
+        (void)test::run(road.sender.send({{road.root / "missing", QStringLiteral("x"), ItemKind::file}}, road.macCard,
+                                         "t", false, std::nullopt, std::nullopt, std::nullopt, {})),
+        fs::filesystem_error);
 }
 
 TEST(ParcelSender, ARecipientTheRelayForgotIsGoneAndLeavesNothing)

@@ -380,15 +380,20 @@ TEST_F(DownloadTest, NothingExpectedStillNeedsAReply)
 
 TEST_F(DownloadTest, OnlyGatewayFailuresAreRetried)
 {
+    // A gateway's refusal is known by its status however long its page is.
+    const std::string page(300'000, 'x');
     relay.then(LoopbackRelay::answer(503));
+    relay.then(LoopbackRelay::answer(502, page, "text/html"));
     relay.then(LoopbackRelay::answer(200, "abc", "application/octet-stream"));
     start(3);
     passPause(1s);
+    passPause(2s);
     finish();
-    EXPECT_FALSE(download.error);
+    EXPECT_FALSE(download.error) << download.failure();
 
     const std::pair<LoopbackRelay::Reply, RelayAPIError> finals[] = {
         {LoopbackRelay::answer(500), RelayAPIError::server(500)},
+        {LoopbackRelay::answer(500, page, "text/html"), RelayAPIError::server(500)},
         {LoopbackRelay::answer(404, R"({"error":"not_found"})"), RelayAPIError(Case::notFound)},
         {LoopbackRelay::answer(200, "abcd", "application/octet-stream"), RelayAPIError(Case::invalidResponse)},
     };

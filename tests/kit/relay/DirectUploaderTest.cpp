@@ -78,14 +78,40 @@ TEST_F(DirectUploaderTest, ACutUploadResumesAtWhatTheRelayHolds)
 
 TEST_F(DirectUploaderTest, AnOffsetMismatchResumesAtOnce)
 {
-    const UploadItem item = object(0, std::string(100, 'a'));
-    relay.then(LoopbackRelay::answer(409, R"({"error":"offset_mismatch","received":100})"));
-    uploader.enqueue("s1", {item}, relay.server(), UploadAuth::token("t"));
+    // The count is a JSON number, whichever way the relay writes it.
+    for (const char* reply :
+         {R"({"error":"offset_mismatch","received":100})", R"({"error":"offset_mismatch","received":100.0})"}) {
+        const std::size_t before = relay.count();
+        const UploadItem item = object(0, std::string(100, 'a'));
+        relay.then(LoopbackRelay::answer(409, reply));
+        uploader.enqueue("s1", {item}, relay.server(), UploadAuth::token("t"));
+        finish();
+        EXPECT_EQ(relay.count(), before + 1) << reply;
+        EXPECT_EQ(relay.seen().back().header("Authorization"), "Bearer t");
+        EXPECT_FALSE(fs::exists(item.file)) << reply;
+        EXPECT_EQ(progress.back(), 1.0);
+    }
+}
+
+TEST_F(DirectUploaderTest, AFileShorterThanItsSizeIsSentAgainLater)
+{
+    const std::string bytes(5000, 'q');
+    UploadItem item = object(1, bytes.substr(0, 3000));
+    item.size = 5000;
+    relay.always(LoopbackRelay::answer(
+        200, R"({"state":"uploading","expires_at":1,"objects":[{"received":0},{"received":0}]})"));
+    uploader.enqueue("s1", {item}, relay.server(), UploadAuth::upload("up"));
+    ASSERT_TRUE(test::waitFor([&] { return clock.pending() > 0 || !uploader.uploading("s1"); }));
+    ASSERT_TRUE(failures.empty()) << failures.front().toStdString();
+    std::ofstream(item.file, std::ios::binary) << bytes; // the file has been written to the end
+    clock.advance(3s);
     finish();
-    EXPECT_EQ(relay.count(), 1u);
-    EXPECT_EQ(relay.seen()[0].header("Authorization"), "Bearer t");
+    EXPECT_TRUE(failures.empty());
+    const auto seen = relay.seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().method + seen.back().path, "PUT/api/object");
+    EXPECT_TRUE(seen.back().body == bytes);
     EXPECT_FALSE(fs::exists(item.file));
-    EXPECT_EQ(progress.back(), 1.0);
 }
 
 TEST_F(DirectUploaderTest, RefusalsEndTheRunWithTheirReason)
