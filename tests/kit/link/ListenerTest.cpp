@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -88,6 +90,26 @@ QByteArray chunk(const QByteArray& bytes)
 QByteArray heldStart(const ItemHeader& own)
 {
     return Wire::header(header({}, ItemKind::hold, 0)) + Wire::header(own);
+}
+
+// Gives the listener's end of a loopback connection a small send buffer, so that what it writes
+// backs up after a few kilobytes.
+void narrowPeer(int socket)
+{
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&own), &size);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        sockaddr_in peer{};
+        size = sizeof peer;
+        if (descriptor == socket || ::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+            continue;
+        if (peer.sin_family == AF_INET && peer.sin_port == own.sin_port) {
+            const int buffer = 4096;
+            ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        }
+    }
 }
 
 } // namespace
@@ -192,6 +214,55 @@ TEST_F(Listener, AStalledBodyLosesItsConnection)
     EXPECT_EQ(answer, QByteArray());
     EXPECT_TRUE(filesBelow(staging).empty());
     ASSERT_TRUE(waitFor([&] { return recorder.statsCount() == 1; }));
+    EXPECT_EQ(std::get<ReceiveEnded>(recorder.copy(&Recorder::events).back()).complete, false);
+}
+
+TEST_F(Listener, AcknowledgementsThatNeverLeaveDoNotCountAsTaken)
+{
+    start();
+    // A phone with a tiny receive window, facing a Mac with a tiny send buffer, that reads nothing until
+    // the Mac gives up on it.
+    static constexpr int count = 5'000;
+    Scope phones;
+    std::atomic<bool> sent = false;
+    std::atomic<bool> read = false;
+    QByteArray answer;
+    phones.spawn([](std::uint16_t port, DeviceKey key, std::atomic<bool>& sent, std::atomic<bool>& read,
+                    QByteArray& answer) -> Task<void> {
+        static SystemClock phoneClock;
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int window = 4096;
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            co_return;
+        ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+        const DeviceKey keys[] = {std::move(key)};
+        Phone phone{std::make_unique<LinkStream>(socket, Pairing::tlsParameters(keys), LinkStream::Role::dialling)};
+        co_await phone.stream->startAndWaitUntilReady(phoneClock, 10s);
+        narrowPeer(socket);
+        QByteArray batch;
+        for (int i = 0; i < count; ++i)
+            batch += item(header("t", ItemKind::text, 0));
+        co_await phone.send(batch);
+        co_await phone.stream->finishSending();
+        sent = true;
+        while (!read)
+            co_await phoneClock.sleep(10ms);
+        answer = co_await phone.readToEnd();
+    }(port, phoneKey, sent, read, answer));
+    ASSERT_TRUE(waitFor([&] { return sent && recorder.copy(&Recorder::items).size() == std::size_t(count); }));
+    clock.advance(PlivListener::Setup{}.stallTimeout);
+    ASSERT_TRUE(waitFor([&] { return recorder.statsCount() == 1; }));
+    read = true;
+    ASSERT_TRUE(waitFor([&] { return phones.running() == 0; }));
+
+    const auto stats = recorder.copy(&Recorder::stats)[0];
+    EXPECT_LT(stats.items, count);
+    EXPECT_EQ(answer, acks(stats.items)); // what was counted is exactly what the phone got
     EXPECT_EQ(std::get<ReceiveEnded>(recorder.copy(&Recorder::events).back()).complete, false);
 }
 
