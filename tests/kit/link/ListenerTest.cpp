@@ -7,6 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define PLIVOK_HAS_ASAN 1
+#endif
+#endif
+#ifndef PLIVOK_HAS_ASAN
+#define PLIVOK_HAS_ASAN 0
+#endif
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
@@ -110,6 +121,21 @@ void narrowPeer(int socket)
             ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
         }
     }
+}
+
+// The process's resident memory in bytes, after handing back to the system what the allocator holds free.
+std::int64_t residentMemory()
+{
+#if PLIVOK_HAS_ASAN
+    __sanitizer_purge_allocator();
+#else
+    ::malloc_trim(0);
+#endif
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
 }
 
 } // namespace
@@ -395,26 +421,40 @@ TEST_F(Listener, SilentConnectionsDoNotKeepAPhoneOut)
 {
     start();
     const int before = openDescriptors();
-    std::vector<int> silent;
-    for (int i = 0; i < 500; ++i) {
-        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        silent.push_back(socket);
-    }
-    ASSERT_TRUE(waitFor([&] { return listener->openConnections() == 500; }));
+    // 500 connections that never start a handshake, held until the listener gives up on them; returns
+    // the memory they held at their height.
+    const auto flood = [&](const std::function<void()>& meanwhile) -> std::int64_t {
+        std::vector<int> silent;
+        for (int i = 0; i < 500; ++i) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            silent.push_back(socket);
+        }
+        EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 500; }));
+        const auto held = residentMemory();
+        meanwhile();
+        clock.advance(PlivListener::readinessTimeout);
+        EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 0; }));
+        for (const int socket : silent)
+            ::close(socket);
+        EXPECT_TRUE(waitFor([&] { return openDescriptors() <= before; })) << openDescriptors() << " > " << before;
+        return held;
+    };
 
-    EXPECT_EQ(exchange(item(header("t", ItemKind::text, 2), "hi")), acks(1));
-
-    clock.advance(PlivListener::readinessTimeout);
-    ASSERT_TRUE(waitFor([&] { return listener->openConnections() == 0; }));
-    for (const int socket : silent)
-        ::close(socket);
-    EXPECT_TRUE(waitFor([&] { return openDescriptors() <= before; })) << openDescriptors() << " > " << before;
+    // The first flood also settles the allocator's and the sanitizer's own pools; whatever is left over
+    // after that would grow with every flood that follows.
+    (void)flood([&] { EXPECT_EQ(exchange(item(header("t", ItemKind::text, 2), "hi")), acks(1)); });
     EXPECT_EQ(recorder.statsCount(), 1u); // the silent ones never became ready
+    const auto settled = residentMemory();
+    const auto held = flood([] {});
+    const auto after = residentMemory();
+    ASSERT_GT(held, settled);
+    EXPECT_LE(after - settled, (held - settled) / 4 + 2 * 1024 * 1024)
+        << "settled " << settled << ", held " << held << ", after " << after;
 }
 
 TEST_F(Listener, StopsForGood)
