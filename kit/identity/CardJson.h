@@ -22,6 +22,12 @@ namespace plivok::CardJson {
     return &*found;
 }
 
+/// True when the key is there at all, even with a null value.
+[[nodiscard]] inline bool contains(const Json::Value& object, std::string_view key)
+{
+    return object.find(key) != object.end();
+}
+
 [[noreturn]] inline void refuse(Json::Reader& reader)
 {
     reader.fail(JsonError::Case::corrupted, QStringLiteral("malformed card"));

@@ -86,7 +86,7 @@ Who Json::Codec<Who>::read(const Value& value, Reader& reader)
         who.proof = CardJson::strictBytes(CardJson::text(*proof, reader), 72, reader);
 
     if (const Value* card = member(value, "card")) {
-        if (member(value, "s") || member(value, "handle"))
+        if (CardJson::contains(value, "s") || CardJson::contains(value, "handle"))
             CardJson::refuse(reader);
         const auto bytes = Base64Url::decode(CardJson::text(*card, reader));
         if (!bytes || bytes->size() > Who::maxCardBytes)
@@ -98,7 +98,7 @@ Who Json::Codec<Who>::read(const Value& value, Reader& reader)
         return who;
     }
 
-    if (member(value, "sig") || member(value, "moved"))
+    if (CardJson::contains(value, "sig") || CardJson::contains(value, "moved"))
         CardJson::refuse(reader);
     who.shortForm =
         CardJson::strictBytes(CardJson::text(CardJson::required(value, "s", reader), reader), Who::shortSize, reader);

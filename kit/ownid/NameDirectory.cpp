@@ -96,7 +96,8 @@ Task<QByteArray> NameDirectory::send(HttpRequest request)
         if (error.code() == HttpError::Code::cancelled)
             throw;
         throw NameDirectoryError(Case::unavailable);
-    } catch (const ResponseTooLarge&) {
+    } catch (...) {
+        // Whatever else the transport throws, the directory could not be asked.
         throw NameDirectoryError(Case::unavailable);
     }
     if (!RelayRequest::succeeded(response.status))

@@ -253,8 +253,7 @@ Task<void> NameKeeper::release()
 bool NameKeeper::adopt(const QString& handle, const QByteArray& proof, const std::optional<Key32>& key)
 {
     const auto& identity = person_.identity();
-    if (!identity || !key || *key != identity->publicKey() || !person_.own() || !person_.card()
-        || !person_.lastDevice())
+    if (!identity || !key || *key != identity->publicKey() || !person_.own() || !person_.card())
         return false;
     if (normalHandle(handle) != handle || Handle::problem(handle))
         return false;
@@ -280,13 +279,13 @@ bool NameKeeper::adopt(const QString& handle, const QByteArray& proof, const std
         record.handle = handle;
         record.proof = proof;
     });
-    return true;
+    return tookProof(handle, proof);
 }
 
 bool NameKeeper::accept(const QByteArray& proof)
 {
     const auto& card = person_.card();
-    if (!person_.identity() || !card || !card->handle || !person_.lastDevice())
+    if (!person_.identity() || !card || !card->handle)
         return false;
     const QString handle = *card->handle;
     if (!provesOwn(proof, handle))
@@ -299,7 +298,14 @@ bool NameKeeper::accept(const QByteArray& proof)
         record.handle = handle;
         record.proof = proof;
     });
-    return true;
+    return tookProof(handle, proof);
+}
+
+bool NameKeeper::tookProof(const QString& handle, const QByteArray& proof) const
+{
+    // The person keeper stores nothing without this device's entry; only a stored proof counts.
+    const auto& own = person_.own();
+    return own && own->handle == handle && own->proof == proof;
 }
 
 bool NameKeeper::newerOwnCard(const SignedPersonCard& theirs, const SignedPersonCard& ours) const

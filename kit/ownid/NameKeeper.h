@@ -122,6 +122,7 @@ private:
     [[nodiscard]] Task<void> registerFindPoster(FindKey key, BoxKeys keys);
     [[nodiscard]] Task<void> removePosterQuietly(FindKey key, BoxKeys keys);
     [[nodiscard]] bool newerOwnCard(const SignedPersonCard& theirs, const SignedPersonCard& ours) const;
+    [[nodiscard]] bool tookProof(const QString& handle, const QByteArray& proof) const;
     [[nodiscard]] bool reachable(const std::optional<UrlText>& server) const;
     [[nodiscard]] bool provesOwn(const QByteArray& proof, const QString& handle) const;
     [[nodiscard]] std::int64_t nowSeconds() const;

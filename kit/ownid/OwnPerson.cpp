@@ -69,8 +69,9 @@ OwnPerson OwnPerson::decode(QByteArrayView json)
         throw JsonError(JsonError::Case::wrongType, {}, QStringLiteral("expected an object"));
 
     OwnPerson own;
-    const Json::Value* key = member(object, "key");
-    if (key == nullptr)
+    // A null key is there and is not a text: the identity is malformed, not missing.
+    const auto key = object.find("key");
+    if (key == object.end())
         throw JsonError(JsonError::Case::missing, QStringLiteral("key"));
     if (!key->is_string())
         throw DeviceCardError{};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 namespace plivok {
 namespace {
@@ -103,13 +104,31 @@ TEST(NameSkeleton, NamesThatLookAlikeShareASkeleton)
 
 TEST(NameSkeleton, EveryRowOfTheTableCanMatch)
 {
+    // The look-alike table as published, with the skeleton each letter must give once "m", "w" and "i"
+    // are folded further.
+    struct Row {
+        char32_t from;
+        char32_t to;
+        const char16_t* skeleton;
+    };
+    const Row rows[] = {
+        {0x0430, U'a', u"a"}, {0x0435, U'e', u"e"},  {0x043E, U'o', u"o"}, {0x0440, U'p', u"p"},  {0x0441, U'c', u"c"},
+        {0x0443, U'y', u"y"}, {0x0445, U'x', u"x"},  {0x0456, U'i', u"l"}, {0x0458, U'j', u"j"},  {0x0455, U's', u"s"},
+        {0x043A, U'k', u"k"}, {0x043C, U'm', u"rn"}, {0x0442, U't', u"t"}, {0x043D, U'h', u"h"},  {0x0432, U'b', u"b"},
+        {0x0251, U'a', u"a"}, {0x03B1, U'a', u"a"},  {0x03BF, U'o', u"o"}, {0x03C1, U'p', u"p"},  {0x03BD, U'v', u"v"},
+        {0x03C4, U't', u"t"}, {0x03BA, U'k', u"k"},  {0x03B9, U'i', u"l"}, {0x0131, U'i', u"l"},  {0x04CF, U'l', u"l"},
+        {0x0501, U'd', u"d"}, {0x04BB, U'h', u"h"},  {0x051B, U'q', u"q"}, {0x051D, U'w', u"vv"}, {0x0461, U'w', u"vv"},
+        {0x03C5, U'u', u"u"}, {0x03F2, U'c', u"c"},
+    };
+    std::map<char32_t, char32_t> table;
+    for (const Row& row : rows) {
+        table.emplace(row.from, row.to);
+        EXPECT_EQ(NameSkeleton::skeleton(QString::fromUcs4(&row.from, 1)), QString::fromUtf16(row.skeleton))
+            << std::hex << unsigned(row.from);
+    }
+    EXPECT_EQ(NameSkeleton::lookalikes(), table);
     // The lunate sigma would become a final sigma under compatibility normalisation; it is mapped first.
     EXPECT_EQ(NameSkeleton::skeleton(u"\u03f2at"), u"cat");
-    for (const auto& [from, to] : NameSkeleton::lookalikes()) {
-        const QString expected = Handle::confusableFold(QString::fromUcs4(&to, 1));
-        EXPECT_EQ(NameSkeleton::skeleton(QString::fromUcs4(&from, 1)), expected) << std::hex << unsigned(from);
-    }
-    EXPECT_EQ(NameSkeleton::lookalikes().size(), 32u);
 }
 
 const WallTime proofTime{std::chrono::seconds{1'750'000'000}};

@@ -171,6 +171,10 @@ TEST(SenderProof, JsonForms)
         {"proof of 71 bytes", {{"s", shortForm}, {"proof", Base64Url::encode(QByteArray(71, 1)).toStdString()}}},
         {"bad move", {{"card", card}, {"sig", cardSig}, {"moved", {{"old", formerKey}}}}},
         {"card padded", {{"card", card + "="}, {"sig", cardSig}}},
+        {"card and a null s", {{"card", card}, {"sig", cardSig}, {"s", nullptr}}},
+        {"card and a null handle", {{"card", card}, {"sig", cardSig}, {"handle", nullptr}}},
+        {"s and a null sig", {{"s", shortForm}, {"sig", nullptr}}},
+        {"s and a null moved", {{"s", shortForm}, {"moved", nullptr}}},
     };
     for (const auto& [what, value] : malformed)
         EXPECT_THROW(readWho(value), JsonError) << what;

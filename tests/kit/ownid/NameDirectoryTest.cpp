@@ -1,5 +1,6 @@
 #include "kit/ownid/NameDirectory.h"
 #include "kit/identity/DeviceIdentity.h"
+#include "platform/HttpError.h"
 
 #include "tests/kit/ownid/OwnTesting.h"
 #include "tests/kit/relay/LoopbackRelay.h"
@@ -109,6 +110,44 @@ TEST_F(NameDirectoryTest, RefusalsMapToTheirCases)
             if (expected == Case::stale)
                 EXPECT_EQ(error.card(), newer);
         }
+    }
+}
+
+/// A transport that fails every exchange with what it is given.
+class FailingHttp final : public HttpClient {
+public:
+    explicit FailingHttp(std::function<void()> fail) : fail_(std::move(fail)) {}
+    Task<HttpResponse> send(HttpRequest) override
+    {
+        fail_();
+        co_return HttpResponse{};
+    }
+
+private:
+    std::function<void()> fail_;
+};
+
+TEST(NameDirectoryTransport, EveryFailureButACancellationIsUnavailable)
+{
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"offline", [] { throw HttpError(HttpError::Code::offline, {}); }},
+        {"too large", [] { throw HttpError(HttpError::Code::tooLarge, {}); }},
+        {"a sink's failure", [] { throw std::runtime_error("disk full"); }},
+        {"a body reader's failure", [] { throw JsonError(JsonError::Case::corrupted, {}); }},
+    };
+    for (const auto& [what, fail] : rows) {
+        FailingHttp http{fail};
+        NameDirectory directory{*UrlText::parse(u"https://relay.example"), http};
+        EXPECT_EQ(failure(directory.isFree(QStringLiteral("kot"), QStringLiteral("tok"))), Case::unavailable) << what;
+    }
+
+    FailingHttp cancelled{[] { throw HttpError(HttpError::Code::cancelled, {}); }};
+    NameDirectory directory{*UrlText::parse(u"https://relay.example"), cancelled};
+    try {
+        test::run(directory.isFree(QStringLiteral("kot"), QStringLiteral("tok")));
+        ADD_FAILURE() << "a cancelled exchange gave an answer";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.code(), HttpError::Code::cancelled);
     }
 }
 

@@ -355,6 +355,28 @@ TEST_F(NameKeeperTest, AdoptsOnlyAFreshProofForTheOwnKey)
     EXPECT_EQ(person.own()->proof, later);
 }
 
+TEST_F(NameKeeperTest, AdoptAndAcceptAskNoDeviceEntryButOnlyReportWhatWasStored)
+{
+    const std::int64_t expiry = now() + NameProof::lifetime;
+    ASSERT_TRUE(keeper.adopt(u"kot"_qs, nameProof(u"kot"_qs, personKey(), expiry), personKey()));
+
+    // Another keeper over the same stores that has read the identity but was given no device entry.
+    PersonKeeper restored{shared, local, PersonKeeper::Role::creates, clock};
+    restored.refresh(entry, u"Ala"_qs, false);
+    ASSERT_TRUE(restored.identity() && restored.card() && restored.own());
+    ASSERT_FALSE(restored.lastDevice());
+    NameKeeper bare{restored, directory, [this](const UrlText&) { return posters; }, trustedKeys(), clock};
+
+    advance(60);
+    const QByteArray later = nameProof(u"kot"_qs, personKey(), expiry + 60);
+    EXPECT_FALSE(bare.accept(later)) << "nothing can be stored without the device entry";
+    EXPECT_FALSE(bare.adopt(u"kot"_qs, later, personKey()));
+    EXPECT_FALSE(bare.adopt(u"lis"_qs, nameProof(u"lis"_qs, personKey(), expiry + 60), personKey()))
+        << "re-signing needs the device entry";
+    EXPECT_NE(restored.own()->proof, later);
+    EXPECT_EQ(restored.card()->handle, u"kot"_qs);
+}
+
 TEST_F(NameKeeperTest, ProofIsDueAWeekAfterIssue)
 {
     const std::pair<std::int64_t, bool> rows[] = {

@@ -54,6 +54,7 @@ TEST(OwnPerson, TheIdentityMustRead)
         (void)OwnPerson::decode(QStringLiteral(R"({"key":")").append(key43).append(u"=\",\"born\":5}").toUtf8()),
         DeviceCardError);
     EXPECT_THROW((void)OwnPerson::decode(R"({"key":7,"born":5})"), DeviceCardError);
+    EXPECT_THROW((void)OwnPerson::decode(R"({"key":null,"born":5})"), DeviceCardError) << "null is not a text";
     EXPECT_THROW((void)OwnPerson::decode(R"({"born":5})"), JsonError);
     EXPECT_THROW((void)OwnPerson::decode(record({}).replace("\"born\":5", "\"born\":\"5\"")), JsonError);
     EXPECT_THROW((void)OwnPerson::decode(record(QStringLiteral(R"(,"card":{"bytes":"!"})"))), JsonError);

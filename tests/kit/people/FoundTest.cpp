@@ -84,6 +84,10 @@ TEST(Found, NearbyCardsAreOnlyJudged)
     {
         const Language::Binding polish{Language::pl};
         EXPECT_EQ(alike->state.question(), u"To nie ola z Twojej listy. Dodać?"_s);
+        EXPECT_EQ(NearbyPerson::State::lookalike(u"%@ 100%"_s).question(), u"To nie %@ 100% z Twojej listy. Dodać?"_s)
+            << "the name goes in as it stands";
+        EXPECT_EQ(NearbyPerson::State::notSamePerson(u"ola"_s, u"Ola"_s).question(),
+                  u"To już nie ta sama osoba. Dodać?"_s);
     }
     {
         const Language::Binding english{Language::en};
@@ -91,9 +95,12 @@ TEST(Found, NearbyCardsAreOnlyJudged)
     }
     EXPECT_EQ(NearbyPerson::State::notSamePerson(u"ola"_s, u"Ola"_s).warning(),
               Person::Warning::notSamePerson(u"ola"_s, u"Ola"_s));
+    EXPECT_EQ(alike->state.warning(), Person::Warning::lookalike(u"ola"_s));
     for (const auto which : {NearbyPerson::State::Case::stranger, NearbyPerson::State::Case::waiting,
-                             NearbyPerson::State::Case::asking, NearbyPerson::State::Case::added})
+                             NearbyPerson::State::Case::asking, NearbyPerson::State::Case::added}) {
         EXPECT_FALSE(NearbyPerson::State::of(which).question());
+        EXPECT_FALSE(NearbyPerson::State::of(which).warning());
+    }
 }
 
 TEST(Found, OpenedCardsWaitOrAcceptTheAsking)
