@@ -66,6 +66,9 @@ public:
     /// Ends the connection: pending and later operations fail, and the peer sees it closed.
     void cancel();
     [[nodiscard]] bool failed() const { return failure_ != nullptr; }
+    /// Bytes posted or sent so far, and how many of them the network has taken.
+    [[nodiscard]] std::uint64_t posted() const { return posted_; }
+    [[nodiscard]] std::uint64_t taken() const { return written_; }
     [[nodiscard]] bool ready() const { return ready_; }
 
     /// The suite the handshake settled on; nothing before the handshake.

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -107,6 +108,13 @@ struct ListenerCore::Session {
     std::vector<std::filesystem::path> attachments;
     int items = 0;
     std::uint64_t bytes = 0;
+    /// Acknowledgements queued but not yet taken by the network, oldest first: where each one ends in
+    /// the outgoing bytes, and the statistics as they stood before its item was counted.
+    struct Unsent {
+        std::uint64_t through = 0;
+        TransferStats before;
+    };
+    std::deque<Unsent> unsent;
     bool ready = false;
     /// One read buffer for every body of the session, made when the first arrives.
     std::unique_ptr<char[]> buffer;

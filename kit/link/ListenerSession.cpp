@@ -46,6 +46,17 @@ Task<void> ListenerCore::session(std::unique_ptr<LinkStream> owned, std::uint64_
         }
     }
 
+    // An item whose acknowledgement never reached the network is not taken, whatever else went out.
+    while (!state.unsent.empty() && state.unsent.front().through <= stream.taken())
+        state.unsent.pop_front();
+    const bool allAcknowledged = state.unsent.empty();
+    if (!allAcknowledged) {
+        state.stats = state.unsent.front().before;
+        state.items = state.stats.items;
+        state.bytes = state.stats.bytes;
+        state.unsent.clear();
+    }
+
     if (error) {
         try {
             std::rethrow_exception(error);
@@ -64,7 +75,7 @@ Task<void> ListenerCore::session(std::unique_ptr<LinkStream> owned, std::uint64_
     if (state.ready && setup_.onStats)
         setup_.onStats(state.stats);
     if (state.tracker.reported() && setup_.onTransfer)
-        setup_.onTransfer(ReceiveEnded{state.tracker.transfer(), error == nullptr});
+        setup_.onTransfer(ReceiveEnded{state.tracker.transfer(), error == nullptr && allAcknowledged});
 }
 
 Task<void> ListenerCore::items(LinkStream& stream, Session& state)
@@ -180,9 +191,14 @@ void ListenerCore::acknowledge(LinkStream& stream, Session& state, const ItemHea
                                std::optional<Uptime> released)
 {
     // Queued, not awaited: a phone may read its acknowledgements only after its whole batch.
+    while (!state.unsent.empty() && state.unsent.front().through <= stream.taken())
+        state.unsent.pop_front();
+    const TransferStats before = state.stats;
     stream.post(QByteArray(1, Wire::ack));
     if (stream.failed())
         throw PlivError::connectionFailed(QStringLiteral("acknowledgement not sent"));
+    if (stream.taken() < stream.posted())
+        state.unsent.push_back(Session::Unsent{stream.posted(), before});
     ++state.items;
     state.bytes = header.size > std::numeric_limits<std::uint64_t>::max() - state.bytes
                       ? std::numeric_limits<std::uint64_t>::max()

@@ -38,8 +38,10 @@ QString byteCountText(std::int64_t bytes)
 {
     const QLocale locale(Language::current() == Language::pl ? QStringLiteral("pl") : QStringLiteral("en"));
     QString text;
-    if (bytes < 1000) {
-        text = tx("%lld B", qint64(std::max<std::int64_t>(bytes, 0)));
+    if (bytes <= 0) {
+        text = tx("zero bajtów");
+    } else if (bytes < 1000) {
+        text = tx("%lld B", qint64(bytes));
     } else {
         static constexpr std::array units{"kB", "MB", "GB", "TB", "PB", "EB"};
         double value = double(bytes) / 1000;

@@ -28,7 +28,11 @@ bool matches(const FoundService& service, const PairingLink& link)
     };
     if (link.macID)
         return value(PlivService::txtMac) == link.macID->toLatin1();
-    return value(PlivService::txtID) == Pairing::keyID(link.key).toLatin1();
+    if (value(PlivService::txtID) == Pairing::keyID(link.key).toLatin1())
+        return true;
+    // A Mac advertises the key id of its first-generation key only, so a device's own key never shows
+    // in the record; the Mac is then known by the name it advertises under, which the link carries.
+    return link.deviceID && service.name == link.macName;
 }
 
 std::vector<Uplink::Endpoint> endpoints(const FoundService& service)

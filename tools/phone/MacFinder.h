@@ -13,7 +13,8 @@ namespace plivok {
 /// Finds, by DNS-SD, the listener a pairing link belongs to.
 namespace MacFinder {
 
-/// The advertisement names the Mac the link names, or, for a link that names none, the link's own key.
+/// The advertisement names the Mac the link names. For a link that names none: the advertisement
+/// carries the id of the link's own key, or, for a device's link, has the link's Mac name.
 [[nodiscard]] bool matches(const FoundService& service, const PairingLink& link);
 /// Every address of the service, link-local ones with their interface.
 [[nodiscard]] std::vector<Uplink::Endpoint> endpoints(const FoundService& service);

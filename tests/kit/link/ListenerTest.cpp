@@ -7,7 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define PLIVOK_HAS_ASAN 1
+#endif
+#endif
+#ifndef PLIVOK_HAS_ASAN
+#define PLIVOK_HAS_ASAN 0
+#endif
+
 #include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -88,6 +101,41 @@ QByteArray chunk(const QByteArray& bytes)
 QByteArray heldStart(const ItemHeader& own)
 {
     return Wire::header(header({}, ItemKind::hold, 0)) + Wire::header(own);
+}
+
+// Gives the listener's end of a loopback connection a small send buffer, so that what it writes
+// backs up after a few kilobytes.
+void narrowPeer(int socket)
+{
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&own), &size);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        sockaddr_in peer{};
+        size = sizeof peer;
+        if (descriptor == socket || ::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+            continue;
+        if (peer.sin_family == AF_INET && peer.sin_port == own.sin_port) {
+            const int buffer = 4096;
+            ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        }
+    }
+}
+
+// The process's resident memory in bytes, after handing back to the system what the allocator holds free.
+std::int64_t residentMemory()
+{
+#if PLIVOK_HAS_ASAN
+    __sanitizer_purge_allocator();
+#else
+    ::malloc_trim(0);
+#endif
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
 }
 
 } // namespace
@@ -192,6 +240,55 @@ TEST_F(Listener, AStalledBodyLosesItsConnection)
     EXPECT_EQ(answer, QByteArray());
     EXPECT_TRUE(filesBelow(staging).empty());
     ASSERT_TRUE(waitFor([&] { return recorder.statsCount() == 1; }));
+    EXPECT_EQ(std::get<ReceiveEnded>(recorder.copy(&Recorder::events).back()).complete, false);
+}
+
+TEST_F(Listener, AcknowledgementsThatNeverLeaveDoNotCountAsTaken)
+{
+    start();
+    // A phone with a tiny receive window, facing a Mac with a tiny send buffer, that reads nothing until
+    // the Mac gives up on it.
+    static constexpr int count = 5'000;
+    Scope phones;
+    std::atomic<bool> sent = false;
+    std::atomic<bool> read = false;
+    QByteArray answer;
+    phones.spawn([](std::uint16_t port, DeviceKey key, std::atomic<bool>& sent, std::atomic<bool>& read,
+                    QByteArray& answer) -> Task<void> {
+        static SystemClock phoneClock;
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int window = 4096;
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            co_return;
+        ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+        const DeviceKey keys[] = {std::move(key)};
+        Phone phone{std::make_unique<LinkStream>(socket, Pairing::tlsParameters(keys), LinkStream::Role::dialling)};
+        co_await phone.stream->startAndWaitUntilReady(phoneClock, 10s);
+        narrowPeer(socket);
+        QByteArray batch;
+        for (int i = 0; i < count; ++i)
+            batch += item(header("t", ItemKind::text, 0));
+        co_await phone.send(batch);
+        co_await phone.stream->finishSending();
+        sent = true;
+        while (!read)
+            co_await phoneClock.sleep(10ms);
+        answer = co_await phone.readToEnd();
+    }(port, phoneKey, sent, read, answer));
+    ASSERT_TRUE(waitFor([&] { return sent && recorder.copy(&Recorder::items).size() == std::size_t(count); }));
+    clock.advance(PlivListener::Setup{}.stallTimeout);
+    ASSERT_TRUE(waitFor([&] { return recorder.statsCount() == 1; }));
+    read = true;
+    ASSERT_TRUE(waitFor([&] { return phones.running() == 0; }));
+
+    const auto stats = recorder.copy(&Recorder::stats)[0];
+    EXPECT_LT(stats.items, count);
+    EXPECT_EQ(answer, acks(stats.items)); // what was counted is exactly what the phone got
     EXPECT_EQ(std::get<ReceiveEnded>(recorder.copy(&Recorder::events).back()).complete, false);
 }
 
@@ -324,26 +421,40 @@ TEST_F(Listener, SilentConnectionsDoNotKeepAPhoneOut)
 {
     start();
     const int before = openDescriptors();
-    std::vector<int> silent;
-    for (int i = 0; i < 500; ++i) {
-        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        silent.push_back(socket);
-    }
-    ASSERT_TRUE(waitFor([&] { return listener->openConnections() == 500; }));
+    // 500 connections that never start a handshake, held until the listener gives up on them; returns
+    // the memory they held at their height.
+    const auto flood = [&](const std::function<void()>& meanwhile) -> std::int64_t {
+        std::vector<int> silent;
+        for (int i = 0; i < 500; ++i) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            silent.push_back(socket);
+        }
+        EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 500; }));
+        const auto held = residentMemory();
+        meanwhile();
+        clock.advance(PlivListener::readinessTimeout);
+        EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 0; }));
+        for (const int socket : silent)
+            ::close(socket);
+        EXPECT_TRUE(waitFor([&] { return openDescriptors() <= before; })) << openDescriptors() << " > " << before;
+        return held;
+    };
 
-    EXPECT_EQ(exchange(item(header("t", ItemKind::text, 2), "hi")), acks(1));
-
-    clock.advance(PlivListener::readinessTimeout);
-    ASSERT_TRUE(waitFor([&] { return listener->openConnections() == 0; }));
-    for (const int socket : silent)
-        ::close(socket);
-    EXPECT_TRUE(waitFor([&] { return openDescriptors() <= before; })) << openDescriptors() << " > " << before;
+    // The first flood also settles the allocator's and the sanitizer's own pools; whatever is left over
+    // after that would grow with every flood that follows.
+    (void)flood([&] { EXPECT_EQ(exchange(item(header("t", ItemKind::text, 2), "hi")), acks(1)); });
     EXPECT_EQ(recorder.statsCount(), 1u); // the silent ones never became ready
+    const auto settled = residentMemory();
+    const auto held = flood([] {});
+    const auto after = residentMemory();
+    ASSERT_GT(held, settled);
+    EXPECT_LE(after - settled, (held - settled) / 4 + 2 * 1024 * 1024)
+        << "settled " << settled << ", held " << held << ", after " << after;
 }
 
 TEST_F(Listener, StopsForGood)

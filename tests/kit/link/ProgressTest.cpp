@@ -114,5 +114,10 @@ TEST(Progress, ShortfallWords)
     EXPECT_TRUE(one.text().contains(QChar(0x00A0)));
     EXPECT_FALSE(one.text().contains(u' ' + QString("GB")));
     const ReceiveShortfall negative{ItemKind::photo, 3, 5'000, -7};
-    EXPECT_TRUE(negative.text().endsWith(QString("wolne 0") + QChar(0x00A0) + "B")) << negative.text().toStdString();
+    // Nothing is spelled out, as a word, never as a figure with a unit.
+    const QString nothing = QString("wolne zero") + QChar(0x00A0) + QString("bajtów");
+    EXPECT_TRUE(negative.text().endsWith(nothing)) << negative.text().toStdString();
+    EXPECT_EQ((ReceiveShortfall{ItemKind::file, 1, 0, 0}.text()),
+              QString("Plik zero") + QChar(0x00A0) + "bajtów, " + nothing);
+    EXPECT_EQ(byteCountText(999), QString("999") + QChar(0x00A0) + "B");
 }
