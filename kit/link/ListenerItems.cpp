@@ -5,7 +5,6 @@
 
 #include <QUuid>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
@@ -14,9 +13,6 @@
 namespace plivok {
 
 namespace {
-
-// The least of a body gathered from the peer before it goes to the disk, unless the body ends first.
-constexpr std::size_t bodyBlock = 256 * 1024;
 
 // A body's own folder inside staging, gone again unless the body arrived whole.
 class StagedFolder {
@@ -95,19 +91,21 @@ Task<std::filesystem::path> ListenerCore::receiveBody(LinkStream& stream, Sessio
     std::uint64_t remaining = header.size;
     while (remaining > 0) {
         const auto want = std::size_t(std::min<std::uint64_t>(remaining, PlivListener::largestRead));
-        // A read gives one TLS record of at most 16 KiB; gathering several before each write spares the
-        // disk most of its calls. Every wait for the peer stays bounded by the stall timeout.
         std::size_t filled = 0;
-        while (filled < std::min(want, bodyBlock)) {
-            qsizetype got = 0;
-            {
-                Timer stall = clock_.after(setup_.stallTimeout, [&stream] { stream.cancel(); });
-                got = co_await stream.receiveInto(std::span<char>(state.buffer.get() + filled, want - filled));
-            }
-            if (got == 0)
-                throw WireError(WireError::Case::truncated);
-            filled += std::size_t(got);
+        {
+            Timer stall = clock_.after(setup_.stallTimeout, [&stream] { stream.cancel(); });
+            filled = std::size_t(co_await stream.receiveInto(std::span<char>(state.buffer.get(), want)));
         }
+        // A read gives one TLS record of at most 16 KiB; the records already here join it, so the disk
+        // gets large blocks, while what has arrived never waits in memory for more.
+        while (filled > 0 && filled < want) {
+            const auto more = stream.receiveNow(std::span<char>(state.buffer.get() + filled, want - filled));
+            if (!more || *more == 0)
+                break;
+            filled += std::size_t(*more);
+        }
+        if (filled == 0)
+            throw WireError(WireError::Case::truncated);
         staged.write(state.buffer.get(), filled);
         if (auto progress = state.tracker.add(std::uint64_t(filled)))
             announce(*progress);
