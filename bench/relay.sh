@@ -99,9 +99,9 @@ done
 # Once more for memory alone, into a share of its own.
 share=$(timeout 60 "$bin/plivok-bench-relay" share "$url" "$scratch/relay/token" 1)
 ln "$scratch/sealed" "$scratch/upload"
-peaks+=("$(anonymous timeout 300 "$bin/plivok-bench-relay" upload "$url" "$scratch/relay/token" "$share" 0 \
-    "$scratch/upload")")
-peaks+=("$(anonymous timeout 300 "$bin/plivok-bench-relay" download "$url" "$share" 0 "$size" "$scratch/down")")
+# Not under timeout, so that the pid watched is the program's own.
+peaks+=("$(anonymous "$bin/plivok-bench-relay" upload "$url" "$scratch/relay/token" "$share" 0 "$scratch/upload")")
+peaks+=("$(anonymous "$bin/plivok-bench-relay" download "$url" "$share" 0 "$size" "$scratch/down")")
 cmp -s "$scratch/sealed" "$scratch/down" || { echo "the downloaded object differs" >&2; status=1; }
 echo "upload seconds ${uploads[*]}, curl ${curlUploads[*]}; download seconds ${downloads[*]}, curl ${curlDownloads[*]}"
 # 0.8 of curl's speed or better is at most 1/0.8 of its time.
