@@ -126,7 +126,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "plivok-bench-relay: upload failed: %s\n", reason.toUtf8().constData());
             status = 1, QCoreApplication::exit(1);
         };
-        QTimer::singleShot(0, &application, [&] { uploader.enqueue(share, {item}, *server, UploadAuth::token(token)); });
+        QTimer::singleShot(0, &application,
+                           [&] { uploader.enqueue(share, {item}, *server, UploadAuth::token(token)); });
         return application.exec();
     }
     if (mode == "download" && argc == 7) {
