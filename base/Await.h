@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CrossThread.h"
 #include "base/Task.h"
 
 #include <QMetaObject>
@@ -32,6 +33,16 @@ struct Slot {
 
 /// An object on the given thread through which work elsewhere hands results back to it.
 QObject* homeOf(QThread* thread);
+
+/// Frees what libraries keep per thread (the cryptography library's error queue and generators) when a
+/// piece of pool work ends. Pool threads outlive their work, and their own end is not waited for in
+/// full, so state left there would outlive everything that could free it.
+struct ThreadStateRelease {
+    ThreadStateRelease() = default;
+    ThreadStateRelease(const ThreadStateRelease&) = delete;
+    ThreadStateRelease& operator=(const ThreadStateRelease&) = delete;
+    ~ThreadStateRelease();
+};
 
 } // namespace detail
 
@@ -140,32 +151,40 @@ auto offThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
     return suspend<Result>([work = std::move(work), pool](Completion<Result> done) mutable {
         auto stop = std::make_shared<std::stop_source>();
         QObject* home = detail::homeOf(QThread::currentThread());
-        pool->start([work = std::move(work), done, home, token = stop->get_token()]() mutable {
-            auto deliver = [home](auto finish) {
-                QMetaObject::invokeMethod(home, std::move(finish), Qt::QueuedConnection);
-            };
-            try {
-                if constexpr (std::is_void_v<Result>) {
-                    if constexpr (stoppable)
-                        work(token);
-                    else
-                        work();
-                    deliver([done] { done.succeed(); });
-                } else {
-                    auto result = [&] {
+        CrossThread::released(pool);
+        {
+            const CrossThread::Posting posting;
+            pool->start([work = std::move(work), done, home, pool, token = stop->get_token()]() mutable {
+                CrossThread::acquired(pool);
+                const detail::ThreadStateRelease release;
+                auto deliver = [home](auto finish) { CrossThread::post(home, std::move(finish)); };
+                std::exception_ptr error;
+                try {
+                    if constexpr (std::is_void_v<Result>) {
                         if constexpr (stoppable)
-                            return work(token);
+                            work(token);
                         else
-                            return work();
-                    }();
-                    deliver([done, result = std::make_shared<Result>(std::move(result))]() mutable {
-                        done.succeed(std::move(*result));
-                    });
+                            work();
+                        deliver([done] { done.succeed(); });
+                    } else {
+                        auto result = [&] {
+                            if constexpr (stoppable)
+                                return work(token);
+                            else
+                                return work();
+                        }();
+                        deliver([done, result = std::make_shared<Result>(std::move(result))]() mutable {
+                            done.succeed(std::move(*result));
+                        });
+                    }
+                    return;
+                } catch (...) {
+                    error = std::current_exception();
                 }
-            } catch (...) {
-                deliver([done, error = std::current_exception()] { done.fail(error); });
-            }
-        });
+                // Sent once the handler has let go of it, so the waiting thread holds the last reference.
+                deliver([done, error = std::move(error)] { done.fail(error); });
+            });
+        }
         struct StopOnDrop {
             std::shared_ptr<std::stop_source> stop;
             ~StopOnDrop()

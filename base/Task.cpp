@@ -3,6 +3,8 @@
 #include "base/Await.h"
 #include "base/Log.h"
 
+#include <openssl/crypto.h>
+
 namespace plivok {
 
 Task<void> Scope::guard(Task<void> inner, ErrorHandler onError)
@@ -20,6 +22,11 @@ Task<void> Scope::guard(Task<void> inner, ErrorHandler onError)
 }
 
 namespace detail {
+
+ThreadStateRelease::~ThreadStateRelease()
+{
+    OPENSSL_thread_stop();
+}
 
 QObject* homeOf(QThread* thread)
 {

@@ -6,16 +6,38 @@
 #include "kit/link/PlivListener.h"
 #include "kit/link/TimerPool.h"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace plivok {
 
 class Advertiser;
+
+/// The listener's thread and its event loop. It is joined, not merely waited for: only a join returns
+/// after the thread's own per-thread state (OpenSSL's random generators and error queue among it) is gone,
+/// and only a join orders the thread's last steps before what the owner does next.
+class ListenerThread {
+public:
+    explicit ListenerThread(const QString& name);
+    /// Ends the loop, runs what was left to delete, and joins.
+    ~ListenerThread();
+    ListenerThread(const ListenerThread&) = delete;
+    ListenerThread& operator=(const ListenerThread&) = delete;
+
+    [[nodiscard]] QThread* thread() const { return thread_; }
+
+private:
+    QThread* thread_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+    std::thread worker_;
+};
 
 struct PlivListener::Shared {
     mutable std::mutex lock;

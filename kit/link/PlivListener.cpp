@@ -1,6 +1,7 @@
 #include "kit/link/PlivListener.h"
 
 #include "base/Await.h"
+#include "base/CrossThread.h"
 #include "base/Log.h"
 #include "kit/link/ListenerCore.h"
 #include "kit/link/Pairing.h"
@@ -8,12 +9,15 @@
 #include "kit/link/PlivService.h"
 #include "platform/Advertiser.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <latch>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
@@ -74,6 +78,28 @@ std::uint16_t portOf(int socket)
 
 } // namespace
 
+ListenerThread::ListenerThread(const QString& name)
+{
+    std::latch started{1};
+    worker_ = std::thread([this, &started, name] {
+        QThread::currentThread()->setObjectName(name);
+        QEventLoop loop;
+        thread_ = QThread::currentThread();
+        loop_ = &loop;
+        started.count_down();
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    started.wait();
+}
+
+ListenerThread::~ListenerThread()
+{
+    QEventLoop* loop = loop_;
+    CrossThread::post(loop, [loop] { loop->quit(); });
+    worker_.join();
+}
+
 PlivListener::Setup PlivListener::Setup::legacy(QByteArray key, std::filesystem::path staging, OnReceive onReceive)
 {
     Setup setup;
@@ -85,19 +111,17 @@ PlivListener::Setup PlivListener::Setup::legacy(QByteArray key, std::filesystem:
 
 PlivListener::PlivListener(Setup setup, Clock& clock) : shared_(std::make_shared<Shared>())
 {
-    thread_.setObjectName(QStringLiteral("pl.vesmarick.listener"));
+    thread_ = std::make_unique<ListenerThread>(QStringLiteral("pl.vesmarick.listener"));
     core_ = new ListenerCore(std::move(setup), clock, shared_);
-    core_->moveToThread(&thread_);
-    thread_.start();
+    core_->moveToThread(thread_->thread());
 }
 
 PlivListener::~PlivListener()
 {
     stop(true);
     ListenerCore* core = std::exchange(core_, nullptr);
-    QMetaObject::invokeMethod(core, [core] { delete core; }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+    CrossThread::run(core, [core] { delete core; });
+    thread_.reset();
 }
 
 Task<std::uint16_t> PlivListener::start(std::optional<QString> serviceName, std::optional<TxtRecord> txt,
@@ -106,18 +130,18 @@ Task<std::uint16_t> PlivListener::start(std::optional<QString> serviceName, std:
     QObject* home = detail::homeOf(QThread::currentThread());
     ListenerCore* core = core_;
     co_return co_await suspend<std::uint16_t>([=](Completion<std::uint16_t> done) {
-        QMetaObject::invokeMethod(
-            core,
-            [=] {
-                try {
-                    const auto port = core->open(serviceName, txt, onAdvertised, onFailure);
-                    QMetaObject::invokeMethod(home, [done, port] { done.succeed(port); }, Qt::QueuedConnection);
-                } catch (...) {
-                    QMetaObject::invokeMethod(
-                        home, [done, error = std::current_exception()] { done.fail(error); }, Qt::QueuedConnection);
-                }
-            },
-            Qt::QueuedConnection);
+        CrossThread::post(core, [=] {
+            std::exception_ptr error;
+            try {
+                const auto port = core->open(serviceName, txt, onAdvertised, onFailure);
+                CrossThread::post(home, [done, port] { done.succeed(port); });
+                return;
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // Sent once the handler has let go of it, so the caller's thread holds the last reference.
+            CrossThread::post(home, [done, error = std::move(error)] { done.fail(error); });
+        });
     });
 }
 
@@ -132,7 +156,7 @@ void PlivListener::stop(bool closeConnections)
     }
     ListenerCore* core = core_;
     if (core != nullptr)
-        QMetaObject::invokeMethod(core, [core, cancel] { core->shutDown(cancel); }, Qt::QueuedConnection);
+        CrossThread::post(core, [core, cancel] { core->shutDown(cancel); });
 }
 
 std::size_t PlivListener::openConnections() const

@@ -13,7 +13,6 @@
 #include "platform/TxtRecord.h"
 
 #include <QString>
-#include <QThread>
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +26,7 @@
 namespace plivok {
 
 class ListenerCore;
+class ListenerThread;
 
 /// The Mac's end of the local link: one listening socket on both address families behind TLS 1.2 with
 /// one pre-shared key per paired phone, advertised over DNS-SD, serving every connection in a session of
@@ -109,7 +109,7 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;
-    QThread thread_;
+    std::unique_ptr<ListenerThread> thread_;
     ListenerCore* core_ = nullptr;
 };
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/X25519.h"
+#include "kit/identity/DeviceCard.h"
+#include "kit/identity/SignedPersonCard.h"
 #include "kit/link/DeviceKey.h"
-#include "kit/link/ForeignRecord.h"
 #include "kit/model/CapsuleCommand.h"
 #include "kit/model/CodeAgent.h"
 #include "kit/model/NameGift.h"
 #include "kit/model/RelayAccount.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -33,14 +36,14 @@ struct PlivRequest {
     std::optional<QString> model;
     std::optional<QString> deviceName;
     /// The sending device's card.
-    std::optional<ForeignRecord> card;
+    std::optional<DeviceCard> card;
     std::optional<RelayAccount> account;
     std::optional<bool> hasAccount;
     std::optional<QString> proof;
     std::optional<QByteArray> person;
     std::optional<QByteArray> personKey;
     /// The owner's signed person card.
-    std::optional<ForeignRecord> personCard;
+    std::optional<SignedPersonCard> personCard;
     std::optional<NameGift> name;
     /// Written only for Codex.
     std::optional<QString> agent;
@@ -60,6 +63,35 @@ struct PlivRequest {
     /// Proven with the invitation's key, under the invitation's id.
     [[nodiscard]] static PlivRequest enroll(const QString& invite, const QByteArray& inviteKey,
                                             std::optional<QString> model);
+
+    // Requests that bind themselves to the pairing and to the sender's X25519 key. `privateKey` is the
+    // maker's own device key, `peerKey` the Mac's public key, `pairingKey` the pairing's pre-shared key.
+    // Each throws SyncProofError: cardMismatch when `card` is not the maker's own, badMacKey when the
+    // Mac's key is unusable.
+
+    /// Hands a relay account to the Mac.
+    [[nodiscard]] static PlivRequest relayAccount(RelayAccount account, DeviceCard card,
+                                                  const X25519::PrivateKey& privateKey, QByteArrayView peerKey,
+                                                  std::optional<QString> pairingID, QByteArrayView pairingKey);
+    [[nodiscard]] static PlivRequest sync(DeviceCard card, const X25519::PrivateKey& privateKey, QByteArrayView peerKey,
+                                          bool hasAccount, std::optional<QString> pairingID, QByteArrayView pairingKey,
+                                          std::optional<QByteArray> person = {},
+                                          std::optional<QByteArray> personKey = {},
+                                          std::optional<SignedPersonCard> personCard = {},
+                                          std::optional<NameGift> name = {});
+    /// This request under the pairing id with a session proof over its action, folder, prompt and agent.
+    [[nodiscard]] PlivRequest provenForSession(const X25519::PrivateKey& privateKey, QByteArrayView peerKey,
+                                               std::optional<QString> pairingID, QByteArrayView pairingKey) const;
+
+    // The Mac's checks of those proofs: false for any failure, never a throw. The sender's key comes from
+    // the card inside a sync or account request; for a session request the checker gives the key it has
+    // on record for the device.
+
+    [[nodiscard]] bool hasValidSyncProof(const X25519::PrivateKey& privateKey, QByteArrayView pairingKey) const;
+    [[nodiscard]] bool hasValidAccountProof(const X25519::PrivateKey& privateKey, QByteArrayView pairingKey) const;
+    /// Only folders, startSession and handOver requests carry a session proof.
+    [[nodiscard]] bool hasValidSessionProof(const X25519::PrivateKey& privateKey, QByteArrayView peerKey,
+                                            QByteArrayView pairingKey) const;
 
     static auto json()
     {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "base/Json.h"
-#include "kit/link/ForeignRecord.h"
+#include "kit/identity/DeviceCard.h"
+#include "kit/identity/SignedPersonCard.h"
 #include "kit/link/StartedSession.h"
 #include "kit/model/CapsuleTerm.h"
 #include "kit/model/CodeAgent.h"
@@ -25,12 +26,12 @@ struct PlivResponse {
     std::optional<StartedSession> session;
     std::optional<QString> error;
     /// Device cards the Mac holds.
-    std::optional<std::vector<ForeignRecord>> cards;
+    std::optional<std::vector<DeviceCard>> cards;
     std::optional<RelayAccount> account;
     std::optional<bool> wantsAccount;
     std::optional<QByteArray> pub;
     std::optional<bool> wantsPerson;
-    std::optional<ForeignRecord> personCard;
+    std::optional<SignedPersonCard> personCard;
     std::optional<QString> link;
     /// Tools this end does not know are left out when read.
     std::optional<std::vector<CodeAgent>> agents;

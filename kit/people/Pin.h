@@ -55,7 +55,7 @@ struct Pin {
     /// A fresh pin for `person`: no card, no devices, no seeds.
     [[nodiscard]] static Pin fresh(const Key32& person, std::int64_t born = 0);
 
-    /// mySeed and unsentSeed where set, then the former seeds.
+    /// Oldest first: the former seeds, then mySeed and unsentSeed where set.
     [[nodiscard]] std::vector<QString> allSeeds() const;
     /// Appends the seeds that are new to this pin, then keeps only the newest eight former seeds.
     void keepFormerSeeds(const std::vector<QString>& seeds);

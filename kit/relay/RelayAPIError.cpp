@@ -2,8 +2,7 @@
 
 namespace plivok {
 
-namespace {
-const char* name(RelayAPIError::Case which)
+const char* RelayAPIError::caseName(Case which)
 {
     using Case = RelayAPIError::Case;
     switch (which) {
@@ -32,12 +31,11 @@ const char* name(RelayAPIError::Case which)
     }
     return "unknown";
 }
-} // namespace
 
 RelayAPIError::RelayAPIError(Case which, int httpStatus, std::optional<QString> code)
     : which_(which), httpStatus_(httpStatus), code_(std::move(code))
 {
-    what_ = std::string("relay: ") + name(which);
+    what_ = std::string("relay: ") + caseName(which);
     if (httpStatus_ != 0)
         what_ += " " + std::to_string(httpStatus_);
 }

@@ -27,6 +27,8 @@ public:
     };
 
     explicit RelayAPIError(Case which) : RelayAPIError(which, 0, std::nullopt) {}
+    /// The case's name, for the log.
+    [[nodiscard]] static const char* caseName(Case which);
     [[nodiscard]] static RelayAPIError server(int httpStatus) { return {Case::server, httpStatus, std::nullopt}; }
     [[nodiscard]] static RelayAPIError status(int httpStatus, std::optional<QString> code)
     {

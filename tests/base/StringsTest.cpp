@@ -123,6 +123,6 @@ TEST(Strings, TxChecksItsValuesAndFallsBackToTheKey)
     const Language::Binding english{Language::en};
     EXPECT_EQ(tx("Nie ma takiego wpisu"), "Nie ma takiego wpisu");
     EXPECT_EQ(tx("%lld z %@", 3, "pięciu"), "3 z pięciu");
-    EXPECT_EQ(tx("%@ i %@", QString("a"), QStringView(u"b")), "a i b");
+    EXPECT_EQ(tx("%@ bez wpisu %@", QString("a"), QStringView(u"b")), "a bez wpisu b");
     EXPECT_EQ(tx("%lld", std::size_t(42)), "42");
 }

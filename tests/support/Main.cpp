@@ -1,6 +1,7 @@
 #include "tests/support/TempHome.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <cstdlib>
 
@@ -16,5 +17,8 @@ int main(int argc, char** argv)
     ::unsetenv("LANGUAGE");
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Pool threads keep their libraries' thread-local state until they end; end them before the leak check.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

@@ -257,9 +257,15 @@ std::optional<Pixels> decodeRaw(const std::filesystem::path& path)
 
 std::optional<Pixels> ImageCodecs::decode(const ImageSource& source)
 {
+    // A few bytes can declare a picture of billions of pixels; no camera makes one this large, and decoding
+    // it would take the machine's memory.
+    constexpr std::int64_t mostPixels = 400'000'000;
     try {
         if (!source.type)
             return std::nullopt;
+        for (const ImageMeta& image : source.images)
+            if (image.width <= 0 || image.height <= 0 || image.width * image.height > mostPixels)
+                return std::nullopt;
         MappedFile mapped(source.path);
         if (source.type->conformsTo(types::jpeg))
             return decodeJPEG(mapped.bytes());

@@ -18,9 +18,10 @@ void require(bool holds)
         std::abort();
 }
 
-void roundTrip(const DeviceCard& card)
+// Read back under the same rule about local servers as the card was read with.
+void roundTrip(const DeviceCard& card, bool localServers = false)
 {
-    const auto again = DeviceCard::fromUrl(*UrlText::parse(card.url()));
+    const auto again = DeviceCard::fromUrl(*UrlText::parse(card.url()), localServers);
     require(again.has_value());
     DeviceCard expected = card;
     expected.seed.reset();
@@ -35,7 +36,7 @@ void cardLink(QByteArrayView input)
     const QString text = QString::fromUtf8(input);
     if (const auto url = UrlText::parse(text))
         if (const auto card = DeviceCard::fromUrl(*url, true))
-            roundTrip(*card);
+            roundTrip(*card, true);
     if (const auto card = DeviceCard::fromPasted(text))
         roundTrip(*card);
     try {

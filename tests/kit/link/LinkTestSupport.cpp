@@ -2,6 +2,7 @@
 
 #include "base/Await.h"
 #include "base/Clock.h"
+#include "base/CrossThread.h"
 #include "kit/link/PlivError.h"
 #include "kit/model/FileNames.h"
 
@@ -9,6 +10,7 @@
 #include <QThread>
 
 #include <dirent.h>
+#include <set>
 
 namespace plivok::test {
 
@@ -84,6 +86,18 @@ Timer SharedManualClock::at(WallTime when, std::function<void()> fire)
 
 void SharedManualClock::advance(Duration by)
 {
+    // Time never moves in the middle of another thread's step: a thread that has just read bytes arms its
+    // next deadline in the same step, and must do so at the time it read them.
+    std::set<QObject*> homes;
+    {
+        std::lock_guard hold{state_->lock};
+        for (const auto& [id, entry] : state_->entries)
+            if (entry.home->thread() != QThread::currentThread())
+                homes.insert(entry.home);
+    }
+    for (QObject* home : homes)
+        CrossThread::run(home, [] {});
+
     Uptime target;
     {
         std::lock_guard hold{state_->lock};
@@ -113,7 +127,7 @@ void SharedManualClock::advance(Duration by)
         if (entry.home->thread() == QThread::currentThread())
             run();
         else
-            QMetaObject::invokeMethod(entry.home, run, Qt::BlockingQueuedConnection);
+            CrossThread::run(entry.home, run);
     }
 }
 

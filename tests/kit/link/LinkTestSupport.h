@@ -16,7 +16,8 @@
 namespace plivok::test {
 
 /// A manual clock that any thread may use: each timer fires on the thread that armed it, and advance()
-/// returns once every timer that fell due has run.
+/// first lets every thread with a timer finish its current step, then returns once every timer that fell
+/// due has run.
 class SharedManualClock final : public Clock {
 public:
     SharedManualClock();

@@ -377,3 +377,57 @@ TEST_F(Listener, StopClosesRunningSessionsWhenAsked)
     ASSERT_TRUE(waitFor([&] { return answer != "unset"; }));
     EXPECT_TRUE(waitFor([&] { return filesBelow(staging).empty(); }));
 }
+
+TEST_F(Listener, ServesSeveralPhonesAtOnce)
+{
+    const std::vector<DeviceKey> phones{DeviceKey::legacy(key32('l')), phoneKey,
+                                        DeviceKey::device("ZyXwVuTsRq_", key32('q'))};
+    start([&](PlivListener::Setup& setup) {
+        setup.devices = phones;
+        setup.onRequest = [this](PlivRequest request,
+                                 std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
+            {
+                std::lock_guard hold{recorder.lock};
+                recorder.requests.emplace_back(request, attachments);
+            }
+            PlivResponse reply;
+            reply.link = request.deviceName;
+            co_return reply;
+        };
+    });
+    constexpr int files = 4;
+    std::vector<QByteArray> answers(phones.size());
+    Scope dialling;
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+        QByteArray batch;
+        for (int n = 0; n < files; ++n)
+            batch += item(header(QString("p%1-%2.bin").arg(i).arg(n), ItemKind::file, 300'000),
+                          QByteArray(300'000, char('a' + i)));
+        PlivRequest hello = PlivRequest::folders();
+        hello.deviceName = QString("phone %1").arg(i);
+        auto [head, body] = Wire::request(hello);
+        batch += item(head, body);
+        dialling.spawn([](std::uint16_t port, DeviceKey key, QByteArray batch, QByteArray& answer) -> Task<void> {
+            auto phone = co_await Phone::dial(port, key);
+            co_await phone.send(batch);
+            co_await phone.stream->finishSending();
+            answer = co_await phone.readToEnd();
+        }(port, phones[i], std::move(batch), answers[i]));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        (void)listener->openConnections(); // read here while the sessions change it there
+        return recorder.statsCount() == phones.size();
+    }));
+    ASSERT_TRUE(waitFor([&] { return std::ranges::none_of(answers, &QByteArray::isEmpty); }));
+
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+        ASSERT_TRUE(answers[i].startsWith(acks(files))) << i;
+        const auto reply = replies(answers[i].mid(files));
+        ASSERT_EQ(reply.size(), 1u);
+        EXPECT_EQ(reply[0].link, QString("phone %1").arg(i));
+    }
+    EXPECT_EQ(filesBelow(downloads).size(), phones.size() * files);
+    EXPECT_EQ(contents(downloads / "p2-3.bin"), std::string(300'000, 'c'));
+    EXPECT_TRUE(filesBelow(staging).empty());
+    EXPECT_EQ(listener->openConnections(), 0u);
+}

@@ -1,5 +1,6 @@
 #include "LinkTestSupport.h"
 
+#include "base/CrossThread.h"
 #include "kit/link/PlivError.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
@@ -33,6 +34,9 @@ QStringList psk(const QByteArray& key, const QByteArray& identity)
 
 TEST(Tls, OnlyTheLinksOwnHandshakeGetsIn)
 {
+#ifdef PLIVOK_THREAD_SANITIZER
+    GTEST_SKIP() << "the thread sanitizer cannot follow the way Qt starts a child process";
+#endif
     Recorder recorder;
     SystemClock clock;
     const auto root = freshFolder("tls");

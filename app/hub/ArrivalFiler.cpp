@@ -1,0 +1,106 @@
+#include "app/hub/ArrivalFiler.h"
+
+#include "app/hub/Quarantine.h"
+#include "base/Log.h"
+#include "base/PrivateFile.h"
+#include "kit/model/FileNames.h"
+
+#include <QFile>
+
+namespace plivok {
+
+namespace {
+
+const Log log{"rzut"};
+
+// However many others race for the same names, a free one is found long before this.
+constexpr int attempts = 1000;
+
+} // namespace
+
+std::filesystem::path ArrivalFiler::moveInto(const std::filesystem::path& from, QStringView name,
+                                             const std::filesystem::path& folder)
+{
+    for (int attempt = 0;; ++attempt) {
+        const auto target = FileNames::unique(name, folder);
+        try {
+            PrivateFile::publishNoReplace(from, target);
+            return target;
+        } catch (const PrivateFileError& error) {
+            // Another arrival took the name between the look and the move: try the next one.
+            if (error.reason() != PrivateFileError::Case::exists || attempt == attempts)
+                throw;
+        }
+    }
+}
+
+Arrival ArrivalFiler::file(const ReceivedItem& item, const std::filesystem::path& folder,
+                           const std::filesystem::path& fallback, WallTime now)
+{
+    if (!item.file)
+        return Arrival::inlineText(item.text.value_or(QString{}), now);
+    const auto& staged = *item.file;
+    for (const auto* place : {&folder, &fallback}) {
+        try {
+            std::filesystem::create_directories(*place);
+        } catch (const std::exception&) {
+        }
+        try {
+            const auto landed = moveInto(staged, item.header.name, *place);
+            std::error_code ignored;
+            std::filesystem::remove(staged.parent_path(), ignored);
+            Quarantine::mark(landed);
+            return Arrival::file(landed, item.header.kind, now);
+        } catch (const std::exception& error) {
+            log.warning("plik nie trafił do folderu: %1", QString::fromUtf8(error.what()));
+        }
+    }
+    Quarantine::mark(staged);
+    Arrival arrival = Arrival::file(staged, item.header.kind, now);
+    arrival.name = item.header.name;
+    return arrival;
+}
+
+std::vector<Arrival> ArrivalFiler::file(std::span<const Parcel::Item> items, const std::filesystem::path& folder,
+                                        WallTime now)
+{
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made)
+        throw FilingError(FilingError::Case::folder, made.message());
+
+    std::vector<Arrival> arrivals;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved; // landed, came from
+    auto undo = [&moved] {
+        for (const auto& [landed, origin] : moved) {
+            try {
+                PrivateFile::publishNoReplace(landed, origin);
+            } catch (const std::exception& error) {
+                log.error("pliku paczki nie da się cofnąć: %1", QString::fromUtf8(error.what()));
+            }
+        }
+    };
+    for (const auto& item : items) {
+        if (item.kind == ItemKind::text) {
+            QFile in(QString::fromStdString(item.file.string()));
+            if (!in.open(QIODevice::ReadOnly)) {
+                undo();
+                throw FilingError(FilingError::Case::read, in.errorString().toStdString());
+            }
+            arrivals.push_back(Arrival::inlineText(QString::fromUtf8(in.readAll()), now));
+            continue;
+        }
+        try {
+            const auto landed = moveInto(item.file, FileNames::safe(item.name), folder);
+            moved.emplace_back(landed, item.file);
+            Quarantine::mark(landed);
+            arrivals.push_back(Arrival::file(landed, item.kind, now));
+        } catch (const std::exception& error) {
+            undo();
+            throw FilingError(FilingError::Case::move, error.what());
+        }
+    }
+    return arrivals;
+}
+
+} // namespace plivok

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/hub/Arrival.h"
+#include "app/hub/Parcel.h"
+#include "base/Clock.h"
+#include "kit/link/ReceivedItem.h"
+
+#include <QStringView>
+
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace plivok {
+
+/// Why the items of a parcel could not be filed. Every file is back where it was.
+class FilingError : public std::runtime_error {
+public:
+    enum class Case {
+        folder, ///< the folder could not be made
+        read,   ///< a text item could not be read
+        move,   ///< a file could not be moved in
+    };
+    FilingError(Case which, const std::string& what) : std::runtime_error(what), which_(which) {}
+    [[nodiscard]] Case which() const { return which_; }
+
+private:
+    Case which_;
+};
+
+/// Moves received files to where the owner looks for them, under a free name, marked as received.
+/// Never overwrites: two arrivals with one name get "name" and "name 2". Any thread.
+class ArrivalFiler {
+public:
+    /// A text stays inline. A file goes into `folder`, else into `fallback`; when neither takes it,
+    /// the arrival points at the staged file, which stays. Never fails.
+    [[nodiscard]] static Arrival file(const ReceivedItem& item, const std::filesystem::path& folder,
+                                      const std::filesystem::path& fallback, WallTime now);
+
+    /// All or nothing: on a FilingError every file already moved is moved back to where it came from,
+    /// so that the caller can try another folder.
+    [[nodiscard]] static std::vector<Arrival> file(std::span<const Parcel::Item> items,
+                                                   const std::filesystem::path& folder, WallTime now);
+
+    /// Moves `from` into `folder` under the first free form of `name`, and gives where it went.
+    /// Throws PrivateFileError, or the file system's error.
+    static std::filesystem::path moveInto(const std::filesystem::path& from, QStringView name,
+                                          const std::filesystem::path& folder);
+};
+
+} // namespace plivok

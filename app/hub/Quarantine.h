@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace plivok {
+
+/// The mark that a file came from elsewhere: the freedesktop origin attributes naming this program, and
+/// no execute bit, so that opening a received file never runs it. Best effort: a file system without
+/// extended attributes still gets the mode.
+namespace Quarantine {
+
+void mark(const std::filesystem::path& file) noexcept;
+
+} // namespace Quarantine
+
+} // namespace plivok

@@ -1,0 +1,961 @@
+#include "app/hub/Station.h"
+
+#include "app/hub/ArrivalFiler.h"
+#include "base/Await.h"
+#include "base/Log.h"
+#include "base/Strings.h"
+#include "base/Text.h"
+#include "kit/link/Pairing.h"
+#include "kit/link/PlivError.h"
+#include "kit/link/PlivService.h"
+#include "platform/Keychain.h"
+#include "platform/SecretStore.h"
+#include "platform/Settings.h"
+#include "platform/TxtRecord.h"
+
+#include <QMetaObject>
+
+#include <future>
+#include <set>
+
+namespace plivok {
+
+namespace {
+
+const Log syncLog{"sync"};
+const Log throwLog{"rzut"};
+
+constexpr std::array restartDelays = {std::chrono::seconds{2}, std::chrono::seconds{5}, std::chrono::seconds{15},
+                                      std::chrono::seconds{30}};
+constexpr auto visibleAfter = std::chrono::milliseconds{400};
+constexpr auto enrolRestart = std::chrono::milliseconds{300};
+/// How long a connection waits for a text to be in the inbox before it gives up without acknowledging.
+constexpr auto textDeadline = std::chrono::seconds{30};
+constexpr double freshSeconds = 120;
+
+QString closingText()
+{
+    return tx("Plivok się zamyka");
+}
+
+// The way back to a task that waits on the listener's thread. Whoever delivers holds the lock, so the
+// waiting side can stop waiting at any moment without a late delivery reaching a dead object.
+struct ReturnPath {
+    std::mutex lock;
+    QObject* home = nullptr;
+    Completion<PlivResponse> done;
+
+    void deliver(PlivResponse reply)
+    {
+        std::lock_guard guard{lock};
+        if (home == nullptr)
+            return;
+        QMetaObject::invokeMethod(
+            home, [done = done, reply = std::move(reply)]() mutable { done.succeed(std::move(reply)); },
+            Qt::QueuedConnection);
+        home = nullptr;
+    }
+};
+
+// Delivers the reply when the main-thread work ends, or "closing" when it is destroyed first.
+struct Answer {
+    std::shared_ptr<ReturnPath> path;
+    std::optional<PlivResponse> reply;
+    ~Answer() { path->deliver(reply ? std::move(*reply) : PlivResponse::failure(closingText())); }
+};
+
+Task<void> answerOnMain(Task<PlivResponse> work, std::shared_ptr<ReturnPath> path)
+{
+    Answer answer{std::move(path), {}};
+    answer.reply = co_await std::move(work);
+}
+
+// Runs on the listener's thread: hands the request to the Station on the main thread and waits for
+// its reply there, without holding the listener's thread.
+Task<PlivResponse> askMain(QObject* mainHome, std::weak_ptr<Station*> station, PlivRequest request,
+                           std::vector<std::filesystem::path> attachments, std::function<void(Task<void>)> spawn)
+{
+    auto path = std::make_shared<ReturnPath>();
+    struct Closer {
+        std::shared_ptr<ReturnPath> path;
+        std::unique_ptr<QObject> home;
+        ~Closer()
+        {
+            if (!path)
+                return;
+            std::lock_guard guard{path->lock};
+            path->home = nullptr;
+        }
+        Closer(std::shared_ptr<ReturnPath> p, std::unique_ptr<QObject> h) : path(std::move(p)), home(std::move(h)) {}
+        Closer(Closer&& other) noexcept = default;
+    };
+    co_return co_await suspend<PlivResponse>([&](Completion<PlivResponse> done) {
+        auto home = std::make_unique<QObject>();
+        {
+            std::lock_guard guard{path->lock};
+            path->home = home.get();
+            path->done = done;
+        }
+        QMetaObject::invokeMethod(
+            mainHome,
+            [station, path, request = std::move(request), attachments = std::move(attachments), spawn]() mutable {
+                const auto alive = station.lock();
+                if (!alive) {
+                    path->deliver(PlivResponse::failure(closingText()));
+                    return;
+                }
+                spawn(answerOnMain((*alive)->handle(std::move(request), std::move(attachments)), path));
+            },
+            Qt::QueuedConnection);
+        return Closer{path, std::move(home)};
+    });
+}
+
+QString asText(std::string_view raw)
+{
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+
+} // namespace
+
+std::shared_ptr<std::promise<void>> Station::TextWaits::open()
+{
+    std::lock_guard guard{lock};
+    if (closed)
+        throw std::runtime_error("the Station is gone");
+    auto made = std::make_shared<std::promise<void>>();
+    waiting.insert(made);
+    return made;
+}
+
+void Station::TextWaits::settle(const std::shared_ptr<std::promise<void>>& wait, std::exception_ptr failure)
+{
+    std::lock_guard guard{lock};
+    if (waiting.erase(wait) == 0)
+        return;
+    if (failure)
+        wait->set_exception(failure);
+    else
+        wait->set_value();
+}
+
+void Station::TextWaits::closeAll()
+{
+    std::lock_guard guard{lock};
+    closed = true;
+    for (const auto& wait : waiting)
+        wait->set_exception(std::make_exception_ptr(std::runtime_error("the Station is gone")));
+    waiting.clear();
+}
+
+Station::Station(Parts parts)
+    : settings_(parts.settings),
+      shared_(parts.shared),
+      clock_(parts.clock),
+      linkClock_(parts.linkClock),
+      folders_(std::move(parts.folders)),
+      macName_(parts.macName.isEmpty() ? QStringLiteral("Mac") : parts.macName),
+      hasBattery_(parts.hasBattery),
+      advertise_(parts.advertise),
+      loopbackOnly_(parts.loopbackOnly),
+      clipboard_(parts.clipboard),
+      confirmations_(parts.confirmations),
+      revealer_(parts.revealer),
+      book_(parts.settings, parts.keys, parts.clock),
+      devices_(book_),
+      trust_(devices_, parts.clock),
+      inbox_(folders_.support / "inbox.json", parts.settings),
+      home_(detail::homeOf(QThread::currentThread())),
+      self_(std::make_shared<Station*>(this))
+{
+    const auto storedID = settings_.text(u"macID");
+    if (storedID && Pairing::isValidID(*storedID)) {
+        macID_ = *storedID;
+    } else {
+        macID_ = Pairing::newID();
+        try {
+            settings_.setText(u"macID", macID_);
+        } catch (const std::exception&) {
+        }
+    }
+    inbox_.load();
+    inbox_.changed = [this] { notify(); };
+    sweepStaging();
+    tab_ = settings_.text(u"tab") == u"sessions" ? Tab::sessions : Tab::sent;
+    const auto sessions = settings_.value(u"sessions");
+    hasReceived_ = settings_.boolean(u"hasReceived").value_or(false) || !inbox_.empty()
+                   || (sessions && sessions->is_array() && !sessions->empty());
+    devices_.load(hasReceived_);
+    devices_.changed = [this] { notify(); };
+    copiesOnArrival_ = settings_.boolean(u"copiesOnArrival").value_or(true);
+    reaper_ = clock_.every(std::chrono::seconds{5}, [this] { reapRetired(); });
+}
+
+Station::~Station()
+{
+    self_.reset();
+    scope_.cancel();
+    // A connection waiting for its text to reach the inbox gives up now, unacknowledged, so that
+    // the listeners' threads are free to end.
+    texts_->closeAll();
+    current_ = {};
+    retired_.clear();
+}
+
+void Station::notify()
+{
+    if (changed)
+        changed();
+}
+
+void Station::setRelay(RelaySide* relay)
+{
+    relay_ = relay;
+    trust_.setRelay(relay);
+    if (relay)
+        relay->attach(
+            placer(),
+            [weak = std::weak_ptr(self_)] {
+                const auto alive = weak.lock();
+                return alive ? (*alive)->confirmedCards() : std::vector<DeviceCard>{};
+            },
+            [weak = std::weak_ptr(self_)] {
+                if (const auto alive = weak.lock())
+                    (*alive)->updateIncoming();
+            });
+}
+
+void Station::setCapsules(CapsuleKeeper* capsules)
+{
+    capsules_ = capsules;
+    if (capsules)
+        capsules->onDue = [weak = std::weak_ptr(self_)](auto items) {
+            if (const auto alive = weak.lock())
+                (*alive)->deliverDueCapsules(std::move(items));
+        };
+}
+
+RelaySide::Place Station::placer()
+{
+    return [weak = std::weak_ptr(self_)](Parcel parcel, ParcelFrom from, QString label) -> Task<void> {
+        const auto alive = weak.lock();
+        if (!alive)
+            throw std::runtime_error("the Station is gone"); // the parcel stays on the relay
+        co_await (*alive)->place(std::move(parcel), std::move(from), std::move(label));
+    };
+}
+
+void Station::sweepStaging()
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(staging(), ignored);
+    const auto root = std::filesystem::weakly_canonical(staging(), ignored);
+    std::set<std::filesystem::path> kept;
+    for (const auto& arrival : inbox_.items()) {
+        if (!arrival.url)
+            continue;
+        const auto relative = std::filesystem::weakly_canonical(*arrival.url, ignored).lexically_relative(root);
+        if (!relative.empty() && *relative.begin() != "..")
+            kept.insert(*relative.begin());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(root, ignored))
+        if (!kept.contains(entry.path().filename()))
+            std::filesystem::remove_all(entry.path(), ignored);
+}
+
+// ---- Listener ----
+
+std::size_t Station::openConnections() const
+{
+    std::size_t open = current_.listener ? current_.listener->openConnections() : 0;
+    for (const auto& old : retired_)
+        open += old.listener ? old.listener->openConnections() : 0;
+    return open;
+}
+
+void Station::retire(Listening old, bool closeConnections)
+{
+    if (!old.listener)
+        return;
+    old.listener->stop(closeConnections);
+    retired_.push_back(std::move(old));
+}
+
+void Station::reapRetired()
+{
+    for (auto it = retired_.begin(); it != retired_.end();) {
+        if (it->listener && it->listener->openConnections() > 0) {
+            ++it;
+            continue;
+        }
+        it = retired_.erase(it); // no session left, so nothing on its thread waits for this one
+    }
+}
+
+void Station::start(bool restart)
+{
+    retire(std::move(current_), !restart);
+    current_ = {};
+    reapRetired();
+    const auto generation = ++generation_;
+    port_.reset();
+    if (advertised_ || status_ != Status::starting) {
+        advertised_ = false;
+        status_ = Status::starting;
+        statusText_.clear();
+        notify();
+    }
+    devices_.pruneStale(clock_.now());
+    invite_ = MacInviteStore(shared_).current(macID_, macName_, clock_.now());
+    restartTask_.cancel();
+
+    std::vector<DeviceKey> keys;
+    QByteArray legacyKey;
+    try {
+        for (const auto& device : devices_.list()) {
+            if (auto key = book_.deviceKey(device)) {
+                if (device.isLegacy() && legacyKey.isEmpty())
+                    legacyKey = key->key;
+                keys.push_back(std::move(*key));
+            }
+        }
+    } catch (const KeychainError& error) {
+        // Without every key some phone would look cut off: wait for the keyring and try again.
+        syncLog.error("klucze parowania niedostępne: %1", QString::fromUtf8(error.what()));
+        status_ = Status::failed;
+        statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
+        notify();
+        scheduleRestart(generation);
+        return;
+    }
+    if (invite_)
+        keys.push_back(invite_->deviceKey());
+
+    TxtRecord txt;
+    txt[asText(PlivService::txtID)] = Pairing::keyID(legacyKey).toLatin1();
+    txt[asText(PlivService::txtMac)] = macID_.toLatin1();
+    txt[asText(PlivService::txtForm)] = QByteArray(rawValue(hasBattery_ ? MacForm::laptop : MacForm::desktop).data());
+    txt[asText(PlivService::txtHold)] = "1";
+    txt[asText(PlivService::txtCap)] = "1";
+
+    current_.listener = std::make_unique<PlivListener>(listenerSetup(std::move(keys)), linkClock_);
+    current_.generation = generation;
+    startListener(generation, macName_, std::move(txt));
+}
+
+PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
+{
+    PlivListener::Setup setup;
+    setup.devices = std::move(keys);
+    setup.staging = staging();
+    setup.loopbackOnly = loopbackOnly_;
+    setup.stallTimeout = std::chrono::seconds{60};
+    setup.holdTimeout = std::chrono::seconds{180};
+    const std::weak_ptr<Station*> weak = self_;
+    QObject* home = home_;
+    const auto downloads = folders_.downloads;
+    const auto fallbackFolder = fallback();
+    const auto texts = texts_;
+
+    setup.onReceive = [weak, home, downloads, fallbackFolder,
+                       texts](ReceivedItem item) -> std::optional<std::filesystem::path> {
+        const bool attachment = item.header.attachment == true;
+        const auto folder = attachment ? downloads / "Plivok" : downloads;
+        // Files move here, on the connection's thread; only the finished arrival crosses over.
+        Arrival arrival = ArrivalFiler::file(item, folder, fallbackFolder, std::chrono::system_clock::now());
+        if (attachment)
+            return arrival.url;
+        const bool text = !item.file;
+        auto inInbox = text ? texts->open() : nullptr;
+        auto kept = inInbox ? inInbox->get_future() : std::future<void>{};
+        QMetaObject::invokeMethod(
+            home,
+            [weak, arrival, batch = item.header.batch, inInbox]() mutable {
+                const auto alive = weak.lock();
+                if (!alive)
+                    return; // a text waiting for this is then never acknowledged
+                Station& station = **alive;
+                if (station.phoneRequests_)
+                    station.phoneRequests_->markAnswered();
+                station.add(std::move(arrival), batch, true, true);
+                if (!inInbox)
+                    return;
+                station.scope_.spawn([](Station& on, std::shared_ptr<std::promise<void>> done) -> Task<void> {
+                    std::exception_ptr failure;
+                    try {
+                        co_await on.inbox_.flushed();
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    on.texts_->settle(done, failure);
+                }(station, inInbox));
+            },
+            Qt::QueuedConnection);
+        if (text) {
+            // A text exists nowhere but in the inbox: the phone hears it arrived only once it is there.
+            if (kept.wait_for(textDeadline) != std::future_status::ready)
+                throw std::runtime_error("the text did not reach the inbox in time");
+            kept.get();
+        }
+        return arrival.url;
+    };
+    setup.onRequest = [weak, home](PlivRequest request,
+                                   std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
+        auto spawn = [weak](Task<void> task) {
+            if (const auto alive = weak.lock())
+                (*alive)->scope_.spawn(std::move(task));
+        };
+        return askMain(home, weak, std::move(request), std::move(attachments), spawn);
+    };
+    setup.onStats = &Station::logTransfer;
+    setup.onTransfer = [weak, home](ReceiveEvent event) {
+        QMetaObject::invokeMethod(
+            home,
+            [weak, event = std::move(event)]() mutable {
+                if (const auto alive = weak.lock())
+                    (*alive)->takeTransferEvent(std::move(event));
+            },
+            Qt::QueuedConnection);
+    };
+    CapsuleKeeper* capsules = capsules_;
+    setup.onCapsule = [capsules](ReceivedItem item, CapsuleTerm term) {
+        return capsules != nullptr && capsules->keep(item, term);
+    };
+    return setup;
+}
+
+void Station::startListener(std::uint64_t generation, QString name, TxtRecord txt)
+{
+    const std::weak_ptr<Station*> weak = self_;
+    QObject* home = home_;
+    auto onAdvertised = [weak, home, generation](bool on) {
+        QMetaObject::invokeMethod(
+            home,
+            [weak, generation, on] {
+                const auto alive = weak.lock();
+                if (!alive || (*alive)->current_.generation != generation || (*alive)->advertised_ == on)
+                    return;
+                (*alive)->advertised_ = on;
+                (*alive)->notify();
+            },
+            Qt::QueuedConnection);
+    };
+    auto onFailure = [weak, home, generation](QString) {
+        QMetaObject::invokeMethod(
+            home,
+            [weak, generation] {
+                if (const auto alive = weak.lock())
+                    (*alive)->scheduleRestart(generation);
+            },
+            Qt::QueuedConnection);
+    };
+    PlivListener* listener = current_.listener.get();
+    scope_.spawn([](Station& station, PlivListener* listener, std::uint64_t generation, std::optional<QString> name,
+                    TxtRecord txt, std::function<void(bool)> onAdvertised,
+                    std::function<void(QString)> onFailure) -> Task<void> {
+        try {
+            const auto port = co_await listener->start(std::move(name), std::move(txt), std::move(onAdvertised),
+                                                       std::move(onFailure));
+            if (station.current_.generation != generation)
+                co_return;
+            station.port_ = port;
+            station.restartAttempt_ = 0;
+            if (station.status_ != Status::listening) {
+                station.status_ = Status::listening;
+                station.notify();
+            }
+        } catch (const PlivError& error) {
+            if (error.which() == PlivError::Case::cancelled)
+                co_return;
+            throwLog.error("nasłuch nie wystartował: %1", error.detail());
+            if (station.current_.generation != generation)
+                co_return;
+            station.status_ = Status::failed;
+            station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
+            station.notify();
+            station.scheduleRestart(generation);
+        } catch (const std::exception& error) {
+            throwLog.error("nasłuch nie wystartował: %1", QString::fromUtf8(error.what()));
+            if (station.current_.generation != generation)
+                co_return;
+            station.status_ = Status::failed;
+            station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
+            station.notify();
+            station.scheduleRestart(generation);
+        }
+    }(*this, listener, generation, advertise_ ? std::optional(name) : std::nullopt, std::move(txt),
+                                                            std::move(onAdvertised), std::move(onFailure)));
+}
+
+void Station::scheduleRestart(std::uint64_t generation)
+{
+    if (generation != generation_)
+        return;
+    const auto delay = restartDelays[std::min<std::size_t>(std::size_t(restartAttempt_), restartDelays.size() - 1)];
+    ++restartAttempt_;
+    restartTask_.cancel();
+    restartTask_ = scope_.spawn([](Station& station, std::uint64_t generation, Duration delay) -> Task<void> {
+        co_await station.clock_.sleep(delay);
+        if (station.generation_ == generation)
+            station.start(false);
+    }(*this, generation, std::chrono::duration_cast<Duration>(delay)));
+}
+
+void Station::logTransfer(const TransferStats& stats)
+{
+    const QString suite = stats.cipherSuite ? QStringLiteral("0x%1")
+                                                  .arg(*stats.cipherSuite, 4, 16, QLatin1Char('0'))
+                                                  .toUpper()
+                                                  .replace(QStringLiteral("0X"), QStringLiteral("0x"))
+                                            : QStringLiteral("brak");
+    const QString interface = stats.interface.value_or(QStringLiteral("?"));
+    const double megabytes = double(stats.bytes) / 1e6;
+    if (!stats.accepted) {
+        throwLog.info("odrzucone: szyfr %1, interfejs %2", suite, interface);
+        return;
+    }
+    if (stats.items < 1)
+        return;
+    if (stats.heldSeconds) {
+        throwLog.info("rzut z wyprzedzeniem: %1 MB, po zwolnieniu %2 s, interfejs %3, szyfr %4",
+                      QString::number(megabytes, 'f', 1), QString::number(*stats.heldSeconds, 'f', 3), interface,
+                      suite);
+        return;
+    }
+    const double rate = stats.seconds > 0 ? megabytes / stats.seconds : 0;
+    throwLog.info("rzut: %1 rzeczy, %2 MB w %3 s = %4 MB/s, interfejs %5, szyfr %6", stats.items,
+                  QString::number(megabytes, 'f', 1), QString::number(stats.seconds, 'f', 2),
+                  QString::number(rate, 'f', 1), interface, suite);
+}
+
+// ---- Transfers ----
+
+void Station::takeTransferEvent(ReceiveEvent event)
+{
+    if (const auto* progress = std::get_if<ReceiveProgress>(&event)) {
+        if (!progress->isComplete()) {
+            if (auto found = transfers_.find(progress->transfer); found != transfers_.end()) {
+                found->second.progress = *progress;
+            } else {
+                transfers_[progress->transfer] = IncomingTransfer{*progress, clock_.uptime(), false};
+                scope_.spawn([](Station& station, QUuid id) -> Task<void> {
+                    co_await station.clock_.sleep(visibleAfter);
+                    if (auto found = station.transfers_.find(id); found != station.transfers_.end())
+                        found->second.visible = true;
+                    station.updateIncoming();
+                }(*this, progress->transfer));
+            }
+        } else {
+            transfers_.erase(progress->transfer);
+        }
+    } else if (const auto* full = std::get_if<ReceiveNoSpace>(&event)) {
+        unannounced_.reset();
+        if (onNoSpace)
+            onNoSpace(full->shortfall);
+    } else if (const auto* ended = std::get_if<ReceiveEnded>(&event)) {
+        transfers_.erase(ended->transfer);
+        if (transfers_.empty() && unannounced_) {
+            const Arrival waiting = *std::exchange(unannounced_, std::nullopt);
+            if (onArrival)
+                onArrival(waiting);
+        }
+    }
+    updateIncoming();
+}
+
+void Station::updateIncoming()
+{
+    std::optional<IncomingNow> row;
+    const IncomingTransfer* first = nullptr;
+    for (const auto& [id, transfer] : transfers_)
+        if (transfer.visible && (!first || transfer.started < first->started))
+            first = &transfer;
+    if (first)
+        row = IncomingNow::of(first->progress);
+    else if (relay_)
+        row = relay_->incomingRow();
+    if (row == incoming_)
+        return;
+    incoming_ = row;
+    if (onIncomingChange)
+        onIncomingChange(incoming_);
+}
+
+// ---- Arrivals ----
+
+void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool copy, bool announce)
+{
+    if (copy && copiesOnArrival_) {
+        if (position && position->index > 0 && clipboardNext_ == position->index) {
+            clipboardBatch_.push_back(arrival);
+        } else {
+            clipboardBatch_ = {arrival};
+        }
+        clipboardNext_ = position && position->index < std::numeric_limits<std::int64_t>::max()
+                             ? std::optional(position->index + 1)
+                             : std::nullopt;
+        if (clipboard_)
+            clipboard_->write(clipboardBatch_);
+        inClipboard_.clear();
+        for (const auto& copied : clipboardBatch_)
+            inClipboard_.push_back(copied.id);
+    }
+    const bool last = !position || position->isLast();
+    inbox_.add(arrival);
+    if (!hasReceived_) {
+        hasReceived_ = true;
+        try {
+            settings_.setBoolean(u"hasReceived", true);
+        } catch (const std::exception&) {
+        }
+    }
+    setTab(Tab::sent);
+    if (!announce)
+        return;
+    if (!last && !transfers_.empty()) {
+        unannounced_ = arrival;
+        return;
+    }
+    unannounced_.reset();
+    if (onArrival)
+        onArrival(arrival);
+}
+
+void Station::setTab(Tab tab)
+{
+    const bool differs = tab != tab_;
+    tab_ = tab;
+    try {
+        settings_.setText(u"tab", tab == Tab::sessions ? QStringLiteral("sessions") : QStringLiteral("sent"));
+    } catch (const std::exception&) {
+    }
+    if (differs)
+        notify();
+}
+
+void Station::reveal(Revealer::Screen screen)
+{
+    if (relay_)
+        relay_->reloadPeople();
+    if (revealer_)
+        revealer_->reveal(screen);
+}
+
+void Station::setCopiesOnArrival(bool copies)
+{
+    const bool differs = copies != copiesOnArrival_;
+    copiesOnArrival_ = copies;
+    try {
+        settings_.setBoolean(u"copiesOnArrival", copies);
+    } catch (const std::exception&) {
+    }
+    clipboardBatch_.clear();
+    clipboardNext_.reset();
+    if (differs)
+        notify();
+}
+
+void Station::forgetArrival(const QUuid& id)
+{
+    inbox_.forget(id);
+}
+
+Task<void> Station::place(Parcel parcel, ParcelFrom from, QString label)
+{
+    const bool ownDevice = from.which() == ParcelFrom::Case::device;
+    if (parcel.capsule && ownDevice) {
+        if (!capsules_)
+            throw std::runtime_error("no capsule keeper"); // stays on the relay until there is one
+        capsules_->keep(parcel);
+        co_return;
+    }
+    std::vector<Parcel::Item> items;
+    if (phoneRequests_) {
+        items = phoneRequests_->take(parcel);
+    } else {
+        for (const auto& item : parcel.items)
+            if (item.kind != ItemKind::ask)
+                items.push_back(item);
+    }
+    if (items.empty())
+        co_return;
+
+    const auto now = clock_.now();
+    // All or nothing into Downloads, else all or nothing into the fallback; a failure there goes back
+    // to the relay side, and the parcel stays on the relay.
+    auto arrivals = co_await offThread([items, downloads = folders_.downloads, other = fallback(), now] {
+        try {
+            return ArrivalFiler::file(items, downloads, now);
+        } catch (const FilingError&) {
+            return ArrivalFiler::file(items, other, now);
+        }
+    });
+    const double sentAgo =
+        parcel.sent ? std::abs(std::chrono::duration<double>(clock_.now() - *parcel.sent).count()) : freshSeconds + 1;
+    const bool fresh = parcel.sent && sentAgo <= freshSeconds && parcel.age <= freshSeconds;
+    const bool copy = ownDevice && fresh && copiesOnArrival_;
+    const auto count = std::int64_t(arrivals.size());
+    for (std::int64_t i = 0; i < count; ++i)
+        add(arrivals[std::size_t(i)], BatchPosition{i, count, 0}, copy, false);
+    if (!arrivals.empty() && onParcel)
+        onParcel(Notice{arrivals.front(), int(count), label, copy});
+}
+
+void Station::deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesystem::path>> items)
+{
+    const auto count = std::int64_t(items.size());
+    for (std::int64_t i = 0; i < count; ++i) {
+        auto& [header, file] = items[std::size_t(i)];
+        ReceivedItem item{header, file, std::nullopt};
+        add(ArrivalFiler::file(item, folders_.downloads, fallback(), clock_.now()), BatchPosition{i, count, 0}, true,
+            true);
+    }
+}
+
+// ---- Requests ----
+
+Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesystem::path> attachments)
+{
+    using A = PlivRequest::Action;
+    static const QString unrecognised = tx("Mac nie rozpoznał tego urządzenia. Zaktualizuj Plivok i połącz ponownie.");
+    switch (request.action) {
+    case A::folders: {
+        if (!trust_.checkSession(request))
+            co_return PlivResponse::failure(unrecognised);
+        PlivResponse reply;
+        if (agents_) {
+            AgentSessions* agents = agents_;
+            auto found =
+                co_await offThread([agents] { return std::pair{agents->projectFolders(), agents->installedAgents()}; });
+            reply.folders = std::move(found.first);
+            reply.agents = std::move(found.second);
+        } else {
+            reply.folders = std::vector<ProjectFolder>{};
+            reply.agents = std::vector<CodeAgent>{};
+        }
+        co_return reply;
+    }
+    case A::startSession: {
+        const QString prompt = Text::trimmed(request.prompt.value_or(QString{}));
+        if (prompt.isEmpty() || request.folder.value_or(QString{}).isEmpty())
+            co_return PlivResponse::failure(tx("Brakuje promptu albo folderu"));
+        if (!trust_.checkSession(request))
+            co_return PlivResponse::failure(unrecognised);
+        std::optional<CodeAgent> agent;
+        if (!request.agent || *request.agent == u"claude")
+            agent = CodeAgent::claude;
+        else if (*request.agent == u"codex")
+            agent = CodeAgent::codex;
+        if (!agent || !agents_)
+            co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
+        AgentSessions* agents = agents_;
+        auto offered = co_await offThread([agents] { return agents->projectFolders(); });
+        if (!agents_)
+            co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
+        co_return co_await agents_->startSession(std::move(request), std::move(attachments), prompt, *request.folder,
+                                                 *agent, std::move(offered));
+    }
+    case A::hello:
+        co_return trust_.hello(request);
+    case A::sync:
+        co_return co_await trust_.sync(std::move(request));
+    case A::account:
+        co_return trust_.account(request);
+    case A::enroll:
+        co_return enroll(request);
+    case A::capsule:
+        if (!capsules_)
+            co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
+        co_return capsules_->answer(request.capsule);
+    case A::handOver:
+        if (!trust_.checkSession(request))
+            co_return PlivResponse::failure(unrecognised);
+        if (!agents_)
+            co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
+        co_return co_await agents_->handOver(std::move(request), std::move(attachments));
+    }
+    co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
+}
+
+PlivResponse Station::enroll(const PlivRequest& request)
+{
+    if (!invite_ || request.device != invite_->invite || !request.proof
+        || !Pairing::checkEnroll(*request.proof, invite_->deviceKey()))
+        return PlivResponse::failure(tx("Nieznane zaproszenie"));
+    const auto now = clock_.now();
+    devices_.pruneStale(now);
+    const auto waiting = std::ranges::count_if(
+        devices_.list(), [](const PairedDevice& device) { return device.viaInvite == true && !device.confirmed; });
+    if (waiting >= 3)
+        return PlivResponse::failure(tx("Za dużo prób naraz. Spróbuj za kilka minut."));
+    auto made = book_.makePending(now);
+    if (!made)
+        return PlivResponse::failure(tx("Mac nie może zapisać klucza"));
+    const auto link = pairingLink(*made);
+    if (!link) {
+        book_.removeKey(made->id);
+        return PlivResponse::failure(tx("Mac nie może zapisać klucza"));
+    }
+    made->viaInvite = true;
+    devices_.append(*made);
+    syncLog.info("enroll: nowe urządzenie z zaproszenia");
+    scope_.spawn([](Station& station) -> Task<void> {
+        co_await station.clock_.sleep(enrolRestart);
+        station.start(true);
+    }(*this));
+    PlivResponse reply;
+    reply.link = link->url().text();
+    return reply;
+}
+
+// ---- Pairing ----
+
+std::optional<PairingLink> Station::legacyPairingLink()
+{
+    const auto legacy = std::ranges::find_if(devices_.list(), &PairedDevice::isLegacy);
+    if (legacy == devices_.list().end())
+        return std::nullopt;
+    std::optional<QByteArray> key;
+    try {
+        key = book_.pairingKey(legacy->id);
+        if (!key) {
+            // The store says there is none: make it now rather than show a code nobody can use.
+            book_.renewKey(legacy->id);
+            key = book_.pairingKey(legacy->id);
+        }
+    } catch (const KeychainError&) {
+        return std::nullopt;
+    }
+    if (!key || key->isEmpty())
+        return std::nullopt;
+    return PairingLink{*key, macName_, std::nullopt, macID_};
+}
+
+std::optional<PairingLink> Station::pairingLink(const PairedDevice& device) const
+{
+    std::optional<QByteArray> key;
+    try {
+        key = book_.pairingKey(device.id);
+    } catch (const KeychainError&) {
+        return std::nullopt;
+    }
+    if (!key || key->isEmpty())
+        return std::nullopt;
+    return PairingLink{*key, macName_, device.isLegacy() ? std::nullopt : std::optional(device.id), macID_};
+}
+
+void Station::copyLink(std::optional<PairingLink> link)
+{
+    if (!link)
+        link = legacyPairingLink();
+    if (link && clipboard_)
+        clipboard_->writeConcealed(link->url().text());
+}
+
+void Station::beginPairing()
+{
+    const auto now = clock_.now();
+    if (const auto& pending = devices_.pending();
+        pending && pending->expires && *pending->expires > ReferenceTime::from(now))
+        return;
+    auto made = book_.makePending(now);
+    if (!made) {
+        if (confirmations_)
+            confirmations_->beep();
+        return;
+    }
+    devices_.append(*made);
+    devices_.setPending(*made);
+    start(true);
+    watchPending(*made);
+}
+
+void Station::watchPending(PairedDevice device)
+{
+    scope_.spawn([](Station& station, PairedDevice device) -> Task<void> {
+        co_await station.clock_.sleep(std::chrono::duration_cast<Duration>(DeviceBook::pendingLifetime));
+        const PairedDevice* listed = station.devices_.find(device.id);
+        if (!listed || listed->confirmed)
+            co_return;
+        if (station.devices_.pending() && station.devices_.pending()->id == device.id)
+            station.cancelPendingDevice();
+        else
+            station.start(true);
+    }(*this, std::move(device)));
+}
+
+void Station::cancelPendingDevice()
+{
+    const auto pending = devices_.pending();
+    if (!pending)
+        return;
+    devices_.setPending(std::nullopt);
+    const PairedDevice* listed = devices_.find(pending->id);
+    if (!listed || listed->confirmed)
+        return;
+    book_.removeKey(pending->id);
+    devices_.remove(pending->id);
+    start(true);
+}
+
+Task<bool> Station::unpair(PairedDevice device)
+{
+    if (confirmations_) {
+        const bool yes = co_await confirmations_->ask(
+            {tx("Odłączyć %@?", device.name),
+             tx("To urządzenie przestanie widzieć tego Maca, dopóki nie sparujesz go ponownie. Inne urządzenia działają "
+                "dalej."),
+             tx("Odłącz"), tx("Anuluj")});
+        if (!yes)
+            co_return true;
+    }
+    if (device.isLegacy()) {
+        try {
+            book_.renewKey(device.id);
+        } catch (const KeychainError& error) {
+            // The old key would still open the link: say so instead of pretending the phone is cut off.
+            syncLog.error("odłączenie: nowego klucza nie da się zapisać (%1)", QString::fromUtf8(error.what()));
+            if (confirmations_)
+                confirmations_->beep();
+            co_return false;
+        }
+        devices_.reset(device.id);
+    } else {
+        book_.removeKey(device.id);
+        devices_.remove(device.id);
+    }
+    // Every connection goes, also those an earlier listener kept, so a removed phone is cut off now.
+    for (auto& old : retired_)
+        if (old.listener)
+            old.listener->stop(true);
+    start(false);
+    co_return true;
+}
+
+Task<bool> Station::renewLegacyCode()
+{
+    if (confirmations_) {
+        const bool yes = co_await confirmations_->ask(
+            {tx("Utworzyć nowy kod?"),
+             tx("Sparowany iPhone przestanie widzieć tego Maca, dopóki nie zeskanujesz nowego kodu."), tx("Nowy kod"),
+             tx("Anuluj")});
+        if (!yes)
+            co_return true;
+    }
+    try {
+        book_.renewKey(PairedDevice::legacyID);
+    } catch (const KeychainError& error) {
+        syncLog.error("nowy kod: klucza nie da się zapisać (%1)", QString::fromUtf8(error.what()));
+        if (confirmations_)
+            confirmations_->beep();
+        co_return false;
+    }
+    devices_.reset(PairedDevice::legacyID);
+    for (auto& old : retired_)
+        if (old.listener)
+            old.listener->stop(true);
+    start(false);
+    co_return true;
+}
+
+} // namespace plivok

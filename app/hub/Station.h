@@ -1,0 +1,256 @@
+#pragma once
+
+#include "app/hub/DeviceBook.h"
+#include "app/hub/Inbox.h"
+#include "app/hub/IncomingNow.h"
+#include "app/hub/MacInvite.h"
+#include "app/hub/PairedDevices.h"
+#include "app/hub/RequestTrust.h"
+#include "app/hub/StationPorts.h"
+#include "base/Clock.h"
+#include "base/Task.h"
+#include "kit/link/PairingLink.h"
+#include "kit/link/PlivListener.h"
+#include "kit/link/ReceiveProgress.h"
+#include "kit/link/TransferStats.h"
+#include "kit/model/ItemHeader.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace plivok {
+
+class SecretStore;
+class Settings;
+class SharedStore;
+
+/// The hub of what arrives: the inbox, the paired phones, this computer's invitation and the local
+/// listener's life. Both roads, the local link and the relay, land through its one placing step. It is
+/// a front over collaborators with one job each (the inbox, the filer, the device list, the trust in
+/// requests). Main thread; the listener's callbacks reach it only through the main thread.
+class Station {
+public:
+    enum class Status { starting, listening, failed };
+    enum class Tab { sent, sessions };
+
+    /// Where things go; the Station makes the folders it needs when it needs them.
+    struct Folders {
+        std::filesystem::path downloads;
+        /// This program's own data folder: "inbox.json", "Odebrane".
+        std::filesystem::path support;
+        /// Private scratch space: the listener's staging folder "Rzuty" lives in it.
+        std::filesystem::path work;
+    };
+
+    struct Parts {
+        Settings& settings;
+        /// The pairing keys.
+        SecretStore& keys;
+        /// The store the owner's devices share: this computer's invitation lives there.
+        SharedStore& shared;
+        /// Main-thread time and timers.
+        Clock& clock;
+        /// Time for the listeners' own thread.
+        Clock& linkClock;
+        Folders folders;
+        QString macName;
+        bool hasBattery = false;
+        /// Advertise the listener on the local network.
+        bool advertise = true;
+        /// Accept connections over loopback only.
+        bool loopbackOnly = false;
+        Clipboard* clipboard = nullptr;
+        Confirmations* confirmations = nullptr;
+        Revealer* revealer = nullptr;
+    };
+
+    explicit Station(Parts parts);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // ---- What plugs in later. Each may stay absent; the Station then answers that it is not there.
+    void setRelay(RelaySide* relay);
+    void setCapsules(CapsuleKeeper* capsules);
+    void setPhoneRequests(PhoneRequests* requests) { phoneRequests_ = requests; }
+    void setAgents(AgentSessions* agents) { agents_ = agents; }
+
+    /// The placing step for relay parcels, for the relay side. Fails, so that the parcel stays on the
+    /// relay, when the Station is gone or nothing of the parcel could be stored.
+    [[nodiscard]] RelaySide::Place placer();
+
+    // ---- Listener
+    /// Replaces the listener by a new one with the keys of the paired devices and the invitation. With
+    /// `restart` the old listener's connections finish their work; without, they are closed.
+    void start(bool restart);
+    [[nodiscard]] Status status() const { return status_; }
+    [[nodiscard]] const QString& statusText() const { return statusText_; }
+    [[nodiscard]] bool isAdvertised() const { return advertised_; }
+    /// The port of the current listener once it is ready.
+    [[nodiscard]] std::optional<std::uint16_t> port() const { return port_; }
+    /// Connections open on the current listener and on those it replaced.
+    [[nodiscard]] std::size_t openConnections() const;
+
+    // ---- Identity
+    [[nodiscard]] const QString& macID() const { return macID_; }
+    [[nodiscard]] const QString& macName() const { return macName_; }
+    [[nodiscard]] const std::optional<MacInvite>& invite() const { return invite_; }
+
+    // ---- Arrivals
+    [[nodiscard]] const std::vector<Arrival>& inbox() const { return inbox_.items(); }
+    [[nodiscard]] const std::vector<QUuid>& inClipboard() const { return inClipboard_; }
+    [[nodiscard]] bool hasReceived() const { return hasReceived_; }
+    [[nodiscard]] bool copiesOnArrival() const { return copiesOnArrival_; }
+    void setCopiesOnArrival(bool copies);
+    void forgetArrival(const QUuid& id);
+    /// Brings the menu up on a screen, with the people list brought up to date first.
+    void reveal(Revealer::Screen screen);
+    [[nodiscard]] Tab tab() const { return tab_; }
+    void setTab(Tab tab);
+    [[nodiscard]] const std::optional<IncomingNow>& incoming() const { return incoming_; }
+    void updateIncoming();
+    /// Ends once the inbox as it is now is on disk.
+    Task<void> inboxSaved() { return inbox_.flushed(); }
+
+    /// Lands a relay parcel: a capsule from one of the owner's devices goes to the capsule keeper,
+    /// answers to this computer's request to the phone are settled, the rest lands in Downloads (else
+    /// "Odebrane"). Throws when nothing could be stored.
+    Task<void> place(Parcel parcel, ParcelFrom from, QString label);
+    void deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesystem::path>> items);
+
+    // ---- Requests from phones
+    /// Every request gets a reply; refusals carry `error`.
+    Task<PlivResponse> handle(PlivRequest request, std::vector<std::filesystem::path> attachments);
+
+    // ---- Devices and pairing codes
+    [[nodiscard]] const std::vector<PairedDevice>& devices() const { return devices_.list(); }
+    [[nodiscard]] const std::optional<PairedDevice>& pendingDevice() const { return devices_.pending(); }
+    [[nodiscard]] std::vector<PairedDevice> confirmedDevices() const { return devices_.confirmed(); }
+    [[nodiscard]] std::vector<DeviceCard> confirmedCards() const { return devices_.confirmedCards(); }
+    /// The standing code for the first phone; nothing while its key cannot be had.
+    [[nodiscard]] std::optional<PairingLink> legacyPairingLink();
+    [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const;
+    /// Puts the link (the legacy one when none is given) on the clipboard, concealed.
+    void copyLink(std::optional<PairingLink> link);
+    /// Makes a code for a further device, valid ten minutes; the same one while it is valid.
+    void beginPairing();
+    void cancelPendingDevice();
+    /// After the owner confirms. False when the key could not be changed: then nothing changed.
+    Task<bool> unpair(PairedDevice device);
+    Task<bool> renewLegacyCode();
+
+    // ---- Hooks for the desktop
+    std::function<void(const Arrival&)> onArrival;
+    struct Notice {
+        Arrival first;
+        int count = 0;
+        QString sender;
+        bool inClipboard = false;
+    };
+    std::function<void(const Notice&)> onParcel;
+    std::function<void(const ReceiveShortfall&)> onNoSpace;
+    std::function<void(const std::optional<IncomingNow>&)> onIncomingChange;
+    /// After a change of the devices, the pending device, the listener's state or the inbox.
+    std::function<void()> changed;
+
+    /// The log line of one finished connection.
+    static void logTransfer(const TransferStats& stats);
+
+private:
+    struct IncomingTransfer {
+        ReceiveProgress progress;
+        Uptime started{};
+        bool visible = false;
+    };
+    struct Listening {
+        std::unique_ptr<PlivListener> listener;
+        std::uint64_t generation = 0;
+    };
+
+    void add(Arrival arrival, std::optional<BatchPosition> position, bool copy, bool announce);
+    void sweepStaging();
+    void startListener(std::uint64_t generation, QString name, TxtRecord txt);
+    void scheduleRestart(std::uint64_t generation);
+    void takeTransferEvent(ReceiveEvent event);
+    void retire(Listening old, bool closeConnections);
+    void reapRetired();
+    void watchPending(PairedDevice device);
+    void notify();
+    PlivResponse enroll(const PlivRequest& request);
+    [[nodiscard]] PlivListener::Setup listenerSetup(std::vector<DeviceKey> keys);
+    [[nodiscard]] std::filesystem::path staging() const { return folders_.work / "Rzuty"; }
+    [[nodiscard]] std::filesystem::path fallback() const { return folders_.support / "Odebrane"; }
+
+    Settings& settings_;
+    SharedStore& shared_;
+    Clock& clock_;
+    Clock& linkClock_;
+    Folders folders_;
+    QString macName_;
+    QString macID_;
+    bool hasBattery_;
+    bool advertise_;
+    bool loopbackOnly_;
+    Clipboard* clipboard_;
+    Confirmations* confirmations_;
+    Revealer* revealer_;
+    RelaySide* relay_ = nullptr;
+    CapsuleKeeper* capsules_ = nullptr;
+    PhoneRequests* phoneRequests_ = nullptr;
+    AgentSessions* agents_ = nullptr;
+
+    DeviceBook book_;
+    PairedDevices devices_;
+    RequestTrust trust_;
+    Inbox inbox_;
+    std::optional<MacInvite> invite_;
+
+    Status status_ = Status::starting;
+    QString statusText_;
+    bool advertised_ = false;
+    bool hasReceived_ = false;
+    bool copiesOnArrival_ = true;
+    Tab tab_ = Tab::sent;
+    std::vector<QUuid> inClipboard_;
+    std::vector<Arrival> clipboardBatch_;
+    std::optional<std::int64_t> clipboardNext_;
+    std::optional<Arrival> unannounced_;
+    std::map<QUuid, IncomingTransfer> transfers_;
+    std::optional<IncomingNow> incoming_;
+
+    Listening current_;
+    std::vector<Listening> retired_;
+    std::uint64_t generation_ = 0;
+    std::optional<std::uint16_t> port_;
+    int restartAttempt_ = 0;
+    TaskRef restartTask_;
+    Timer reaper_;
+
+    /// Connections that wait, on their own thread, for a text to be safely in the inbox.
+    struct TextWaits {
+        std::mutex lock;
+        bool closed = false;
+        std::set<std::shared_ptr<std::promise<void>>> waiting;
+        std::shared_ptr<std::promise<void>> open();
+        void settle(const std::shared_ptr<std::promise<void>>& wait, std::exception_ptr failure);
+        void closeAll();
+    };
+    std::shared_ptr<TextWaits> texts_ = std::make_shared<TextWaits>();
+
+    QObject* home_;
+    /// What the listener's callbacks hold: empty once the Station is gone.
+    std::shared_ptr<Station*> self_;
+    Scope scope_;
+};
+
+} // namespace plivok

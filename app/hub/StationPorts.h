@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/hub/Arrival.h"
+#include "app/hub/Parcel.h"
+#include "base/Task.h"
+#include "kit/identity/DeviceCard.h"
+#include "kit/identity/DeviceIdentity.h"
+#include "kit/identity/ParcelFrom.h"
+#include "kit/identity/SignedPersonCard.h"
+#include "kit/link/PlivRequest.h"
+#include "kit/link/PlivResponse.h"
+#include "kit/link/ReceivedItem.h"
+#include "kit/model/CapsuleCommand.h"
+#include "kit/model/CapsuleTerm.h"
+#include "kit/model/NameGift.h"
+#include "kit/model/ProjectFolder.h"
+#include "kit/model/RelayAccount.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+// What the Station plugs into: the relay side, the desktop, and the features that arrive later. Each is
+// optional where the Station says so; without it the Station answers that the thing is not available.
+
+namespace plivok {
+
+struct IncomingNow;
+
+/// The relay side of the hub, as the Station sees it. Main thread.
+class RelaySide {
+public:
+    /// The Station's placing step for parcels: lands the parcel or throws, so that it stays on the relay.
+    using Place = std::function<Task<void>(Parcel parcel, ParcelFrom from, QString label)>;
+
+    virtual ~RelaySide() = default;
+
+    /// This computer's device key; nothing until it is loaded or made.
+    [[nodiscard]] virtual const DeviceIdentity* identity() const = 0;
+    /// This computer's own card as it goes to the owner's phones, with the owner's sender proof when
+    /// there is an owner; nothing without an identity.
+    [[nodiscard]] virtual std::optional<DeviceCard> cardForPhones() const = 0;
+    /// True when the keychain is ready and there is no usable relay account.
+    [[nodiscard]] virtual bool wantsAccount() const = 0;
+    /// A relay account for one of the owner's phones, or nothing.
+    virtual Task<std::optional<RelayAccount>> mintAccount(QString deviceID, DeviceKind kind) = 0;
+    /// Takes an account the phone handed over; the complete reply.
+    virtual PlivResponse adopt(std::optional<RelayAccount> account) = 0;
+    /// The owner's signed card when the owner's identity was taken over from the phone now.
+    virtual std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& person,
+                                                        const std::optional<QByteArray>& personKey,
+                                                        const std::optional<SignedPersonCard>& personCard) = 0;
+    /// The owner's signed card when the @name handed over was taken for `provenKey`.
+    virtual std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& gift,
+                                                      const std::optional<QByteArray>& provenKey) = 0;
+    /// Whether the owner's identity is still awaited; nothing without a person keeper.
+    [[nodiscard]] virtual std::optional<bool> waitingForIdentity() const = 0;
+    /// The name-server keys under which @name proofs count.
+    [[nodiscard]] virtual std::vector<QByteArray> trustedNameKeys() const = 0;
+    /// The menu's row for the first arriving parcel whose sender is known.
+    [[nodiscard]] virtual std::optional<IncomingNow> incomingRow() const = 0;
+    /// Brings the people list up to date from the shared store.
+    virtual void reloadPeople() = 0;
+    /// The Station's placing step and the cards of the owner's confirmed phones, and the call it wants
+    /// whenever the arriving parcels change. The relay side keeps them until it goes.
+    virtual void attach(Place place, std::function<std::vector<DeviceCard>()> ownCards,
+                        std::function<void()> incomingChanged) = 0;
+};
+
+/// Items held until the owner is back. `keep(ReceivedItem, ...)` runs on the listener's thread.
+class CapsuleKeeper {
+public:
+    virtual ~CapsuleKeeper() = default;
+    /// True when it kept the file.
+    virtual bool keep(const ReceivedItem& item, const CapsuleTerm& term) = 0;
+    /// Throws when it cannot keep the parcel.
+    virtual void keep(const Parcel& parcel) = 0;
+    [[nodiscard]] virtual PlivResponse answer(const std::optional<CapsuleCommand>& command) = 0;
+    /// The Station's call for the items of a capsule that fell due.
+    std::function<void(std::vector<std::pair<ItemHeader, std::filesystem::path>>)> onDue;
+};
+
+/// This computer's current request to a phone.
+class PhoneRequests {
+public:
+    virtual ~PhoneRequests() = default;
+    /// Settles the request when the parcel answers or refuses it; the items that are to land.
+    virtual std::vector<Parcel::Item> take(const Parcel& parcel) = 0;
+    /// An item came over the local link: a request still waiting counts as answered.
+    virtual void markAnswered() = 0;
+};
+
+/// Coding sessions started from the phone.
+class AgentSessions {
+public:
+    virtual ~AgentSessions() = default;
+    /// Both read the coding tools' own files; they run off the main thread.
+    [[nodiscard]] virtual std::vector<ProjectFolder> projectFolders() const = 0;
+    [[nodiscard]] virtual std::vector<CodeAgent> installedAgents() const = 0;
+    virtual Task<PlivResponse> startSession(PlivRequest request, std::vector<std::filesystem::path> attachments,
+                                            QString prompt, QString folder, CodeAgent agent,
+                                            std::vector<ProjectFolder> offered) = 0;
+    virtual Task<PlivResponse> handOver(PlivRequest request, std::vector<std::filesystem::path> attachments) = 0;
+};
+
+/// The desktop's clipboard.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    /// Replaces the clipboard by these arrivals, one entry each.
+    virtual void write(std::span<const Arrival> arrivals) = 0;
+    /// Replaces the clipboard by a text marked as concealed, which clipboard histories leave out.
+    virtual void writeConcealed(const QString& text) = 0;
+};
+
+/// A question to the owner before pairing or people change.
+struct Confirmation {
+    QString message;
+    QString detail;
+    QString confirm;
+    QString cancel;
+};
+
+class Confirmations {
+public:
+    virtual ~Confirmations() = default;
+    /// True only for the confirming answer.
+    virtual Task<bool> ask(Confirmation question) = 0;
+    /// The system's short sound for something that did not work.
+    virtual void beep() = 0;
+};
+
+/// Brings the menu up on one of its screens.
+class Revealer {
+public:
+    enum class Screen { tabs, devices, send, people };
+    virtual ~Revealer() = default;
+    virtual void reveal(Screen screen) = 0;
+};
+
+} // namespace plivok

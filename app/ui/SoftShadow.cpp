@@ -1,0 +1,113 @@
+#include "app/ui/SoftShadow.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+
+#include <cmath>
+#include <vector>
+
+namespace plivok {
+
+namespace {
+
+// Three box blurs in a row come close to a Gaussian of the same spread.
+void boxBlur(std::vector<float>& alpha, int width, int height, int radius)
+{
+    if (radius < 1)
+        return;
+    std::vector<float> line(std::size_t(std::max(width, height)));
+    const auto pass = [&](int count, int length, auto at) {
+        for (int i = 0; i < count; ++i) {
+            float sum = 0;
+            for (int k = -radius; k <= radius; ++k)
+                sum += at(i, std::clamp(k, 0, length - 1));
+            for (int j = 0; j < length; ++j) {
+                line[std::size_t(j)] = sum / float(2 * radius + 1);
+                sum += at(i, std::min(j + radius + 1, length - 1)) - at(i, std::max(j - radius, 0));
+            }
+            for (int j = 0; j < length; ++j)
+                at(i, j) = line[std::size_t(j)];
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(height, width, [&](int y, int x) -> float& { return alpha[std::size_t(y * width + x)]; });
+        pass(width, height, [&](int x, int y) -> float& { return alpha[std::size_t(y * width + x)]; });
+    }
+}
+
+} // namespace
+
+SoftShadow::SoftShadow(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    connect(this, &SoftShadow::changed, this, [this] {
+        cache_ = {};
+        update();
+    });
+    connect(this, &QQuickItem::widthChanged, this, [this] { cache_ = {}; });
+    connect(this, &QQuickItem::heightChanged, this, [this] { cache_ = {}; });
+}
+
+void SoftShadow::setBlur(double blur)
+{
+    if (blur_ != blur) {
+        blur_ = blur;
+        emit changed();
+    }
+}
+
+void SoftShadow::setCornerRadius(double radius)
+{
+    if (cornerRadius_ != radius) {
+        cornerRadius_ = radius;
+        emit changed();
+    }
+}
+
+void SoftShadow::setColor(const QColor& color)
+{
+    if (color_ != color) {
+        color_ = color;
+        emit changed();
+    }
+}
+
+void SoftShadow::paint(QPainter* painter)
+{
+    const double scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const int width = int(std::ceil(this->width() * scale));
+    const int height = int(std::ceil(this->height() * scale));
+    if (width <= 0 || height <= 0)
+        return;
+    if (cache_.size() != QSize(width, height)) {
+        QImage shape{width, height, QImage::Format_Alpha8};
+        shape.fill(0);
+        {
+            QPainter draw{&shape};
+            draw.setRenderHint(QPainter::Antialiasing);
+            draw.scale(scale, scale);
+            QPainterPath path;
+            const QRectF inner = QRectF(0, 0, this->width(), this->height()).adjusted(blur_, blur_, -blur_, -blur_);
+            path.addRoundedRect(inner, cornerRadius_, cornerRadius_);
+            draw.fillPath(path, Qt::black);
+        }
+        std::vector<float> alpha(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                alpha[std::size_t(y * width + x)] = float(shape.constScanLine(y)[x]) / 255.0f;
+        boxBlur(alpha, width, height, int(std::round(blur_ * scale / 2)));
+        cache_ = QImage{width, height, QImage::Format_ARGB32_Premultiplied};
+        const float a = color_.alphaF();
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(cache_.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const int level = int(std::round(alpha[std::size_t(y * width + x)] * a * 255));
+                row[x] = qPremultiply(qRgba(color_.red(), color_.green(), color_.blue(), level));
+            }
+        }
+        cache_.setDevicePixelRatio(scale);
+    }
+    painter->drawImage(QPointF(0, 0), cache_);
+}
+
+} // namespace plivok

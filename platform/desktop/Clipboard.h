@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+class QClipboard;
+class QMimeData;
+
+namespace plivok {
+
+/// What goes on the clipboard at once. The desktop's clipboard holds one item, so a batch is carried as
+/// one list of files and one text.
+struct ClipboardContent {
+    std::vector<std::filesystem::path> files;
+    /// Joined with line breaks. Without any text the files' paths stand in for it, so that a paste into
+    /// a text field gives something.
+    QStringList texts;
+    /// A photo whose picture is offered as PNG too, turned upright and at full size; it is drawn only
+    /// when another program asks for it.
+    std::optional<std::filesystem::path> image;
+    /// Asks clipboard managers not to keep the text in their history.
+    bool concealed = false;
+};
+
+/// What a clipboard, a drag or a drop holds, in the forms the send intake reads.
+struct ClipboardReading {
+    /// Every form offered, in the order offered.
+    QStringList formats;
+    /// Local files, from the URI list.
+    std::vector<std::filesystem::path> files;
+    /// Other links in the URI list.
+    QList<QUrl> links;
+    std::optional<QString> text;
+
+    [[nodiscard]] static ClipboardReading of(const QMimeData& data);
+};
+
+/// Writes to and reads the desktop's clipboard. Main thread only.
+class Clipboard {
+public:
+    /// The application's clipboard; a QGuiApplication must exist.
+    Clipboard();
+    explicit Clipboard(QClipboard* clipboard);
+
+    /// Replaces what the clipboard holds. Empty content leaves it as it is.
+    void write(const ClipboardContent& content) const;
+    [[nodiscard]] ClipboardReading read() const;
+
+    /// The data `write` puts there, for drags that carry the same.
+    [[nodiscard]] static QMimeData* dataFor(const ClipboardContent& content);
+
+private:
+    QClipboard* clipboard_;
+};
+
+} // namespace plivok

@@ -1,0 +1,76 @@
+#include "platform/desktop/FloatingPanel.h"
+
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace plivok {
+
+FloatingPanel::FloatingPanel(QWindow& window, Keys keys) : QObject(&window), window_(&window), keys_(keys)
+{
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+    if (keys == Keys::never)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    window.setFlags(flags);
+    // Showing must not take the focus from the window the owner works in.
+    window.setProperty("_q_showWithoutActivating", true);
+    translucent_ = compositing();
+    if (translucent_ && !window.handle()) {
+        auto format = window.requestedFormat();
+        format.setAlphaBufferSize(8);
+        window.setFormat(format);
+    }
+}
+
+void FloatingPanel::showAt(const QPointF& origin)
+{
+    if (!window_)
+        return;
+    window_->setPosition(origin.toPoint());
+    window_->show();
+    window_->raise();
+}
+
+void FloatingPanel::hide()
+{
+    if (window_)
+        window_->hide();
+}
+
+void FloatingPanel::takeKeys()
+{
+    if (window_ && keys_ == Keys::whenAsked)
+        window_->requestActivate();
+}
+
+bool FloatingPanel::compositing()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return false;
+    auto* connection = x11->connection();
+    int screen = 0;
+    if (const char* display = ::getenv("DISPLAY"))
+        if (const char* dot = std::strrchr(display, '.'))
+            screen = std::atoi(dot + 1);
+    const auto name = "_NET_WM_CM_S" + std::to_string(screen);
+    auto* atomReply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()), nullptr);
+    if (!atomReply)
+        return false;
+    auto* ownerReply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atomReply->atom), nullptr);
+    const bool owned = ownerReply && ownerReply->owner != XCB_NONE;
+    std::free(ownerReply);
+    std::free(atomReply);
+    return owned;
+}
+
+} // namespace plivok

@@ -1,0 +1,167 @@
+#include "app/hub/Station.h"
+#include "base/PrivateFile.h"
+#include "kit/link/OutgoingItem.h"
+#include "kit/link/Pairing.h"
+#include "kit/link/Uplink.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/MemorySharedStore.h"
+#include "platform/Settings.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace plivok;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingClipboard final : public Clipboard {
+public:
+    void write(std::span<const Arrival> arrivals) override
+    {
+        entries.assign(arrivals.begin(), arrivals.end());
+        ++writes;
+    }
+    void writeConcealed(const QString& text) override { concealed = text; }
+    std::vector<Arrival> entries;
+    int writes = 0;
+    QString concealed;
+};
+
+// The Station with fakes around it and the real listener on loopback.
+struct Harness {
+    fs::path root = test::freshFolder("station");
+    Settings settings{root / "settings.json"};
+    MemorySecretStore keys;
+    MemorySharedStore shared;
+    SystemClock clock;
+    SystemClock linkClock;
+    RecordingClipboard clipboard;
+    std::unique_ptr<Station> station;
+    std::vector<Arrival> announced;
+
+    Harness() { make(); }
+    void make()
+    {
+        station = std::make_unique<Station>(Station::Parts{settings,
+                                                           keys,
+                                                           shared,
+                                                           clock,
+                                                           linkClock,
+                                                           {root / "Downloads", root / "data", root / "cache"},
+                                                           QStringLiteral("Biurko"),
+                                                           false,
+                                                           false,
+                                                           true,
+                                                           &clipboard,
+                                                           nullptr,
+                                                           nullptr});
+        station->onArrival = [this](const Arrival& arrival) { announced.push_back(arrival); };
+        station->start(false);
+        EXPECT_TRUE(test::waitFor([&] { return station->status() == Station::Status::listening; }));
+    }
+    Uplink::Endpoint endpoint() const { return {QStringLiteral("127.0.0.1"), *station->port()}; }
+};
+
+} // namespace
+
+TEST(Station, PairsThrowsAndCopiesABatchOnce)
+{
+    Harness h;
+    const auto link = h.station->legacyPairingLink();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(h.station->invite()->mac, h.station->macID()); // the invitation is there from the first start
+
+    const auto hello = test::run(Uplink::request(
+        PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), QStringLiteral("Ania"), link->deviceKey()), {},
+        h.endpoint(), link->deviceKey(), h.clock, std::chrono::seconds{10}));
+    EXPECT_FALSE(hello.error);
+    ASSERT_EQ(h.station->confirmedDevices().size(), 1U);
+    EXPECT_EQ(h.station->confirmedDevices()[0].name, u"Ania");
+
+    const auto folder = test::freshFolder("out");
+    std::vector<OutgoingItem> items;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        PrivateFile::write(QByteArray(name), folder / name);
+        items.push_back(OutgoingItem::file(folder / name));
+    }
+    test::run(Uplink::send(std::move(items), h.endpoint(), link->deviceKey(), h.clock));
+    ASSERT_TRUE(test::waitFor([&] { return h.station->inbox().size() == 3 && !h.announced.empty(); }));
+    EXPECT_EQ(h.announced.size(), 1U);
+    EXPECT_EQ(h.clipboard.entries.size(), 3U);
+    EXPECT_EQ(h.station->inClipboard().size(), 3U);
+    EXPECT_EQ(*PrivateFile::read(h.root / "Downloads" / "b.jpg"), "b.jpg");
+}
+
+TEST(Station, ATextIsInTheSavedInboxWhenThePhoneHearsOfIt)
+{
+    Harness h;
+    const auto link = h.station->legacyPairingLink();
+    test::run(Uplink::send({OutgoingItem::text(QStringLiteral("hej"), QStringLiteral("text"))}, h.endpoint(),
+                           link->deviceKey(), h.clock));
+    // Acknowledged: the inbox file already holds it.
+    const auto saved = PrivateFile::read(h.root / "data" / "inbox.json");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->contains("hej"));
+}
+
+TEST(Station, PairedDevicesReconnectAfterARestartOfTheProgram)
+{
+    Harness h;
+    const auto link = *h.station->legacyPairingLink();
+    h.station.reset();
+    h.make();
+    test::run(Uplink::send({OutgoingItem::text(QStringLiteral("znowu"), QStringLiteral("text"))}, h.endpoint(),
+                           link.deviceKey(), h.clock));
+    EXPECT_EQ(h.station->inbox().front().text, u"znowu");
+}
+
+TEST(Station, UnpairingCutsALiveConnectionAndTheOldKey)
+{
+    Harness h;
+    const auto link = *h.station->legacyPairingLink();
+    auto connection = test::run(
+        Uplink::dial(h.endpoint(), link.deviceKey(), std::nullopt, Duration::zero(), Uplink::dialTimeout, h.clock));
+    ASSERT_TRUE(test::waitFor([&] { return h.station->openConnections() == 1; }));
+    const auto legacy = h.station->devices().front();
+    ASSERT_TRUE(test::run(h.station->unpair(legacy)));
+    EXPECT_TRUE(test::waitFor([&] { return h.station->openConnections() == 0; }));
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    EXPECT_ANY_THROW(test::run(Uplink::send({OutgoingItem::text(QStringLiteral("x"), QStringLiteral("text"))},
+                                            h.endpoint(), link.deviceKey(), h.clock)));
+    EXPECT_NE(h.station->legacyPairingLink()->key, link.key);
+}
+
+TEST(Station, AnExpiredCodeConfirmsNothing)
+{
+    Harness h;
+    h.station->beginPairing();
+    const auto pending = *h.station->pendingDevice();
+    const auto link = *h.station->pairingLink(pending);
+    EXPECT_EQ(link.deviceID, pending.id);
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    // Its ten minutes run out before the phone says hello.
+    auto devices = h.station->devices();
+    devices.back().expires = ReferenceTime::from(std::chrono::system_clock::now() - std::chrono::seconds{1});
+    DeviceBook(h.settings, h.keys, h.clock).save(devices);
+    h.station.reset();
+    h.make();
+    EXPECT_FALSE(h.station->pairingLink(pending)); // pruned with its key at the start
+}
+
+TEST(Station, AParcelLandsAndFailsWhenTheStationIsGone)
+{
+    Harness h;
+    auto place = h.station->placer();
+    const auto staged = test::freshFolder("incoming") / "p.jpg";
+    PrivateFile::write("p", staged);
+    Parcel parcel;
+    parcel.share = QStringLiteral("s");
+    parcel.items = {{staged, QStringLiteral("p.jpg"), ItemKind::photo, 1}};
+    test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola")));
+    EXPECT_EQ(h.station->inbox().size(), 1U);
+    EXPECT_TRUE(h.clipboard.entries.empty()); // a person's parcel never reaches the clipboard
+    h.station.reset();
+    EXPECT_ANY_THROW(test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola"))));
+}

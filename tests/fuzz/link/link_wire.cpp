@@ -1,0 +1,10 @@
+#include "tests/fuzz/link/LinkFuzzing.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    plivok::fuzz::linkWire(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    return 0;
+}

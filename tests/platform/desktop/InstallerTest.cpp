@@ -1,0 +1,180 @@
+#include "platform/desktop/BundleInstaller.h"
+#include "platform/desktop/DesktopError.h"
+#include "platform/desktop/RunningCopies.h"
+
+#include "base/PrivateFile.h"
+#include "platform/Process.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace plivok;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList identifiers{"pl.vesmarick.mac"};
+
+// A bundle whose programs stand in for the real ones: they wait until they are ended.
+AppBundle makeBundle(const fs::path& root, const char* version)
+{
+    fs::create_directories(root);
+    const fs::path stub = fs::path(::getenv("PLIVOK_BIN")) / "desktop_stub_copy";
+    fs::copy_file(stub, root / "plivok", fs::copy_options::overwrite_existing);
+    fs::copy_file(stub, root / "plivok-media", fs::copy_options::overwrite_existing);
+    std::ofstream(root / "version") << "identifier=pl.vesmarick.mac\nversion=" << version << "\nbuild=" << version
+                                    << "\n";
+    std::ofstream(root / "plivok.svg") << "<svg/>";
+    return AppBundle{root};
+}
+
+QString versionOf(const fs::path& root)
+{
+    const auto version = AppBundle(root).version();
+    return version ? version->version : QString();
+}
+
+std::vector<std::string> entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Site {
+    fs::path root = test::freshFolder("site");
+    fs::path applications = root / "Applications";
+    fs::path data = root / "data";
+    AppBundle source = makeBundle(root / "Downloads" / "Plivok.app", "2");
+    SystemClock clock;
+    ProcessRunner runner{clock};
+    BundleInstaller installer{clock, Trash{data}, identifiers};
+
+    RunningProcess start(const AppBundle& bundle, QString mode = {})
+    {
+        ProcessSpec spec;
+        spec.program = bundle.program();
+        if (!mode.isEmpty())
+            spec.arguments = {mode};
+        auto process = runner.start(spec, "/dev/null", "/dev/null");
+        // Running means /proc shows the bundle's program, not the moment before exec.
+        const RunningCopies copies{clock, bundle.program(), {}};
+        EXPECT_TRUE(test::waitFor([&] { return !copies.list().empty(); }));
+        return process;
+    }
+};
+
+} // namespace
+
+TEST(BundleInstaller, InstallsAFreshCopy)
+{
+    Site site;
+    const auto installed = test::run(site.installer.copyAndSwap(site.source, site.applications));
+    EXPECT_EQ(installed.root(), site.applications / "Plivok.app");
+    EXPECT_TRUE(installed.complete());
+    EXPECT_EQ(versionOf(installed.root()), "2");
+    EXPECT_EQ(entries(site.applications), std::vector<std::string>{"Plivok.app"});
+    EXPECT_TRUE(fs::exists(site.source.program())); // the source stays where it was
+}
+
+TEST(BundleInstaller, UpdatesARunningCopyAndTrashesTheOldOne)
+{
+    Site site;
+    const auto old = makeBundle(site.applications / "Plivok.app", "1");
+    auto running = site.start(old);
+
+    const auto installed = test::run(site.installer.copyAndSwap(site.source, site.applications));
+    EXPECT_FALSE(running.running());
+    EXPECT_EQ(versionOf(installed.root()), "2");
+    EXPECT_EQ(entries(site.applications), std::vector<std::string>{"Plivok.app"});
+
+    // The old copy is in the Trash under its own name, with a record that puts it back where it was.
+    const auto trashed = site.data / "Trash" / "files" / "Plivok.app";
+    EXPECT_EQ(versionOf(trashed), "1");
+    const auto record = PrivateFile::read(site.data / "Trash" / "info" / "Plivok.app.trashinfo").value();
+    EXPECT_TRUE(record.startsWith("[Trash Info]\nPath=" + QByteArray::fromStdString(installed.root().string()) + "\n"))
+        << record.constData();
+    EXPECT_TRUE(record.contains("\nDeletionDate=20")) << record.constData();
+}
+
+TEST(BundleInstaller, ForcesACopyThatWillNotQuit)
+{
+    Site site;
+    const auto old = makeBundle(site.applications / "Plivok.app", "1");
+    auto stubborn = site.start(old, "stubborn");
+    const auto installed = test::run(site.installer.copyAndSwap(site.source, site.applications));
+    EXPECT_EQ(stubborn.exit()->signal, SIGKILL);
+    EXPECT_EQ(versionOf(installed.root()), "2");
+}
+
+TEST(BundleInstaller, AFailedSwapRestoresTheOldCopy)
+{
+    Site site;
+    makeBundle(site.applications / "Plivok.app", "1");
+    // Something that is not a folder where the Trash should be: the old copy has nowhere to go.
+    fs::create_directories(site.data);
+    std::ofstream(site.data / "Trash") << "not a folder";
+    try {
+        test::run(site.installer.copyAndSwap(site.source, site.applications));
+        FAIL() << "installed";
+    } catch (const DesktopError& error) {
+        EXPECT_EQ(error.reason(), DesktopError::Case::noAccess);
+    }
+    EXPECT_EQ(versionOf(site.applications / "Plivok.app"), "1");
+    EXPECT_EQ(entries(site.applications), std::vector<std::string>{"Plivok.app"});
+}
+
+TEST(BundleInstaller, RefusesAnIncompleteSourceAndKeepsRunningFromItsPlace)
+{
+    Site site;
+    fs::remove(site.source.helper());
+    EXPECT_THROW(test::run(site.installer.copyAndSwap(site.source, site.applications)), DesktopError);
+    EXPECT_FALSE(fs::exists(site.applications / "Plivok.app"));
+
+    // Running from the destination itself copies nothing.
+    const auto there = makeBundle(site.applications / "Plivok.app", "1");
+    const auto same = test::run(site.installer.copyAndSwap(there, site.applications / "."));
+    EXPECT_EQ(versionOf(same.root()), "1");
+}
+
+TEST(BundleInstaller, RemovesOnlyItsOwnLeftovers)
+{
+    const auto folder = test::freshFolder("applications");
+    for (const char* name : {".Plivok-nowy-1234.app", ".Plivok-nowy-5678.txt", "Plivok.app", "Other.app"})
+        fs::create_directories(folder / name);
+    BundleInstaller::removeLeftovers(folder);
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{".Plivok-nowy-5678.txt", "Other.app", "Plivok.app"}));
+    BundleInstaller::removeLeftovers(folder / "missing");
+}
+
+TEST(RunningCopies, WaitsForAProcessToEnd)
+{
+    Site site;
+    auto running = site.start(site.source);
+    ManualClock manual;
+    // Not yet ended when the time is up.
+    Scope scope{[](std::exception_ptr) {}};
+    std::optional<bool> early;
+    scope.spawn([](ManualClock& clock, pid_t pid, std::optional<bool>& out) -> Task<void> {
+        out = co_await RunningCopies::waitForExit(clock, pid, 6s);
+    }(manual, running.pid(), early));
+    manual.advance(6s);
+    ASSERT_TRUE(test::waitFor([&] { return early.has_value(); }));
+    EXPECT_FALSE(*early);
+
+    std::optional<bool> ended;
+    scope.spawn([](ManualClock& clock, pid_t pid, std::optional<bool>& out) -> Task<void> {
+        out = co_await RunningCopies::waitForExit(clock, pid, 6s);
+    }(manual, running.pid(), ended));
+    running.terminate();
+    ASSERT_TRUE(test::waitFor([&] { return ended.has_value(); }));
+    EXPECT_TRUE(*ended);
+    // One that has gone already needs no wait at all.
+    EXPECT_TRUE(test::run(RunningCopies::waitForExit(manual, running.pid(), 6s)));
+}

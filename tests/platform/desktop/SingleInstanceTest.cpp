@@ -1,0 +1,103 @@
+#include "platform/desktop/SingleInstance.h"
+
+#include "base/Clock.h"
+#include "platform/Process.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+using namespace plivok;
+
+namespace {
+
+std::filesystem::path probe()
+{
+    return std::filesystem::path(::getenv("PLIVOK_BIN")) / "desktop_instance_probe";
+}
+
+std::string text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+ProcessRun probeRun(const std::filesystem::path& folder, QStringList rest)
+{
+    ProcessRun run;
+    run.program = probe();
+    run.arguments = {QString::fromStdString(folder.string())};
+    for (auto& word : rest)
+        run.arguments.push_back(word);
+    run.environment = ProcessRunner::currentEnvironment();
+    return run;
+}
+
+} // namespace
+
+TEST(SingleInstance, ASecondStartHandsItsLinksToTheFirst)
+{
+    const auto folder = test::freshFolder("runtime");
+    SingleInstance first{folder};
+    ASSERT_TRUE(first.claim());
+    std::vector<QStringList> handed;
+    QObject::connect(&first, &SingleInstance::started, [&](const QStringList& links) { handed.push_back(links); });
+
+    SystemClock clock;
+    ProcessRunner runner{clock};
+    const auto result =
+        test::run(runner.run(probeRun(folder, {"give", "vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"})));
+    EXPECT_EQ(result.status.code, 0) << result.errors.constData();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], (QStringList{"vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"}));
+
+    // A start without links still counts: it is how the menu opens where there is no tray.
+    const auto bare = test::run(runner.run(probeRun(folder, {"give"})));
+    EXPECT_EQ(bare.status.code, 0);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_TRUE(handed[1].isEmpty());
+}
+
+TEST(SingleInstance, TheLockGoesWithItsProcess)
+{
+    const auto folder = test::freshFolder("runtime");
+    SystemClock clock;
+    ProcessRunner runner{clock};
+    const auto output = folder / "probe.out";
+    auto holder = runner.start(probeRun(folder, {"hold"}), output, output);
+    ASSERT_TRUE(test::waitFor([&] { return text(output).starts_with("claimed"); }));
+
+    SingleInstance second{folder};
+    EXPECT_FALSE(second.claim());
+    EXPECT_EQ(second.handOver({"vesmarick://a"}), SingleInstance::HandOver::delivered);
+    ASSERT_TRUE(test::waitFor([&] { return text(output).find("links:vesmarick://a\n") != std::string::npos; }));
+
+    // Killed outright, it leaves its socket behind; the next holder clears it and listens afresh.
+    ::kill(holder.pid(), SIGKILL);
+    ASSERT_TRUE(test::waitFor([&] { return !holder.running(); }));
+    EXPECT_EQ(second.handOver({}), SingleInstance::HandOver::noneRunning);
+    ASSERT_TRUE(second.claim());
+    QStringList handed;
+    QObject::connect(&second, &SingleInstance::started, [&](const QStringList& links) { handed = links; });
+    const auto result = test::run(runner.run(probeRun(folder, {"give", "vesmarick://b"})));
+    EXPECT_EQ(result.status.code, 0);
+    EXPECT_EQ(handed, QStringList{"vesmarick://b"});
+}
+
+TEST(SingleInstance, AReleasedLockCanBeTakenByANewCopy)
+{
+    const auto folder = test::freshFolder("runtime");
+    SingleInstance old{folder};
+    ASSERT_TRUE(old.claim());
+    SystemClock clock;
+    ProcessRunner runner{clock};
+    const auto output = folder / "probe.out";
+    old.release();
+    auto successor = runner.start(probeRun(folder, {"hold"}), output, output);
+    ASSERT_TRUE(test::waitFor([&] { return !text(output).empty(); }));
+    EXPECT_EQ(text(output), "claimed\n");
+    successor.terminate();
+}

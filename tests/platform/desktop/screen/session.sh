@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs a test program on a display of its own (Xvfb, with openbox managing its windows) and with a
+# private session bus that activates nothing. Everything started here ends with the script.
+set -euo pipefail
+
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+display=":$(head -n1 "$scratch/display")"
+
+cat >"$scratch/bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$scratch</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$scratch/bus.conf" --nofork --print-address=4 4>"$scratch/bus" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$scratch/bus" ] && break; sleep 0.1; done
+bus=$(head -n1 "$scratch/bus")
+
+mkdir -p "$scratch/home"
+HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" DISPLAY="$display" \
+    DBUS_SESSION_BUS_ADDRESS="$bus" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+DISPLAY="$display" PLIVOK_TEST_BUS="$bus" "$@"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <vector>
+
+namespace plivok::screens {
+
+/// One state of a scene: its name in the file names, and the data its QML reads as `model`.
+struct SceneState {
+    QString name;
+    QVariantMap model;
+};
+
+/// A QML file whose root item has `property var model`, drawn once for each of its states.
+struct Scene {
+    QString name;
+    QUrl qml;
+    std::vector<SceneState> states;
+};
+
+/// The scenes that the screenshot renderer draws. Each screen adds its own through a function of the
+/// form `void addXScenes(SceneRegistry&)`, called from main.
+class SceneRegistry {
+public:
+    void add(Scene scene) { scenes_.push_back(std::move(scene)); }
+    [[nodiscard]] const std::vector<Scene>& scenes() const { return scenes_; }
+
+private:
+    std::vector<Scene> scenes_;
+};
+
+/// The shared controls, every one in the states that matter.
+void addControlScenes(SceneRegistry& registry);
+
+} // namespace plivok::screens
