@@ -661,6 +661,8 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        // Bodies come to the sink in pieces of this size: large ones cost far fewer wake-ups and writes.
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
         curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
 

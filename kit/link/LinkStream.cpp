@@ -250,6 +250,22 @@ Task<qsizetype> LinkStream::receiveInto(std::span<char> buffer)
     }
 }
 
+std::optional<qsizetype> LinkStream::receiveNow(std::span<char> buffer)
+{
+    rethrowIfFailed();
+    ERR_clear_error();
+    std::size_t got = 0;
+    const int result = SSL_read_ex(ssl_, buffer.data(), buffer.size(), &got);
+    if (result == 1)
+        return qsizetype(got);
+    const int error = SSL_get_error(ssl_, result);
+    if (error == SSL_ERROR_ZERO_RETURN)
+        return 0;
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+        return std::nullopt;
+    failFromTls(error, "read");
+}
+
 Task<LinkStream::Chunk> LinkStream::receiveChunk(qsizetype maximum)
 {
     QByteArray bytes(std::max<qsizetype>(maximum, 1), Qt::Uninitialized);

@@ -51,6 +51,8 @@ public:
     Task<Chunk> receiveChunk(qsizetype maximum);
     /// Reads at most `buffer.size()` bytes straight into it; 0 means the peer has finished sending.
     Task<qsizetype> receiveInto(std::span<char> buffer);
+    /// What receiveInto would give without waiting; nothing when it would have to wait.
+    [[nodiscard]] std::optional<qsizetype> receiveNow(std::span<char> buffer);
     /// Exactly `count` bytes. Nothing when the peer finished cleanly before the first of them and
     /// `endAllowed`; WireError::truncated when it finished anywhere else.
     Task<std::optional<QByteArray>> receive(qsizetype count, bool endAllowed);

@@ -91,17 +91,25 @@ Task<std::filesystem::path> ListenerCore::receiveBody(LinkStream& stream, Sessio
     std::uint64_t remaining = header.size;
     while (remaining > 0) {
         const auto want = std::size_t(std::min<std::uint64_t>(remaining, PlivListener::largestRead));
-        qsizetype got = 0;
+        std::size_t filled = 0;
         {
             Timer stall = clock_.after(setup_.stallTimeout, [&stream] { stream.cancel(); });
-            got = co_await stream.receiveInto(std::span<char>(state.buffer.get(), want));
+            filled = std::size_t(co_await stream.receiveInto(std::span<char>(state.buffer.get(), want)));
         }
-        if (got == 0)
+        // A read gives one TLS record of at most 16 KiB; the records already here join it, so the disk
+        // gets large blocks, while what has arrived never waits in memory for more.
+        while (filled > 0 && filled < want) {
+            const auto more = stream.receiveNow(std::span<char>(state.buffer.get() + filled, want - filled));
+            if (!more || *more == 0)
+                break;
+            filled += std::size_t(*more);
+        }
+        if (filled == 0)
             throw WireError(WireError::Case::truncated);
-        staged.write(state.buffer.get(), std::size_t(got));
-        if (auto progress = state.tracker.add(std::uint64_t(got)))
+        staged.write(state.buffer.get(), filled);
+        if (auto progress = state.tracker.add(std::uint64_t(filled)))
             announce(*progress);
-        remaining -= std::uint64_t(got);
+        remaining -= std::uint64_t(filled);
     }
     co_return staged.keep();
 }

@@ -318,6 +318,24 @@ TEST_F(Relay, ResumesAnUploadWhereItsBytesEnd)
     EXPECT_EQ(upload(share, secret, "0123456789", 11, 0)->status, 400) << "the size of an object never changes";
 }
 
+TEST_F(Relay, StreamsObjectsBeyondTheLimitOfBodiesReadWhole)
+{
+    openBox();
+    const auto [share, secret, delivery] = parcel();
+    std::string bytes(3 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 251);
+    const auto whole = upload(share, secret, bytes, std::int64_t(bytes.size()), 0);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200) << whole->body;
+    EXPECT_EQ(call("GET", "/api/object", {{"X-Pliv-Share", share}, {"X-Pliv-Object", "0"}})->body, bytes);
+
+    // JSON is still held to a megabyte: refused unread, so the client may see the connection end instead.
+    const Reply big{{"box", id(16)}, {"key", key}, {"post", std::string(std::size_t(1) << 20, 'a')}};
+    const auto refused = call("PUT", "/api/box", bearer(), &big);
+    EXPECT_TRUE(!refused || refused->status == 413) << refused->status;
+}
+
 TEST_F(Relay, HoldsAnEmptyListingUntilADeliveryArrives)
 {
     openBox();

@@ -39,6 +39,7 @@ struct File {
 };
 
 constexpr std::size_t piece = 64 * 1024;
+constexpr std::int64_t wholeBodyLimit = std::int64_t(1) << 20;
 
 } // namespace
 
@@ -51,8 +52,18 @@ StandInRelay::StandInRelay(Options options) : options_(std::move(options)), name
     // Held listings each keep a thread; a kept-alive connection would hold up stop() for seconds.
     server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_->set_keep_alive_max_count(1);
-    server_->set_payload_max_length(std::size_t(1) << 20); // bodies read whole are JSON; objects stream
+    // The server's one limit also bounds streamed bodies, so it is an object's; bodies read whole are
+    // JSON and are held to a megabyte before anything of them is read.
+    server_->set_payload_max_length(std::size_t(options_.objectLimit));
     server_->set_pre_routing_handler([this](const Request& request, Response& response) {
+        if (!(request.method == "PUT" && request.path == "/api/object")) {
+            const auto length = header(request, "Content-Length");
+            const auto declared = number(length);
+            if (request.has_header("Transfer-Encoding") || (length && (!declared || *declared > wholeBodyLimit))) {
+                refuse(response, 413, "too_large");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         const auto status = faults_.refusal(request.path);
         if (!status)
             return httplib::Server::HandlerResponse::Unhandled;

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The relay client: sealing and opening a 1 GiB object file to file against age with an X25519
+# recipient, and its upload and download against curl doing the same PUT and GET on the stand-in relay,
+# on loopback; medians of interleaved runs. Also the peak anonymous memory of each of our runs.
+source "$(dirname "$0")/common.sh"
+status=0
+relay=''
+cleanup() {
+    if [ -n "$relay" ]; then
+        kill "$relay" 2>/dev/null || true
+        wait "$relay" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+head -c 1073741824 /dev/urandom >"$scratch/gib"
+head -c 32 /dev/urandom >"$scratch/key"
+age-keygen -o "$scratch/age.key" 2>/dev/null
+recipient=$(age-keygen -y "$scratch/age.key")
+
+# Round 0 of each pair only warms the caches; it is not counted.
+sealing=() opening=() ageSealing=() ageOpening=()
+for round in 0 1 2 3; do
+    rm -f "$scratch/sealed" "$scratch/opened" "$scratch/gib.age" "$scratch/opened.age"
+    sync
+    took=$(seconds "$bin/plivok-bench-relay" encrypt "$scratch/key" "$scratch/gib" "$scratch/sealed")
+    [ "$round" -gt 0 ] && sealing+=("$took")
+    took=$(seconds age -e -r "$recipient" -o "$scratch/gib.age" "$scratch/gib")
+    [ "$round" -gt 0 ] && ageSealing+=("$took")
+    sync
+    took=$(seconds "$bin/plivok-bench-relay" decrypt "$scratch/key" "$scratch/sealed" "$scratch/opened")
+    [ "$round" -gt 0 ] && opening+=("$took")
+    took=$(seconds age -d -i "$scratch/age.key" -o "$scratch/opened.age" "$scratch/gib.age")
+    [ "$round" -gt 0 ] && ageOpening+=("$took")
+done
+cmp -s "$scratch/gib" "$scratch/opened" || { echo "the opened object differs" >&2; status=1; }
+echo "seal seconds ${sealing[*]}, age ${ageSealing[*]}; open seconds ${opening[*]}, age ${ageOpening[*]}"
+ratio "1 GiB sealed, file to file: ours / age -e" "$(median "${sealing[@]}")" "$(median "${ageSealing[@]}")" 0.75 ||
+    status=1
+ratio "1 GiB opened, file to file: ours / age -d" "$(median "${opening[@]}")" "$(median "${ageOpening[@]}")" 0.75 ||
+    status=1
+rm -f "$scratch/opened" "$scratch/gib.age" "$scratch/opened.age"
+peak=$(anonymous "$bin/plivok-bench-relay" encrypt "$scratch/key" "$scratch/gib" "$scratch/resealed")
+ratio "1 GiB sealed: peak anonymous memory, MB / 16 MB" "$peak" 16 1.0 || status=1
+rm -f "$scratch/resealed"
+peak=$(anonymous "$bin/plivok-bench-relay" decrypt "$scratch/key" "$scratch/sealed" "$scratch/opened")
+ratio "1 GiB opened: peak anonymous memory, MB / 16 MB" "$peak" 16 1.0 || status=1
+rm -f "$scratch/opened" "$scratch/gib"
+
+# The stand-in relay on loopback, with an authority of its own that both clients trust.
+mkdir -p "$scratch/relay"
+"$bin/plivok-relay" --data "$scratch/relay/data" --make-ca "$scratch/relay/ca" \
+    --token-file "$scratch/relay/token" >"$scratch/relay/out" &
+relay=$!
+for i in $(seq 200); do
+    grep -q '^token-file ' "$scratch/relay/out" 2>/dev/null && break
+    sleep 0.05
+done
+url=$(awk '$1 == "url" {print $2}' "$scratch/relay/out")
+authority=$(awk '$1 == "ca" {print $2}' "$scratch/relay/out")
+[ -n "$url" ] && [ -n "$authority" ] || { echo "the stand-in relay did not start" >&2; exit 1; }
+export SSL_CERT_FILE="$authority"
+size=$(stat -c %s "$scratch/sealed")
+
+# curlPut SHARE OBJECT: the uploader's PUT of the whole sealed file, the token read from a file.
+curlPut() {
+    (umask 077 && printf '%s\n' "Authorization: Bearer $(head -n 1 "$scratch/relay/token")" "X-Pliv-Share: $1" \
+        "X-Pliv-Object: $2" "X-Pliv-Size: $size" "X-Pliv-Offset: 0" "Content-Type: application/octet-stream" \
+        "Expect:" >"$scratch/put.headers")
+    curl -sSf --cacert "$authority" --max-time 300 -T "$scratch/sealed" -H @"$scratch/put.headers" "$url/api/object"
+}
+# curlGet SHARE OBJECT OUT: the download's GET of the whole object.
+curlGet() {
+    curl -sSf --cacert "$authority" --max-time 300 -H "X-Pliv-Share: $1" -H "X-Pliv-Object: $2" \
+        -H "Accept-Encoding: identity" -o "$3" "$url/api/object"
+}
+
+uploads=() downloads=() curlUploads=() curlDownloads=() peaks=()
+for round in 0 1 2 3; do
+    share=$(timeout 60 "$bin/plivok-bench-relay" share "$url" "$scratch/relay/token" 2)
+    # The uploader removes the file it has sent, so it gets a second name for the same bytes.
+    ln "$scratch/sealed" "$scratch/upload"
+    sync
+    took=$(seconds timeout 300 "$bin/plivok-bench-relay" upload "$url" "$scratch/relay/token" "$share" 0 \
+        "$scratch/upload")
+    [ "$round" -gt 0 ] && uploads+=("$took")
+    took=$(seconds curlPut "$share" 1)
+    [ "$round" -gt 0 ] && curlUploads+=("$took")
+    sync
+    took=$(seconds timeout 300 "$bin/plivok-bench-relay" download "$url" "$share" 0 "$size" "$scratch/down")
+    [ "$round" -gt 0 ] && downloads+=("$took")
+    took=$(seconds curlGet "$share" 1 "$scratch/down.curl")
+    [ "$round" -gt 0 ] && curlDownloads+=("$took")
+    cmp -s "$scratch/sealed" "$scratch/down" || { echo "the downloaded object differs" >&2; status=1; }
+    rm -f "$scratch/down" "$scratch/down.curl"
+    rm -rf "$scratch/relay/data/objects/$share"
+done
+# Once more for memory alone, into a share of its own.
+share=$(timeout 60 "$bin/plivok-bench-relay" share "$url" "$scratch/relay/token" 1)
+ln "$scratch/sealed" "$scratch/upload"
+# Not under timeout, so that the pid watched is the program's own.
+peaks+=("$(anonymous "$bin/plivok-bench-relay" upload "$url" "$scratch/relay/token" "$share" 0 "$scratch/upload")")
+peaks+=("$(anonymous "$bin/plivok-bench-relay" download "$url" "$share" 0 "$size" "$scratch/down")")
+cmp -s "$scratch/sealed" "$scratch/down" || { echo "the downloaded object differs" >&2; status=1; }
+echo "upload seconds ${uploads[*]}, curl ${curlUploads[*]}; download seconds ${downloads[*]}, curl ${curlDownloads[*]}"
+# 0.8 of curl's speed or better is at most 1/0.8 of its time.
+ratio "1 GiB object uploaded: ours / curl PUT" "$(median "${uploads[@]}")" "$(median "${curlUploads[@]}")" 1.25 ||
+    status=1
+ratio "1 GiB object downloaded: ours / curl GET" "$(median "${downloads[@]}")" "$(median "${curlDownloads[@]}")" \
+    1.25 || status=1
+ratio "1 GiB upload: peak anonymous memory, MB / 16 MB" "${peaks[0]}" 16 1.0 || status=1
+ratio "1 GiB download: peak anonymous memory, MB / 16 MB" "${peaks[1]}" 16 1.0 || status=1
+exit $status
