@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 using namespace plivok;
@@ -17,7 +19,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QStringList identifiers{"pl.vesmarick.mac"};
+// The installer ends every running copy of the application, wherever it lies; test programs run side by side,
+// so each gives its bundles an identifier of its own and never sees another's stand-ins.
+const QString identifier = QStringLiteral("pl.vesmarick.mac.test-%1").arg(::getpid());
+const QStringList identifiers{identifier};
 
 // A bundle whose programs stand in for the real ones: they wait until they are ended.
 AppBundle makeBundle(const fs::path& root, const char* version)
@@ -26,8 +31,8 @@ AppBundle makeBundle(const fs::path& root, const char* version)
     const fs::path stub = fs::path(::getenv("PLIVOK_BIN")) / "desktop_stub_copy";
     fs::copy_file(stub, root / "plivok", fs::copy_options::overwrite_existing);
     fs::copy_file(stub, root / "plivok-media", fs::copy_options::overwrite_existing);
-    std::ofstream(root / "version") << "identifier=pl.vesmarick.mac\nversion=" << version << "\nbuild=" << version
-                                    << "\n";
+    std::ofstream(root / "version") << "identifier=" << identifier.toStdString() << "\nversion=" << version
+                                    << "\nbuild=" << version << "\n";
     std::ofstream(root / "plivok.svg") << "<svg/>";
     return AppBundle{root};
 }
