@@ -103,18 +103,7 @@ HttpHeaders BoxClient::boxHeaders(const QString& box, const QString& readKey)
 
 Task<QByteArray> BoxClient::send(HttpRequest request)
 {
-    HttpResponse response;
-    try {
-        response = co_await RelayRequest::streamResponse(http_, std::move(request), RelayRequest::replyCap);
-    } catch (const ResponseTooLarge&) {
-        throw RelayAPIError(Case::invalidResponse);
-    } catch (const HttpError& error) {
-        if (error.code() == HttpError::Code::badResponse)
-            throw RelayAPIError(Case::invalidResponse);
-        throw;
-    }
-    if (!RelayRequest::succeeded(response.status))
-        throw mapStatus(response.status, response.body);
+    HttpResponse response = co_await RelayRequest::exchange(http_, std::move(request), &mapStatus);
     co_return std::move(response.body);
 }
 

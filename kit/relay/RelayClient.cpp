@@ -35,18 +35,7 @@ HttpRequest RelayClient::request(QByteArray method, QStringView path, HttpHeader
 
 Task<std::pair<QByteArray, int>> RelayClient::send(HttpRequest request)
 {
-    HttpResponse response;
-    try {
-        response = co_await RelayRequest::streamResponse(http_, std::move(request), RelayRequest::replyCap);
-    } catch (const ResponseTooLarge&) {
-        throw RelayAPIError(Case::invalidResponse);
-    } catch (const HttpError& error) {
-        if (error.code() == HttpError::Code::badResponse)
-            throw RelayAPIError(Case::invalidResponse);
-        throw;
-    }
-    if (!RelayRequest::succeeded(response.status))
-        throw mapStatus(response.status, response.body);
+    HttpResponse response = co_await RelayRequest::exchange(http_, std::move(request), &mapStatus);
     co_return std::pair{std::move(response.body), response.status};
 }
 

@@ -64,4 +64,21 @@ std::optional<QString> RelayRequest::errorCode(QByteArrayView body)
     return QString::fromStdString(found->get<std::string>());
 }
 
+Task<HttpResponse> RelayRequest::exchange(HttpClient& http, HttpRequest request, Refusal refused)
+{
+    HttpResponse response;
+    try {
+        response = co_await streamResponse(http, std::move(request), replyCap);
+    } catch (const ResponseTooLarge&) {
+        throw RelayAPIError(RelayAPIError::Case::invalidResponse);
+    } catch (const HttpError& error) {
+        if (error.code() == HttpError::Code::badResponse)
+            throw RelayAPIError(RelayAPIError::Case::invalidResponse);
+        throw;
+    }
+    if (!succeeded(response.status))
+        throw refused(response.status, response.body);
+    co_return response;
+}
+
 } // namespace plivok

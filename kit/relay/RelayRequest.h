@@ -29,6 +29,10 @@ public:
     /// Runs the request and gives the reply, whose body holds at most `limit` bytes. ResponseTooLarge
     /// when the reply announces or streams more; failures of the transport pass through.
     [[nodiscard]] static Task<HttpResponse> streamResponse(HttpClient& http, HttpRequest request, qint64 limit);
+    /// One exchange with the relay under the reply cap: an oversize or unreadable reply is `invalidResponse`,
+    /// and a status outside 2xx is thrown as what `refused` makes of it.
+    using Refusal = RelayAPIError (*)(int status, QByteArrayView body);
+    [[nodiscard]] static Task<HttpResponse> exchange(HttpClient& http, HttpRequest request, Refusal refused);
 
     /// A request to `path` on `server`, idle time 60 seconds. With a body, it goes as compact JSON with
     /// "Content-Type: application/json".
