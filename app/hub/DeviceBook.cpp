@@ -96,15 +96,28 @@ std::optional<DeviceKey> DeviceBook::deviceKey(const PairedDevice& device) const
     return device.isLegacy() ? DeviceKey::legacy(std::move(*key)) : DeviceKey::device(device.id, std::move(*key));
 }
 
-std::optional<PairedDevice> DeviceBook::makePending(WallTime at)
+PairedDevice DeviceBook::pendingEntry(WallTime at)
 {
     PairedDevice device;
     device.id = Pairing::newID();
     device.name = tx("Nowe urządzenie");
     device.added = ReferenceTime::from(at);
     device.expires = ReferenceTime::from(at + pendingLifetime);
+    return device;
+}
+
+QByteArray DeviceBook::storeNewKey(SecretStore& keys, QStringView deviceID)
+{
+    auto key = Pairing::newKey();
+    keys.write(key, keyName(deviceID));
+    return key;
+}
+
+std::optional<PairedDevice> DeviceBook::makePending(WallTime at)
+{
+    PairedDevice device = pendingEntry(at);
     try {
-        keys_.write(Pairing::newKey(), keyName(device.id));
+        (void)storeNewKey(keys_, device.id);
     } catch (const KeychainError& error) {
         log.error("klucz nowego urządzenia: zapis nie wyszedł (%1)", QString::fromUtf8(error.what()));
         return std::nullopt;
@@ -114,7 +127,7 @@ std::optional<PairedDevice> DeviceBook::makePending(WallTime at)
 
 void DeviceBook::renewKey(QStringView deviceID)
 {
-    keys_.write(Pairing::newKey(), keyName(deviceID));
+    (void)storeNewKey(keys_, deviceID);
 }
 
 void DeviceBook::removeKey(QStringView deviceID)

@@ -44,6 +44,11 @@ public:
     /// A new unconfirmed device with a fresh key already stored, or nothing when the key could not be
     /// stored. The device is in no list yet.
     [[nodiscard]] std::optional<PairedDevice> makePending(WallTime at);
+    /// The entry makePending() makes, without its key: touches no store, so the main thread may make it.
+    [[nodiscard]] static PairedDevice pendingEntry(WallTime at);
+    /// Stores a fresh key for the device and gives it. Throws KeychainError; nothing changed then. Any
+    /// thread: it touches only the secret store.
+    static QByteArray storeNewKey(SecretStore& keys, QStringView deviceID);
 
     /// Replaces the device's key with a fresh one. Throws KeychainError; the old key then stays.
     void renewKey(QStringView deviceID);

@@ -40,22 +40,20 @@ bool PairedDevices::isStale(const PairedDevice& device, WallTime now) const
     return device.viaInvite != true;
 }
 
-bool PairedDevices::pruneStale(WallTime now)
+std::vector<QString> PairedDevices::pruneStale(WallTime now)
 {
     std::vector<QString> stale;
     for (const auto& device : list_)
         if (isStale(device, now))
             stale.push_back(device.id);
     if (stale.empty())
-        return false;
-    for (const auto& id : stale)
-        book_.removeKey(id);
+        return stale;
     std::erase_if(list_,
                   [&](const PairedDevice& device) { return std::ranges::find(stale, device.id) != stale.end(); });
     if (pending_ && std::ranges::find(stale, pending_->id) != stale.end())
         pending_.reset();
     save();
-    return true;
+    return stale;
 }
 
 void PairedDevices::append(PairedDevice device)

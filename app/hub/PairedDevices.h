@@ -28,8 +28,8 @@ public:
     /// Unconfirmed entries that are no longer wanted: past their time, or made by a code that is no
     /// longer the one shown (an invited entry lives its whole ten minutes).
     [[nodiscard]] bool isStale(const PairedDevice& device, WallTime now) const;
-    /// Removes stale entries with their keys. True when something went.
-    bool pruneStale(WallTime now);
+    /// Removes stale entries from the list and gives their ids; their keys are the caller's to remove.
+    std::vector<QString> pruneStale(WallTime now);
 
     void append(PairedDevice device);
     void setPending(std::optional<PairedDevice> device);

@@ -9,7 +9,6 @@
 #include "kit/identity/SessionProof.h"
 #include "kit/identity/SyncProof.h"
 #include "kit/link/Pairing.h"
-#include "platform/Keychain.h"
 
 namespace plivok {
 
@@ -49,14 +48,10 @@ QString RequestTrust::deviceID(const PlivRequest& request)
 
 std::optional<QByteArray> RequestTrust::pairingKey(QStringView id) const
 {
-    try {
-        auto key = devices_.book().pairingKey(id);
-        if (key && key->isEmpty())
-            return std::nullopt;
-        return key;
-    } catch (const KeychainError&) {
-        return std::nullopt; // a store that cannot answer proves nothing
-    }
+    auto key = keys_(id);
+    if (key && key->isEmpty())
+        return std::nullopt;
+    return key;
 }
 
 std::optional<DeviceCard> RequestTrust::phoneCard(const PlivRequest& request) const

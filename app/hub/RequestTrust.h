@@ -6,6 +6,8 @@
 #include "kit/link/PlivRequest.h"
 #include "kit/link/PlivResponse.h"
 
+#include <functional>
+
 namespace plivok {
 
 class RelaySide;
@@ -15,7 +17,14 @@ class RelaySide;
 /// so a refused request changes nothing but the log. Main thread.
 class RequestTrust {
 public:
-    RequestTrust(PairedDevices& devices, Clock& clock) : devices_(devices), clock_(clock) {}
+    /// The pairing key of a device id, as the caller holds it in memory: nothing here waits for the
+    /// keychain.
+    using Keys = std::function<std::optional<QByteArray>(QStringView deviceID)>;
+
+    RequestTrust(PairedDevices& devices, Clock& clock, Keys keys)
+        : devices_(devices), clock_(clock), keys_(std::move(keys))
+    {
+    }
 
     /// Absent until the relay side exists; until then there is no device key to prove anything with.
     void setRelay(RelaySide* relay) { relay_ = relay; }
@@ -38,6 +47,7 @@ private:
 
     PairedDevices& devices_;
     Clock& clock_;
+    Keys keys_;
     RelaySide* relay_ = nullptr;
 };
 

@@ -163,11 +163,12 @@ Station::Station(Parts parts)
       revealer_(parts.revealer),
       book_(parts.settings, parts.keys, parts.clock),
       devices_(book_),
-      trust_(devices_, parts.clock),
+      trust_(devices_, parts.clock, [this](QStringView id) { return cachedKey(id); }),
       inbox_(folders_.support / "inbox.json", parts.settings),
       home_(detail::homeOf(QThread::currentThread())),
       self_(std::make_shared<Station*>(this))
 {
+    keychainWork_.setMaxThreadCount(1);
     const auto storedID = settings_.text(u"macID");
     if (storedID && Pairing::isValidID(*storedID)) {
         macID_ = *storedID;
@@ -305,28 +306,68 @@ void Station::start(bool restart)
         statusText_.clear();
         notify();
     }
-    devices_.pruneStale(clock_.now());
-    invite_ = MacInviteStore(shared_).current(macID_, macName_, clock_.now());
+    for (const auto& id : devices_.pruneStale(clock_.now()))
+        forgetKey(id);
     restartTask_.cancel();
+    scope_.spawn(loadKeysAndListen(generation));
+}
 
-    std::vector<DeviceKey> keys;
-    QByteArray legacyKey;
+Task<void> Station::loadKeysAndListen(std::uint64_t generation)
+{
+    struct Loaded {
+        std::map<QString, QByteArray> keys;
+        std::optional<MacInvite> invite;
+    };
+    std::vector<std::pair<QString, bool>> wanted;
+    for (const auto& device : devices_.list())
+        wanted.emplace_back(device.id, device.isLegacy());
+    SecretStore& store = book_.keys();
+    SharedStore& shared = shared_;
+    Loaded loaded;
     try {
-        for (const auto& device : devices_.list()) {
-            if (auto key = book_.deviceKey(device)) {
-                if (device.isLegacy() && legacyKey.isEmpty())
-                    legacyKey = key->key;
-                keys.push_back(std::move(*key));
-            }
-        }
+        loaded = co_await offThread(
+            [&store, &shared, wanted, mac = macID_, name = macName_, now = clock_.now()] {
+                Loaded found;
+                for (const auto& [id, legacy] : wanted) {
+                    auto key = store.load(DeviceBook::keyName(id));
+                    if (!key && legacy)
+                        key = DeviceBook::storeNewKey(store, id); // the store says there is none: the code needs one
+                    if (key && !key->isEmpty())
+                        found.keys.emplace(id, std::move(*key));
+                }
+                found.invite = MacInviteStore(shared).current(mac, name, now);
+                return found;
+            },
+            &keychainWork_);
     } catch (const KeychainError& error) {
+        if (generation != generation_)
+            co_return;
         // Without every key some phone would look cut off: wait for the keyring and try again.
         syncLog.error("klucze parowania niedostępne: %1", QString::fromUtf8(error.what()));
         status_ = Status::failed;
         statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
         notify();
         scheduleRestart(generation);
-        return;
+        co_return;
+    }
+    if (generation != generation_)
+        co_return; // a newer start reads them again
+    pairingKeys_ = std::move(loaded.keys);
+    invite_ = std::move(loaded.invite);
+
+    std::vector<DeviceKey> keys;
+    QByteArray legacyKey;
+    for (const auto& device : devices_.list()) {
+        const auto key = cachedKey(device.id);
+        if (!key)
+            continue;
+        if (device.isLegacy()) {
+            if (legacyKey.isEmpty())
+                legacyKey = *key;
+            keys.push_back(DeviceKey::legacy(*key));
+        } else {
+            keys.push_back(DeviceKey::device(device.id, *key));
+        }
     }
     if (invite_)
         keys.push_back(invite_->deviceKey());
@@ -340,7 +381,31 @@ void Station::start(bool restart)
 
     current_.listener = std::make_unique<PlivListener>(listenerSetup(std::move(keys)), linkClock_);
     current_.generation = generation;
+    notify(); // the codes can be shown now
     startListener(generation, macName_, std::move(txt));
+}
+
+std::optional<QByteArray> Station::cachedKey(QStringView deviceID) const
+{
+    const auto found = pairingKeys_.find(deviceID.toString());
+    if (found == pairingKeys_.end() || found->second.isEmpty())
+        return std::nullopt;
+    return found->second;
+}
+
+void Station::forgetKey(QStringView deviceID)
+{
+    pairingKeys_.erase(deviceID.toString());
+    keychainWork_.start([&store = book_.keys(), name = DeviceBook::keyName(deviceID)] { store.remove(name); });
+}
+
+Task<QByteArray> Station::storeNewKey(QString deviceID)
+{
+    SecretStore& store = book_.keys();
+    auto key =
+        co_await offThread([&store, deviceID] { return DeviceBook::storeNewKey(store, deviceID); }, &keychainWork_);
+    pairingKeys_[deviceID] = key;
+    co_return key;
 }
 
 PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
@@ -762,7 +827,7 @@ Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesys
     case A::account:
         co_return trust_.account(request);
     case A::enroll:
-        co_return enroll(request);
+        co_return co_await enroll(std::move(request));
     case A::capsule:
         if (!capsules_)
             co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
@@ -777,69 +842,61 @@ Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesys
     co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
 }
 
-PlivResponse Station::enroll(const PlivRequest& request)
+Task<PlivResponse> Station::enroll(PlivRequest request)
 {
     if (!invite_ || request.device != invite_->invite || !request.proof
         || !Pairing::checkEnroll(*request.proof, invite_->deviceKey()))
-        return PlivResponse::failure(tx("Nieznane zaproszenie"));
+        co_return PlivResponse::failure(tx("Nieznane zaproszenie"));
     const auto now = clock_.now();
-    devices_.pruneStale(now);
-    const auto waiting = std::ranges::count_if(
-        devices_.list(), [](const PairedDevice& device) { return device.viaInvite == true && !device.confirmed; });
-    if (waiting >= 3)
-        return PlivResponse::failure(tx("Za dużo prób naraz. Spróbuj za kilka minut."));
-    auto made = book_.makePending(now);
-    if (!made)
-        return PlivResponse::failure(tx("Mac nie może zapisać klucza"));
-    const auto link = pairingLink(*made);
-    if (!link) {
-        book_.removeKey(made->id);
-        return PlivResponse::failure(tx("Mac nie może zapisać klucza"));
+    for (const auto& id : devices_.pruneStale(now))
+        forgetKey(id);
+    const auto waiting = [this] {
+        return std::ranges::count_if(
+            devices_.list(), [](const PairedDevice& device) { return device.viaInvite == true && !device.confirmed; });
+    };
+    if (waiting() >= 3)
+        co_return PlivResponse::failure(tx("Za dużo prób naraz. Spróbuj za kilka minut."));
+    PairedDevice made = DeviceBook::pendingEntry(now);
+    QByteArray key;
+    try {
+        key = co_await storeNewKey(made.id);
+    } catch (const KeychainError& error) {
+        syncLog.error("klucz nowego urządzenia: zapis nie wyszedł (%1)", QString::fromUtf8(error.what()));
+        co_return PlivResponse::failure(tx("Mac nie może zapisać klucza"));
     }
-    made->viaInvite = true;
-    devices_.append(*made);
+    if (waiting() >= 3) {
+        forgetKey(made.id); // another enrolment took the last place meanwhile
+        co_return PlivResponse::failure(tx("Za dużo prób naraz. Spróbuj za kilka minut."));
+    }
+    made.viaInvite = true;
+    devices_.append(made);
     syncLog.info("enroll: nowe urządzenie z zaproszenia");
     scope_.spawn([](Station& station) -> Task<void> {
         co_await station.clock_.sleep(enrolRestart);
         station.start(true);
     }(*this));
     PlivResponse reply;
-    reply.link = link->url().text();
-    return reply;
+    reply.link = PairingLink{key, macName_, made.id, macID_}.url().text();
+    co_return reply;
 }
 
 // ---- Pairing ----
 
-std::optional<PairingLink> Station::legacyPairingLink()
+std::optional<PairingLink> Station::legacyPairingLink() const
 {
     const auto legacy = std::ranges::find_if(devices_.list(), &PairedDevice::isLegacy);
     if (legacy == devices_.list().end())
         return std::nullopt;
-    std::optional<QByteArray> key;
-    try {
-        key = book_.pairingKey(legacy->id);
-        if (!key) {
-            // The store says there is none: make it now rather than show a code nobody can use.
-            book_.renewKey(legacy->id);
-            key = book_.pairingKey(legacy->id);
-        }
-    } catch (const KeychainError&) {
-        return std::nullopt;
-    }
-    if (!key || key->isEmpty())
+    const auto key = cachedKey(legacy->id);
+    if (!key)
         return std::nullopt;
     return PairingLink{*key, macName_, std::nullopt, macID_};
 }
 
 std::optional<PairingLink> Station::pairingLink(const PairedDevice& device) const
 {
-    std::optional<QByteArray> key;
-    try {
-        key = book_.pairingKey(device.id);
-    } catch (const KeychainError&) {
-        return std::nullopt;
-    }
-    if (!key || key->isEmpty())
+    const auto key = cachedKey(device.id);
+    if (!key)
         return std::nullopt;
     return PairingLink{*key, macName_, device.isLegacy() ? std::nullopt : std::optional(device.id), macID_};
 }
@@ -858,16 +915,27 @@ void Station::beginPairing()
     if (const auto& pending = devices_.pending();
         pending && pending->expires && *pending->expires > ReferenceTime::from(now))
         return;
-    auto made = book_.makePending(now);
-    if (!made) {
-        if (confirmations_)
-            confirmations_->beep();
-        return;
-    }
-    devices_.append(*made);
-    devices_.setPending(*made);
-    start(true);
-    watchPending(*made);
+    if (makingCode_)
+        return; // the code being made is the one to show
+    makingCode_ = true;
+    scope_.spawn([](Station& station, PairedDevice made) -> Task<void> {
+        struct Done {
+            bool& making;
+            ~Done() { making = false; }
+        } done{station.makingCode_};
+        try {
+            (void)co_await station.storeNewKey(made.id);
+        } catch (const KeychainError& error) {
+            syncLog.error("klucz nowego urządzenia: zapis nie wyszedł (%1)", QString::fromUtf8(error.what()));
+            if (station.confirmations_)
+                station.confirmations_->beep();
+            co_return;
+        }
+        station.devices_.append(made);
+        station.devices_.setPending(made);
+        station.start(true);
+        station.watchPending(made);
+    }(*this, DeviceBook::pendingEntry(now)));
 }
 
 void Station::watchPending(PairedDevice device)
@@ -893,7 +961,7 @@ void Station::cancelPendingDevice()
     const PairedDevice* listed = devices_.find(pending->id);
     if (!listed || listed->confirmed)
         return;
-    book_.removeKey(pending->id);
+    forgetKey(pending->id);
     devices_.remove(pending->id);
     start(true);
 }
@@ -911,7 +979,7 @@ Task<bool> Station::unpair(PairedDevice device)
     }
     if (device.isLegacy()) {
         try {
-            book_.renewKey(device.id);
+            (void)co_await storeNewKey(device.id);
         } catch (const KeychainError& error) {
             // The old key would still open the link: say so instead of pretending the phone is cut off.
             syncLog.error("odłączenie: nowego klucza nie da się zapisać (%1)", QString::fromUtf8(error.what()));
@@ -921,7 +989,7 @@ Task<bool> Station::unpair(PairedDevice device)
         }
         devices_.reset(device.id);
     } else {
-        book_.removeKey(device.id);
+        forgetKey(device.id);
         devices_.remove(device.id);
     }
     // Every connection goes, also those an earlier listener kept, so a removed phone is cut off now.
@@ -943,7 +1011,7 @@ Task<bool> Station::renewLegacyCode()
             co_return true;
     }
     try {
-        book_.renewKey(PairedDevice::legacyID);
+        (void)co_await storeNewKey(PairedDevice::legacyID.toString());
     } catch (const KeychainError& error) {
         syncLog.error("nowy kod: klucza nie da się zapisać (%1)", QString::fromUtf8(error.what()));
         if (confirmations_)

@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <filesystem>
@@ -137,12 +138,14 @@ public:
     [[nodiscard]] const std::optional<PairedDevice>& pendingDevice() const { return devices_.pending(); }
     [[nodiscard]] std::vector<PairedDevice> confirmedDevices() const { return devices_.confirmed(); }
     [[nodiscard]] std::vector<DeviceCard> confirmedCards() const { return devices_.confirmedCards(); }
-    /// The standing code for the first phone; nothing while its key cannot be had.
-    [[nodiscard]] std::optional<PairingLink> legacyPairingLink();
+    /// The standing code for the first phone; nothing until the listener's first start has read the
+    /// keys, or while the key cannot be had.
+    [[nodiscard]] std::optional<PairingLink> legacyPairingLink() const;
     [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const;
     /// Puts the link (the legacy one when none is given) on the clipboard, concealed.
     void copyLink(std::optional<PairingLink> link);
-    /// Makes a code for a further device, valid ten minutes; the same one while it is valid.
+    /// Makes a code for a further device, valid ten minutes; the same one while it is valid. The code
+    /// is there (pendingDevice(), `changed`) once its key is stored.
     void beginPairing();
     void cancelPendingDevice();
     /// After the owner confirms. False when the key could not be changed: then nothing changed.
@@ -186,7 +189,14 @@ private:
     void reapRetired();
     void watchPending(PairedDevice device);
     void notify();
-    PlivResponse enroll(const PlivRequest& request);
+    Task<PlivResponse> enroll(PlivRequest request);
+    /// Reads the pairing keys and the invitation off the main thread, then starts the listener.
+    Task<void> loadKeysAndListen(std::uint64_t generation);
+    [[nodiscard]] std::optional<QByteArray> cachedKey(QStringView deviceID) const;
+    /// Drops the key from memory and removes it from the store in the background.
+    void forgetKey(QStringView deviceID);
+    /// Stores a fresh key for the device off the main thread; throws KeychainError.
+    Task<QByteArray> storeNewKey(QString deviceID);
     [[nodiscard]] PlivListener::Setup listenerSetup(std::vector<DeviceKey> keys);
     [[nodiscard]] std::filesystem::path staging() const { return folders_.work / "Rzuty"; }
     [[nodiscard]] std::filesystem::path fallback() const { return folders_.support / "Odebrane"; }
@@ -214,6 +224,10 @@ private:
     RequestTrust trust_;
     Inbox inbox_;
     std::optional<MacInvite> invite_;
+    /// The pairing keys as the store holds them, read at every start and kept in step with each change,
+    /// so that requests and pairing screens never wait for the keychain on the main thread.
+    std::map<QString, QByteArray> pairingKeys_;
+    bool makingCode_ = false;
 
     Status status_ = Status::starting;
     QString statusText_;
@@ -248,6 +262,9 @@ private:
     std::shared_ptr<TextWaits> texts_ = std::make_shared<TextWaits>();
 
     QObject* home_;
+    /// Every keychain call of the Station, one after another and never on the main thread. Waits for
+    /// the call in flight when the Station goes.
+    QThreadPool keychainWork_;
     /// What the listener's callbacks hold: empty once the Station is gone.
     std::shared_ptr<Station*> self_;
     Scope scope_;

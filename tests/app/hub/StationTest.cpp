@@ -3,6 +3,7 @@
 #include "kit/link/OutgoingItem.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/Uplink.h"
+#include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
@@ -10,6 +11,11 @@
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 
 using namespace plivok;
 namespace fs = std::filesystem;
@@ -29,11 +35,45 @@ public:
     QString concealed;
 };
 
+// Pairing keys in memory that count the calls made on the main thread, and can play a locked keyring.
+class WatchedKeys final : public SecretStore {
+public:
+    [[nodiscard]] std::optional<QByteArray> load(const QString& key) const override
+    {
+        note();
+        if (locked)
+            throw KeychainError(KeychainError::Case::locked, "locked");
+        return inner.load(key);
+    }
+    void write(const QByteArray& value, const QString& key) override
+    {
+        note();
+        if (locked)
+            throw KeychainError(KeychainError::Case::locked, "locked");
+        inner.write(value, key);
+    }
+    void remove(const QString& key) noexcept override
+    {
+        note();
+        inner.remove(key);
+    }
+    std::atomic<bool> locked = false;
+    mutable std::atomic<int> onMainThread = 0;
+
+private:
+    void note() const
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+    }
+    MemorySecretStore inner;
+};
+
 // The Station with fakes around it and the real listener on loopback.
 struct Harness {
     fs::path root = test::freshFolder("station");
     Settings settings{root / "settings.json"};
-    MemorySecretStore keys;
+    WatchedKeys keys;
     MemorySharedStore shared;
     SystemClock clock;
     SystemClock linkClock;
@@ -42,7 +82,7 @@ struct Harness {
     std::vector<Arrival> announced;
 
     Harness() { make(); }
-    void make()
+    void make(bool waitUntilListening = true)
     {
         station = std::make_unique<Station>(Station::Parts{settings,
                                                            keys,
@@ -59,7 +99,8 @@ struct Harness {
                                                            nullptr});
         station->onArrival = [this](const Arrival& arrival) { announced.push_back(arrival); };
         station->start(false);
-        EXPECT_TRUE(test::waitFor([&] { return station->status() == Station::Status::listening; }));
+        if (waitUntilListening)
+            EXPECT_TRUE(test::waitFor([&] { return station->status() == Station::Status::listening; }));
     }
     Uplink::Endpoint endpoint() const { return {QStringLiteral("127.0.0.1"), *station->port()}; }
 };
@@ -137,6 +178,7 @@ TEST(Station, AnExpiredCodeConfirmsNothing)
 {
     Harness h;
     h.station->beginPairing();
+    ASSERT_TRUE(test::waitFor([&] { return h.station->pendingDevice().has_value(); }));
     const auto pending = *h.station->pendingDevice();
     const auto link = *h.station->pairingLink(pending);
     EXPECT_EQ(link.deviceID, pending.id);
@@ -164,4 +206,41 @@ TEST(Station, AParcelLandsAndFailsWhenTheStationIsGone)
     EXPECT_TRUE(h.clipboard.entries.empty()); // a person's parcel never reaches the clipboard
     h.station.reset();
     EXPECT_ANY_THROW(test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola"))));
+}
+
+TEST(Station, PairingNeverWaitsForTheKeychainOnTheMainThread)
+{
+    Harness h;
+    h.keys.onMainThread = 0; // construction runs before the interface is up
+    const auto link = *h.station->legacyPairingLink();
+    const auto hello = test::run(Uplink::request(
+        PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), QStringLiteral("Ania"), link.deviceKey()), {},
+        h.endpoint(), link.deviceKey(), h.clock, std::chrono::seconds{10}));
+    EXPECT_FALSE(hello.error);
+    h.station->beginPairing();
+    ASSERT_TRUE(test::waitFor([&] { return h.station->pendingDevice().has_value(); }));
+    const auto code = *h.station->pairingLink(*h.station->pendingDevice());
+    h.station->cancelPendingDevice();
+    ASSERT_TRUE(test::run(h.station->renewLegacyCode()));
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    EXPECT_EQ(h.keys.onMainThread, 0);
+    EXPECT_NE(h.station->legacyPairingLink()->key, link.key);
+    EXPECT_FALSE(h.keys.load(DeviceBook::keyName(*code.deviceID))); // the cancelled code's key is gone
+}
+
+TEST(Station, ALockedKeyringIsWaitedForAndTheListenerComesUpWithItsKeys)
+{
+    Harness h;
+    const auto link = *h.station->legacyPairingLink();
+    h.station.reset();
+    h.keys.locked = true;
+    h.make(false);
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::failed; }));
+    EXPECT_FALSE(h.station->legacyPairingLink());
+    h.keys.locked = false; // the owner unlocks it; the next try finds the keys
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    EXPECT_EQ(h.station->legacyPairingLink()->key, link.key);
+    test::run(Uplink::send({OutgoingItem::text(QStringLiteral("po odblokowaniu"), QStringLiteral("text"))},
+                           h.endpoint(), link.deviceKey(), h.clock));
+    EXPECT_EQ(h.station->inbox().front().text, u"po odblokowaniu");
 }
