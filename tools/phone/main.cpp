@@ -4,6 +4,7 @@
 #include "base/Task.h"
 #include "kit/link/PairingLink.h"
 #include "kit/link/Uplink.h"
+#include "tools/phone/HandOver.h"
 #include "tools/phone/MacFinder.h"
 #include "tools/phone/PhoneOptions.h"
 
@@ -96,6 +97,8 @@ Task<void> throwAll(PhoneOptions options, PairingLink link, std::vector<Outgoing
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    if (const auto words = application.arguments().mid(1); phone::isHandOver(words))
+        return phone::handOver(words);
     PhoneOptions options;
     try {
         options = PhoneOptions::parse(application.arguments());
@@ -105,6 +108,7 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(PhoneOptions::usage().toUtf8().constData(), stdout);
+        std::fputs(phone::handOverUsage().toUtf8().constData(), stdout);
         return 0;
     }
     if (options.throws.empty()) {

@@ -1,0 +1,243 @@
+#include "tools/phone/HandOver.h"
+
+#include "base/Clock.h"
+#include "base/PrivateFile.h"
+#include "base/Task.h"
+#include "kit/identity/KeyBytes.h"
+#include "kit/identity/PersonCard.h"
+#include "kit/identity/SignedPersonCard.h"
+#include "kit/identity/Who.h"
+#include "kit/link/PairingLink.h"
+#include "kit/link/PlivRequest.h"
+#include "kit/link/Uplink.h"
+#include "kit/ownid/NameDirectory.h"
+#include "kit/relay/BoxClient.h"
+#include "platform/CurlHttpClient.h"
+#include "tools/phone/MacFinder.h"
+#include "tools/phone/PhoneOptions.h"
+#include "tools/phone/PhoneState.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace plivok::phone {
+
+namespace {
+
+constexpr auto answerTimeout = std::chrono::seconds{30};
+
+struct Options {
+    enum class Command { sync, account };
+    Command command = Command::sync;
+    std::filesystem::path state;
+    std::optional<Uplink::Endpoint> address;
+    std::optional<UrlText> relay;
+    std::optional<std::filesystem::path> tokenFile;
+    std::optional<QString> owner;
+    std::optional<QString> handle;
+    std::optional<QString> model;
+    std::optional<QString> deviceName;
+};
+
+Options parse(const QStringList& arguments)
+{
+    Options options;
+    options.command = arguments.value(0) == u"account" ? Options::Command::account : Options::Command::sync;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        const auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size())
+                throw std::invalid_argument(word.toStdString() + " needs a value");
+            return arguments[++i];
+        };
+        if (word == u"--state") {
+            options.state = value().toStdString();
+        } else if (word == u"--address") {
+            options.address = PhoneOptions::endpoint(value());
+            if (!options.address)
+                throw std::invalid_argument("--address takes HOST:PORT");
+        } else if (word == u"--relay") {
+            options.relay = UrlText::parse(value());
+            if (!options.relay)
+                throw std::invalid_argument("--relay takes a URL");
+        } else if (word == u"--token-file") {
+            options.tokenFile = value().toStdString();
+        } else if (word == u"--owner") {
+            options.owner = value();
+        } else if (word == u"--handle") {
+            options.handle = value();
+        } else if (word == u"--model") {
+            options.model = value();
+        } else if (word == u"--device-name") {
+            options.deviceName = value();
+        } else {
+            throw std::invalid_argument("unknown option " + word.toStdString());
+        }
+    }
+    if (options.state.empty())
+        throw std::invalid_argument("--state DIR is needed: the phone keeps its keys there");
+    if (options.relay.has_value() != options.tokenFile.has_value())
+        throw std::invalid_argument("--relay and --token-file go together");
+    return options;
+}
+
+std::int64_t secondsNow(const Clock& clock)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count();
+}
+
+void fail(const PlivResponse& reply)
+{
+    if (reply.error)
+        throw std::runtime_error("the Mac said: " + reply.error->toStdString());
+}
+
+Task<void> run(Options options, PairingLink link, Clock& clock)
+{
+    const auto now = secondsNow(clock);
+    PhoneState state = PhoneState::loadOrMake(options.state, now);
+    if (options.relay) {
+        const auto token = PrivateFile::read(*options.tokenFile);
+        if (!token || !RelayAccount::isToken(QString::fromUtf8(token->trimmed())))
+            throw std::runtime_error("no relay token could be read from " + options.tokenFile->string());
+        state.account = RelayAccount{*options.relay, QString::fromUtf8(token->trimmed())};
+    }
+    if (options.owner)
+        state.owner = *options.owner;
+    state.save(options.state);
+
+    Uplink::Endpoint to;
+    if (options.address) {
+        to = *options.address;
+    } else {
+        const auto found = co_await MacFinder::find(clock, link, std::chrono::seconds{10});
+        if (found.empty())
+            throw std::runtime_error("no listener for this pairing link was found");
+        to = found.front();
+    }
+    const DeviceKey key = link.deviceKey();
+    const auto ask = [&](PlivRequest request) {
+        return Uplink::request(std::move(request), {}, to, key, clock, answerTimeout);
+    };
+
+    const auto hello = co_await ask(PlivRequest::hello(link.deviceID, options.model, options.deviceName, key));
+    fail(hello);
+    if (!hello.pub)
+        throw std::runtime_error("the Mac has no device key yet; try again once it is set up");
+    const QByteArray macKey = *hello.pub;
+
+    const DeviceIdentity phone = state.deviceIdentity();
+    const PersonIdentity owner = state.personIdentity();
+    CurlHttpClient http(clock);
+
+    std::optional<NameGift> gift;
+    PersonCard person;
+    person.person = owner.publicKey();
+    person.seq = now;
+    person.at = now;
+    person.born = state.born;
+    person.name = state.owner;
+    person.devices = {PersonCard::Device{phone.publicKey(), DeviceKind::iphone, std::nullopt, std::nullopt}};
+    person.main = phone.publicKey();
+    if (options.handle) {
+        if (!state.account)
+            throw std::runtime_error(
+                "an @name is claimed with the phone's relay account: give --relay and --token-file");
+        person.handle = *options.handle;
+        NameDirectory names(state.account->server, http);
+        const auto proof = co_await names.claim(SignedPersonCard::sign(person, owner), std::nullopt, owner.copy(),
+                                                state.account->token);
+        gift = NameGift{*options.handle, proof};
+    }
+    const SignedPersonCard signedPerson = SignedPersonCard::sign(person, owner);
+    const DeviceCard card = DeviceCard(phone, DeviceKind::iphone, options.deviceName.value_or(QStringLiteral("iPhone")))
+                                .withWho(Who::make(owner, phone.publicKey(), std::nullopt, std::nullopt, person.handle,
+                                                   gift ? std::optional(gift->proof) : std::nullopt));
+
+    bool handAccount = options.command == Options::Command::account;
+    if (options.command == Options::Command::sync) {
+        const auto reply =
+            co_await ask(PlivRequest::sync(card, phone.privateKey(), macKey, state.account.has_value(), link.deviceID,
+                                           link.key, bytesOf(owner.publicKey()).toByteArray(),
+                                           owner.privateKey().seed().view().toByteArray(), signedPerson, gift));
+        fail(reply);
+        std::printf("synced: %zu cards\n", reply.cards ? reply.cards->size() : std::size_t{0});
+        if (!state.account && reply.account) {
+            state.account = *reply.account;
+            state.save(options.state);
+            std::printf("kept the account the Mac made\n");
+        }
+        handAccount = reply.wantsAccount == true;
+    }
+    if (!handAccount)
+        co_return;
+    if (!state.account)
+        throw std::runtime_error("the Mac wants an account and this phone has none: give --relay and --token-file");
+    // The phone has the Mac's own token made under its account, as the Mac does for a phone.
+    BoxClient box(state.account->server, http, clock);
+    const QString token = co_await box.registerDevice(DeviceKind::mac, state.account->token);
+    const auto reply = co_await ask(PlivRequest::relayAccount(RelayAccount{state.account->server, token}, card,
+                                                              phone.privateKey(), macKey, link.deviceID, link.key));
+    fail(reply);
+    std::printf("handed the Mac an account\n");
+}
+
+void say(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
+} // namespace
+
+bool isHandOver(const QStringList& arguments)
+{
+    return !arguments.isEmpty() && (arguments.front() == u"sync" || arguments.front() == u"account");
+}
+
+QString handOverUsage()
+{
+    return QStringLiteral(
+        "       plivok-phone sync|account --state DIR [--address HOST:PORT] [--relay URL --token-file FILE]\n"
+        "                    [--owner NAME] [--handle NAME] [--model iPhone|iPad] [--device-name NAME]\n");
+}
+
+int handOver(const QStringList& arguments)
+{
+    Options options;
+    try {
+        options = parse(arguments);
+    } catch (const std::invalid_argument& error) {
+        say(QStringLiteral("plivok-phone: %1\nTry 'plivok-phone --help'.\n").arg(QString::fromUtf8(error.what())));
+        return 2;
+    }
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 2;
+    const auto link = PairingLink::read(QString::fromUtf8(in.read(64 * 1024)));
+    if (!link) {
+        say(QStringLiteral("plivok-phone: no pairing link could be read\n"));
+        return 2;
+    }
+    SystemClock clock;
+    Scope scope{[](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+            say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(failure.what())));
+        }
+        QCoreApplication::exit(1);
+    }};
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+        scope.spawn([](Options options, PairingLink link, Clock& clock) -> Task<void> {
+            co_await run(std::move(options), std::move(link), clock);
+            QCoreApplication::exit(0);
+        }(std::move(options), *link, clock));
+    });
+    return QCoreApplication::exec();
+}
+
+} // namespace plivok::phone
