@@ -1,0 +1,121 @@
+#include "app/hub/SettingsMigration.h"
+#include "platform/FileKeychain.h"
+#include "platform/KeyStore.h"
+#include "platform/Settings.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace plivok;
+
+namespace {
+
+const WallTime when{std::chrono::seconds{1'750'000'000}};
+
+struct Place {
+    std::filesystem::path root = test::freshFolder("migration");
+    FileKeychain keychain{root / "secrets"};
+    Settings settings{root / "settings.json"};
+
+    std::optional<QByteArray> key(const QString& name, std::optional<QString> group) const
+    {
+        return keychain.find(KeyStore::query(name, group));
+    }
+};
+
+// Files, but the items without a group, where the old keys live, are locked away when asked.
+class Refusing final : public Keychain {
+public:
+    Refusing(Keychain& inner, bool refuses) : inner_(inner), refuses_(refuses) {}
+    [[nodiscard]] std::optional<QByteArray> find(const KeychainItem& item) const override
+    {
+        if (refuses_ && !item.group)
+            throw KeychainError(KeychainError::Case::locked, "locked");
+        return inner_.find(item);
+    }
+    void store(const KeychainItem& item, const QByteArray& value) override { inner_.store(item, value); }
+    void erase(const KeychainItem& item) override { inner_.erase(item); }
+    [[nodiscard]] std::vector<QString> accounts(const QString& service,
+                                                const std::optional<QString>& group) const override
+    {
+        return inner_.accounts(service, group);
+    }
+
+private:
+    Keychain& inner_;
+    bool refuses_;
+};
+
+} // namespace
+
+TEST(SettingsMigration, PairingKeysMoveIntoTheGroupOnceAndStayWhereTheyWere)
+{
+    Place p;
+    p.keychain.store(KeyStore::query(u"station"_qs), "legacy key");
+    p.keychain.store(KeyStore::query(u"device.abc"_qs, u"g"_qs), "already there");
+    p.keychain.store(KeyStore::query(u"device.abc"_qs), "older");
+    const MigrationFacts facts{u"pl.vesmarick.mac"_qs, u"g"_qs, std::nullopt};
+
+    EXPECT_EQ(migrateSettings(p.settings, p.keychain, facts, when), u"g"_qs);
+    EXPECT_EQ(p.key(u"station"_qs, u"g"_qs), "legacy key");
+    EXPECT_EQ(p.key(u"device.abc"_qs, u"g"_qs), "already there"); // a key in the group keeps its value
+    EXPECT_EQ(p.key(u"station"_qs, std::nullopt), "legacy key");  // the old one is never deleted
+    EXPECT_EQ(p.key(u"przeniesione.z-pliku"_qs, u"g"_qs), "2025-06-15T15:06:40Z");
+
+    p.keychain.store(KeyStore::query(u"device.late"_qs), "after the move");
+    EXPECT_EQ(migrateSettings(p.settings, p.keychain, facts, when), u"g"_qs);
+    EXPECT_FALSE(p.key(u"device.late"_qs, u"g"_qs)); // the marker ends the move for good
+}
+
+TEST(SettingsMigration, TheGroupDependsOnWhatTheBundleNamesAndOnTheMove)
+{
+    const struct {
+        const char* what;
+        MigrationFacts facts;
+        bool oldStoreFails;
+        std::optional<QString> group;
+        bool marker;
+    } cases[] = {
+        {"no group named", {u"pl.vesmarick.mac"_qs, std::nullopt, {}}, false, std::nullopt, false},
+        {"an empty group", {u"pl.vesmarick.mac"_qs, u""_qs, {}}, false, std::nullopt, false},
+        {"another build marks without moving", {u"pl.vesmarick.linux"_qs, u"g"_qs, {}}, false, u"g"_qs, true},
+        {"a move that fails is tried next time", {u"pl.vesmarick.mac"_qs, u"g"_qs, {}}, true, std::nullopt, false},
+    };
+    for (const auto& row : cases) {
+        Place p;
+        p.keychain.store(KeyStore::query(u"station"_qs), "legacy key");
+        Refusing keychain{p.keychain, row.oldStoreFails};
+        EXPECT_EQ(migrateSettings(p.settings, keychain, row.facts, when), row.group) << row.what;
+        EXPECT_EQ(p.key(u"przeniesione.z-pliku"_qs, u"g"_qs).has_value(), row.marker) << row.what;
+        EXPECT_FALSE(p.keychain.accounts(u"pl.vesmarick.pairing"_qs, u"g"_qs).size() > std::size_t(row.marker))
+            << row.what;
+    }
+}
+
+TEST(SettingsMigration, FormerSettingsAreTakenOnceAndOnlyWhenTheyHoldAnIdentifier)
+{
+    const std::map<QString, nlohmann::json> worth{{u"macID"_qs, "AAAAAAAAAAA"}, {u"tab"_qs, "sessions"}};
+    const std::map<QString, nlohmann::json> idle{{u"tab"_qs, "sessions"}};
+    {
+        Place p;
+        p.settings.setText(u"tab", u"sent"_qs);
+        (void)migrateSettings(p.settings, p.keychain, {u"pl.vesmarick.linux"_qs, u"g"_qs, worth}, when);
+        EXPECT_EQ(p.settings.text(u"macID"), u"AAAAAAAAAAA"_qs);
+        EXPECT_EQ(p.settings.text(u"tab"), u"sessions"_qs); // the former value wins
+        EXPECT_EQ(p.settings.text(u"przejeteUstawienia"), u"2025-06-15T15:06:40Z"_qs);
+        p.settings.setText(u"tab", u"sent"_qs);
+        (void)migrateSettings(p.settings, p.keychain, {u"pl.vesmarick.linux"_qs, u"g"_qs, worth}, when);
+        EXPECT_EQ(p.settings.text(u"tab"), u"sent"_qs); // taken once
+    }
+    {
+        Place p;
+        (void)migrateSettings(p.settings, p.keychain, {u"pl.vesmarick.linux"_qs, u"g"_qs, idle}, when);
+        EXPECT_FALSE(p.settings.contains(u"tab"));
+        EXPECT_FALSE(p.settings.contains(u"przejeteUstawienia"));
+    }
+    {
+        Place p; // the former build itself takes nothing from itself
+        (void)migrateSettings(p.settings, p.keychain, {u"pl.vesmarick.mac"_qs, u"g"_qs, worth}, when);
+        EXPECT_FALSE(p.settings.contains(u"macID"));
+    }
+}
