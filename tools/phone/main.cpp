@@ -5,6 +5,7 @@
 #include "kit/link/PairingLink.h"
 #include "kit/link/Uplink.h"
 #include "tools/phone/MacFinder.h"
+#include "tools/phone/ParcelCommand.h"
 #include "tools/phone/PhoneOptions.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,8 @@ Task<void> throwAll(PhoneOptions options, PairingLink link, std::vector<Outgoing
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    if (application.arguments().value(1) == u"parcel")
+        return parcelCommand(application.arguments());
     PhoneOptions options;
     try {
         options = PhoneOptions::parse(application.arguments());
