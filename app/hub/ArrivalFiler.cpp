@@ -61,8 +61,8 @@ Arrival ArrivalFiler::file(const ReceivedItem& item, const std::filesystem::path
     return arrival;
 }
 
-std::vector<Arrival> ArrivalFiler::file(std::span<const ReceivedParcel::Item> items, const std::filesystem::path& folder,
-                                        WallTime now)
+std::vector<Arrival> ArrivalFiler::file(std::span<const ReceivedParcel::Item> items,
+                                        const std::filesystem::path& folder, WallTime now)
 {
     std::error_code made;
     std::filesystem::create_directories(folder, made);

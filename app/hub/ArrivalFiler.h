@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/hub/Arrival.h"
-#include "kit/parcels/ReceivedParcel.h"
 #include "base/Clock.h"
 #include "kit/link/ReceivedItem.h"
+#include "kit/parcels/ReceivedParcel.h"
 
 #include <QStringView>
 

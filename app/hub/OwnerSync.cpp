@@ -31,9 +31,15 @@ QString keeperFailure(const std::exception& error)
 } // namespace
 
 OwnerSync::OwnerSync(Parts parts, Hooks hooks)
-    : shared_(parts.shared), secrets_(parts.secrets), clock_(parts.clock), peopleFile_(std::move(parts.peopleFile)),
-      trustedKeys_(std::move(parts.trustedKeys)), macName_(std::move(parts.macName)), book_(parts.agents),
-      hooks_(std::move(hooks)), person_(parts.shared, parts.secrets, PersonKeeper::Role::receives, parts.clock)
+    : shared_(parts.shared),
+      secrets_(parts.secrets),
+      clock_(parts.clock),
+      peopleFile_(std::move(parts.peopleFile)),
+      trustedKeys_(std::move(parts.trustedKeys)),
+      macName_(std::move(parts.macName)),
+      book_(parts.agents),
+      hooks_(std::move(hooks)),
+      person_(parts.shared, parts.secrets, PersonKeeper::Role::receives, parts.clock)
 {
     if (parts.nameServer) {
         directory_ = std::make_unique<NameDirectory>(*parts.nameServer, parts.http);

@@ -33,7 +33,9 @@ ParcelIntake::ParcelIntake(Settings& settings, Clock& clock, LookUp lookUp)
           throw PostboxError(PostboxError::Case::noPlace);
           co_return;
       }),
-      settings_(settings), clock_(clock), lookUp_(std::move(lookUp))
+      settings_(settings),
+      clock_(clock),
+      lookUp_(std::move(lookUp))
 {
     try {
         if (const auto stored = settings_.value(settingsKey)) {

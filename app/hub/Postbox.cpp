@@ -72,28 +72,31 @@ Task<void> handOver(std::weak_ptr<Postbox*> weak, ReceivedParcel parcel)
 } // namespace
 
 Postbox::Postbox(Parts parts)
-    : secrets_(parts.secrets), http_(parts.http), clock_(parts.clock),
-      macName_(std::move(parts.macName)), staging_(parts.work / "Incoming"), outbox_(parts.work / "Outgoing"),
-      power_(parts.power), sanitizer_(std::move(parts.sanitizer)),
-      owner_(
-          OwnerSync::Parts{parts.shared, parts.secrets, parts.clock, parts.http, parts.support / "people.json",
-                           RelayServer::defaultServer(parts.settings),
-                           NameProof::trustedKeys(parts.settings.text(u"nameServerKey")), macName_, parts.agents},
-          OwnerSync::Hooks{[this] {
-                               if (onBoxReady)
-                                   onBoxReady();
-                           },
-                           [this](std::vector<Person> removed) {
-                               if (onPeopleRemoved)
-                                   onPeopleRemoved(removed);
-                           },
-                           [this] {
-                               announce(Field::store);
-                               announce(Field::agents);
-                           },
-                           [this] {
-                               return OwnerSync::Relay{deviceCard(), identity(), keys_, activeAccount(), sender_.get()};
-                           }}),
+    : secrets_(parts.secrets),
+      http_(parts.http),
+      clock_(parts.clock),
+      macName_(std::move(parts.macName)),
+      staging_(parts.work / "Incoming"),
+      outbox_(parts.work / "Outgoing"),
+      power_(parts.power),
+      sanitizer_(std::move(parts.sanitizer)),
+      owner_(OwnerSync::Parts{parts.shared, parts.secrets, parts.clock, parts.http, parts.support / "people.json",
+                              RelayServer::defaultServer(parts.settings),
+                              NameProof::trustedKeys(parts.settings.text(u"nameServerKey")), macName_, parts.agents},
+             OwnerSync::Hooks{
+                 [this] {
+                     if (onBoxReady)
+                         onBoxReady();
+                 },
+                 [this](std::vector<Person> removed) {
+                     if (onPeopleRemoved)
+                         onPeopleRemoved(removed);
+                 },
+                 [this] {
+                     announce(Field::store);
+                     announce(Field::agents);
+                 },
+                 [this] { return OwnerSync::Relay{deviceCard(), identity(), keys_, activeAccount(), sender_.get()}; }}),
       intake_(parts.settings, parts.clock, [this](const QByteArray& key) { return lookUpSender(key); }),
       session_(parts.http, parts.clock, parts.secrets, staging_,
                RelaySession::Hooks{

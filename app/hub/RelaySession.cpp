@@ -53,7 +53,11 @@ Task<void> deleteQuietly(std::shared_ptr<BoxClient> client, BoxKeys keys)
 
 RelaySession::RelaySession(HttpClient& http, Clock& clock, SecretStore& secrets, std::filesystem::path staging,
                            Hooks hooks)
-    : http_(http), clock_(clock), secrets_(secrets), staging_(std::move(staging)), hooks_(std::move(hooks)),
+    : http_(http),
+      clock_(clock),
+      secrets_(secrets),
+      staging_(std::move(staging)),
+      hooks_(std::move(hooks)),
       home_(std::make_unique<QObject>())
 {
 }
@@ -123,10 +127,7 @@ void RelaySession::retire(std::unique_ptr<ParcelReceiver> receiver)
     if (!receiver)
         return;
     QMetaObject::invokeMethod(
-        home_.get(),
-        [gone = std::shared_ptr<ParcelReceiver>(std::move(receiver))] {
-            gone->stop();
-        },
+        home_.get(), [gone = std::shared_ptr<ParcelReceiver>(std::move(receiver))] { gone->stop(); },
         Qt::QueuedConnection);
 }
 

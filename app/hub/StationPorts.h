@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/hub/Arrival.h"
-#include "kit/parcels/ReceivedParcel.h"
 #include "base/Task.h"
 #include "kit/identity/DeviceCard.h"
 #include "kit/identity/DeviceIdentity.h"
@@ -15,6 +14,7 @@
 #include "kit/model/NameGift.h"
 #include "kit/model/ProjectFolder.h"
 #include "kit/model/RelayAccount.h"
+#include "kit/parcels/ReceivedParcel.h"
 
 #include <QString>
 

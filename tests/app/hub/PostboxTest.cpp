@@ -1,5 +1,5 @@
-#include "app/hub/OwnerSync.h"
 #include "app/hub/Postbox.h"
+#include "app/hub/OwnerSync.h"
 #include "app/hub/Station.h"
 #include "base/PrivateFile.h"
 #include "kit/link/Pairing.h"
@@ -10,10 +10,9 @@
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
 #include "tests/kit/people/Cards.h"
+#include "tests/support/InProcessRelay.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
-#include "tools/relay/StandInRelay.h"
-#include "tools/relay/ThrowawayAuthority.h"
 
 #include <QProcess>
 
@@ -30,7 +29,8 @@ namespace {
 void pause(std::chrono::milliseconds time)
 {
     SystemClock clock;
-    test::run([](Clock& clock, std::chrono::milliseconds time) -> Task<void> { co_await clock.sleep(time); }(clock, time));
+    test::run(
+        [](Clock& clock, std::chrono::milliseconds time) -> Task<void> { co_await clock.sleep(time); }(clock, time));
 }
 
 // The real client, except for what a test arms: registrations of a mailbox that the relay no longer
@@ -61,25 +61,7 @@ public:
     void writeConcealed(const QString&) override {}
 };
 
-// The stand-in relay in this process, over HTTPS on loopback, trusted through SSL_CERT_FILE.
-struct Relay {
-    fs::path root = test::freshFolder("relay");
-    ThrowawayAuthority authority = ThrowawayAuthority::make(root / "ca");
-    StandInRelay relay{{root / "data", authority.certificate, authority.key, 0, std::chrono::milliseconds{300}}};
-
-    Relay()
-    {
-        ::setenv("SSL_CERT_FILE", authority.authority.c_str(), 1);
-        relay.start();
-    }
-    ~Relay()
-    {
-        relay.stop();
-        ::unsetenv("SSL_CERT_FILE");
-    }
-    UrlText url() const { return *UrlText::parse(QString::fromStdString(relay.url())); }
-    RelayAccount account() { return {url(), QString::fromStdString(relay.addAccount())}; }
-};
+using Relay = test::InProcessRelay;
 
 // A real Station and Postbox over memory stores, the stand-in relay and a phone that pairs over the
 // local link and sends through the relay with the stand-in phone program.
@@ -366,9 +348,8 @@ TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
     ASSERT_FALSE(mac.storeIsShared());
     const test::Someone ewa;
     const auto ewaCard = test::device(3, u"Ewa"_s, 'E');
-    mac.store().change([&](People& people) {
-        people.list.push_back(test::entry(ewaCard, Person::State::added, test::pinFor(ewa)));
-    });
+    mac.store().change(
+        [&](People& people) { people.list.push_back(test::entry(ewaCard, Person::State::added, test::pinFor(ewa))); });
 
     // The phone makes the owner's identity and adds Ola, both in the shared store.
     PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
@@ -376,9 +357,8 @@ TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
     PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
     const test::Someone ola;
     const auto olaCard = test::device(4, u"Ola"_s, 'O');
-    phonePeople.change([&](People& people) {
-        people.list.push_back(test::entry(olaCard, Person::State::added, test::pinFor(ola)));
-    });
+    phonePeople.change(
+        [&](People& people) { people.list.push_back(test::entry(olaCard, Person::State::added, test::pinFor(ola))); });
     const Key32 rejected = test::filled(7);
     mac.store().block(rejected);
 
