@@ -61,8 +61,8 @@ Arrival ArrivalFiler::file(const ReceivedItem& item, const std::filesystem::path
     return arrival;
 }
 
-std::vector<Arrival> ArrivalFiler::file(std::span<const Parcel::Item> items, const std::filesystem::path& folder,
-                                        WallTime now)
+std::vector<Arrival> ArrivalFiler::file(std::span<const ReceivedParcel::Item> items,
+                                        const std::filesystem::path& folder, WallTime now)
 {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
@@ -82,7 +82,7 @@ std::vector<Arrival> ArrivalFiler::file(std::span<const Parcel::Item> items, con
     };
     for (const auto& item : items) {
         if (item.kind == ItemKind::text) {
-            QFile in(QString::fromStdString(item.file.string()));
+            QFile in(QString::fromStdString(item.url.string()));
             if (!in.open(QIODevice::ReadOnly)) {
                 undo();
                 throw FilingError(FilingError::Case::read, in.errorString().toStdString());
@@ -91,8 +91,8 @@ std::vector<Arrival> ArrivalFiler::file(std::span<const Parcel::Item> items, con
             continue;
         }
         try {
-            const auto landed = moveInto(item.file, FileNames::safe(item.name), folder);
-            moved.emplace_back(landed, item.file);
+            const auto landed = moveInto(item.url, FileNames::safe(item.name), folder);
+            moved.emplace_back(landed, item.url);
             Quarantine::mark(landed);
             arrivals.push_back(Arrival::file(landed, item.kind, now));
         } catch (const std::exception& error) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/hub/Arrival.h"
-#include "app/hub/Parcel.h"
 #include "base/Clock.h"
 #include "kit/link/ReceivedItem.h"
+#include "kit/parcels/ReceivedParcel.h"
 
 #include <QStringView>
 
@@ -40,7 +40,7 @@ public:
 
     /// All or nothing: on a FilingError every file already moved is moved back to where it came from,
     /// so that the caller can try another folder.
-    [[nodiscard]] static std::vector<Arrival> file(std::span<const Parcel::Item> items,
+    [[nodiscard]] static std::vector<Arrival> file(std::span<const ReceivedParcel::Item> items,
                                                    const std::filesystem::path& folder, WallTime now);
 
     /// Moves `from` into `folder` under the first free form of `name`, and gives where it went.

@@ -238,7 +238,7 @@ void Station::setCapsules(CapsuleKeeper* capsules)
 
 RelaySide::Place Station::placer()
 {
-    return [weak = std::weak_ptr(self_)](Parcel parcel, ParcelFrom from, QString label) -> Task<void> {
+    return [weak = std::weak_ptr(self_)](ReceivedParcel parcel, ParcelFrom from, QString label) -> Task<void> {
         const auto alive = weak.lock();
         if (!alive)
             throw std::runtime_error("the Station is gone"); // the parcel stays on the relay
@@ -725,7 +725,7 @@ void Station::forgetArrival(const QUuid& id)
     inbox_.forget(id);
 }
 
-Task<void> Station::place(Parcel parcel, ParcelFrom from, QString label)
+Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label)
 {
     const bool ownDevice = from.which() == ParcelFrom::Case::device;
     if (parcel.capsule && ownDevice) {
@@ -734,7 +734,7 @@ Task<void> Station::place(Parcel parcel, ParcelFrom from, QString label)
         capsules_->keep(parcel);
         co_return;
     }
-    std::vector<Parcel::Item> items;
+    std::vector<ReceivedParcel::Item> items;
     if (phoneRequests_) {
         items = phoneRequests_->take(parcel);
     } else {
@@ -756,7 +756,7 @@ Task<void> Station::place(Parcel parcel, ParcelFrom from, QString label)
         }
     });
     const double sentAgo =
-        parcel.sent ? std::abs(std::chrono::duration<double>(clock_.now() - *parcel.sent).count()) : freshSeconds + 1;
+        parcel.sent ? std::abs(UnixTime::from(clock_.now()).seconds - parcel.sent->seconds) : freshSeconds + 1;
     const bool fresh = parcel.sent && sentAgo <= freshSeconds && parcel.age <= freshSeconds;
     const bool copy = ownDevice && fresh && copiesOnArrival_;
     const auto count = std::int64_t(arrivals.size());

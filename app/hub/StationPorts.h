@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/hub/Arrival.h"
-#include "app/hub/Parcel.h"
 #include "base/Task.h"
 #include "kit/identity/DeviceCard.h"
 #include "kit/identity/DeviceIdentity.h"
@@ -15,6 +14,7 @@
 #include "kit/model/NameGift.h"
 #include "kit/model/ProjectFolder.h"
 #include "kit/model/RelayAccount.h"
+#include "kit/parcels/ReceivedParcel.h"
 
 #include <QString>
 
@@ -35,7 +35,7 @@ struct IncomingNow;
 class RelaySide {
 public:
     /// The Station's placing step for parcels: lands the parcel or throws, so that it stays on the relay.
-    using Place = std::function<Task<void>(Parcel parcel, ParcelFrom from, QString label)>;
+    using Place = std::function<Task<void>(ReceivedParcel parcel, ParcelFrom from, QString label)>;
 
     virtual ~RelaySide() = default;
 
@@ -78,7 +78,7 @@ public:
     /// True when it kept the file.
     virtual bool keep(const ReceivedItem& item, const CapsuleTerm& term) = 0;
     /// Throws when it cannot keep the parcel.
-    virtual void keep(const Parcel& parcel) = 0;
+    virtual void keep(const ReceivedParcel& parcel) = 0;
     [[nodiscard]] virtual PlivResponse answer(const std::optional<CapsuleCommand>& command) = 0;
     /// The Station's call for the items of a capsule that fell due.
     std::function<void(std::vector<std::pair<ItemHeader, std::filesystem::path>>)> onDue;
@@ -89,7 +89,7 @@ class PhoneRequests {
 public:
     virtual ~PhoneRequests() = default;
     /// Settles the request when the parcel answers or refuses it; the items that are to land.
-    virtual std::vector<Parcel::Item> take(const Parcel& parcel) = 0;
+    virtual std::vector<ReceivedParcel::Item> take(const ReceivedParcel& parcel) = 0;
     /// An item came over the local link: a request still waiting counts as answered.
     virtual void markAnswered() = 0;
 };

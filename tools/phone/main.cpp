@@ -6,6 +6,7 @@
 #include "kit/link/Uplink.h"
 #include "tools/phone/HandOver.h"
 #include "tools/phone/MacFinder.h"
+#include "tools/phone/ParcelCommand.h"
 #include "tools/phone/PhoneOptions.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     if (const auto words = application.arguments().mid(1); phone::isHandOver(words))
         return phone::handOver(words);
+    if (application.arguments().value(1) == u"parcel")
+        return parcelCommand(application.arguments());
     PhoneOptions options;
     try {
         options = PhoneOptions::parse(application.arguments());

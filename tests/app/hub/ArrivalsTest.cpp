@@ -118,7 +118,7 @@ TEST(ArrivalFiler, AParcelThatFailsMidwayPutsEveryFileBack)
     const auto root = test::freshFolder("parcel");
     const auto one = staged(root / "incoming", "one.jpg", "1");
     const auto two = staged(root / "incoming", "two.jpg", "2");
-    const std::vector<Parcel::Item> items = {
+    const std::vector<ReceivedParcel::Item> items = {
         {one, QStringLiteral("one.jpg"), ItemKind::photo, 1},
         {two, QStringLiteral("two.jpg"), ItemKind::photo, 1},
         {root / "incoming" / "gone.jpg", QStringLiteral("gone.jpg"), ItemKind::photo, 1},
@@ -129,7 +129,7 @@ TEST(ArrivalFiler, AParcelThatFailsMidwayPutsEveryFileBack)
     EXPECT_TRUE(fs::is_empty(root / "Downloads"));
 
     // So the second try, elsewhere, has everything to move.
-    const std::vector<Parcel::Item> whole(items.begin(), items.begin() + 2);
+    const std::vector<ReceivedParcel::Item> whole(items.begin(), items.begin() + 2);
     const auto arrivals = ArrivalFiler::file(whole, root / "Odebrane", now);
     ASSERT_EQ(arrivals.size(), 2U);
     EXPECT_EQ(*PrivateFile::read(*arrivals[1].url), "2");
@@ -139,7 +139,7 @@ TEST(ArrivalFiler, ParcelNamesAreMadeSafe)
 {
     const auto root = test::freshFolder("names");
     const auto file = staged(root / "incoming", "blob", "x");
-    const std::vector<Parcel::Item> items = {{file, QStringLiteral("../../.bashrc"), ItemKind::file, 1}};
+    const std::vector<ReceivedParcel::Item> items = {{file, QStringLiteral("../../.bashrc"), ItemKind::file, 1}};
     const auto arrivals = ArrivalFiler::file(items, root / "Downloads", now);
     EXPECT_EQ(arrivals[0].url->parent_path(), root / "Downloads");
     EXPECT_FALSE(arrivals[0].name.startsWith(u'.'));

@@ -98,7 +98,7 @@ TEST(Station, AParcelLandsAndFailsWhenTheStationIsGone)
     auto place = h.station->placer();
     const auto staged = test::freshFolder("incoming") / "p.jpg";
     PrivateFile::write("p", staged);
-    Parcel parcel;
+    ReceivedParcel parcel;
     parcel.share = QStringLiteral("s");
     parcel.items = {{staged, QStringLiteral("p.jpg"), ItemKind::photo, 1}};
     test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola")));

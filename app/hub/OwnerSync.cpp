@@ -1,0 +1,258 @@
+#include "app/hub/OwnerSync.h"
+
+#include "base/Log.h"
+#include "kit/people/SenderLookup.h"
+#include "kit/relay/BoxClient.h"
+#include "platform/Keychain.h"
+
+namespace plivok {
+
+namespace {
+
+const Log log{"skrzynka"};
+
+QString keeperFailure(const std::exception& error)
+{
+    if (const auto* keeper = dynamic_cast<const PersonKeeperError*>(&error)) {
+        switch (keeper->which()) {
+        case PersonKeeperError::Case::unreadableEntry:
+            return QStringLiteral("unreadableEntry");
+        case PersonKeeperError::Case::cardTooLarge:
+            return QStringLiteral("cardTooLarge");
+        case PersonKeeperError::Case::invalidKey:
+            return QStringLiteral("invalidKey");
+        }
+    }
+    if (const auto* keychain = dynamic_cast<const KeychainError*>(&error))
+        return QStringLiteral("kod %1").arg(int(keychain->reason()));
+    return QStringLiteral("kod -1");
+}
+
+} // namespace
+
+OwnerSync::OwnerSync(Parts parts, Hooks hooks)
+    : shared_(parts.shared),
+      secrets_(parts.secrets),
+      clock_(parts.clock),
+      peopleFile_(std::move(parts.peopleFile)),
+      trustedKeys_(std::move(parts.trustedKeys)),
+      macName_(std::move(parts.macName)),
+      book_(parts.agents),
+      hooks_(std::move(hooks)),
+      person_(parts.shared, parts.secrets, PersonKeeper::Role::receives, parts.clock)
+{
+    if (parts.nameServer) {
+        directory_ = std::make_unique<NameDirectory>(*parts.nameServer, parts.http);
+        names_ = std::make_unique<NameKeeper>(
+            person_, *directory_,
+            [&http = parts.http, &clock = parts.clock](const UrlText& server) -> std::shared_ptr<PosterRegistry> {
+                return std::make_shared<BoxClient>(server, http, clock);
+            },
+            trustedKeys_, clock_);
+    }
+    storeIsShared_ = person_.canUseSharedIdentity();
+    store_ = makeStore(storeIsShared_);
+    if (store_->problem())
+        log.error("ludzie: pliku nie da się odczytać (%1), zostaje bez zmian", *store_->problem());
+}
+
+OwnerSync::~OwnerSync() = default;
+
+std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared)
+{
+    return std::make_unique<PeopleStore>(peopleFile_, shared ? &shared_ : nullptr, secrets_,
+                                         [&clock = clock_] { return clock.now(); });
+}
+
+void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& card)
+{
+    if (card) {
+        const PersonCard::Device device{card->pub, card->kind, card->server, card->box};
+        try {
+            const auto change = person_.update(device, macName_);
+            if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
+                hooks_.boxReady();
+        } catch (const std::exception& error) {
+            log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
+        }
+    }
+    refreshStore();
+}
+
+void OwnerSync::refreshStore()
+{
+    bool shared = false;
+    try {
+        shared = person_.canUseSharedIdentity();
+    } catch (const std::exception&) {
+        return; // a store that cannot say keeps the list where it is
+    }
+    if (shared == storeIsShared_)
+        return;
+    auto previous = std::move(store_);
+    storeIsShared_ = shared;
+    store_ = makeStore(shared);
+    // The shared store already holds the merged list of every device, so binding to it takes that list
+    // as it stands; only a list leaving the shared store is carried into the file.
+    if (!shared) {
+        const auto list = previous->people();
+        store_->change([&list](People& people) { people = list; });
+    }
+    store_->carryRejected(*previous);
+    if (hooks_.changed)
+        hooks_.changed();
+}
+
+void OwnerSync::reloadPeople()
+{
+    const auto reloaded = store_->reload();
+    if (!reloaded.arrived.empty() && hooks_.boxReady)
+        hooks_.boxReady();
+    if (!reloaded.removed.empty() && hooks_.peopleRemoved)
+        hooks_.peopleRemoved(reloaded.removed);
+    if (!book_)
+        return;
+    book_->purgeRemoved(clock_.now());
+    reloadAgents();
+    syncAgents();
+}
+
+void OwnerSync::reloadAgents()
+{
+    if (!book_)
+        return;
+    auto list = book_->activeEntries();
+    if (list == agents_)
+        return;
+    agents_ = std::move(list);
+    if (hooks_.changed)
+        hooks_.changed();
+}
+
+std::optional<SignedPersonCard> OwnerSync::takePerson(const std::optional<QByteArray>& person,
+                                                      const std::optional<QByteArray>& personKey,
+                                                      const std::optional<SignedPersonCard>& card)
+{
+    if (!personKey || !card)
+        return std::nullopt;
+    try {
+        if (!person_.isWaitingForIdentity())
+            return std::nullopt;
+        if (person_.receiveIdentity(person, *personKey, *card) == PersonKeeper::Change::none)
+            return std::nullopt;
+    } catch (const std::exception& error) {
+        log.error("klucz osoby z sync: %1", keeperFailure(error));
+        return std::nullopt;
+    }
+    refreshStore();
+    if (hooks_.boxReady)
+        hooks_.boxReady();
+    return person_.ownSignedCard();
+}
+
+std::optional<SignedPersonCard> OwnerSync::takeName(const std::optional<NameGift>& gift,
+                                                    const std::optional<QByteArray>& proven)
+{
+    if (!names_ || !gift)
+        return std::nullopt;
+    try {
+        const auto key = proven ? key32(*proven) : std::nullopt;
+        if (!names_->adopt(gift->handle, gift->proof, key))
+            return std::nullopt;
+    } catch (const std::exception& error) {
+        log.error("@nazwa z sync: %1", QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+    if (hooks_.boxReady)
+        hooks_.boxReady();
+    return person_.ownSignedCard();
+}
+
+Task<void> OwnerSync::maintainNames(std::optional<BoxKeys> keys, std::optional<UrlText> server)
+{
+    if (!names_)
+        co_return;
+    co_await names_->maintain(std::move(keys), std::move(server));
+}
+
+void OwnerSync::syncAgents()
+{
+    if (syncing_) {
+        syncAgain_ = true;
+        return;
+    }
+    if (!book_ || !hooks_.relay)
+        return;
+    auto relay = hooks_.relay();
+    if (!relay.identity || !relay.keys || !relay.account || !relay.card || !relay.card->box || !relay.sender)
+        return;
+    syncing_ = true;
+    scope_.spawn(exchange({relay.identity->copy(), *relay.card, *relay.keys, *relay.account, relay.sender}));
+}
+
+Task<void> OwnerSync::exchange(AgentBook::Exchange with)
+{
+    std::size_t gone = 0;
+    try {
+        gone = co_await book_->exchange(std::move(with));
+    } catch (const std::exception& error) {
+        log.error("agenci: wymiana nie wyszła (%1)", QString::fromUtf8(error.what()));
+    }
+    syncing_ = false;
+    if (gone > 0) {
+        log.notice("agenci odłączeni sami (skrzynki nie ma): %1", qint64(gone));
+        book_->purgeRemoved(clock_.now());
+        reloadAgents();
+        syncAgents();
+    } else if (syncAgain_) {
+        syncAgain_ = false;
+        syncAgents();
+    }
+}
+
+void OwnerSync::disconnect(const AgentEntry& agent)
+{
+    if (!book_)
+        return;
+    try {
+        book_->markRemoved(agent.id, clock_.now());
+    } catch (const std::exception& error) {
+        log.error("agent: odłączenia nie da się zapisać (%1)", QString::fromUtf8(error.what()));
+    }
+    book_->purgeRemoved(clock_.now());
+    reloadAgents();
+    syncAgents();
+}
+
+bool OwnerSync::agentBoxGone(const QString& id) const
+{
+    return book_ && book_->boxGone(id);
+}
+
+SenderTrust OwnerSync::trust(const Key32& key, const std::vector<DeviceCard>& ownCards)
+{
+    std::vector<AgentEntry> chosen = agents_;
+    if (book_ && std::ranges::any_of(agents_, [&](const AgentEntry& agent) { return agent.pub == key; }))
+        chosen = book_->activeEntries();
+    if (book_ && chosen != agents_) {
+        book_->purgeRemoved(clock_.now());
+        reloadAgents();
+        syncAgents();
+    }
+    return SenderLookup::trust(key, ownCards, store_->people(), chosen);
+}
+
+CardOutcome OwnerSync::takeCard(const DeviceCard& card, const std::optional<QString>& via)
+{
+    CardOutcome outcome = CardOutcome::ignored();
+    const auto now = clock_.now();
+    const PeopleStore& store = *store_;
+    const People::Blocked blocked = [&store](const Key32& person) { return store.isBlocked(person); };
+    store_->change([&](People& people) {
+        outcome = people.received(card, via, now, trustedKeys_, blocked);
+        people.trimAsking(10);
+    });
+    return outcome;
+}
+
+} // namespace plivok

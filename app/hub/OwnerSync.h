@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/hub/AgentBook.h"
+#include "base/Clock.h"
+#include "base/Task.h"
+#include "kit/identity/DeviceCard.h"
+#include "kit/identity/SenderTrust.h"
+#include "kit/identity/SignedPersonCard.h"
+#include "kit/model/NameGift.h"
+#include "kit/ownid/NameDirectory.h"
+#include "kit/ownid/NameKeeper.h"
+#include "kit/ownid/PersonKeeper.h"
+#include "kit/people/CardOutcome.h"
+#include "kit/people/PeopleStore.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace plivok {
+
+class HttpClient;
+class SecretStore;
+class SharedStore;
+
+/// The owner's world as this computer shares it with the owner's other devices: the person identity it
+/// receives from a phone, the @name, the people list bound to the shared store exactly while the shared
+/// identity can be used, and the paired agents. Nothing here makes an identity. Main thread.
+class OwnerSync {
+public:
+    struct Parts {
+        SharedStore& shared;
+        SecretStore& secrets;
+        Clock& clock;
+        HttpClient& http;
+        std::filesystem::path peopleFile;
+        /// The service's public address for the @name directory; without it there is no @name keeper.
+        std::optional<UrlText> nameServer;
+        std::vector<QByteArray> trustedKeys;
+        QString macName;
+        /// May be null: then there are no agents.
+        AgentBook* agents = nullptr;
+    };
+
+    /// What the relay side tells this part at the moment it asks.
+    struct Relay {
+        std::optional<DeviceCard> card;
+        const DeviceIdentity* identity = nullptr;
+        std::optional<BoxKeys> keys;
+        std::optional<RelayAccount> account;
+        CardSender* sender = nullptr;
+    };
+
+    struct Hooks {
+        /// The mailbox or the owner's own card changed.
+        std::function<void()> boxReady;
+        std::function<void(std::vector<Person>)> peopleRemoved;
+        /// The people store was replaced, or the agents changed.
+        std::function<void()> changed;
+        std::function<Relay()> relay;
+    };
+
+    OwnerSync(Parts parts, Hooks hooks);
+    ~OwnerSync();
+    OwnerSync(const OwnerSync&) = delete;
+    OwnerSync& operator=(const OwnerSync&) = delete;
+
+    [[nodiscard]] PersonKeeper& person() { return person_; }
+    [[nodiscard]] const PersonKeeper& person() const { return person_; }
+    [[nodiscard]] NameKeeper* names() { return names_.get(); }
+    [[nodiscard]] PeopleStore& store() { return *store_; }
+    [[nodiscard]] const PeopleStore& store() const { return *store_; }
+    [[nodiscard]] bool storeIsShared() const { return storeIsShared_; }
+    [[nodiscard]] const std::vector<AgentEntry>& agents() const { return agents_; }
+    [[nodiscard]] const std::vector<QByteArray>& trustedKeys() const { return trustedKeys_; }
+    [[nodiscard]] bool agentSyncing() const { return syncing_; }
+
+    /// Tells the person keeper about this computer's own card, then rebinds the people list if needed.
+    void noteOwnDevice(bool announce, const std::optional<DeviceCard>& card);
+    /// Binds the people list to the shared store exactly while the shared identity can be used.
+    void refreshStore();
+    void reloadPeople();
+    /// The owner's card when the identity handed over by a phone was taken now.
+    std::optional<SignedPersonCard> takePerson(const std::optional<QByteArray>& person,
+                                               const std::optional<QByteArray>& personKey,
+                                               const std::optional<SignedPersonCard>& card);
+    /// The owner's card when the @name handed over was taken now for `proven`.
+    std::optional<SignedPersonCard> takeName(const std::optional<NameGift>& gift,
+                                             const std::optional<QByteArray>& proven);
+    Task<void> maintainNames(std::optional<BoxKeys> keys, std::optional<UrlText> server);
+
+    void syncAgents();
+    void disconnect(const AgentEntry& agent);
+    [[nodiscard]] bool agentBoxGone(const QString& id) const;
+
+    /// How far to trust a sender; an agent another device removed is noticed here.
+    SenderTrust trust(const Key32& key, const std::vector<DeviceCard>& ownCards);
+    /// Takes a card that came by parcel into the people list.
+    CardOutcome takeCard(const DeviceCard& card, const std::optional<QString>& via);
+
+private:
+    void reloadAgents();
+    Task<void> exchange(AgentBook::Exchange with);
+    [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared);
+
+    SharedStore& shared_;
+    SecretStore& secrets_;
+    Clock& clock_;
+    std::filesystem::path peopleFile_;
+    std::vector<QByteArray> trustedKeys_;
+    QString macName_;
+    AgentBook* book_;
+    Hooks hooks_;
+
+    PersonKeeper person_;
+    std::unique_ptr<NameDirectory> directory_;
+    std::unique_ptr<NameKeeper> names_;
+    bool storeIsShared_ = false;
+    std::unique_ptr<PeopleStore> store_;
+    std::vector<AgentEntry> agents_;
+    bool syncing_ = false;
+    bool syncAgain_ = false;
+    Scope scope_;
+};
+
+} // namespace plivok

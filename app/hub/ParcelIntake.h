@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/hub/StationPorts.h"
+#include "base/Clock.h"
+#include "base/Task.h"
+#include "kit/identity/ParcelFrom.h"
+#include "kit/parcels/ReceivedParcel.h"
+#include "kit/people/DeliveredShares.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace plivok {
+
+class Settings;
+
+/// Why the relay side did not take a parcel; the parcel stays on the relay and comes again.
+class PostboxError : public std::runtime_error {
+public:
+    enum class Case {
+        stillPlacing, ///< the same share is being placed right now
+        senderGone,   ///< nobody this computer knows has the sender's key any more
+        noPlace,      ///< nothing takes parcels: the Station is not there
+    };
+    explicit PostboxError(Case which);
+    [[nodiscard]] Case which() const { return which_; }
+
+private:
+    Case which_;
+};
+
+/// Hands each finished parcel to the placing step once: a share already placed is taken without placing
+/// it again, also after a restart, and one being placed is refused until that ends. Main thread.
+class ParcelIntake {
+public:
+    static constexpr auto settingsKey = u"deliveredShares";
+
+    /// Names the sender of a key, or nothing for a stranger.
+    using LookUp = std::function<std::optional<ParcelFrom>(const QByteArray& key)>;
+
+    /// Reads what was delivered before; an absent or unreadable record starts empty.
+    ParcelIntake(Settings& settings, Clock& clock, LookUp lookUp);
+
+    /// The placing step; until one is set every parcel is refused, so that it stays on the relay.
+    RelaySide::Place place;
+
+    /// Throws PostboxError, or what the placing step throws.
+    Task<void> deliver(ReceivedParcel parcel);
+
+    /// The words that name where a parcel came from.
+    [[nodiscard]] static QString label(const ParcelFrom& from);
+
+    [[nodiscard]] const DeliveredShares& delivered() const { return delivered_; }
+    [[nodiscard]] bool isPlacing(const QString& share) const { return placing_.contains(share); }
+
+private:
+    void remember(const QString& share);
+
+    Settings& settings_;
+    Clock& clock_;
+    LookUp lookUp_;
+    DeliveredShares delivered_;
+    QSet<QString> placing_;
+};
+
+} // namespace plivok
