@@ -111,7 +111,8 @@ Item {
         NoticeLines {
             id: lines
             stage: drip.stage
-            onSizeChanged: drip.stage.measured(width, height)
+            onWidthChanged: drip.stage.measured(width, height)
+            onHeightChanged: drip.stage.measured(width, height)
             Component.onCompleted: drip.stage.measured(width, height)
         }
         HoverHandler { id: wordsHover }

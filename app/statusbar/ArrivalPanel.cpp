@@ -4,6 +4,7 @@
 #include "app/ui/UiEnvironment.h"
 #include "platform/desktop/FloatingPanel.h"
 
+#include <QGuiApplication>
 #include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,14 +19,18 @@ namespace {
 using Number = IconDripStage::Number;
 using std::chrono::milliseconds;
 
-constexpr double lead = 52;     // the icon's centre from the window's end on its side
-constexpr double margin = 36;   // the icon's centre from the screen's end: 8 points, and half the bead
+constexpr double lead = 52;   // the icon's centre from the window's end on its side
+constexpr double margin = 36; // the icon's centre from the screen's end: 8 points, and half the bead
 
 } // namespace
 
 ArrivalPanel::ArrivalPanel(Parts parts, QObject* parent)
-    : QObject(parent), clock_(parts.clock), actions_(parts.actions), context_(std::move(parts.context)),
-      reduceMotion_(std::move(parts.reduceMotion)), previews_(std::move(parts.previews)),
+    : QObject(parent),
+      clock_(parts.clock),
+      actions_(parts.actions),
+      context_(std::move(parts.context)),
+      reduceMotion_(std::move(parts.reduceMotion)),
+      previews_(std::move(parts.previews)),
       stage_(new IconDripStage(parts.clock, this))
 {
     connect(stage_, &IconDripStage::hovered, this, &ArrivalPanel::hover);
@@ -71,6 +76,10 @@ void ArrivalPanel::makeWindow()
     floating_ = new FloatingPanel(*window_, FloatingPanel::Keys::never);
     window_->resize(DripGeometry::panelSize.toSize());
     QQmlComponent component{engine_.get(), QUrl{QStringLiteral("qrc:/qt/qml/Plivok/StatusBar/ArrivalDrip.qml")}};
+    if (!component.isReady()) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return;
+    }
     scene_.reset(component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(stage_)},
                                                         {QStringLiteral("opaqueCorners"), !floating_->translucent()}}));
     if (auto* item = qobject_cast<QQuickItem*>(scene_.get())) {
@@ -286,7 +295,8 @@ void ArrivalPanel::pressed(int index)
 void ArrivalPanel::shapeWindow()
 {
     // Without a compositor nothing shows through, so the window takes the drip's outline instead.
-    if (!window_ || !floating_ || floating_->translucent() || !window_->isVisible())
+    if (!window_ || !floating_ || floating_->translucent() || !window_->isVisible()
+        || QGuiApplication::platformName() != u"xcb")
         return;
     QPainterPath outline;
     outline.setFillRule(Qt::WindingFill);

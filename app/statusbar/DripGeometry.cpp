@@ -83,7 +83,8 @@ DripPlace pill(double ooze, QSizeF size, double anchor, double toward)
     const double o = std::clamp(ooze, 0.0, 1.08);
     const double o1 = std::min(o, 1.0);
     DripPlace out;
-    out.size = {std::max(1.0, beadSide + o1 * (size.width() - beadSide)), std::max(1.0, beadSide + o1 * (size.height() - beadSide))};
+    out.size = {std::max(1.0, beadSide + o1 * (size.width() - beadSide)),
+                std::max(1.0, beadSide + o1 * (size.height() - beadSide))};
     out.centre = {anchor + toward * (66 * o - 28 + out.size.width() / 2), 8 + std::max(size.height(), beadSide) / 2};
     return out;
 }

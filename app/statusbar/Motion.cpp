@@ -68,7 +68,7 @@ double Motion::value(Uptime now) const
     if (t >= length_)
         return to_;
     const double share = curve_.type == Curve::Type::spring ? curve_.spring.value(t, startSpeed_)
-                                                              : ease(curve_.type).valueForProgress(t / length_);
+                                                            : ease(curve_.type).valueForProgress(t / length_);
     return from_ + (to_ - from_) * share;
 }
 

@@ -35,7 +35,8 @@ void arrivalWords(NoticeWords& words, const Arrival& arrival, const std::optiona
     const bool missed = NoticeWords::missedDownloads(arrival, context.downloads);
 
     if (arrival.kind == ItemKind::text)
-        words.title = listed ? (listedCount > 1 ? clipboardWords(listedCount) : tx("Tekst w schowku · ⌘V")) : tx("Tekst");
+        words.title =
+            listed ? (listedCount > 1 ? clipboardWords(listedCount) : tx("Tekst w schowku · ⌘V")) : tx("Tekst");
     else
         words.title = arrival.name;
 
@@ -47,8 +48,7 @@ void arrivalWords(NoticeWords& words, const Arrival& arrival, const std::optiona
     else if (listed)
         words.subtitle = from + clipboardWords(listedCount);
     else if (sender)
-        words.subtitle =
-            tx("%@%@ · Pobrane", *sender, count < 2 ? QString{} : dot + tx("%lld rzeczy", qint64(count)));
+        words.subtitle = tx("%@%@ · Pobrane", *sender, count < 2 ? QString{} : dot + tx("%lld rzeczy", qint64(count)));
     else
         words.subtitle = count < 2 ? tx("W Pobranych") : tx("%lld rzeczy w Pobranych", qint64(count));
 
@@ -63,10 +63,10 @@ void arrivalWords(NoticeWords& words, const Arrival& arrival, const std::optiona
     if (onClipboard && !arrival.url)
         return;
     if (!onClipboard)
-        words.buttons.push_back(context.copied
-                                    ? NoticeButton{NoticeButton::Action::copy, tx("Skopiowano"),
-                                                   QStringLiteral("checkmark"), tx("Kopiuj do schowka")}
-                                    : NoticeButton{NoticeButton::Action::copy, tx("Kopiuj"), {}, tx("Kopiuj do schowka")});
+        words.buttons.push_back(
+            context.copied ? NoticeButton{NoticeButton::Action::copy, tx("Skopiowano"), QStringLiteral("checkmark"),
+                                          tx("Kopiuj do schowka")}
+                           : NoticeButton{NoticeButton::Action::copy, tx("Kopiuj"), {}, tx("Kopiuj do schowka")});
     if (!context.copied && arrival.url)
         words.buttons.push_back({NoticeButton::Action::open, tx("Otwórz"), {}, {}});
 }
@@ -163,7 +163,8 @@ NoticeWords NoticeWords::of(const Notice& notice, const Context& context)
             } else if constexpr (std::is_same_v<T, SessionNotice>) {
                 words.title = tx("Sesja w %@ ruszyła", QString::fromStdString(value.folder.filename().string()));
                 words.subtitle = oneLine(value.prompt);
-                const QString tool = value.agent == CodeAgent::codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
+                const QString tool =
+                    value.agent == CodeAgent::codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
                 words.buttons.push_back({NoticeButton::Action::showSession, tx("Pokaż w %@", tool), {}, {}});
             } else if constexpr (std::is_same_v<T, Notice::SessionFailed>) {
                 words.title = tx("Sesja nie ruszyła");

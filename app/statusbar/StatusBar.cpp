@@ -31,8 +31,14 @@ bool editingText()
 } // namespace
 
 StatusBar::StatusBar(Parts parts, QObject* parent)
-    : QObject(parent), station_(parts.station), clock_(parts.clock), menu_(parts.menu), clipboard_(parts.clipboard),
-      opener_(parts.opener), downloads_(std::move(parts.downloads)), paste_(std::move(parts.paste)),
+    : QObject(parent),
+      station_(parts.station),
+      clock_(parts.clock),
+      menu_(parts.menu),
+      clipboard_(parts.clipboard),
+      opener_(parts.opener),
+      downloads_(std::move(parts.downloads)),
+      paste_(std::move(parts.paste)),
       openSession_(std::move(parts.openSession)),
       panel_({parts.clock, *this,
               [this] {

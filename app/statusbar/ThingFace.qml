@@ -25,7 +25,7 @@ Item {
             anchors.margins: 9
             text: thing.words
             color: "black"
-            font.pixelSize: 8.5
+            font.pixelSize: 9
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
             maximumLineCount: 3
