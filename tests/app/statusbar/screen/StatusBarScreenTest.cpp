@@ -86,7 +86,7 @@ QStringList registered()
 
 } // namespace
 
-TEST(StatusBarScreen, ThePanelNeverTakesTheFocusAndOtherProgramsPasteWhatWasCopied)
+TEST(StatusBarPanel, NeverTakesTheFocusAndOtherProgramsPasteWhatWasCopied)
 {
     QWindow work;
     work.setGeometry(100, 400, 300, 200);
@@ -118,7 +118,7 @@ TEST(StatusBarScreen, ThePanelNeverTakesTheFocusAndOtherProgramsPasteWhatWasCopi
     EXPECT_TRUE(test::waitFor([&] { return !window->isVisible(); }, std::chrono::seconds{5}));
 }
 
-TEST(StatusBarScreen, TheTrayOverTheBusOpensTheMenu)
+TEST(StatusBarTray, OverTheBusAClickOpensTheMenu)
 {
     SystemClock clock;
     ProcessRunner runner{clock};
