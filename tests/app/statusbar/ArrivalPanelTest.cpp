@@ -1,11 +1,5 @@
 #include "app/statusbar/ArrivalPanel.h"
-#include "app/hub/Station.h"
-#include "app/statusbar/ClipboardWriter.h"
-#include "app/statusbar/StatusBar.h"
-#include "platform/MemorySecretStore.h"
-#include "platform/MemorySharedStore.h"
-#include "platform/Settings.h"
-#include "tests/support/TempHome.h"
+#include "tests/app/statusbar/Desk.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -227,52 +221,7 @@ TEST(ArrivalPanel, HangsAboveAPanelAtTheBottomAndBesideOneAtTheSide)
 
 namespace {
 
-struct FakeMenu final : StatusBar::Menu {
-    bool shown = false;
-    int opened = 0;
-    void open(const StatusItem&) override
-    {
-        shown = true;
-        ++opened;
-        if (openChanged)
-            openChanged(true);
-    }
-    void close() override
-    {
-        shown = false;
-        if (openChanged)
-            openChanged(false);
-    }
-    [[nodiscard]] bool isOpen() const override { return shown; }
-    void setHeight(double) override {}
-    [[nodiscard]] QWindow* window() const override { return nullptr; }
-};
-
-struct Desk {
-    fs::path root = test::freshFolder("desk");
-    Settings settings{root / "settings.json"};
-    MemorySecretStore keys;
-    MemorySharedStore shared;
-    ManualClock clock;
-    SystemClock linkClock;
-    DesktopClipboard desktop;
-    ClipboardWriter clipboard{desktop};
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     linkClock,
-                     {root / "Pobrane", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     &clipboard,
-                     nullptr,
-                     nullptr}};
-    FakeMenu menu;
-    StatusBar bar{{station, clock, menu, clipboard, nullptr, root / "Pobrane"}};
-
+struct Desk : test::Desk<ManualClock> {
     void advance(Duration by)
     {
         clock.advance(by);

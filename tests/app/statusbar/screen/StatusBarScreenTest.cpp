@@ -1,9 +1,4 @@
-#include "app/hub/Station.h"
-#include "app/statusbar/ClipboardWriter.h"
-#include "app/statusbar/StatusBar.h"
-#include "platform/MemorySecretStore.h"
-#include "platform/MemorySharedStore.h"
-#include "platform/Settings.h"
+#include "tests/app/statusbar/Desk.h"
 #include "tests/platform/desktop/screen/ScreenSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -22,39 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FakeMenu final : StatusBar::Menu {
-    bool shown = false;
-    void open(const StatusItem&) override { shown = true; }
-    void close() override { shown = false; }
-    [[nodiscard]] bool isOpen() const override { return shown; }
-    void setHeight(double) override {}
-    [[nodiscard]] QWindow* window() const override { return nullptr; }
-};
-
-struct Desk {
-    fs::path root = test::freshFolder("desk");
-    Settings settings{root / "settings.json"};
-    MemorySecretStore keys;
-    MemorySharedStore shared;
-    SystemClock clock;
-    DesktopClipboard desktop;
-    ClipboardWriter clipboard{desktop};
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     clock,
-                     {root / "Pobrane", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     &clipboard,
-                     nullptr,
-                     nullptr}};
-    FakeMenu menu;
-    StatusBar bar{{station, clock, menu, clipboard, nullptr, root / "Pobrane"}};
-};
+using Desk = test::Desk<SystemClock>;
 
 Arrival arrival(const fs::path& file, ItemKind kind)
 {
