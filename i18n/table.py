@@ -7,6 +7,9 @@ object with "en", the English text, and for counted keys (those with "%lld") opt
     "%lld paczek": {"en": {"one": "parcel", "other": "parcels"},
                     "pl": {"few": "paczki", "many": "paczek", "one": "paczka"}}
 
+A plain entry may give "pl" as a text too, where the key's own wording would tell something untrue on this
+system (a key of another platform): "Otwórz w Finderze": {"en": "Show in Files", "pl": "Pokaż w plikach"}.
+
 A counted entry gives one form per plural category that the language uses for whole numbers, chosen by the
 key's first "%lld". A form may leave that "%lld" out when the number is shown before the words; every other
 placeholder ("%@" for a text, "%lld" for a number) appears in the same kinds and order as in the key.
@@ -41,7 +44,7 @@ class Entry:
 
     @property
     def counted(self):
-        return isinstance(self.en, dict) or self.pl is not None
+        return isinstance(self.en, dict) or isinstance(self.pl, dict)
 
 
 def _forms_fit(key, forms, language, faults):
@@ -108,7 +111,7 @@ def load(path):
         if en is None:
             faults.append(f'"{key}": no English entry')
             continue
-        counted = isinstance(en, dict) or pl is not None
+        counted = isinstance(en, dict) or isinstance(pl, dict)
         if counted and "%lld" not in placeholders(key):
             faults.append(f'"{key}": plural forms need a "%lld" in the key to count by')
         if isinstance(en, str):
@@ -120,8 +123,10 @@ def load(path):
         if pl is not None:
             if isinstance(pl, dict):
                 _forms_fit(key, pl, "pl", faults)
+            elif isinstance(pl, str) and not isinstance(en, dict):
+                placeholders_fit(key, pl, "Polish", False, faults)
             else:
-                faults.append(f'"{key}": "pl" must be an object of plural forms')
+                faults.append(f'"{key}": "pl" must be a text, or plural forms as "en" has')
         entries.append(Entry(key, en, pl))
     entries.sort(key=lambda entry: utf8_order(entry.key))
     return entries, faults

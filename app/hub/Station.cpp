@@ -651,18 +651,11 @@ void Station::updateIncoming()
 void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool copy, bool announce)
 {
     if (copy && copiesOnArrival_) {
-        if (position && position->index > 0 && clipboardNext_ == position->index) {
-            clipboardBatch_.push_back(arrival);
-        } else {
-            clipboardBatch_ = {arrival};
-        }
-        clipboardNext_ = position && position->index < std::numeric_limits<std::int64_t>::max()
-                             ? std::optional(position->index + 1)
-                             : std::nullopt;
+        const auto& batch = clipboardBatch_.add(arrival, position ? std::optional(position->index) : std::nullopt);
         if (clipboard_)
-            clipboard_->write(clipboardBatch_);
+            clipboard_->write(batch);
         inClipboard_.clear();
-        for (const auto& copied : clipboardBatch_)
+        for (const auto& copied : batch)
             inClipboard_.push_back(copied.id);
     }
     const bool last = !position || position->isLast();
@@ -715,9 +708,16 @@ void Station::setCopiesOnArrival(bool copies)
     } catch (const std::exception&) {
     }
     clipboardBatch_.clear();
-    clipboardNext_.reset();
     if (differs)
         notify();
+}
+
+void Station::setInClipboard(std::vector<QUuid> ids)
+{
+    if (ids == inClipboard_)
+        return;
+    inClipboard_ = std::move(ids);
+    notify();
 }
 
 void Station::forgetArrival(const QUuid& id)

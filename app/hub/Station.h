@@ -13,6 +13,7 @@
 #include "kit/link/PlivListener.h"
 #include "kit/link/ReceiveProgress.h"
 #include "kit/link/TransferStats.h"
+#include "kit/model/ClipboardBatch.h"
 #include "kit/model/ItemHeader.h"
 
 #include <QObject>
@@ -110,6 +111,8 @@ public:
     // ---- Arrivals
     [[nodiscard]] const std::vector<Arrival>& inbox() const { return inbox_.items(); }
     [[nodiscard]] const std::vector<QUuid>& inClipboard() const { return inClipboard_; }
+    /// After the owner copied something of the inbox himself: the ids now on the clipboard.
+    void setInClipboard(std::vector<QUuid> ids);
     [[nodiscard]] bool hasReceived() const { return hasReceived_; }
     [[nodiscard]] bool copiesOnArrival() const { return copiesOnArrival_; }
     void setCopiesOnArrival(bool copies);
@@ -236,8 +239,7 @@ private:
     bool copiesOnArrival_ = true;
     Tab tab_ = Tab::sent;
     std::vector<QUuid> inClipboard_;
-    std::vector<Arrival> clipboardBatch_;
-    std::optional<std::int64_t> clipboardNext_;
+    ClipboardBatch<Arrival> clipboardBatch_;
     std::optional<Arrival> unannounced_;
     std::map<QUuid, IncomingTransfer> transfers_;
     std::optional<IncomingNow> incoming_;

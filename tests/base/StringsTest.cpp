@@ -76,6 +76,8 @@ TEST(Strings, ShowEnglishEntriesAndPolishKeys)
         {"Wysłano %@ do %@", {QString("zdjęcie"), QString("Ani")}, "Sent zdjęcie to Ani", "Wysłano zdjęcie do Ani"},
         {"Łódź \"ma\" 100%", {}, "Lodz \"has\" 100%", "Łódź \"ma\" 100%"},
         {"żółw", {}, "tortoise", "żółw"},
+        // A key whose own wording is untrue here has a Polish text of its own.
+        {"Pokaż w Finderze %@", {QString("a")}, "Show in Files a", "Pokaż w plikach a"},
         {"Brak wpisu %@", {QString("x")}, "Brak wpisu x", "Brak wpisu x"},
         {"%lld zostało", {qint64(2)}, "2 left", "2 zostało"},
         {"%lld plików z %@", {qint64(1), QString("iPhone'a")}, "1 file from iPhone'a", "1 plik z iPhone'a"},

@@ -1,4 +1,4 @@
-#include "platform/desktop/Clipboard.h"
+#include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/FloatingPanel.h"
 #include "platform/desktop/StatusItem.h"
 
@@ -47,7 +47,7 @@ TEST(Screen, OtherProgramsPasteTheBatchAsOneItem)
     ClipboardContent content;
     content.files = {folder / "a b.jpg", folder / "c.pdf"};
     content.texts = {"pierwszy", "drugi"};
-    Clipboard clipboard;
+    DesktopClipboard clipboard;
     clipboard.write(content);
 
     const auto targets = QString::fromUtf8(fromClipboard("TARGETS")).split('\n');
@@ -79,7 +79,7 @@ TEST(Screen, APhotoPastesUprightAtFullSize)
     ClipboardContent content;
     content.files = {photo};
     content.image = photo;
-    Clipboard{}.write(content);
+    DesktopClipboard{}.write(content);
     const auto png = fromClipboard("image/png");
     ASSERT_GE(png.size(), 24) << png.size();
     ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
@@ -92,7 +92,7 @@ TEST(Screen, APhotoPastesUprightAtFullSize)
 
     // Once the file is gone a fresh write still offers the file, but no picture.
     fs::remove(photo);
-    Clipboard{}.write(content);
+    DesktopClipboard{}.write(content);
     EXPECT_TRUE(fromClipboard("image/png").isEmpty());
     EXPECT_FALSE(fromClipboard("text/uri-list").isEmpty());
 }

@@ -1,4 +1,4 @@
-#include "platform/desktop/Clipboard.h"
+#include "platform/desktop/DesktopClipboard.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -65,11 +65,11 @@ QString pathText(const std::filesystem::path& path)
 
 } // namespace
 
-Clipboard::Clipboard() : Clipboard(QGuiApplication::clipboard()) {}
+DesktopClipboard::DesktopClipboard() : DesktopClipboard(QGuiApplication::clipboard()) {}
 
-Clipboard::Clipboard(QClipboard* clipboard) : clipboard_(clipboard) {}
+DesktopClipboard::DesktopClipboard(QClipboard* clipboard) : clipboard_(clipboard) {}
 
-QMimeData* Clipboard::dataFor(const ClipboardContent& content)
+QMimeData* DesktopClipboard::dataFor(const ClipboardContent& content)
 {
     QMimeData* data = content.image ? new LazyImageData(pathText(*content.image)) : new QMimeData;
     if (!content.files.empty()) {
@@ -98,7 +98,7 @@ QMimeData* Clipboard::dataFor(const ClipboardContent& content)
     return data;
 }
 
-void Clipboard::write(const ClipboardContent& content) const
+void DesktopClipboard::write(const ClipboardContent& content) const
 {
     if (content.files.empty() && content.texts.isEmpty() && !content.image)
         return;
@@ -128,7 +128,7 @@ ClipboardReading ClipboardReading::of(const QMimeData& data)
     return out;
 }
 
-ClipboardReading Clipboard::read() const
+ClipboardReading DesktopClipboard::read() const
 {
     const auto* data = clipboard_->mimeData(QClipboard::Clipboard);
     return data ? ClipboardReading::of(*data) : ClipboardReading{};

@@ -43,11 +43,11 @@ struct ClipboardReading {
 };
 
 /// Writes to and reads the desktop's clipboard. Main thread only.
-class Clipboard {
+class DesktopClipboard {
 public:
     /// The application's clipboard; a QGuiApplication must exist.
-    Clipboard();
-    explicit Clipboard(QClipboard* clipboard);
+    DesktopClipboard();
+    explicit DesktopClipboard(QClipboard* clipboard);
 
     /// Replaces what the clipboard holds. Empty content leaves it as it is.
     void write(const ClipboardContent& content) const;

@@ -1,0 +1,20 @@
+#include "app/statusbar/StatusBarQml.h"
+
+#include <QQmlEngine>
+
+void qml_register_types_Plivok_StatusBar();
+
+namespace plivok::StatusBarQml {
+
+void install(QQmlEngine& engine)
+{
+    // The module lives in a static library, so nothing else would pull its registrations in.
+    static const bool registered = [] {
+        qml_register_types_Plivok_StatusBar();
+        return true;
+    }();
+    (void)registered;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+} // namespace plivok::StatusBarQml

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/hub/Station.h"
+#include "app/statusbar/ClipboardWriter.h"
+#include "app/statusbar/StatusBar.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/MemorySharedStore.h"
+#include "platform/Settings.h"
+#include "tests/support/TempHome.h"
+
+namespace plivok::test {
+
+/// A menu that only says whether it is open.
+struct FakeMenu final : StatusBar::Menu {
+    bool shown = false;
+    void open(const StatusItem&) override { set(true); }
+    void close() override { set(false); }
+    [[nodiscard]] bool isOpen() const override { return shown; }
+    void setHeight(double) override {}
+    [[nodiscard]] QWindow* window() const override { return nullptr; }
+    void set(bool open)
+    {
+        shown = open;
+        if (openChanged)
+            openChanged(open);
+    }
+};
+
+/// A status bar over a Station that never listens, on the given clock.
+template <class MainClock>
+struct Desk {
+    std::filesystem::path root = freshFolder("desk");
+    Settings settings{root / "settings.json"};
+    MemorySecretStore keys;
+    MemorySharedStore shared;
+    MainClock clock;
+    SystemClock linkClock;
+    DesktopClipboard desktop;
+    ClipboardWriter clipboard{desktop};
+    Station station{{settings,
+                     keys,
+                     shared,
+                     clock,
+                     linkClock,
+                     {root / "Pobrane", root / "data", root / "cache"},
+                     QStringLiteral("Biurko"),
+                     false,
+                     false,
+                     true,
+                     &clipboard,
+                     nullptr,
+                     nullptr}};
+    FakeMenu menu;
+    StatusBar bar{{station, clock, menu, clipboard, nullptr, root / "Pobrane"}};
+};
+
+} // namespace plivok::test
