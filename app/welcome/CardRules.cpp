@@ -21,8 +21,10 @@ WelcomeTexts::Install install(const QString& replaces, bool downgrade)
 } // namespace
 
 CardRules::CardRules(bool reduceMotion, QObject* parent)
-    : QObject(parent), throwBack_(new SpringSpec(throwBackSpring, reduceMotion, this)),
-      answer_(new SpringSpec(answerSpring, reduceMotion, this)), fall_(new SpringSpec(fallSpring, reduceMotion, this))
+    : QObject(parent),
+      throwBack_(new SpringSpec(throwBackSpring, reduceMotion, this)),
+      answer_(new SpringSpec(answerSpring, reduceMotion, this)),
+      fall_(new SpringSpec(fallSpring, reduceMotion, this))
 {
 }
 

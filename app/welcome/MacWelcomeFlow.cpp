@@ -45,8 +45,12 @@ bool canLandIn(const std::filesystem::path& downloads)
 
 MacWelcomeFlow::MacWelcomeFlow(Station& station, Settings& settings, std::optional<MacWelcomeStep> step,
                                Services services)
-    : station_(station), settings_(settings), services_(std::move(services)), step_(step),
-      self_(std::make_shared<MacWelcomeFlow*>(this)), scope_([](std::exception_ptr failure) {
+    : station_(station),
+      settings_(settings),
+      services_(std::move(services)),
+      step_(step),
+      self_(std::make_shared<MacWelcomeFlow*>(this)),
+      scope_([](std::exception_ptr failure) {
           try {
               std::rethrow_exception(failure);
           } catch (const std::exception& error) {
@@ -62,7 +66,8 @@ MacWelcomeFlow::MacWelcomeFlow(Station& station, Settings& settings, std::option
         if (const auto alive = self.lock())
             // A later turn, so that the Station finishes its change before the cards read it.
             QMetaObject::invokeMethod(
-                *alive, [self] {
+                *alive,
+                [self] {
                     if (const auto flow = self.lock())
                         (*flow)->stationChanged();
                 },

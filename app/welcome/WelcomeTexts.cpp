@@ -14,7 +14,7 @@ QString installButton(const Install& install)
 QString installStatus(const Install& install)
 {
     if (!install.replaces)
-        return tx("Plivok przeniesie się do Aplikacji i zamieszka w\u00a0pasku menu.");
+        return tx("Plivok przeniesie się do Aplikacji i\u00a0zamieszka w\u00a0pasku menu.");
     if (install.downgrade)
         return tx("W\u00a0Aplikacjach jest nowsza wersja %@. Zastąpisz ją starszą, a\u00a0nowsza trafi do Kosza.",
                   *install.replaces);

@@ -35,8 +35,12 @@ std::optional<QRectF> primaryScreen()
 
 WelcomeWindow::WelcomeWindow(std::unique_ptr<MacWelcomeFlow> flow, IconFrame iconFrame, Highlight highlight,
                              UiEnvironment::Services ui)
-    : flow_(std::move(flow)), iconFrame_(std::move(iconFrame)), highlight_(std::move(highlight)),
-      clock_(flow_->clock()), stage_(std::make_unique<WelcomeStage>()), engine_(std::make_unique<QQmlEngine>())
+    : flow_(std::move(flow)),
+      iconFrame_(std::move(iconFrame)),
+      highlight_(std::move(highlight)),
+      clock_(flow_->clock()),
+      stage_(std::make_unique<WelcomeStage>()),
+      engine_(std::make_unique<QQmlEngine>())
 {
     static const bool registered = [] {
         qml_register_types_Plivok_Welcome();
@@ -67,9 +71,9 @@ void WelcomeWindow::makePanel()
     panel_->installEventFilter(this);
 
     QQmlComponent component{engine_.get(), QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Welcome/WelcomeStage.qml")}};
-    std::unique_ptr<QObject> made{component.createWithInitialProperties(
-        {{QStringLiteral("flow"), QVariant::fromValue(flow_.get())},
-         {QStringLiteral("stage"), QVariant::fromValue(stage_.get())}})};
+    std::unique_ptr<QObject> made{
+        component.createWithInitialProperties({{QStringLiteral("flow"), QVariant::fromValue(flow_.get())},
+                                               {QStringLiteral("stage"), QVariant::fromValue(stage_.get())}})};
     auto* item = qobject_cast<QQuickItem*>(made.get());
     if (!item) {
         qWarning("%s", qPrintable(component.errorString()));
@@ -98,15 +102,15 @@ void WelcomeWindow::show()
     std::vector<QRectF> screens;
     for (const auto* screen : QGuiApplication::screens())
         screens.emplace_back(screen->geometry());
-    const auto placement =
-        WelcomePlacement::place(icon, WelcomePlacement::screenFor(icon, screens, primaryScreen()));
+    const auto placement = WelcomePlacement::place(icon, WelcomePlacement::screenFor(icon, screens, primaryScreen()));
     const auto size = placement.panel.size().toSize();
     panel_->resize(size);
     if (content_)
         content_->setSize(size);
     if (!floating_->translucent()) {
         // Without a compositor nothing shows through: the panel keeps to the card and its deck.
-        const QRect card{int(WelcomePlacement::sideRoom), int(placement.top), int(look::cardWidth), int(look::cardHeight) + 40};
+        const QRect card{int(WelcomePlacement::sideRoom), int(placement.top), int(look::cardWidth),
+                         int(look::cardHeight) + 40};
         panel_->setMask(QRegion{card});
     }
     stage_->place(placement.top, placement.anchor, placement.rise, placement.above);
@@ -116,8 +120,7 @@ void WelcomeWindow::show()
         highlight_(true);
     stage_->setFromIcon(true);
     stage_->setShown(true);
-    QMetaObject::invokeMethod(
-        this, [this] { stage_->setFromIcon(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { stage_->setFromIcon(false); }, Qt::QueuedConnection);
 }
 
 void WelcomeWindow::putAway()

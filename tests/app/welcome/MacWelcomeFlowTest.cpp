@@ -31,9 +31,9 @@ void pairPhone(test::FlowHarness& h, const QString& name)
 {
     const auto link = h.station->legacyPairingLink();
     ASSERT_TRUE(link);
-    const auto reply = test::run(Uplink::request(PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), name,
-                                                                    link->deviceKey()),
-                                                 {}, h.endpoint(), link->deviceKey(), h.stationClock, 10s));
+    const auto reply =
+        test::run(Uplink::request(PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), name, link->deviceKey()),
+                                  {}, h.endpoint(), link->deviceKey(), h.stationClock, 10s));
     ASSERT_FALSE(reply.error);
 }
 

@@ -20,7 +20,7 @@ MacWelcomeFacts facts(std::string_view letters)
 TEST(MacWelcome, FirstStepOpensWithTheFirstCardStillDue)
 {
     const std::pair<std::string_view, std::optional<MacWelcomeStep>> cases[] = {
-        {"i", home},          {"il", permissions}, {"ila", pair},   {"ia", home},
+        {"i", home},          {"il", permissions},  {"ila", pair},        {"ia", home},
         {"ip", std::nullopt}, {"ir", std::nullopt}, {"id", std::nullopt}, {"ilap", std::nullopt},
         {"", hello},          {"lapr", hello},      {"d", hello},
     };
@@ -59,9 +59,8 @@ TEST(MacWelcome, StepAfterWalksForwardToTheNextUnmetStep)
 TEST(MacWelcome, StepsLeftCountsTheCardsBehindTheCurrentOne)
 {
     const std::tuple<MacWelcomeStep, std::string_view, int> cases[] = {
-        {home, "i", 3},       {hello, "i", 3},  {permissions, "i", 2}, {pair, "i", 1},
-        {pair, "ir", 0},      {flick, "i", 0},  {paste, "i", 0},       {home, "ilap", 1},
-        {permissions, "ip", 1}, {home, "ir", 2},
+        {home, "i", 3},  {hello, "i", 3}, {permissions, "i", 2}, {pair, "i", 1},         {pair, "ir", 0},
+        {flick, "i", 0}, {paste, "i", 0}, {home, "ilap", 1},     {permissions, "ip", 1}, {home, "ir", 2},
     };
     for (const auto& [after, letters, left] : cases)
         EXPECT_EQ(MacWelcome::stepsLeft(after, facts(letters)), left) << rawValue(after) << " " << letters;
