@@ -2,6 +2,7 @@
 
 #include "app/ui/UiEnvironment.h"
 #include "app/welcome/WelcomeTexts.h"
+#include "base/RawValue.h"
 
 #include <QQmlEngine>
 
@@ -41,6 +42,11 @@ QString CardRules::installButton(const QString& replaces, bool downgrade) const
 QString CardRules::installStatus(const QString& replaces, bool downgrade) const
 {
     return WelcomeTexts::installStatus(install(replaces, downgrade));
+}
+
+QString CardRules::arrivalText(const QString& kind, bool outsideDownloads) const
+{
+    return WelcomeTexts::arrivalText(fromRawText<ItemKind>(kind).value_or(ItemKind::file), outsideDownloads);
 }
 
 QString CardRules::throwTitle() const

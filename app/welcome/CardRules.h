@@ -30,6 +30,8 @@ public:
     /// `replaces` empty for a first install.
     Q_INVOKABLE QString installButton(const QString& replaces, bool downgrade) const;
     Q_INVOKABLE QString installStatus(const QString& replaces, bool downgrade) const;
+    /// `kind` is an item kind's raw value.
+    Q_INVOKABLE QString arrivalText(const QString& kind, bool outsideDownloads) const;
     Q_INVOKABLE QString throwTitle() const;
     Q_INVOKABLE QString pasteTitle() const;
 

@@ -62,21 +62,11 @@ std::optional<MacWelcomeStep> MacWelcome::step(MacWelcomeStep after, const MacWe
 
 int MacWelcome::stepsLeft(MacWelcomeStep after, const MacWelcomeFacts& facts)
 {
+    // The flick card still waits while nothing arrived, even before a phone is paired.
     const auto counts = [&](MacWelcomeStep candidate) {
-        switch (candidate) {
-        case MacWelcomeStep::home:
-            return !facts.launchesAtLogin;
-        case MacWelcomeStep::permissions:
-            return !facts.permissionsAsked;
-        case MacWelcomeStep::pair:
-            return !facts.paired;
-        case MacWelcomeStep::flick:
-            return !facts.received; // a phone may still be paired on the way
-        case MacWelcomeStep::hello:
-        case MacWelcomeStep::paste:
-            return false;
-        }
-        return false;
+        if (candidate == MacWelcomeStep::flick)
+            return !facts.received;
+        return candidate != MacWelcomeStep::paste && due(candidate, facts);
     };
     int left = 0;
     for (const auto candidate : allCases<MacWelcomeStep>())

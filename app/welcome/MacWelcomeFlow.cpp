@@ -208,17 +208,7 @@ void MacWelcomeFlow::close()
 
 QString MacWelcomeFlow::rowName(Row row)
 {
-    switch (row) {
-    case Row::waiting:
-        return QStringLiteral("waiting");
-    case Row::asking:
-        return QStringLiteral("asking");
-    case Row::granted:
-        return QStringLiteral("granted");
-    case Row::denied:
-        return QStringLiteral("denied");
-    }
-    return {};
+    return rawText(row);
 }
 
 QString MacWelcomeFlow::stepName() const

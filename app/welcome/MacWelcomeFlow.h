@@ -100,6 +100,7 @@ public:
     /// Told when a phone got paired during the pairing step.
     std::function<void()> onPaired;
 
+    /// "waiting", "asking", "granted" or "denied", as the cards read it.
     [[nodiscard]] static QString rowName(Row row);
 
 signals:
@@ -139,5 +140,12 @@ private:
     std::shared_ptr<MacWelcomeFlow*> self_;
     Scope scope_;
 };
+
+constexpr auto rawValues(MacWelcomeFlow::Row)
+{
+    using enum MacWelcomeFlow::Row;
+    return std::array<std::pair<MacWelcomeFlow::Row, std::string_view>, 4>{
+        {{waiting, "waiting"}, {asking, "asking"}, {granted, "granted"}, {denied, "denied"}}};
+}
 
 } // namespace plivok

@@ -42,14 +42,20 @@ WelcomeWindow::WelcomeWindow(std::unique_ptr<MacWelcomeFlow> flow, IconFrame ico
       stage_(std::make_unique<WelcomeStage>()),
       engine_(std::make_unique<QQmlEngine>())
 {
+    registerQml();
+    UiEnvironment::install(*engine_, std::move(ui));
+    flow_->onFinish = [this](bool openMenu) { close(openMenu); };
+    flow_->onPaired = [this] { show(); };
+}
+
+void WelcomeWindow::registerQml()
+{
+    // The module lives in a static library, so nothing else would pull its registrations in.
     static const bool registered = [] {
         qml_register_types_Plivok_Welcome();
         return true;
     }();
     (void)registered;
-    UiEnvironment::install(*engine_, std::move(ui));
-    flow_->onFinish = [this](bool openMenu) { close(openMenu); };
-    flow_->onPaired = [this] { show(); };
 }
 
 WelcomeWindow::~WelcomeWindow()

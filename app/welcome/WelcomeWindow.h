@@ -48,6 +48,9 @@ public:
     /// The paste keystroke: ends the flow at the paste step and answers true; elsewhere false.
     bool handlePaste();
 
+    /// Makes the cards known to QML engines; the window does it itself, a renderer of the cards alone
+    /// calls it first.
+    static void registerQml();
     /// Exactly Ctrl and V, with nothing else held and no Caps Lock.
     [[nodiscard]] static bool isPasteShortcut(const QKeyEvent& event);
 
