@@ -1,9 +1,11 @@
 """Reads the string tables: i18n/strings.json.
 
 The file is one JSON object whose keys are the Polish texts, sorted by their UTF-8 bytes. Each value is an
-object with "en", the English text, and for counted keys (those with "%lld") optionally "pl":
+object with "en", the English text, and optionally "pl": the Polish forms of a counted key (one with "%lld"),
+or, for a key whose own wording would be untrue on this system, the Polish text shown in its place:
 
     "plik": {"en": "file"}
+    "⌘V.": {"en": "Ctrl+V.", "pl": "Ctrl+V."}
     "%lld paczek": {"en": {"one": "parcel", "other": "parcels"},
                     "pl": {"few": "paczki", "many": "paczek", "one": "paczka"}}
 

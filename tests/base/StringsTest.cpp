@@ -78,6 +78,7 @@ TEST(Strings, ShowEnglishEntriesAndPolishKeys)
         {"żółw", {}, "tortoise", "żółw"},
         // A key whose own wording is untrue here has a Polish text of its own.
         {"Pokaż w Finderze %@", {QString("a")}, "Show in Files a", "Pokaż w plikach a"},
+        {"⌘V.", {}, "Ctrl+V.", "Ctrl+V."}, // a Polish wording true here stands in for the key
         {"Brak wpisu %@", {QString("x")}, "Brak wpisu x", "Brak wpisu x"},
         {"%lld zostało", {qint64(2)}, "2 left", "2 zostało"},
         {"%lld plików z %@", {qint64(1), QString("iPhone'a")}, "1 file from iPhone'a", "1 plik z iPhone'a"},

@@ -34,5 +34,7 @@ private:
 
 /// The shared controls, every one in the states that matter.
 void addControlScenes(SceneRegistry& registry);
+/// The first-run cards in each of their states.
+void addWelcomeScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

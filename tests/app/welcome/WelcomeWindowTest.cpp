@@ -1,0 +1,163 @@
+#include "app/welcome/WelcomeWindow.h"
+#include "app/welcome/WelcomePlacement.h"
+#include "tests/app/ui/QmlScene.h"
+#include "tests/app/welcome/FlowHarness.h"
+#include "tests/support/Wait.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace plivok;
+using namespace std::chrono_literals;
+
+TEST(WelcomePlacement, HangsTheCardUnderTheIconWithinTheScreen)
+{
+    const QRectF screen{0, 0, 1512, 982};
+    struct Case {
+        QRectF icon;
+        QRectF panel;
+        double top;
+        double anchor;
+        double rise;
+    };
+    const Case cases[] = {
+        {{988, 0, 24, 24}, {745, 0, 510, 718}, 32, 0.5, 20},
+        // Near the right edge the card stops 8 short of it, and the icon's place moves across the card.
+        {{1488, 0, 24, 24}, {1064, 0, 510, 718}, 32, (1500.0 - 1134) / 370, 20},
+        {{0, 0, 20, 30}, {-62, 0, 510, 724}, 38, (10.0 - 8) / 370, 23},
+    };
+    for (const auto& [icon, panel, top, anchor, rise] : cases) {
+        const auto placed = WelcomePlacement::place(icon, screen);
+        EXPECT_EQ(placed.panel, panel) << icon.x();
+        EXPECT_DOUBLE_EQ(placed.top, top);
+        EXPECT_DOUBLE_EQ(placed.anchor, anchor);
+        EXPECT_DOUBLE_EQ(placed.rise, rise);
+        EXPECT_FALSE(placed.above);
+    }
+}
+
+TEST(WelcomePlacement, StandsTheCardOverAnIconAtTheBottomOfTheScreen)
+{
+    const auto placed = WelcomePlacement::place({988, 952, 24, 30}, {0, 0, 1512, 982});
+    EXPECT_TRUE(placed.above);
+    EXPECT_EQ(placed.panel.bottom(), 982);
+    // The card ends 8 above the icon.
+    EXPECT_DOUBLE_EQ(placed.panel.top() + placed.top + 556, 952 - 8);
+}
+
+TEST(WelcomePlacement, FindsAScreenForTheIconOrStandsIn)
+{
+    const std::vector<QRectF> screens{{0, 0, 1000, 800}, {1000, 0, 1920, 1080}};
+    EXPECT_EQ(WelcomePlacement::screenFor({1500, 0, 24, 24}, screens, screens[0]), screens[1]);
+    EXPECT_EQ(WelcomePlacement::screenFor({5000, 0, 24, 24}, screens, screens[0]), screens[0]);
+    EXPECT_EQ(WelcomePlacement::screenFor({5000, 0, 24, 24}, screens, std::nullopt), QRectF(5000, 0, 24, 24));
+    EXPECT_EQ(WelcomePlacement::fallbackIcon(std::nullopt), QRectF(1252, 0, 30, 30));
+}
+
+TEST(WelcomeWindow, OnlyCtrlVAloneIsThePasteKeystroke)
+{
+    const std::tuple<int, Qt::KeyboardModifiers, bool> cases[] = {
+        {Qt::Key_V, Qt::ControlModifier, true},
+        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::Key_V, Qt::ControlModifier | Qt::AltModifier, false},
+        {Qt::Key_V, Qt::NoModifier, false},
+        {Qt::Key_C, Qt::ControlModifier, false},
+    };
+    for (const auto& [key, modifiers, paste] : cases) {
+        const QKeyEvent event{QEvent::KeyPress, key, modifiers};
+        EXPECT_EQ(WelcomeWindow::isPasteShortcut(event), paste) << key << " " << modifiers.toInt();
+    }
+}
+
+namespace {
+
+// The panel is a real window: these run on a display of their own with a window manager.
+#define onScreen()                                                                                                     \
+    if (QGuiApplication::platformName() != u"xcb")                                                                     \
+    GTEST_SKIP() << "needs a display; run through the welcome.window test"
+
+struct WindowHarness {
+    test::FlowHarness h;
+    std::vector<bool> highlights;
+    std::optional<bool> finished;
+    std::unique_ptr<WelcomeWindow> window;
+
+    explicit WindowHarness(MacWelcomeStep step)
+    {
+        window = std::make_unique<WelcomeWindow>(
+            h.flow(step), [] { return std::optional<QRectF>{QRectF{300, 0, 24, 24}}; },
+            [this](bool on) { highlights.push_back(on); }, UiEnvironment::Services{.clock = &h.clock});
+        window->onFinish = [this](bool openMenu) { finished = openMenu; };
+    }
+    QQuickItem* card(const char* name) const
+    {
+        return window->content() ? test::QmlScene::find(window->content(), QString::fromLatin1(name)) : nullptr;
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QKeyEvent press{QEvent::KeyPress, key, modifiers};
+        QCoreApplication::sendEvent(window->panel(), &press);
+    }
+};
+
+} // namespace
+
+TEST(WelcomeWindowOnScreen, ShowsPutsAwayAndComesBackBeforeThePanelLeaves)
+{
+    onScreen();
+    WindowHarness w{MacWelcomeStep::home};
+    w.window->show();
+    ASSERT_TRUE(w.window->panel());
+    EXPECT_TRUE(w.window->stage().shown());
+    EXPECT_TRUE(w.window->panel()->isVisible());
+    EXPECT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
+    EXPECT_EQ(w.highlights, std::vector<bool>{true});
+
+    w.key(Qt::Key_Escape);
+    w.key(Qt::Key_Escape); // the second does nothing
+    EXPECT_FALSE(w.window->stage().shown());
+    EXPECT_EQ(w.highlights, (std::vector<bool>{true, false}));
+
+    w.h.clock.advance(200ms);
+    w.window->show();
+    w.h.clock.advance(400ms);
+    EXPECT_TRUE(w.window->panel()->isVisible()); // shown again in time: it stays
+
+    w.key(Qt::Key_Escape);
+    w.h.clock.advance(500ms);
+    EXPECT_FALSE(w.window->panel()->isVisible());
+}
+
+TEST(WelcomeWindowOnScreen, CtrlVFinishesOnlyAtThePasteStepAndAsksForTheMenu)
+{
+    onScreen();
+    WindowHarness w{MacWelcomeStep::pair};
+    w.window->show();
+    w.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.window->flow().step(), MacWelcomeStep::pair);
+
+    w.window->flow().noteArrival(Arrival::inlineText(QStringLiteral("hej"), WallTime{}));
+    ASSERT_EQ(w.window->flow().step(), MacWelcomeStep::paste);
+    EXPECT_TRUE(test::waitFor([&] { return w.card("card-flick") != nullptr; }));
+    w.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.window->flow().step(), std::nullopt);
+    EXPECT_FALSE(w.finished);
+    w.h.clock.advance(500ms);
+    ASSERT_TRUE(test::waitFor([&] { return w.finished.has_value(); }));
+    EXPECT_EQ(*w.finished, true);
+    EXPECT_FALSE(w.window->panel()->isVisible());
+    EXPECT_EQ(w.highlights.back(), false);
+}
+
+TEST(WelcomeWindow, ShowingWithoutAStepDoesNothing)
+{
+    WindowHarness w{MacWelcomeStep::flick};
+    w.window->flow().close();
+    w.window->show();
+    EXPECT_FALSE(w.window->panel());
+    EXPECT_TRUE(w.highlights.empty());
+}
