@@ -33,7 +33,8 @@ struct StringEntry {
     /// The form is chosen by the first "%lld" of the key.
     bool counted;
     StringForms en;
-    /// Counted keys only: the Polish forms, since the key holds one of them alone.
+    /// The Polish forms of a counted key, since the key holds one of them alone; or the Polish text shown in
+    /// place of a key whose own wording would be untrue here.
     StringForms pl;
 };
 

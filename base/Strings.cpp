@@ -150,7 +150,7 @@ QString Strings::resolve(StringTable table, std::string_view key, std::span<cons
     const StringForms* forms = nullptr;
     if (entry && language == Language::en && entry->en.present())
         forms = &entry->en;
-    else if (entry && language == Language::pl && entry->counted && entry->pl.present())
+    else if (entry && language == Language::pl && entry->pl.present())
         forms = &entry->pl;
     if (!forms)
         return fill(keyText, args);

@@ -1,9 +1,11 @@
 """Reads the string tables: i18n/strings.json.
 
 The file is one JSON object whose keys are the Polish texts, sorted by their UTF-8 bytes. Each value is an
-object with "en", the English text, and for counted keys (those with "%lld") optionally "pl":
+object with "en", the English text, and optionally "pl": the Polish forms of a counted key (one with "%lld"),
+or, for a key whose own wording would be untrue on this system, the Polish text shown in its place:
 
     "plik": {"en": "file"}
+    "⌘V.": {"en": "Ctrl+V.", "pl": "Ctrl+V."}
     "%lld paczek": {"en": {"one": "parcel", "other": "parcels"},
                     "pl": {"few": "paczki", "many": "paczek", "one": "paczka"}}
 
@@ -108,7 +110,7 @@ def load(path):
         if en is None:
             faults.append(f'"{key}": no English entry')
             continue
-        counted = isinstance(en, dict) or pl is not None
+        counted = isinstance(en, dict) or isinstance(pl, dict)
         if counted and "%lld" not in placeholders(key):
             faults.append(f'"{key}": plural forms need a "%lld" in the key to count by')
         if isinstance(en, str):
@@ -120,8 +122,10 @@ def load(path):
         if pl is not None:
             if isinstance(pl, dict):
                 _forms_fit(key, pl, "pl", faults)
+            elif isinstance(pl, str) and not counted:
+                placeholders_fit(key, pl, "Polish", False, faults)
             else:
-                faults.append(f'"{key}": "pl" must be an object of plural forms')
+                faults.append(f'"{key}": "pl" must be an object of plural forms, or a text for an uncounted key')
         entries.append(Entry(key, en, pl))
     entries.sort(key=lambda entry: utf8_order(entry.key))
     return entries, faults

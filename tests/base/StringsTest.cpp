@@ -76,6 +76,7 @@ TEST(Strings, ShowEnglishEntriesAndPolishKeys)
         {"Wysłano %@ do %@", {QString("zdjęcie"), QString("Ani")}, "Sent zdjęcie to Ani", "Wysłano zdjęcie do Ani"},
         {"Łódź \"ma\" 100%", {}, "Lodz \"has\" 100%", "Łódź \"ma\" 100%"},
         {"żółw", {}, "tortoise", "żółw"},
+        {"⌘V.", {}, "Ctrl+V.", "Ctrl+V."}, // a Polish wording true here stands in for the key
         {"Brak wpisu %@", {QString("x")}, "Brak wpisu x", "Brak wpisu x"},
         {"%lld zostało", {qint64(2)}, "2 left", "2 zostało"},
         {"%lld plików z %@", {qint64(1), QString("iPhone'a")}, "1 file from iPhone'a", "1 plik z iPhone'a"},
