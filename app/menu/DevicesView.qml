@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // What is paired with this computer, and the way to add a phone or tablet; while a new one waits for
 // its first connection the screen fades to its code.

@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // The ring round the control that has the keyboard.
 Rectangle {

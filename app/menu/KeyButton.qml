@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // A control that also answers the keyboard: Tab reaches it, Return or Space presses it.
 FocusScope {

@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // A row of the devices screen: a symbol, a name from outside shown as it is, and an action button
 // that shows under the pointer and stays reachable from the keyboard, the context menu and assistive

@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // A pull-down of entries over the popover: notes, commands, switches with a check mark and
 // separators. Arrows move, Return runs, Escape closes; a click outside closes it too.
@@ -14,11 +15,11 @@ FocusScope {
 
     implicitWidth: 236
     implicitHeight: list.implicitHeight + 12
-    visible: shown || fade.running
+    visible: opacity > 0
     opacity: shown ? 1 : 0
     scale: shown ? 1 : 0.97
     transformOrigin: Item.TopRight
-    Behavior on opacity { id: fade; PaperAnimation { spring: Paper.pop } }
+    Behavior on opacity { PaperAnimation { spring: Paper.pop } }
     Behavior on scale { PaperAnimation { spring: Paper.pop } }
 
     Accessible.role: Accessible.PopupMenu

@@ -1,5 +1,6 @@
 #include "app/menu/MenuPopover.h"
 
+#include "app/menu/MenuTypes.h"
 #include "app/ui/Look.h"
 #include "base/Log.h"
 #include "platform/desktop/FloatingPanel.h"
@@ -34,6 +35,7 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     window_->setTitle(QStringLiteral("Plivok"));
     window_->setColor(panel_->translucent() ? QColor(Qt::transparent) : look::popover.qColor());
     menuWindow_.setResize([this](double height) { resize(height); });
+    registerMenuTypes();
 
     QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
     std::unique_ptr<QObject> made{component.createWithInitialProperties(

@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // The whole content of the menu popover: the main screen (header, error, the row of what arrives now,
 // what arrived) and one deeper screen under a back row, with the "Więcej" menu and context menus
@@ -45,7 +46,7 @@ FocusScope {
         onActivated: view.menu.chooseTab()
     }
     Shortcut {
-        sequences: [StandardKey.Quit]
+        sequence: "Ctrl+Q"
         onActivated: view.menu.quit()
     }
     Keys.onEscapePressed: {
@@ -79,7 +80,6 @@ FocusScope {
         id: mainPage
         padding: 14
         spacing: 0
-        implicitHeight: childrenRect.height + 28
 
         Row {
             id: header
@@ -189,10 +189,15 @@ FocusScope {
     }
     Component {
         id: gridPage
-        SentGrid {
-            menu: view.menu
-            focus: true
-            onContextMenu: (tile, x, y) => view.showContext(tile, x, y, view.tileMenu(tile), entry => entry.act())
+        // The grid keeps its own width, one spacing wider than the page, so it fits three columns.
+        FocusScope {
+            implicitHeight: grid.implicitHeight
+            SentGrid {
+                id: grid
+                menu: view.menu
+                focus: true
+                onContextMenu: (tile, x, y) => view.showContext(tile, x, y, view.tileMenu(tile), entry => entry.act())
+            }
         }
     }
     Component {
@@ -216,7 +221,6 @@ FocusScope {
     Column {
         id: deeperPage
         padding: 14
-        implicitHeight: childrenRect.height + 28
 
         KeyButton {
             id: back

@@ -30,7 +30,7 @@ std::vector<MoreMenu::Entry> MoreMenu::entries(const State& state)
     list.push_back({Kind::toggle, Command::launchAtLogin, tx("Uruchamiaj przy logowaniu"), state.launchAtLogin});
     list.push_back(separator);
     list.push_back({Kind::command, Command::quit, tx("Zakończ"), false,
-                    QKeySequence(QKeySequence::Quit).toString(QKeySequence::NativeText)});
+                    QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)});
     return list;
 }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // How to pair a phone or tablet: the link as a QR code to scan, and a button that copies it. For a
 // device just added the code lasts ten minutes; the standing code can be replaced from its menu.
@@ -40,7 +41,7 @@ Item {
                 y: 3
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: tx("Kod działa 10 minut.")
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 color: Paper.secondary
             }
         }

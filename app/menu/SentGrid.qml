@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // The inbox as a grid of tiles, newest at the top left; five rows show and the rest scrolls, with
 // tiles rolling away at the edges. Arrow keys move between tiles.
@@ -22,7 +23,7 @@ GridView {
     activeFocusOnTab: true
     keyNavigationEnabled: true
     currentIndex: -1
-    boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+    boundsBehavior: contentHeight - MenuLayout.tileSpacing > height + 0.5 ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
     Accessible.role: Accessible.List
     Accessible.name: tx("Wysłane")
     onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
@@ -84,7 +85,7 @@ GridView {
 
     Rectangle {
         parent: grid
-        visible: grid.contentHeight > grid.height
+        visible: grid.contentHeight - MenuLayout.tileSpacing > grid.height + 0.5
         x: grid.width - MenuLayout.tileSpacing - 2
         y: 2 + (grid.height - 4 - height) * (grid.contentY / Math.max(1, grid.contentHeight - grid.height))
         width: 4

@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // One thing that arrived, as a square tile: its picture or its text, its length or file type, a copy
 // button under the pointer. A click opens it (a text is copied instead), a drag carries it out, and
@@ -73,7 +74,7 @@ KeyButton {
                 width: parent.width - 18
                 height: parent.height - 18
                 text: tile.text
-                font.pixelSize: 10.5
+                font.pixelSize: 11
                 color: Qt.rgba(1, 1, 1, 0.85)
                 wrapMode: Text.Wrap
                 maximumLineCount: 6

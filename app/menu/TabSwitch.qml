@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Menu
 
 // The switch between the tabs of the main screen, with a count on a segment that has one. A press,
 // also of the selected segment, goes through `chosen`, which also leaves a deeper screen.

@@ -34,5 +34,7 @@ private:
 
 /// The shared controls, every one in the states that matter.
 void addControlScenes(SceneRegistry& registry);
+/// The menu popover on each of its screens and in its states.
+void addMenuScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens
