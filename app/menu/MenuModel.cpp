@@ -28,7 +28,10 @@ QVariantMap incomingMap(const IncomingNow& now)
 } // namespace
 
 MenuModel::MenuModel(MenuStation& station, MenuDesktop& desktop, Clock& clock, QObject* parent)
-    : QObject(parent), station_(station), desktop_(desktop), clock_(clock),
+    : QObject(parent),
+      station_(station),
+      desktop_(desktop),
+      clock_(clock),
       sent_([&desktop](std::filesystem::path file) { return desktop.videoLength(std::move(file)); }, this)
 {
     station.changed = [this] { refresh(); };
@@ -87,9 +90,10 @@ QVariantList MenuModel::devices() const
 {
     QVariantList list;
     for (const auto& device : station_.pairedDevices())
-        list.push_back(QVariantMap{{QStringLiteral("id"), device.id},
-                                   {QStringLiteral("name"), device.name},
-                                   {QStringLiteral("symbol"), device.isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone")}});
+        list.push_back(QVariantMap{
+            {QStringLiteral("id"), device.id},
+            {QStringLiteral("name"), device.name},
+            {QStringLiteral("symbol"), device.isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone")}});
     return list;
 }
 

@@ -26,10 +26,11 @@ constexpr Duration settleAfter = std::chrono::milliseconds{250};
 
 } // namespace
 
-MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& desktop, Clock& clock,
-                         QObject* parent)
-    : QObject(parent), window_(std::make_unique<QQuickWindow>()),
-      panel_(new FloatingPanel(*window_, FloatingPanel::Keys::whenAsked)), model_(station, desktop, clock),
+MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& desktop, Clock& clock, QObject* parent)
+    : QObject(parent),
+      window_(std::make_unique<QQuickWindow>()),
+      panel_(new FloatingPanel(*window_, FloatingPanel::Keys::whenAsked)),
+      model_(station, desktop, clock),
       clock_(clock)
 {
     window_->setTitle(QStringLiteral("Plivok"));
@@ -38,10 +39,10 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     registerMenuTypes();
 
     QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
-    std::unique_ptr<QObject> made{component.createWithInitialProperties(
-        {{QStringLiteral("menu"), QVariant::fromValue(&model_)},
-         {QStringLiteral("window"), QVariant::fromValue(&menuWindow_)},
-         {QStringLiteral("rounded"), panel_->translucent()}})};
+    std::unique_ptr<QObject> made{
+        component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(&model_)},
+                                               {QStringLiteral("window"), QVariant::fromValue(&menuWindow_)},
+                                               {QStringLiteral("rounded"), panel_->translucent()}})};
     content_.reset(qobject_cast<QQuickItem*>(made.get()));
     if (!content_) {
         log.error("menu się nie wczytało: %1", component.errorString());
@@ -52,8 +53,7 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     window_->resize(int(look::popoverWidth), int(std::max(1.0, std::ceil(content_->implicitHeight()))));
     // The pager tells the window its height frame by frame; anything else that grows, such as an open
     // pull-down, is followed here.
-    connect(content_.get(), &QQuickItem::implicitHeightChanged, this,
-            [this] { resize(content_->implicitHeight()); });
+    connect(content_.get(), &QQuickItem::implicitHeightChanged, this, [this] { resize(content_->implicitHeight()); });
     connect(content_.get(), SIGNAL(closeRequested()), this, SLOT(close()));
     connect(window_.get(), &QWindow::activeChanged, this, [this] {
         if (!window_->isActive())

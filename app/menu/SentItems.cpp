@@ -110,7 +110,7 @@ QVariant SentItems::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> SentItems::roleNames() const
 {
-    return {{idRole, "arrivalId"}, {nameRole, "name"}, {kindRole, "kind"}, {fileRole, "file"},
+    return {{idRole, "arrivalId"}, {nameRole, "name"}, {kindRole, "kind"},  {fileRole, "file"},
             {textRole, "text"},    {tipRole, "tip"},   {badgeRole, "badge"}};
 }
 

@@ -12,12 +12,12 @@ StationMenu::StationMenu(Station& station, Clipboard& clipboard, std::function<b
             before();
         tell();
     };
-    station.onIncomingChange = [this, before = std::move(station.onIncomingChange)](
-                                   const std::optional<IncomingNow>& incoming) {
-        if (before)
-            before(incoming);
-        tell();
-    };
+    station.onIncomingChange =
+        [this, before = std::move(station.onIncomingChange)](const std::optional<IncomingNow>& incoming) {
+            if (before)
+                before(incoming);
+            tell();
+        };
 }
 
 void StationMenu::tell() const

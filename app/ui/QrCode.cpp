@@ -15,8 +15,8 @@ std::optional<QrCode> QrCode::encode(QByteArrayView utf8)
     if (utf8.contains('\0'))
         return std::nullopt;
     const QByteArray text = utf8.toByteArray();
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code{
-        QRcode_encodeString8bit(text.constData(), 0, QR_ECLEVEL_M), &QRcode_free};
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code{QRcode_encodeString8bit(text.constData(), 0, QR_ECLEVEL_M),
+                                                         &QRcode_free};
     if (!code || code->width <= 0)
         return std::nullopt;
     const int size = code->width;

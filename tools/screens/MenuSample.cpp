@@ -20,7 +20,8 @@ public:
         const auto oddName = state.value(QStringLiteral("name")).toString();
         for (int i = 0; i < count; ++i) {
             Arrival arrival;
-            arrival.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
+            arrival.id =
+                QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
             arrival.kind = kindsInTurn[i % 5];
             if (arrival.kind == ItemKind::text) {
                 arrival.name = tx("Tekst");

@@ -18,15 +18,17 @@ void addMenuScenes(SceneRegistry& registry)
         state(QStringLiteral("devices"),
               {{QStringLiteral("screen"), u"devices"_qs},
                {QStringLiteral("devices"), QStringList{u"iPhone Ani"_qs, u"iPad <b>x</b>"_qs}}}),
-        state(QStringLiteral("pairing"), {{QStringLiteral("screen"), u"devices"_qs}, {QStringLiteral("pending"), true}}),
+        state(QStringLiteral("pairing"),
+              {{QStringLiteral("screen"), u"devices"_qs}, {QStringLiteral("pending"), true}}),
         state(QStringLiteral("more"), {{QStringLiteral("items"), 3}, {QStringLiteral("more"), true}}),
-        state(QStringLiteral("more-offline"),
-              {{QStringLiteral("received"), true}, {QStringLiteral("more"), true}, {QStringLiteral("receiving"), false}}),
+        state(
+            QStringLiteral("more-offline"),
+            {{QStringLiteral("received"), true}, {QStringLiteral("more"), true}, {QStringLiteral("receiving"), false}}),
     };
     // The row of what arrives, at counts that take each Polish plural form.
     for (const int count : {1, 2, 5, 22})
-        menu.states.push_back(
-            state(QStringLiteral("incoming-%1").arg(count), {{QStringLiteral("items"), 3}, {QStringLiteral("incoming"), count}}));
+        menu.states.push_back(state(QStringLiteral("incoming-%1").arg(count),
+                                    {{QStringLiteral("items"), 3}, {QStringLiteral("incoming"), count}}));
     registry.add(std::move(menu));
 }
 
