@@ -36,5 +36,7 @@ private:
 void addControlScenes(SceneRegistry& registry);
 /// The first-run cards in each of their states.
 void addWelcomeScenes(SceneRegistry& registry);
+/// The menu popover on each of its screens and in its states.
+void addMenuScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

@@ -52,6 +52,11 @@ bool render(const Scene& scene, const SceneState& state, Language language, int 
     QQmlEngine engine;
     UiEnvironment::install(engine, {.previews = std::make_shared<SamplePictures>()});
     QQmlComponent component{&engine, scene.qml};
+    if (component.isError()) {
+        // Making an object from a broken component would crash.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(scene.name), qPrintable(component.errorString()));
+        return false;
+    }
     QQuickWindow window;
     window.setColor(Qt::transparent);
     std::unique_ptr<QObject> object{component.createWithInitialProperties({{QStringLiteral("model"), state.model}})};
@@ -65,6 +70,13 @@ bool render(const Scene& scene, const SceneState& state, Language language, int 
     item->setSize(window.size());
     window.show();
     pump(400); // layouts, pictures and entrance motion come to rest
+    // A scene whose layout settled at another size than it first said is drawn again at that size.
+    const QSize settled{int(std::ceil(item->implicitWidth())), int(std::ceil(item->implicitHeight()))};
+    if (settled != window.size()) {
+        window.resize(settled);
+        item->setSize(window.size());
+        pump(200);
+    }
     const auto image = window.grabWindow();
     const auto file = out.filePath(
         QStringLiteral("%1-%2-%3@%4x.png").arg(scene.name, state.name, language.rawValue(), QString::number(scale)));
@@ -80,6 +92,7 @@ int drawAll(const QDir& out, const QString& only, int scale)
     SceneRegistry registry;
     addControlScenes(registry);
     addWelcomeScenes(registry);
+    addMenuScenes(registry);
     bool drawn = true;
     for (const auto& scene : registry.scenes()) {
         if (!only.isEmpty() && scene.name != only)

@@ -1,0 +1,260 @@
+#include "app/menu/MenuModel.h"
+
+#include "app/menu/MenuDesktop.h"
+#include "app/menu/MenuStation.h"
+#include "app/menu/MoreMenu.h"
+#include "base/RawValue.h"
+#include "base/Strings.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QQuickItem>
+
+#include <algorithm>
+
+namespace plivok {
+
+namespace {
+
+QVariantMap incomingMap(const IncomingNow& now)
+{
+    return {{QStringLiteral("title"), now.title},
+            {QStringLiteral("kind"), rawText(now.kind)},
+            {QStringLiteral("fraction"), now.fraction},
+            {QStringLiteral("detail"), now.detail},
+            {QStringLiteral("secondsLeft"), now.secondsLeft ? QVariant(*now.secondsLeft) : QVariant()}};
+}
+
+} // namespace
+
+MenuModel::MenuModel(MenuStation& station, MenuDesktop& desktop, Clock& clock, QObject* parent)
+    : QObject(parent),
+      station_(station),
+      desktop_(desktop),
+      clock_(clock),
+      sent_([&desktop](std::filesystem::path file) { return desktop.videoLength(std::move(file)); }, this)
+{
+    station.changed = [this] { refresh(); };
+    refresh();
+}
+
+MenuModel::~MenuModel()
+{
+    station_.changed = nullptr;
+}
+
+void MenuModel::refresh()
+{
+    sent_.show(station_.inbox());
+    const auto link = station_.legacyPairingLink();
+    pairingLink_ = link ? link->url().text() : QString();
+    emit changed();
+}
+
+QString MenuModel::title() const
+{
+    return shownScreen() == devicesScreen ? tx("Urządzenia") : QString();
+}
+
+bool MenuModel::hasReceived() const
+{
+    return station_.hasReceived();
+}
+
+QString MenuModel::failure() const
+{
+    return station_.failure().value_or(QString());
+}
+
+QVariant MenuModel::incoming() const
+{
+    const auto now = station_.incoming();
+    return now ? QVariant(incomingMap(*now)) : QVariant();
+}
+
+QString MenuModel::pairingLink() const
+{
+    return pairingLink_;
+}
+
+QString MenuModel::pendingLink() const
+{
+    const auto pending = station_.pendingDevice();
+    if (!pending)
+        return {};
+    const auto link = station_.pairingLink(*pending);
+    return link ? link->url().text() : QString();
+}
+
+QVariantList MenuModel::devices() const
+{
+    QVariantList list;
+    for (const auto& device : station_.pairedDevices())
+        list.push_back(QVariantMap{
+            {QStringLiteral("id"), device.id},
+            {QStringLiteral("name"), device.name},
+            {QStringLiteral("symbol"), device.isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone")}});
+    return list;
+}
+
+QVariantList MenuModel::moreEntries() const
+{
+    QVariantList list;
+    const MoreMenu::State state{station_.receiving(), station_.copiesOnArrival(), desktop_.launchesAtLogin()};
+    for (const auto& entry : MoreMenu::entries(state)) {
+        static constexpr const char* kinds[] = {"note", "command", "toggle", "separator"};
+        list.push_back(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(entry.kind)])},
+                                   {QStringLiteral("command"), int(entry.command)},
+                                   {QStringLiteral("text"), entry.text},
+                                   {QStringLiteral("checked"), entry.checked},
+                                   {QStringLiteral("shortcut"), entry.shortcut}});
+    }
+    return list;
+}
+
+void MenuModel::setScreen(const QString& screen)
+{
+    if (screen == screen_)
+        return;
+    screen_ = screen;
+    leavingClear_.cancel();
+    if (screen != tabs)
+        leaving_ = screen;
+    else
+        leavingClear_ = clock_.after(leavingFor, [this] {
+            leaving_.clear();
+            emit screenChanged();
+        });
+    emit screenChanged();
+}
+
+void MenuModel::open(const QString& screen)
+{
+    if (screen == tabs || screen == devicesScreen)
+        setScreen(screen);
+}
+
+void MenuModel::goBack()
+{
+    if (screen_ == devicesScreen && station_.pendingDevice()) {
+        station_.cancelPendingDevice();
+        return;
+    }
+    station_.cancelPendingDevice();
+    setScreen(tabs);
+}
+
+void MenuModel::chooseTab()
+{
+    station_.cancelPendingDevice();
+    setScreen(tabs);
+}
+
+void MenuModel::retry()
+{
+    station_.retry();
+}
+
+void MenuModel::openItem(const QString& id)
+{
+    const auto* arrival = sent_.find(id);
+    if (!arrival)
+        return;
+    if (arrival->url)
+        desktop_.open(*arrival->url);
+    else
+        copyItem(id);
+}
+
+void MenuModel::revealItem(const QString& id)
+{
+    if (const auto* arrival = sent_.find(id); arrival && arrival->url)
+        desktop_.reveal(*arrival->url);
+}
+
+void MenuModel::copyItem(const QString& id)
+{
+    if (const auto* arrival = sent_.find(id))
+        station_.copy(*arrival);
+}
+
+void MenuModel::removeItem(const QString& id)
+{
+    if (const auto* arrival = sent_.find(id))
+        station_.forget(arrival->id);
+}
+
+void MenuModel::dragItem(const QString& id, QQuickItem* source)
+{
+    const auto* arrival = sent_.find(id);
+    if (!arrival || !source)
+        return;
+    auto* drag = new QDrag(source);
+    drag->setMimeData(desktop_.dragData(*arrival));
+    drag->exec(Qt::CopyAction);
+}
+
+void MenuModel::copyLink(bool newDevice)
+{
+    std::optional<PairingLink> link;
+    if (newDevice) {
+        if (const auto pending = station_.pendingDevice())
+            link = station_.pairingLink(*pending);
+    } else {
+        link = station_.legacyPairingLink();
+    }
+    if (link)
+        station_.copyLink(*link);
+}
+
+void MenuModel::newCode()
+{
+    scope_.spawn([](MenuStation& station) -> Task<void> { co_await station.renewLegacyCode(); }(station_));
+}
+
+void MenuModel::beginPairing()
+{
+    station_.beginPairing();
+}
+
+void MenuModel::removeDevice(const QString& id)
+{
+    const auto devices = station_.pairedDevices();
+    const auto device = std::ranges::find(devices, id, &PairedDevice::id);
+    if (device == devices.end())
+        return;
+    scope_.spawn([](MenuStation& station, PairedDevice device) -> Task<void> {
+        co_await station.unpair(std::move(device));
+    }(station_, *device));
+}
+
+void MenuModel::run(int command)
+{
+    switch (MoreMenu::Command(command)) {
+    case MoreMenu::Command::openDownloads:
+        desktop_.openDownloads();
+        break;
+    case MoreMenu::Command::devices:
+        open(devicesScreen);
+        break;
+    case MoreMenu::Command::copiesOnArrival:
+        station_.setCopiesOnArrival(!station_.copiesOnArrival());
+        break;
+    case MoreMenu::Command::launchAtLogin:
+        desktop_.setLaunchAtLogin(!desktop_.launchesAtLogin());
+        emit changed();
+        break;
+    case MoreMenu::Command::quit:
+        quit();
+        break;
+    case MoreMenu::Command::none:
+        break;
+    }
+}
+
+void MenuModel::quit()
+{
+    desktop_.quit();
+}
+
+} // namespace plivok

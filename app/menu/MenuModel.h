@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/menu/SentItems.h"
+#include "base/Clock.h"
+#include "base/Task.h"
+
+#include <QObject>
+#include <QQuickItem>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace plivok {
+
+class MenuDesktop;
+class MenuStation;
+
+/// The menu popover's content as QML reads it: which screen is shown, what each shows, and what the
+/// owner's clicks and keys do. Main thread.
+class MenuModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the menu popover makes its model")
+
+    /// "tabs" for the main screen, else the deeper screen shown: "devices".
+    Q_PROPERTY(QString screen READ screen NOTIFY screenChanged)
+    Q_PROPERTY(bool deeper READ deeper NOTIFY screenChanged)
+    /// The deeper screen to draw: the one shown, or the one just left while it slides away.
+    Q_PROPERTY(QString shownScreen READ shownScreen NOTIFY screenChanged)
+    Q_PROPERTY(QString title READ title NOTIFY screenChanged)
+
+    Q_PROPERTY(plivok::SentItems* sent READ sent CONSTANT)
+    Q_PROPERTY(bool hasReceived READ hasReceived NOTIFY changed)
+    /// Empty while the listener listens.
+    Q_PROPERTY(QString failure READ failure NOTIFY changed)
+    /// {title, kind, fraction, detail, secondsLeft}, or null while nothing arrives.
+    Q_PROPERTY(QVariant incoming READ incoming NOTIFY changed)
+    /// The standing pairing link; empty while it cannot be had.
+    Q_PROPERTY(QString pairingLink READ pairingLink NOTIFY changed)
+    /// The link of the device waiting to be paired; empty when none waits or it has no key.
+    Q_PROPERTY(QString pendingLink READ pendingLink NOTIFY changed)
+    /// [{id, name, symbol}] of the paired phones and tablets.
+    Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
+    /// The "Więcej" menu: [{kind, command, text, checked, shortcut}].
+    Q_PROPERTY(QVariantList moreEntries READ moreEntries NOTIFY changed)
+
+public:
+    /// How long a deeper screen keeps its content after the return to the main screen, while it slides.
+    static constexpr Duration leavingFor = std::chrono::milliseconds{700};
+
+    MenuModel(MenuStation& station, MenuDesktop& desktop, Clock& clock, QObject* parent = nullptr);
+    ~MenuModel() override;
+
+    [[nodiscard]] QString screen() const { return screen_; }
+    [[nodiscard]] bool deeper() const { return screen_ != tabs; }
+    [[nodiscard]] QString shownScreen() const { return deeper() ? screen_ : leaving_; }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] SentItems* sent() { return &sent_; }
+    [[nodiscard]] bool hasReceived() const;
+    [[nodiscard]] QString failure() const;
+    [[nodiscard]] QVariant incoming() const;
+    [[nodiscard]] QString pairingLink() const;
+    [[nodiscard]] QString pendingLink() const;
+    [[nodiscard]] QVariantList devices() const;
+    [[nodiscard]] QVariantList moreEntries() const;
+
+    /// Shows a deeper screen; a screen this menu does not have is ignored.
+    Q_INVOKABLE void open(const QString& screen);
+    /// The back row and Escape: a device waiting to be paired is discarded first, then the main screen.
+    Q_INVOKABLE void goBack();
+    /// The tab switch and its keys: they also bring the owner back from a deeper screen.
+    Q_INVOKABLE void chooseTab();
+    Q_INVOKABLE void retry();
+
+    Q_INVOKABLE void openItem(const QString& id);
+    Q_INVOKABLE void revealItem(const QString& id);
+    Q_INVOKABLE void copyItem(const QString& id);
+    Q_INVOKABLE void removeItem(const QString& id);
+    /// Drags the item out of the menu from `source`, carrying its file or its text.
+    Q_INVOKABLE void dragItem(const QString& id, QQuickItem* source);
+
+    Q_INVOKABLE void copyLink(bool newDevice);
+    Q_INVOKABLE void newCode();
+    Q_INVOKABLE void beginPairing();
+    Q_INVOKABLE void removeDevice(const QString& id);
+    /// Runs a "Więcej" entry by its `command`.
+    Q_INVOKABLE void run(int command);
+    Q_INVOKABLE void quit();
+
+    /// Refreshes every value from the station and the desktop.
+    void refresh();
+
+    static constexpr QLatin1StringView tabs{"tabs"};
+    static constexpr QLatin1StringView devicesScreen{"devices"};
+
+signals:
+    void screenChanged();
+    void changed();
+
+private:
+    void setScreen(const QString& screen);
+
+    MenuStation& station_;
+    MenuDesktop& desktop_;
+    Clock& clock_;
+    SentItems sent_;
+    QString screen_{tabs};
+    QString leaving_;
+    Timer leavingClear_;
+    QString pairingLink_;
+    Scope scope_;
+};
+
+} // namespace plivok

@@ -1,0 +1,158 @@
+import QtQuick
+import Plivok.Ui
+import Plivok.Menu
+
+// A pull-down of entries over the popover: notes, commands, switches with a check mark and
+// separators. Arrows move, Return runs, Escape closes; a click outside closes it too.
+FocusScope {
+    id: panel
+    /// [{kind: "note" | "command" | "toggle" | "separator", text, checked, shortcut, enabled}]
+    property var entries: []
+    property bool shown: false
+    property int current: -1
+    signal triggered(int index)
+    signal dismissed
+
+    implicitWidth: 236
+    implicitHeight: list.implicitHeight + 12
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+    scale: shown ? 1 : 0.97
+    transformOrigin: Item.TopRight
+    Behavior on opacity { PaperAnimation { spring: Paper.pop } }
+    Behavior on scale { PaperAnimation { spring: Paper.pop } }
+
+    Accessible.role: Accessible.PopupMenu
+    Accessible.name: tx("Więcej")
+
+    function usable(i) {
+        const entry = entries[i]
+        return entry && (entry.kind === "command" || entry.kind === "toggle") && entry.enabled !== false
+    }
+    function step(by) {
+        let i = current
+        for (let n = 0; n < entries.length; ++n) {
+            i = (i + by + entries.length) % entries.length
+            if (usable(i)) {
+                current = i
+                return
+            }
+        }
+    }
+    function run(i) {
+        if (!usable(i))
+            return
+        panel.triggered(i)
+    }
+    onShownChanged: {
+        current = -1
+        if (shown)
+            forceActiveFocus()
+    }
+
+    Keys.onUpPressed: step(-1)
+    Keys.onDownPressed: step(1)
+    Keys.onTabPressed: step(1)
+    Keys.onBacktabPressed: step(-1)
+    Keys.onReturnPressed: run(current)
+    Keys.onEnterPressed: run(current)
+    Keys.onSpacePressed: run(current)
+    Keys.onEscapePressed: panel.dismissed()
+
+    SoftShadow {
+        anchors.fill: parent
+        anchors.margins: -10
+        anchors.topMargin: -10 + 4
+        anchors.bottomMargin: -10 - 4
+        blur: 10
+        cornerRadius: 10
+        color: Qt.rgba(0, 0, 0, 0.45)
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: Qt.rgba(0.19, 0.19, 0.2, 1)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+    }
+
+    Column {
+        id: list
+        x: 6
+        y: 6
+        width: panel.width - 12
+
+        Repeater {
+            model: panel.entries
+
+            Item {
+                id: line
+                required property var modelData
+                required property int index
+                readonly property bool separator: modelData.kind === "separator"
+                readonly property bool active: panel.usable(index)
+                readonly property bool lit: active && (panel.current === index || hover.containsMouse)
+                width: list.width
+                height: separator ? 9 : words.implicitHeight + 10
+                Accessible.role: separator ? Accessible.Separator
+                                           : (modelData.kind === "toggle" ? Accessible.CheckBox : Accessible.MenuItem)
+                Accessible.name: modelData.text || ""
+                Accessible.checkable: modelData.kind === "toggle"
+                Accessible.checked: modelData.checked === true
+                Accessible.onPressAction: panel.run(index)
+
+                Rectangle {
+                    visible: line.separator
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 8
+                    width: parent.width - 16
+                    height: 1
+                    color: Qt.rgba(1, 1, 1, 0.1)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: line.lit
+                    radius: 6
+                    color: Qt.rgba(1, 1, 1, 0.1)
+                }
+                Symbol {
+                    visible: line.modelData.kind === "toggle" && line.modelData.checked === true
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark"
+                    size: 11
+                    weight: Font.DemiBold
+                    color: "white"
+                }
+                PlainLabel {
+                    id: words
+                    visible: !line.separator
+                    x: 26
+                    width: parent.width - x - (keys.visible ? keys.implicitWidth + 14 : 8)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.modelData.text || ""
+                    font.pixelSize: 13
+                    color: line.modelData.kind === "note" ? Paper.secondary : "white"
+                    wrapMode: Text.Wrap
+                }
+                PlainLabel {
+                    id: keys
+                    visible: !line.separator && (line.modelData.shortcut || "") !== ""
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.modelData.shortcut || ""
+                    font.pixelSize: 12
+                    color: Paper.secondary
+                }
+                MouseArea {
+                    id: hover
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    enabled: line.active
+                    onClicked: panel.run(line.index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,143 @@
+#include "app/menu/MenuPopover.h"
+
+#include "app/menu/MenuTypes.h"
+#include "app/ui/Look.h"
+#include "base/Log.h"
+#include "platform/desktop/FloatingPanel.h"
+#include "platform/desktop/PopoverPlacement.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace plivok {
+
+namespace {
+
+const Log log{"menu"};
+/// After opening, the popover takes its first size at once; changes after this animate.
+constexpr Duration settleAfter = std::chrono::milliseconds{250};
+
+} // namespace
+
+MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& desktop, Clock& clock, QObject* parent)
+    : QObject(parent),
+      window_(std::make_unique<QQuickWindow>()),
+      panel_(new FloatingPanel(*window_, FloatingPanel::Keys::whenAsked)),
+      model_(station, desktop, clock),
+      clock_(clock)
+{
+    window_->setTitle(QStringLiteral("Plivok"));
+    window_->setColor(panel_->translucent() ? QColor(Qt::transparent) : look::popover.qColor());
+    menuWindow_.setResize([this](double height) { resize(height); });
+    registerMenuTypes();
+
+    QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
+    std::unique_ptr<QObject> made{
+        component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(&model_)},
+                                               {QStringLiteral("window"), QVariant::fromValue(&menuWindow_)},
+                                               {QStringLiteral("rounded"), panel_->translucent()}})};
+    content_.reset(qobject_cast<QQuickItem*>(made.get()));
+    if (!content_) {
+        log.error("menu się nie wczytało: %1", component.errorString());
+        return;
+    }
+    made.release();
+    content_->setParentItem(window_->contentItem());
+    window_->resize(int(look::popoverWidth), int(std::max(1.0, std::ceil(content_->implicitHeight()))));
+    // The pager tells the window its height frame by frame; anything else that grows, such as an open
+    // pull-down, is followed here.
+    connect(content_.get(), &QQuickItem::implicitHeightChanged, this, [this] { resize(content_->implicitHeight()); });
+    connect(content_.get(), SIGNAL(closeRequested()), this, SLOT(close()));
+    connect(window_.get(), &QWindow::activeChanged, this, [this] {
+        if (!window_->isActive())
+            QTimer::singleShot(0, this, [this] { lostFocus(); });
+    });
+}
+
+MenuPopover::~MenuPopover()
+{
+    content_.reset();
+}
+
+void MenuPopover::open(const QRect& anchor)
+{
+    anchor_ = anchor;
+    const bool was = open_;
+    open_ = true;
+    place();
+    panel_->takeKeys();
+    if (content_)
+        content_->forceActiveFocus();
+    settling_ = clock_.after(settleAfter, [this] {
+        if (open_)
+            menuWindow_.setSettled(true);
+    });
+    if (!was)
+        emit openChanged(true);
+}
+
+void MenuPopover::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    settling_.cancel();
+    menuWindow_.setSettled(false);
+    panel_->hide();
+    emit openChanged(false);
+}
+
+void MenuPopover::showScreen(const QString& screen)
+{
+    model_.open(screen);
+}
+
+void MenuPopover::lostFocus()
+{
+    // Another program took the keyboard; a window of our own, such as a question before unpairing,
+    // keeps the menu open behind it.
+    if (open_ && !QGuiApplication::focusWindow())
+        close();
+}
+
+void MenuPopover::resize(double height)
+{
+    if (height <= 0)
+        return;
+    const double wanted = content_ ? std::max(height, content_->implicitHeight()) : height;
+    const int rounded = int(std::ceil(wanted));
+    if (window_->height() == rounded && window_->width() == int(look::popoverWidth))
+        return;
+    window_->resize(int(look::popoverWidth), rounded);
+    if (content_)
+        content_->setSize(window_->size());
+    if (open_)
+        place();
+}
+
+void MenuPopover::place()
+{
+    auto* screen = QGuiApplication::screenAt(anchor_.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (content_)
+        content_->setSize(window_->size());
+    PlacementRequest request;
+    request.window = QSizeF(window_->size());
+    request.anchor = QRectF(anchor_);
+    request.screen = QRectF(screen->geometry());
+    request.available = QRectF(screen->availableGeometry());
+    request.scale = screen->devicePixelRatio();
+    panel_->showAt(PopoverPlacement::place(request).origin);
+}
+
+} // namespace plivok

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/menu/MenuModel.h"
+#include "app/ui/MenuWindow.h"
+
+#include <QObject>
+#include <QRect>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace plivok {
+
+class FloatingPanel;
+class MenuDesktop;
+class MenuStation;
+
+/// The menu that hangs under the tray icon: a frameless tool window, not a popup, so it grabs nothing
+/// and drags pass. It takes the keyboard when opened, closes when another program takes it, and
+/// grows and shrinks with its content while keeping to the icon. Main thread.
+class MenuPopover : public QObject {
+    Q_OBJECT
+
+public:
+    /// `engine` has the shared controls installed and outlives the popover.
+    MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& desktop, Clock& clock,
+                QObject* parent = nullptr);
+    ~MenuPopover() override;
+
+    /// Opens it hanging from `anchor`, the icon's place on screen (or where it was clicked).
+    void open(const QRect& anchor);
+    Q_SLOT void close();
+    [[nodiscard]] bool isOpen() const { return open_; }
+    /// Turns to a screen of the menu ("tabs", "devices"), open or not.
+    void showScreen(const QString& screen);
+
+    [[nodiscard]] MenuModel& model() { return model_; }
+    [[nodiscard]] QQuickWindow& window() { return *window_; }
+    [[nodiscard]] QQuickItem* content() { return content_.get(); }
+
+signals:
+    void openChanged(bool open);
+
+private:
+    void resize(double height);
+    void place();
+    void lostFocus();
+
+    std::unique_ptr<QQuickWindow> window_;
+    FloatingPanel* panel_;
+    MenuWindow menuWindow_;
+    MenuModel model_;
+    std::unique_ptr<QQuickItem> content_;
+    Clock& clock_;
+    Timer settling_;
+    QRect anchor_;
+    bool open_ = false;
+};
+
+} // namespace plivok

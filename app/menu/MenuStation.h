@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/hub/Arrival.h"
+#include "app/hub/IncomingNow.h"
+#include "app/hub/PairedDevice.h"
+#include "base/Task.h"
+#include "kit/link/PairingLink.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace plivok {
+
+/// What the menu shows of the hub and asks of it. Main thread.
+class MenuStation {
+public:
+    virtual ~MenuStation() = default;
+
+    /// Newest first.
+    [[nodiscard]] virtual std::vector<Arrival> inbox() const = 0;
+    /// Whether anything ever arrived, also when the inbox has been emptied since.
+    [[nodiscard]] virtual bool hasReceived() const = 0;
+    /// Why the local listener does not listen; nothing while it listens or starts.
+    [[nodiscard]] virtual std::optional<QString> failure() const = 0;
+    [[nodiscard]] virtual std::optional<IncomingNow> incoming() const = 0;
+    /// Confirmed devices, in the hub's order.
+    [[nodiscard]] virtual std::vector<PairedDevice> pairedDevices() const = 0;
+    /// A device added from the devices screen that has not connected yet.
+    [[nodiscard]] virtual std::optional<PairedDevice> pendingDevice() const = 0;
+    /// The standing code for the first phone; nothing while its key cannot be had.
+    [[nodiscard]] virtual std::optional<PairingLink> legacyPairingLink() = 0;
+    [[nodiscard]] virtual std::optional<PairingLink> pairingLink(const PairedDevice& device) const = 0;
+    [[nodiscard]] virtual bool copiesOnArrival() const = 0;
+    /// Things thrown over the internet land: this computer's relay mailbox is being read.
+    [[nodiscard]] virtual bool receiving() const = 0;
+
+    /// Starts the listener again after a failure.
+    virtual void retry() = 0;
+    virtual void setCopiesOnArrival(bool copies) = 0;
+    /// Puts the arrival on the clipboard alone.
+    virtual void copy(const Arrival& arrival) = 0;
+    /// Takes it off the list; its file stays where it is.
+    virtual void forget(const QUuid& id) = 0;
+    /// Puts the link on the clipboard, concealed from clipboard histories.
+    virtual void copyLink(const PairingLink& link) = 0;
+    virtual void beginPairing() = 0;
+    virtual void cancelPendingDevice() = 0;
+    /// Asks the owner first; false when the device could not be cut off.
+    virtual Task<bool> unpair(PairedDevice device) = 0;
+    /// Asks the owner first, then replaces the standing code.
+    virtual Task<bool> renewLegacyCode() = 0;
+
+    /// Called after any value above may have changed.
+    std::function<void()> changed;
+};
+
+} // namespace plivok

@@ -1,0 +1,317 @@
+import QtQuick
+import Plivok.Ui
+import Plivok.Menu
+
+// The whole content of the menu popover: the main screen (header, error, the row of what arrives now,
+// what arrived) and one deeper screen under a back row, with the "Więcej" menu and context menus
+// drawn over them. Keys: Ctrl+1 the first tab (also back from a deeper screen), Escape back or closed,
+// Ctrl+Q quits, Tab moves between controls.
+FocusScope {
+    id: view
+    property MenuModel menu: null
+    property MenuWindow window: null
+    /// Without a compositor the corners are painted, so the popover is square.
+    property bool rounded: true
+    signal closeRequested
+
+    readonly property real contentHeight: pager.implicitHeight
+    width: Paper.popoverWidth
+    implicitWidth: Paper.popoverWidth
+    // The pull-down may reach below the content; the popover grows while it is open.
+    implicitHeight: Math.max(pager.implicitHeight, overlay.shown ? overlay.y + overlay.implicitHeight + 8 : 0)
+    focus: true
+
+    function openMore() {
+        overlay.present(view.menu.moreEntries, more.mapToItem(view, more.width, more.height + 4).x - 236,
+                        more.mapToItem(view, 0, more.height + 4).y, entry => view.menu.run(entry.command), true)
+    }
+    function showContext(target, x, y, entries, act) {
+        const at = target.mapToItem(view, x, y)
+        overlay.present(entries, Math.min(at.x, view.width - 236 - 8), at.y, act, false)
+    }
+    function tileMenu(tile) {
+        const list = []
+        if (tile.file !== "") {
+            list.push({ kind: "command", text: tx("Otwórz"), act: () => view.menu.openItem(tile.arrivalId) })
+            list.push({ kind: "command", text: tx("Pokaż w Finderze"), act: () => view.menu.revealItem(tile.arrivalId) })
+        }
+        list.push({ kind: "command", text: tx("Kopiuj"), act: () => tile.copy() })
+        list.push({ kind: "separator" })
+        list.push({ kind: "command", text: tx("Usuń z listy"), act: () => view.menu.removeItem(tile.arrivalId) })
+        return list
+    }
+
+    Shortcut {
+        sequence: "Ctrl+1"
+        onActivated: view.menu.chooseTab()
+    }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: view.menu.quit()
+    }
+    Keys.onEscapePressed: {
+        if (overlay.shown)
+            overlay.dismiss()
+        else if (view.menu.deeper)
+            view.menu.goBack()
+        else
+            view.closeRequested()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: view.rounded ? 12 : 0
+        color: Paper.popover
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+    }
+
+    ScreenPager {
+        id: pager
+        deeper: view.menu !== null && view.menu.deeper
+        pageWidth: Paper.popoverWidth
+        window: view.window
+        first: mainPage
+        second: deeperPage
+        enabled: !overlay.shown
+    }
+
+    Column {
+        id: mainPage
+        padding: 14
+        spacing: 0
+
+        Row {
+            id: header
+            width: 292
+            height: 28
+            spacing: 2
+
+            TabSwitch {
+                id: tabs
+                anchors.verticalCenter: parent.verticalCenter
+                segments: [{ title: tx("Wysłane"), badge: 0 }]
+                animated: view.window !== null && view.window.settled
+                onChosen: view.menu.chooseTab()
+            }
+            Item {
+                width: header.width - tabs.width - more.width - 2 * header.spacing
+                height: 1
+            }
+            KeyButton {
+                id: more
+                anchors.verticalCenter: parent.verticalCenter
+                width: 26
+                height: 26
+                name: tx("Więcej")
+                ringRadius: 6
+                onPressed: view.openMore()
+
+                HeaderIcon {
+                    anchors.fill: parent
+                    symbol: "ellipsis"
+                }
+                MouseArea {
+                    id: moreHover
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: view.openMore()
+                }
+                HoverTip {
+                    x: more.width - width
+                    y: more.height + 4
+                    hovering: moreHover.containsMouse && !overlay.shown
+                    text: tx("Więcej")
+                }
+            }
+        }
+        Item { width: 1; height: 12 }
+
+        Column {
+            visible: view.menu !== null && view.menu.failure !== ""
+            width: 292
+            ErrorBanner {
+                width: 292
+                message: view.menu ? view.menu.failure : ""
+                onRetry: view.menu.retry()
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: message
+            }
+            Item { width: 1; height: 10 }
+        }
+
+        Column {
+            id: incomingBlock
+            readonly property var now: view.menu ? view.menu.incoming : null
+            visible: opacity > 0
+            opacity: now ? 1 : 0
+            Behavior on opacity { PaperAnimation { spring: Paper.menuSpring } }
+            width: 292
+            height: now ? implicitHeight : 0
+            Rectangle {
+                width: 292
+                height: row.implicitHeight + 18
+                radius: 16
+                color: Qt.rgba(1, 1, 1, 0.06)
+                IncomingRow {
+                    id: row
+                    x: 9
+                    y: 9
+                    width: parent.width - 18
+                    side: 38
+                    title: incomingBlock.now ? incomingBlock.now.title : ""
+                    kind: incomingBlock.now ? incomingBlock.now.kind : "file"
+                    fraction: incomingBlock.now ? incomingBlock.now.fraction : 0
+                    detail: incomingBlock.now ? incomingBlock.now.detail : ""
+                    secondsLeft: incomingBlock.now ? incomingBlock.now.secondsLeft : null
+                }
+            }
+            Item { width: 1; height: 12 }
+        }
+
+        TabPager {
+            pageWidth: 292
+            showsSecond: false
+            first: sentPage
+        }
+    }
+
+    Item {
+        id: sentPage
+        implicitHeight: sentLoader.item ? sentLoader.item.implicitHeight : 0
+        Loader {
+            id: sentLoader
+            width: 292
+            sourceComponent: !view.menu ? null
+                             : view.menu.sent.count > 0 ? gridPage
+                             : !view.menu.hasReceived ? firstPairing : emptyPage
+        }
+    }
+    Component {
+        id: gridPage
+        // The grid keeps its own width, one spacing wider than the page, so it fits three columns.
+        FocusScope {
+            implicitHeight: grid.implicitHeight
+            SentGrid {
+                id: grid
+                menu: view.menu
+                focus: true
+                onContextMenu: (tile, x, y) => view.showContext(tile, x, y, view.tileMenu(tile), entry => entry.act())
+            }
+        }
+    }
+    Component {
+        id: firstPairing
+        PairingView {
+            menu: view.menu
+            link: view.menu.pairingLink
+            newDevice: false
+            onContextMenu: (target, x, y) => view.showContext(target, x, y,
+                [{ kind: "command", text: tx("Nowy kod"), act: () => view.menu.newCode() }], entry => entry.act())
+        }
+    }
+    Component {
+        id: emptyPage
+        EmptyState {
+            symbol: "arrow.down.circle"
+            text: tx("Rzuć coś z iPhone'a.")
+        }
+    }
+
+    Column {
+        id: deeperPage
+        padding: 14
+
+        KeyButton {
+            id: back
+            width: backLabel.implicitWidth + 6
+            height: 28
+            name: tx("Wstecz")
+            ringRadius: 6
+            onPressed: view.menu.goBack()
+
+            Row {
+                id: backLabel
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 5
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.left"
+                    size: 12
+                    weight: Font.DemiBold
+                    color: Paper.secondary
+                }
+                PlainLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: view.menu ? view.menu.title : ""
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+            }
+            MouseArea {
+                id: backHover
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: view.menu.goBack()
+            }
+            HoverTip {
+                y: back.height + 4
+                hovering: backHover.containsMouse
+                text: tx("Wstecz")
+            }
+        }
+        Item { width: 1; height: 12 }
+        Column {
+            visible: view.menu !== null && view.menu.failure !== ""
+            width: 292
+            ErrorBanner {
+                width: 292
+                message: view.menu ? view.menu.failure : ""
+                onRetry: view.menu.retry()
+            }
+            Item { width: 1; height: 10 }
+        }
+        DevicesView {
+            visible: view.menu !== null && view.menu.shownScreen === "devices"
+            width: 292
+            menu: view.menu
+            onContextMenu: (target, x, y, id) => view.showContext(target, x, y,
+                [{ kind: "command", text: tx("Odłącz"), act: () => view.menu.removeDevice(id) }], entry => entry.act())
+        }
+    }
+
+    // A click anywhere outside the open pull-down closes it.
+    MouseArea {
+        anchors.fill: parent
+        visible: overlay.shown
+        acceptedButtons: Qt.AllButtons
+        onPressed: overlay.dismiss()
+    }
+    MenuPanel {
+        id: overlay
+        property var act: null
+        property bool fromMore: false
+        width: implicitWidth
+        z: 10
+        function present(list, x, y, handler, more) {
+            entries = list
+            act = handler
+            fromMore = more
+            this.x = Math.max(8, x)
+            this.y = y
+            shown = true
+        }
+        function dismiss() {
+            shown = false
+            if (fromMore)
+                more.forceActiveFocus()
+        }
+        onTriggered: index => {
+            const entry = entries[index]
+            const handler = act
+            dismiss()
+            handler(entry)
+        }
+        onDismissed: dismiss()
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/menu/MenuDesktop.h"
+#include "app/menu/MenuStation.h"
+
+#include <QMimeData>
+
+#include <vector>
+
+namespace plivok::test {
+
+/// A hub whose values the test sets and whose calls it reads back.
+class FakeStation final : public MenuStation {
+public:
+    std::vector<Arrival> items;
+    bool received = false;
+    std::optional<QString> failing;
+    std::optional<IncomingNow> now;
+    std::vector<PairedDevice> paired;
+    std::optional<PairedDevice> pending;
+    bool copies = true;
+    bool mailbox = true;
+
+    std::vector<QUuid> copied;
+    std::vector<QUuid> forgotten;
+    std::vector<QString> linksCopied;
+    int cancels = 0;
+    int pairings = 0;
+
+    static PairingLink linkFor(std::optional<QString> device)
+    {
+        return {QByteArray(32, '\x21'), QStringLiteral("Biurko"), std::move(device), QStringLiteral("bWFjLWlk")};
+    }
+
+    std::vector<Arrival> inbox() const override { return items; }
+    bool hasReceived() const override { return received; }
+    std::optional<QString> failure() const override { return failing; }
+    std::optional<IncomingNow> incoming() const override { return now; }
+    std::vector<PairedDevice> pairedDevices() const override { return paired; }
+    std::optional<PairedDevice> pendingDevice() const override { return pending; }
+    std::optional<PairingLink> legacyPairingLink() override { return linkFor(std::nullopt); }
+    std::optional<PairingLink> pairingLink(const PairedDevice& device) const override { return linkFor(device.id); }
+    bool copiesOnArrival() const override { return copies; }
+    bool receiving() const override { return mailbox; }
+
+    void retry() override {}
+    void setCopiesOnArrival(bool on) override { copies = on; }
+    void copy(const Arrival& arrival) override { copied.push_back(arrival.id); }
+    void forget(const QUuid& id) override { forgotten.push_back(id); }
+    void copyLink(const PairingLink& link) override { linksCopied.push_back(link.url().text()); }
+    void beginPairing() override { ++pairings; }
+    void cancelPendingDevice() override
+    {
+        if (pending)
+            ++cancels;
+        pending.reset();
+        tell();
+    }
+    Task<bool> unpair(PairedDevice) override { co_return true; }
+    Task<bool> renewLegacyCode() override { co_return true; }
+
+    void tell()
+    {
+        if (changed)
+            changed();
+    }
+};
+
+class FakeDesktop final : public MenuDesktop {
+public:
+    std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> revealed;
+    bool login = false;
+
+    void open(const std::filesystem::path& file) override { opened.push_back(file); }
+    void reveal(const std::filesystem::path& file) override { revealed.push_back(file); }
+    void openDownloads() override {}
+    QMimeData* dragData(const Arrival&) const override { return new QMimeData; }
+    Task<std::optional<double>> videoLength(std::filesystem::path) override { co_return 65.0; }
+    bool launchesAtLogin() const override { return login; }
+    void setLaunchAtLogin(bool on) override { login = on; }
+    void quit() override {}
+};
+
+inline Arrival fileArrival(int n, QString name, ItemKind kind = ItemKind::file)
+{
+    Arrival arrival;
+    arrival.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+    arrival.name = name;
+    arrival.kind = kind;
+    arrival.url = std::filesystem::path("/home/owner/Pobrane") / name.toStdString();
+    return arrival;
+}
+
+inline Arrival textArrival(int n, QString text)
+{
+    Arrival arrival = fileArrival(n, QStringLiteral("Tekst"), ItemKind::text);
+    arrival.url.reset();
+    arrival.text = std::move(text);
+    return arrival;
+}
+
+} // namespace plivok::test

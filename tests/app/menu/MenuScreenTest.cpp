@@ -1,0 +1,216 @@
+#include "app/menu/MenuModel.h"
+#include "app/menu/MenuTypes.h"
+#include "app/ui/UiEnvironment.h"
+#include "tests/app/menu/Fakes.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace plivok {
+namespace {
+
+using test::FakeDesktop;
+using test::FakeStation;
+
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+/// The menu's content in a window of its own, over a hub the test fills.
+class Menu {
+public:
+    explicit Menu(bool reduceMotion = false)
+    {
+        registerMenuTypes();
+        UiEnvironment::install(engine, {.clock = &clock, .reduceMotion = reduceMotion});
+    }
+    ~Menu()
+    {
+        view.reset();
+        model.reset();
+    }
+
+    QQuickItem* show()
+    {
+        model = std::make_unique<MenuModel>(station, desktop, clock);
+        QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
+        EXPECT_FALSE(component.isError()) << component.errorString().toStdString();
+        view.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(model.get())}})));
+        if (!view)
+            return nullptr;
+        view->setParentItem(window.contentItem());
+        window.resize(320, 600);
+        window.show();
+        pump(300);
+        return view.get();
+    }
+
+    /// Every item under the view whose type is `type`, as QML or C++ names it.
+    template <class Check>
+    std::vector<QQuickItem*> all(const char* type, Check check)
+    {
+        std::vector<QQuickItem*> found;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            const auto name = QString::fromLatin1(item->metaObject()->className());
+            if ((name.startsWith(QLatin1String(type) + u'_')
+                 || name.endsWith(QLatin1String("::") + QLatin1String(type)))
+                && check(item))
+                found.push_back(item);
+            for (auto* child : item->childItems())
+                visit(child);
+        };
+        visit(view.get());
+        return found;
+    }
+
+    SystemClock clock;
+    FakeStation station;
+    FakeDesktop desktop;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<MenuModel> model;
+    std::unique_ptr<QQuickItem> view;
+};
+
+QQuickItem* tileOf(Menu& menu, const QString& name)
+{
+    const auto tiles =
+        menu.all("SentTile", [&](QQuickItem* item) { return item->property("name").toString() == name; });
+    return tiles.empty() ? nullptr : tiles.front();
+}
+
+TEST(MenuScreen, LoadsInEveryStateWithoutWarnings)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeStation&)> fill;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"first run", [](FakeStation&) {}, "tabs"},
+        {"empty", [](FakeStation& s) { s.received = true; }, "tabs"},
+        {"60 items",
+         [](FakeStation& s) {
+             for (int i = 0; i < 60; ++i)
+                 s.items.push_back(test::fileArrival(i, QStringLiteral("plik %1.mov").arg(i), ItemKind::video));
+         },
+         "tabs"},
+        {"incoming and error",
+         [](FakeStation& s) {
+             s.failing = QStringLiteral("Nie mogę nasłuchiwać w sieci lokalnej.");
+             s.now = IncomingNow{"<b>x</b>", ItemKind::photo, 0.4, "1 z 2", 12.0};
+         },
+         "tabs"},
+        {"devices", [](FakeStation& s) { s.paired.push_back({.id = "a", .name = "<b>x</b>", .confirmed = true}); },
+         "devices"},
+        {"pairing", [](FakeStation& s) { s.pending = PairedDevice{.id = "nowe", .name = "Nowe"}; }, "devices"},
+    };
+    for (const auto& [name, fill, screen] : cases) {
+        Menu menu;
+        fill(menu.station);
+        auto* view = menu.show();
+        ASSERT_TRUE(view) << name;
+        menu.model->open(QString::fromLatin1(screen));
+        pump(200);
+        EXPECT_GT(view->implicitHeight(), 60) << name;
+        // Every control says what it is to assistive tools.
+        for (auto* control : menu.all("KeyButton", [](QQuickItem* item) { return item->isVisible(); }))
+            EXPECT_FALSE(control->property("name").toString().isEmpty()) << name;
+    }
+}
+
+TEST(MenuScreen, TilesOpenCopyAndCarryTheirItem)
+{
+    Menu menu;
+    menu.station.items = {test::fileArrival(1, QStringLiteral("raport.pdf")),
+                          test::textArrival(2, QStringLiteral("<b>x</b>"))};
+    ASSERT_TRUE(menu.show());
+    auto* file = tileOf(menu, QStringLiteral("raport.pdf"));
+    auto* text = tileOf(menu, QStringLiteral("Tekst"));
+    ASSERT_TRUE(file && text);
+    EXPECT_EQ(text->property("tip").toString(), "<b>x</b>");
+
+    // A click opens a file; a text has nothing to open and is copied.
+    QMetaObject::invokeMethod(file, "click");
+    pump(50);
+    ASSERT_EQ(menu.desktop.opened.size(), 1u);
+    EXPECT_EQ(menu.desktop.opened[0], *menu.station.items[0].url);
+    QMetaObject::invokeMethod(text, "click");
+    pump(50);
+    ASSERT_EQ(menu.station.copied.size(), 1u);
+    EXPECT_EQ(menu.station.copied[0], menu.station.items[1].id);
+    EXPECT_TRUE(text->property("copied").toBool());
+    EXPECT_TRUE(test::waitFor([&] { return !text->property("copied").toBool(); }, std::chrono::seconds{3}));
+
+    // The copy button and the context menu copy the file itself.
+    QMetaObject::invokeMethod(file, "copy");
+    ASSERT_EQ(menu.station.copied.size(), 2u);
+    EXPECT_EQ(menu.station.copied[1], menu.station.items[0].id);
+}
+
+TEST(MenuScreen, GoingBackDiscardsAWaitingDeviceFirst)
+{
+    Menu menu;
+    menu.station.pending = PairedDevice{.id = "nowe", .name = "Nowe"};
+    ASSERT_TRUE(menu.show());
+    menu.model->open(QStringLiteral("devices"));
+    EXPECT_FALSE(menu.model->pendingLink().isEmpty());
+    menu.model->goBack();
+    EXPECT_EQ(menu.station.cancels, 1);
+    EXPECT_EQ(menu.model->screen(), "devices");
+    EXPECT_TRUE(menu.model->pendingLink().isEmpty());
+    menu.model->goBack();
+    EXPECT_EQ(menu.model->screen(), "tabs");
+    // The deeper page keeps its content while it slides away, then lets it go.
+    EXPECT_EQ(menu.model->shownScreen(), "devices");
+    EXPECT_TRUE(test::waitFor([&] { return menu.model->shownScreen().isEmpty(); }, std::chrono::seconds{3}));
+
+    // The tab key returns from a deeper screen and discards a device that waits.
+    menu.station.pending = PairedDevice{.id = "drugie", .name = "Nowe"};
+    menu.model->open(QStringLiteral("devices"));
+    menu.model->chooseTab();
+    EXPECT_EQ(menu.station.cancels, 2);
+    EXPECT_EQ(menu.model->screen(), "tabs");
+    // A screen this menu does not have is not opened.
+    menu.model->open(QStringLiteral("people"));
+    EXPECT_EQ(menu.model->screen(), "tabs");
+}
+
+TEST(MenuScreen, TheFirstRunCodeScansToThePairingLink)
+{
+    Menu menu;
+    auto* view = menu.show();
+    ASSERT_TRUE(view);
+    const auto codes = menu.all("QrCodeImage", [](QQuickItem* item) { return item->isVisible(); });
+    ASSERT_EQ(codes.size(), 1u);
+    const auto picture = menu.window.grabWindow();
+    const auto file = test::freshFolder("qr") / "menu.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QString::fromStdString(file.string())});
+    ASSERT_TRUE(zbar.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(),
+              FakeStation::linkFor(std::nullopt).url().text());
+
+    // The button copies the same link.
+    menu.model->copyLink(false);
+    ASSERT_EQ(menu.station.linksCopied.size(), 1u);
+    EXPECT_EQ(menu.station.linksCopied[0], FakeStation::linkFor(std::nullopt).url().text());
+}
+
+} // namespace
+} // namespace plivok
