@@ -151,8 +151,10 @@ TEST(Cards, ThePairingCodeReadsAsTheLinkItself)
         GTEST_SKIP() << "zbarimg is not installed";
     test::FlowHarness h;
     auto flow = h.flow(MacWelcomeStep::pair);
+    // The code exists once the Station has read its keys at its first start.
+    h.station->start(false);
+    ASSERT_TRUE(test::waitFor([&] { return !flow->pairingLink().isEmpty(); }));
     const auto link = flow->pairingLink();
-    ASSERT_FALSE(link.isEmpty());
 
     test::QmlScene scene;
     auto* root = scene.load(card("PairCard {}"));
