@@ -100,13 +100,22 @@ TEST(RelayCrypto, SealedSizeCountsOneTagPerStartedSegment)
     EXPECT_EQ(RelayCrypto::sealedSize(sizes, RelayFormat::maxSealedMetaSize), 65'564 + 16 + 65'552);
 }
 
-// Sizes around the segment and around the reading batch of sixteen segments.
+// Sizes around the segment, around the chunk of sixteen segments, and past the four chunks in flight.
 TEST(RelayCrypto, FilesComeBackWhole)
 {
     const ShareKey key = ShareKey::random();
     const fs::path folder = test::freshFolder();
-    const qsizetype sizes[] = {
-        0, 1, segment - 1, segment, segment + 1, 16 * segment, 17 * segment, 17 * segment + 1, 33 * segment + 5};
+    const qsizetype sizes[] = {0,
+                               1,
+                               segment - 1,
+                               segment,
+                               segment + 1,
+                               16 * segment,
+                               17 * segment,
+                               17 * segment + 1,
+                               33 * segment + 5,
+                               64 * segment,
+                               100 * segment + 7};
     const QByteArray prefixes[] = {{}, QByteArray("preview10b"), pattern(segment + 3)};
     for (const qsizetype size : sizes) {
         for (const QByteArray& prefix : prefixes) {
@@ -182,6 +191,37 @@ TEST(RelayCrypto, ChangedObjectsFailAndLeaveNoOutput)
     }
 }
 
+// Chunks far from the first are read, opened and written while others are in flight; a fault there
+// must still leave nothing behind.
+TEST(RelayCrypto, FaultsLateInALongObjectLeaveNoOutput)
+{
+    const ShareKey key = countingKey();
+    const fs::path folder = test::freshFolder();
+    writeFile(folder / "plain", pattern(80 * segment + 3));
+    RelayCrypto::encryptFile(folder / "plain", {}, folder / "sealed", key, 1);
+    const QByteArray good = readFile(folder / "sealed");
+    QByteArray flipped = good;
+    flipped[70 * sealedSegment + 9] = char(flipped[70 * sealedSegment + 9] ^ 0x80);
+
+    const std::pair<const char*, QByteArray> rows[] = {
+        {"a bit changed in segment 70", flipped},
+        {"cut after segment 64", good.left(64 * sealedSegment)},
+        {"segments 40 and 41 swapped", good.left(40 * sealedSegment) + good.mid(41 * sealedSegment, sealedSegment)
+                                           + good.mid(40 * sealedSegment, sealedSegment)
+                                           + good.mid(42 * sealedSegment)},
+    };
+    for (const auto& [name, sealed] : rows) {
+        writeFile(folder / "bad", sealed);
+        try {
+            RelayCrypto::decryptFile(folder / "bad", folder / "out", key, 1);
+            ADD_FAILURE() << name << ": opened";
+        } catch (const RelayError& error) {
+            EXPECT_EQ(error.which(), RelayError::Case::tampered) << name;
+        }
+        EXPECT_FALSE(fs::exists(folder / "out")) << name;
+    }
+}
+
 TEST(RelayCrypto, FileFailuresAreFileErrors)
 {
     const fs::path folder = test::freshFolder();
@@ -192,6 +232,21 @@ TEST(RelayCrypto, FileFailuresAreFileErrors)
     writeFile(folder / "plain", "x");
     EXPECT_THROW(RelayCrypto::encryptFile(folder / "plain", {}, folder / "no" / "such" / "out", countingKey(), 1),
                  fs::filesystem_error);
+
+    // A folder opens but cannot be read, and a full device takes no bytes: failures of the reading and
+    // the writing thread reach the caller.
+    fs::create_directory(folder / "folder");
+    EXPECT_THROW(RelayCrypto::encryptFile(folder / "folder", {}, folder / "out", countingKey(), 1),
+                 fs::filesystem_error);
+    EXPECT_THROW(RelayCrypto::decryptFile(folder / "folder", folder / "out", countingKey(), 1), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(folder / "out"));
+    writeFile(folder / "large", pattern(40 * segment));
+    try {
+        RelayCrypto::encryptFile(folder / "large", {}, "/dev/full", countingKey(), 1);
+        ADD_FAILURE() << "wrote to a full device";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_space_on_device);
+    }
 }
 
 ShareMeta photoMeta()
