@@ -54,53 +54,17 @@ public:
 
     void transformAll()
     {
-        try {
-            for (std::uint64_t j = 0;; ++j) {
-                {
-                    std::unique_lock lock(mutex_);
-                    if (!await(lock, [&] { return j < read_; }))
-                        return;
-                }
-                Slot& s = slot(j);
-                const bool last = s.last;
-                s.outLength = stages_.transform({s.in.get(), s.inLength}, {s.out.get(), stages_.outputSize}, j, last);
-                {
-                    const std::lock_guard lock(mutex_);
-                    transformed_ = j + 1;
-                }
-                changed_.notify_all();
-                if (last)
-                    return;
-            }
-        } catch (...) {
-            fail(std::current_exception());
-        }
+        pass(read_, transformed_, [&](Slot& s, std::uint64_t chunk) {
+            s.outLength = stages_.transform({s.in.get(), s.inLength}, {s.out.get(), stages_.outputSize}, chunk, s.last);
+        });
     }
 
     void writeAll()
     {
-        try {
-            for (std::uint64_t j = 0;; ++j) {
-                {
-                    std::unique_lock lock(mutex_);
-                    if (!await(lock, [&] { return j < transformed_; }))
-                        return;
-                }
-                const Slot& s = slot(j);
-                const bool last = s.last;
-                stages_.write({s.out.get(), s.outLength});
-                total_ += std::int64_t(s.outLength);
-                {
-                    const std::lock_guard lock(mutex_);
-                    written_ = j + 1;
-                }
-                changed_.notify_all();
-                if (last)
-                    return;
-            }
-        } catch (...) {
-            fail(std::current_exception());
-        }
+        pass(transformed_, written_, [&](Slot& s, std::uint64_t) {
+            stages_.write({s.out.get(), s.outLength});
+            total_ += std::int64_t(s.outLength);
+        });
     }
 
     void fail(std::exception_ptr error)
@@ -130,6 +94,35 @@ private:
     {
         changed_.wait(lock, [&] { return stopped_ || ready(); });
         return !stopped_;
+    }
+
+    /// Hands each chunk that the stage before has finished, counted by `before`, to `work`, and counts
+    /// it in `after` once done; ends after the last chunk or when the flow stops.
+    template <typename Work>
+    void pass(const std::uint64_t& before, std::uint64_t& after, Work work)
+    {
+        try {
+            for (std::uint64_t j = 0;; ++j) {
+                {
+                    std::unique_lock lock(mutex_);
+                    if (!await(lock, [&] { return j < before; }))
+                        return;
+                }
+                Slot& s = slot(j);
+                // Read before the chunk is passed on: once it is, the slot may be filled anew.
+                const bool last = s.last;
+                work(s, j);
+                {
+                    const std::lock_guard lock(mutex_);
+                    after = j + 1;
+                }
+                changed_.notify_all();
+                if (last)
+                    return;
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
     }
 
     /// Waits until the chunk's slot is free, then reads into it. False when the flow stopped.

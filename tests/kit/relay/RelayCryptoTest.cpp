@@ -145,13 +145,34 @@ TEST(RelayCrypto, PrefixComesFirstAndFillsTheFirstSegment)
     EXPECT_EQ(RelayCrypto::encryptFile(folder / "b", prefix, folder / "b.enc", key, 1), sealedSegment + 17);
 }
 
+// The sealed object 1 of `size` pattern bytes, made through a file as the sender makes it.
+QByteArray sealedPattern(const fs::path& folder, qsizetype size, const ShareKey& key)
+{
+    writeFile(folder / "plain", pattern(size));
+    RelayCrypto::encryptFile(folder / "plain", {}, folder / "sealed", key, 1);
+    return readFile(folder / "sealed");
+}
+
+// Opening `sealed` fails with `expected`, and the file that was at the output is gone too.
+void expectRefused(const fs::path& folder, const char* name, const QByteArray& sealed, const ShareKey& key,
+                   std::int64_t index, RelayError::Case expected)
+{
+    writeFile(folder / "bad", sealed);
+    writeFile(folder / "out", "older file");
+    try {
+        RelayCrypto::decryptFile(folder / "bad", folder / "out", key, index);
+        ADD_FAILURE() << name << ": opened";
+    } catch (const RelayError& error) {
+        EXPECT_EQ(error.which(), expected) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "out")) << name;
+}
+
 TEST(RelayCrypto, ChangedObjectsFailAndLeaveNoOutput)
 {
     const ShareKey key = countingKey();
     const fs::path folder = test::freshFolder();
-    writeFile(folder / "plain", pattern(2 * segment + 100));
-    RelayCrypto::encryptFile(folder / "plain", {}, folder / "sealed", key, 1);
-    const QByteArray good = readFile(folder / "sealed");
+    const QByteArray good = sealedPattern(folder, 2 * segment + 100, key);
     const QByteArray first = good.left(sealedSegment), second = good.mid(sealedSegment, sealedSegment),
                      third = good.mid(2 * sealedSegment);
 
@@ -178,17 +199,8 @@ TEST(RelayCrypto, ChangedObjectsFailAndLeaveNoOutput)
         {"another share key", good, 1, ShareKey::random(), Case::tampered},
         {"empty", {}, 1, key, Case::truncated},
     };
-    for (const Row& row : rows) {
-        writeFile(folder / "bad", row.sealed);
-        writeFile(folder / "out", "older file");
-        try {
-            RelayCrypto::decryptFile(folder / "bad", folder / "out", row.key, row.index);
-            ADD_FAILURE() << row.name << ": opened";
-        } catch (const RelayError& error) {
-            EXPECT_EQ(error.which(), row.expected) << row.name;
-        }
-        EXPECT_FALSE(fs::exists(folder / "out")) << row.name;
-    }
+    for (const Row& row : rows)
+        expectRefused(folder, row.name, row.sealed, row.key, row.index, row.expected);
 }
 
 // Chunks far from the first are read, opened and written while others are in flight; a fault there
@@ -197,9 +209,7 @@ TEST(RelayCrypto, FaultsLateInALongObjectLeaveNoOutput)
 {
     const ShareKey key = countingKey();
     const fs::path folder = test::freshFolder();
-    writeFile(folder / "plain", pattern(80 * segment + 3));
-    RelayCrypto::encryptFile(folder / "plain", {}, folder / "sealed", key, 1);
-    const QByteArray good = readFile(folder / "sealed");
+    const QByteArray good = sealedPattern(folder, 80 * segment + 3, key);
     QByteArray flipped = good;
     flipped[70 * sealedSegment + 9] = char(flipped[70 * sealedSegment + 9] ^ 0x80);
 
@@ -210,16 +220,8 @@ TEST(RelayCrypto, FaultsLateInALongObjectLeaveNoOutput)
                                            + good.mid(40 * sealedSegment, sealedSegment)
                                            + good.mid(42 * sealedSegment)},
     };
-    for (const auto& [name, sealed] : rows) {
-        writeFile(folder / "bad", sealed);
-        try {
-            RelayCrypto::decryptFile(folder / "bad", folder / "out", key, 1);
-            ADD_FAILURE() << name << ": opened";
-        } catch (const RelayError& error) {
-            EXPECT_EQ(error.which(), RelayError::Case::tampered) << name;
-        }
-        EXPECT_FALSE(fs::exists(folder / "out")) << name;
-    }
+    for (const auto& [name, sealed] : rows)
+        expectRefused(folder, name, sealed, key, 1, RelayError::Case::tampered);
 }
 
 TEST(RelayCrypto, FileFailuresAreFileErrors)
