@@ -38,8 +38,7 @@ struct File {
     }
 };
 
-constexpr std::size_t piece = 256 * 1024;
-constexpr std::size_t slowPiece = 64 * 1024;
+constexpr std::size_t piece = 64 * 1024;
 constexpr std::size_t writeSize = 1024 * 1024;
 constexpr std::int64_t wholeBodyLimit = std::int64_t(1) << 20;
 
@@ -424,8 +423,7 @@ void StandInRelay::objects()
                     return false;
                 if (faults.pause.count() > 0)
                     std::this_thread::sleep_for(faults.pause);
-                // A slow link hands over smaller pieces, each after its pause.
-                std::size_t want = std::min(length, faults.pause.count() > 0 ? slowPiece : piece);
+                std::size_t want = std::min(length, piece);
                 if (faults.cutAfter)
                     want = std::min(want, std::size_t(*faults.cutAfter - std::int64_t(offset)));
                 const auto got = ::pread(file->fd, buffer->data(), want, off_t(start + std::int64_t(offset)));
