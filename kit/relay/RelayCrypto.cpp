@@ -4,13 +4,13 @@
 #include "base/Checked.h"
 #include "base/CryptoError.h"
 #include "base/Hkdf.h"
+#include "kit/relay/ChunkPipeline.h"
 #include "kit/relay/RemoveUnlessKept.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t segment = RelayFormat::segmentSize;
 constexpr std::size_t sealedSegment = RelayFormat::sealedSegmentSize;
 constexpr std::size_t tag = RelayFormat::tagSize;
-// Segments handled per read and per write: large enough that system calls cost little.
+// Segments in one chunk of the pipeline: large enough that system calls cost little, small enough
+// that the chunks in flight stay within a few megabytes.
 constexpr std::size_t batch = 16;
 
 [[noreturn]] void fail(const char* what, const fs::path& path, int error)
@@ -176,35 +177,26 @@ std::int64_t RelayCrypto::encryptFile(const fs::path& input, QByteArrayView pref
     Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
     PlainSource source(prefix, in);
 
-    // Holds what is read but not yet sealed. A segment is sealed as not the last only once a byte
-    // after it has been seen, so the last flag is always right.
-    std::vector<std::uint8_t> plain((batch + 1) * segment);
-    std::vector<std::uint8_t> sealed((batch + 1) * sealedSegment);
-    std::size_t have = 0;
-    std::uint64_t k = 0;
-    std::int64_t total = 0;
-    for (;;) {
-        const std::size_t got = source.readFull(plain.data() + have, plain.size() - have);
-        const bool end = have + got < plain.size();
-        have += got;
-        std::size_t used = 0, ready = 0;
-        while (have - used > segment) {
-            sealSegment(cipher, k++, false, plain.data() + used, segment, sealed.data() + ready);
-            used += segment;
-            ready += sealedSegment;
-        }
-        if (end) {
-            const std::size_t rest = have - used;
-            sealSegment(cipher, k, true, plain.data() + used, rest, sealed.data() + ready);
-            ready += rest + tag;
-        }
-        out.writeAll(sealed.data(), ready);
-        total = checkedAdd(total, std::int64_t(ready));
-        if (end)
-            return total;
-        std::memmove(plain.data(), plain.data() + used, have - used);
-        have -= used;
-    }
+    // Every chunk but the last is whole segments, so a segment never straddles two chunks.
+    return ChunkPipeline::run({
+        .inputSize = batch * segment,
+        .outputSize = batch * sealedSegment,
+        .read = [&](std::span<std::uint8_t> into) { return source.readFull(into.data(), into.size()); },
+        .transform =
+            [&](std::span<const std::uint8_t> plain, std::span<std::uint8_t> sealed, std::uint64_t chunk, bool last) {
+                std::uint64_t k = chunk * batch;
+                std::size_t used = 0, ready = 0;
+                do {
+                    const std::size_t piece = std::min(segment, plain.size() - used);
+                    const bool final = last && used + piece == plain.size();
+                    sealSegment(cipher, k++, final, plain.data() + used, piece, sealed.data() + ready);
+                    used += piece;
+                    ready += piece + tag;
+                } while (used < plain.size());
+                return ready;
+            },
+        .write = [&](std::span<const std::uint8_t> bytes) { out.writeAll(bytes.data(), bytes.size()); },
+    });
 }
 
 void RelayCrypto::decryptFile(const fs::path& sealedPath, const fs::path& output, const ShareKey& key,
@@ -216,35 +208,28 @@ void RelayCrypto::decryptFile(const fs::path& sealedPath, const fs::path& output
     Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
     RemoveUnlessKept guard(output);
 
-    std::vector<std::uint8_t> sealed((batch + 1) * sealedSegment);
-    std::vector<std::uint8_t> plain((batch + 1) * segment);
-    std::size_t have = 0;
-    std::uint64_t k = 0;
-    for (;;) {
-        const std::size_t got = in.readFull(sealed.data() + have, sealed.size() - have);
-        const bool end = have + got < sealed.size();
-        have += got;
-        std::size_t used = 0, ready = 0;
-        while (have - used > sealedSegment) {
-            openSegment(cipher, k++, false, sealed.data() + used, sealedSegment, plain.data() + ready);
-            used += sealedSegment;
-            ready += segment;
-        }
-        if (end) {
-            const std::size_t rest = have - used;
-            if (rest < tag)
-                throw RelayError(RelayError::Case::truncated);
-            openSegment(cipher, k, true, sealed.data() + used, rest, plain.data() + ready);
-            ready += rest - tag;
-        }
-        out.writeAll(plain.data(), ready);
-        if (end) {
-            guard.keep();
-            return;
-        }
-        std::memmove(sealed.data(), sealed.data() + used, have - used);
-        have -= used;
-    }
+    ChunkPipeline::run({
+        .inputSize = batch * sealedSegment,
+        .outputSize = batch * segment,
+        .read = [&](std::span<std::uint8_t> into) { return in.readFull(into.data(), into.size()); },
+        .transform =
+            [&](std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plain, std::uint64_t chunk, bool last) {
+                std::uint64_t k = chunk * batch;
+                std::size_t used = 0, ready = 0;
+                do {
+                    const std::size_t piece = std::min(sealedSegment, sealed.size() - used);
+                    const bool final = last && used + piece == sealed.size();
+                    if (final && piece < tag)
+                        throw RelayError(RelayError::Case::truncated);
+                    openSegment(cipher, k++, final, sealed.data() + used, piece, plain.data() + ready);
+                    used += piece;
+                    ready += piece - tag;
+                } while (used < sealed.size());
+                return ready;
+            },
+        .write = [&](std::span<const std::uint8_t> bytes) { out.writeAll(bytes.data(), bytes.size()); },
+    });
+    guard.keep();
 }
 
 QByteArray RelayCrypto::sealMeta(const ShareMeta& meta, const ShareKey& key, QByteArrayView nonce)

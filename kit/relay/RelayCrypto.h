@@ -32,8 +32,9 @@ struct RelayFormat {
 /// the last; the sealed segments follow one another with nothing else between. So a segment moved,
 /// borrowed from another object, cut off at the end or followed by more bytes fails to open.
 ///
-/// The file operations stream through buffers of about a megabyte, never the whole object, and block
-/// on the disk: the main thread runs them through offThread. File failures are std::filesystem errors.
+/// The file operations stream through a few chunks of a megabyte, never the whole object: reading,
+/// sealing and writing overlap on threads of their own. They block until done, so the main thread runs
+/// them through offThread. File failures are std::filesystem errors.
 class RelayCrypto {
 public:
     static constexpr std::string_view metaLabel = "pliv v1 meta";

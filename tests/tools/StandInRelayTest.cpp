@@ -318,6 +318,19 @@ TEST_F(Relay, ResumesAnUploadWhereItsBytesEnd)
     EXPECT_EQ(upload(share, secret, "0123456789", 11, 0)->status, 400) << "the size of an object never changes";
 }
 
+// The uploader gives up on 413 as too large but on 507 as a full account; a body longer than the
+// object it names is the first, and none of it counts as received.
+TEST_F(Relay, RefusesABodyLongerThanItsObjectAsTooLarge)
+{
+    openBox();
+    const auto [share, secret, delivery] = parcel();
+    const auto longer = upload(share, secret, "0123456789", 5, 0);
+    ASSERT_TRUE(longer);
+    EXPECT_EQ(longer->status, 413);
+    EXPECT_EQ(error(longer), "too_large");
+    EXPECT_EQ(relay->received(share, 0), 0);
+}
+
 TEST_F(Relay, StreamsObjectsBeyondTheLimitOfBodiesReadWhole)
 {
     openBox();

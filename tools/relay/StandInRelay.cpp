@@ -39,6 +39,7 @@ struct File {
 };
 
 constexpr std::size_t piece = 64 * 1024;
+constexpr std::size_t writeSize = 1024 * 1024;
 constexpr std::int64_t wholeBodyLimit = std::int64_t(1) << 20;
 
 } // namespace
@@ -300,10 +301,29 @@ void StandInRelay::objects()
         File file{::open(objectPath(id, object).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)};
         bool fits =
             file.fd >= 0 && ::ftruncate(file.fd, *offset) == 0 && ::lseek(file.fd, *offset, SEEK_SET) == *offset;
+        // The server library hands the body over a few kilobytes at a time; it goes to the disk in
+        // larger writes, and what counts as received is only what has been written.
+        std::vector<char> pending;
+        pending.reserve(writeSize);
         std::int64_t at = *offset;
         std::int64_t taken = 0;
+        const auto flush = [&] {
+            for (std::size_t done = 0; fits && done < pending.size();) {
+                const auto wrote = ::write(file.fd, pending.data() + done, pending.size() - done);
+                if (wrote <= 0)
+                    fits = false;
+                else
+                    done += std::size_t(wrote);
+            }
+            if (fits)
+                at += std::int64_t(pending.size());
+            pending.clear();
+            const std::lock_guard hold(lock_);
+            if (const auto found = shares_.find(id); found != shares_.end())
+                found->second.parts[std::size_t(object)].received = at;
+        };
         const auto faults = faults_.take(request.path);
-        bool cut = false;
+        bool cut = false, tooLong = false;
         read([&](const char* data, std::size_t length) {
             if (faults.pause.count() > 0)
                 std::this_thread::sleep_for(faults.pause);
@@ -311,24 +331,18 @@ void StandInRelay::objects()
                 length = std::size_t(*faults.cutAfter - taken);
                 cut = true;
             }
-            if (at + std::int64_t(length) > *size) {
-                fits = false;
+            if (at + std::int64_t(pending.size() + length) > *size) {
+                tooLong = true;
                 return false;
             }
-            for (std::size_t done = 0; fits && done < length;) {
-                const auto wrote = ::write(file.fd, data + done, length - done);
-                if (wrote <= 0)
-                    fits = false;
-                else
-                    done += std::size_t(wrote);
-            }
-            at += std::int64_t(length);
+            pending.insert(pending.end(), data, data + length);
             taken += std::int64_t(length);
-            const std::lock_guard hold(lock_);
-            if (const auto found = shares_.find(id); found != shares_.end())
-                found->second.parts[std::size_t(object)].received = at;
+            // A pause stands for a slow link, so what came before it is already on the disk.
+            if (pending.size() >= writeSize || faults.pause.count() > 0)
+                flush();
             return fits && !cut;
         });
+        flush();
         bool complete = false;
         {
             const std::lock_guard hold(lock_);
@@ -346,8 +360,10 @@ void StandInRelay::objects()
                                                   [](std::size_t, httplib::DataSink&) { return false; });
             return;
         }
-        if (!fits)
-            refuse(response, at > *size ? 413 : 507, at > *size ? "too_large" : "quota");
+        if (tooLong)
+            refuse(response, 413, "too_large");
+        else if (!fits)
+            refuse(response, 507, "quota");
         else if (complete)
             reply(response, 200);
         else
@@ -399,9 +415,10 @@ void StandInRelay::objects()
             return;
         }
         const auto faults = faults_.take(request.path);
+        auto buffer = std::make_shared<std::vector<char>>(piece);
         response.set_content_provider(
             std::size_t(size - start), "application/octet-stream",
-            [file, start, faults](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            [file, buffer, start, faults](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 if (faults.cutAfter && std::int64_t(offset) >= *faults.cutAfter)
                     return false;
                 if (faults.pause.count() > 0)
@@ -409,11 +426,10 @@ void StandInRelay::objects()
                 std::size_t want = std::min(length, piece);
                 if (faults.cutAfter)
                     want = std::min(want, std::size_t(*faults.cutAfter - std::int64_t(offset)));
-                std::vector<char> buffer(want);
-                const auto got = ::pread(file->fd, buffer.data(), want, off_t(start + std::int64_t(offset)));
+                const auto got = ::pread(file->fd, buffer->data(), want, off_t(start + std::int64_t(offset)));
                 if (got <= 0)
                     return false;
-                return sink.write(buffer.data(), std::size_t(got));
+                return sink.write(buffer->data(), std::size_t(got));
             });
     });
 }

@@ -100,13 +100,22 @@ TEST(RelayCrypto, SealedSizeCountsOneTagPerStartedSegment)
     EXPECT_EQ(RelayCrypto::sealedSize(sizes, RelayFormat::maxSealedMetaSize), 65'564 + 16 + 65'552);
 }
 
-// Sizes around the segment and around the reading batch of sixteen segments.
+// Sizes around the segment, around the chunk of sixteen segments, and past the four chunks in flight.
 TEST(RelayCrypto, FilesComeBackWhole)
 {
     const ShareKey key = ShareKey::random();
     const fs::path folder = test::freshFolder();
-    const qsizetype sizes[] = {
-        0, 1, segment - 1, segment, segment + 1, 16 * segment, 17 * segment, 17 * segment + 1, 33 * segment + 5};
+    const qsizetype sizes[] = {0,
+                               1,
+                               segment - 1,
+                               segment,
+                               segment + 1,
+                               16 * segment,
+                               17 * segment,
+                               17 * segment + 1,
+                               33 * segment + 5,
+                               64 * segment,
+                               100 * segment + 7};
     const QByteArray prefixes[] = {{}, QByteArray("preview10b"), pattern(segment + 3)};
     for (const qsizetype size : sizes) {
         for (const QByteArray& prefix : prefixes) {
@@ -136,13 +145,34 @@ TEST(RelayCrypto, PrefixComesFirstAndFillsTheFirstSegment)
     EXPECT_EQ(RelayCrypto::encryptFile(folder / "b", prefix, folder / "b.enc", key, 1), sealedSegment + 17);
 }
 
+// The sealed object 1 of `size` pattern bytes, made through a file as the sender makes it.
+QByteArray sealedPattern(const fs::path& folder, qsizetype size, const ShareKey& key)
+{
+    writeFile(folder / "plain", pattern(size));
+    RelayCrypto::encryptFile(folder / "plain", {}, folder / "sealed", key, 1);
+    return readFile(folder / "sealed");
+}
+
+// Opening `sealed` fails with `expected`, and the file that was at the output is gone too.
+void expectRefused(const fs::path& folder, const char* name, const QByteArray& sealed, const ShareKey& key,
+                   std::int64_t index, RelayError::Case expected)
+{
+    writeFile(folder / "bad", sealed);
+    writeFile(folder / "out", "older file");
+    try {
+        RelayCrypto::decryptFile(folder / "bad", folder / "out", key, index);
+        ADD_FAILURE() << name << ": opened";
+    } catch (const RelayError& error) {
+        EXPECT_EQ(error.which(), expected) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "out")) << name;
+}
+
 TEST(RelayCrypto, ChangedObjectsFailAndLeaveNoOutput)
 {
     const ShareKey key = countingKey();
     const fs::path folder = test::freshFolder();
-    writeFile(folder / "plain", pattern(2 * segment + 100));
-    RelayCrypto::encryptFile(folder / "plain", {}, folder / "sealed", key, 1);
-    const QByteArray good = readFile(folder / "sealed");
+    const QByteArray good = sealedPattern(folder, 2 * segment + 100, key);
     const QByteArray first = good.left(sealedSegment), second = good.mid(sealedSegment, sealedSegment),
                      third = good.mid(2 * sealedSegment);
 
@@ -169,17 +199,29 @@ TEST(RelayCrypto, ChangedObjectsFailAndLeaveNoOutput)
         {"another share key", good, 1, ShareKey::random(), Case::tampered},
         {"empty", {}, 1, key, Case::truncated},
     };
-    for (const Row& row : rows) {
-        writeFile(folder / "bad", row.sealed);
-        writeFile(folder / "out", "older file");
-        try {
-            RelayCrypto::decryptFile(folder / "bad", folder / "out", row.key, row.index);
-            ADD_FAILURE() << row.name << ": opened";
-        } catch (const RelayError& error) {
-            EXPECT_EQ(error.which(), row.expected) << row.name;
-        }
-        EXPECT_FALSE(fs::exists(folder / "out")) << row.name;
-    }
+    for (const Row& row : rows)
+        expectRefused(folder, row.name, row.sealed, row.key, row.index, row.expected);
+}
+
+// Chunks far from the first are read, opened and written while others are in flight; a fault there
+// must still leave nothing behind.
+TEST(RelayCrypto, FaultsLateInALongObjectLeaveNoOutput)
+{
+    const ShareKey key = countingKey();
+    const fs::path folder = test::freshFolder();
+    const QByteArray good = sealedPattern(folder, 80 * segment + 3, key);
+    QByteArray flipped = good;
+    flipped[70 * sealedSegment + 9] = char(flipped[70 * sealedSegment + 9] ^ 0x80);
+
+    const std::pair<const char*, QByteArray> rows[] = {
+        {"a bit changed in segment 70", flipped},
+        {"cut after segment 64", good.left(64 * sealedSegment)},
+        {"segments 40 and 41 swapped", good.left(40 * sealedSegment) + good.mid(41 * sealedSegment, sealedSegment)
+                                           + good.mid(40 * sealedSegment, sealedSegment)
+                                           + good.mid(42 * sealedSegment)},
+    };
+    for (const auto& [name, sealed] : rows)
+        expectRefused(folder, name, sealed, key, 1, RelayError::Case::tampered);
 }
 
 TEST(RelayCrypto, FileFailuresAreFileErrors)
@@ -192,6 +234,21 @@ TEST(RelayCrypto, FileFailuresAreFileErrors)
     writeFile(folder / "plain", "x");
     EXPECT_THROW(RelayCrypto::encryptFile(folder / "plain", {}, folder / "no" / "such" / "out", countingKey(), 1),
                  fs::filesystem_error);
+
+    // A folder opens but cannot be read, and a full device takes no bytes: failures of the reading and
+    // the writing thread reach the caller.
+    fs::create_directory(folder / "folder");
+    EXPECT_THROW(RelayCrypto::encryptFile(folder / "folder", {}, folder / "out", countingKey(), 1),
+                 fs::filesystem_error);
+    EXPECT_THROW(RelayCrypto::decryptFile(folder / "folder", folder / "out", countingKey(), 1), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(folder / "out"));
+    writeFile(folder / "large", pattern(40 * segment));
+    try {
+        RelayCrypto::encryptFile(folder / "large", {}, "/dev/full", countingKey(), 1);
+        ADD_FAILURE() << "wrote to a full device";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_space_on_device);
+    }
 }
 
 ShareMeta photoMeta()
