@@ -24,11 +24,13 @@ struct Race : std::enable_shared_from_this<Race> {
     std::exception_ptr lastError = std::make_exception_ptr(PlivError(PlivError::Case::timeout));
     Timer waitEnd;
     Timer deadline;
-    Scope paths; // last, so that it goes first
+    std::shared_ptr<Race> running; // the race itself, until it is decided, whether anybody waits or not
+    Scope paths;                   // last, so that it goes first
 
     void start(Completion<Winner> caller, Dialer::Connector normal, Dialer::Connector direct, Duration timeout)
     {
         done = std::move(caller);
+        running = shared_from_this();
         const bool hasDirect = bool(direct);
         if (hasDirect)
             paths.spawn(run(shared_from_this(), std::move(direct), true));
@@ -54,11 +56,12 @@ struct Race : std::enable_shared_from_this<Race> {
     // Whatever was not handed over goes with the race.
     void stop()
     {
+        const auto keep = std::move(running);
         decided = true;
         waitEnd.cancel();
-        deadline.cancel();
         heldNormal.reset();
         paths.cancel();
+        deadline.cancel();
     }
 
     static Task<void> run(std::shared_ptr<Race> self, Dialer::Connector connect, bool direct)
@@ -116,13 +119,13 @@ struct Race : std::enable_shared_from_this<Race> {
             finish(std::move(heldNormal), false);
     }
 
+    // A winner that nobody waits for any more is closed here, as it goes.
     void finish(std::unique_ptr<LinkStream> stream, bool direct)
     {
         if (decided)
             return;
         const auto keep = shared_from_this();
-        decided = true;
-        heldNormal.reset();
+        stop();
         done.succeed(std::make_unique<MacConnection>(std::move(stream), direct, clock));
     }
 
@@ -131,19 +134,8 @@ struct Race : std::enable_shared_from_this<Race> {
         if (decided)
             return;
         const auto keep = shared_from_this();
-        decided = true;
+        stop();
         done.fail(std::move(error));
-    }
-};
-
-struct Stopper {
-    std::shared_ptr<Race> race;
-    explicit Stopper(std::shared_ptr<Race> race) : race(std::move(race)) {}
-    Stopper(Stopper&& other) noexcept : race(std::move(other.race)) {}
-    ~Stopper()
-    {
-        if (race)
-            race->stop();
     }
 };
 
@@ -151,13 +143,13 @@ struct Stopper {
 
 Dialer::Dialer(Clock& clock, Duration waitForDirect) : clock_(clock), waitForDirect_(waitForDirect) {}
 
+// A caller that stops waiting leaves the race to run to its end: only a winner, the failure of every
+// path or the deadline ends it, so that a dial behaves the same whoever still listens.
 Task<std::unique_ptr<MacConnection>> Dialer::dial(Connector normal, Connector direct, Duration timeout)
 {
     auto race = std::make_shared<Race>(clock_, waitForDirect_);
-    co_return co_await suspend<Winner>([&](Completion<Winner> done) {
-        race->start(std::move(done), std::move(normal), std::move(direct), timeout);
-        return Stopper{race};
-    });
+    co_return co_await suspend<Winner>(
+        [&](Completion<Winner> done) { race->start(std::move(done), std::move(normal), std::move(direct), timeout); });
 }
 
 } // namespace plivok

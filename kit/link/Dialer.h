@@ -23,7 +23,9 @@ public:
     Dialer(Clock& clock, Duration waitForDirect);
 
     /// Without `direct` the normal connection wins as soon as it is ready. Throws PlivError: `timeout` when
-    /// nothing won within `timeout`, else the error of the path that failed last.
+    /// nothing won within `timeout`, else the error of the path that failed last. A caller that stops
+    /// waiting does not end the dial: it runs until a winner (then closed), a failure or `timeout`, on
+    /// `clock`, which must outlive it.
     Task<std::unique_ptr<MacConnection>> dial(Connector normal, Connector direct, Duration timeout);
 
 private:

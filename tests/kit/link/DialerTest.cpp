@@ -120,6 +120,44 @@ TEST(Dialer, TakesTheRightPathAtTheRightTime)
     }
 }
 
+TEST(Dialer, GoesOnToItsOwnEndWhenTheCallerStopsWaiting)
+{
+    const struct {
+        const char* what;
+        Path normal;
+        Duration ends; // when both ends are closed: a winner nobody takes, or the deadline
+    } cases[] = {
+        {"a winner comes", {2000ms}, 2000ms},
+        {"nothing comes", {}, 5000ms},
+    };
+    for (const auto& row : cases) {
+        ManualClock clock;
+        Probe normalEnd, directEnd;
+        Dialer dialer{clock, 1500ms};
+        bool resumed = false;
+        Scope scope;
+        const auto caller = scope.spawn(
+            [](Dialer& dialer, Dialer::Connector normal, Dialer::Connector direct, bool& resumed) -> Task<void> {
+                (void)co_await dialer.dial(std::move(normal), std::move(direct), 5s);
+                resumed = true;
+            }(dialer, connector(clock, row.normal, normalEnd), connector(clock, {}, directEnd), resumed));
+        clock.advance(100ms);
+        caller.cancel();
+        Duration at = 100ms;
+        for (; at < row.ends; at += 100ms) {
+            ASSERT_FALSE(normalEnd.closed()) << row.what << " at " << at.count();
+            ASSERT_FALSE(directEnd.closed()) << row.what << " at " << at.count();
+            clock.advance(100ms);
+        }
+        EXPECT_TRUE(normalEnd.closed()) << row.what;
+        EXPECT_TRUE(directEnd.closed()) << row.what;
+        EXPECT_FALSE(resumed) << row.what;
+        EXPECT_EQ(clock.pending(), 0u) << row.what;
+        ::close(normalEnd.peer);
+        ::close(directEnd.peer);
+    }
+}
+
 TEST(MacConnection, IsFreshWhileYoungUntakenAndConnected)
 {
     ManualClock clock;

@@ -192,3 +192,58 @@ TEST(HeldThrow, FailsWithoutSendingWhenItCannotHaveLanded)
         EXPECT_EQ(notDelivered([&] { run(shrunk.release()); }), QStringLiteral("source changed"));
     }
 }
+
+TEST(HeldThrow, EndsUndeliveredWhenItCannotGoOn)
+{
+    SystemClock clock;
+    const auto oversized = CapsuleTerm::make(QString(5000, 'k'), std::nullopt, true, 0, 1);
+    const QString framingFault = QString::fromUtf8(WireError(WireError::Case::malformedMessage).what());
+    const struct {
+        const char* what;
+        // Done once, from the first report of content sent while more is due.
+        std::function<void(HeldThrow&, Scope&)> midway;
+        QString expected;
+    } cases[] = {
+        {"cancelled between pieces", [](HeldThrow& held, Scope&) { held.cancel(); },
+         tx("Anulowane albo Mac porzucił rzecz")},
+        // The term's framing fails before all content is out, so the item cannot have landed.
+        {"a term over its limit", [&](HeldThrow& held, Scope& owner) { owner.spawn(held.release(oversized)); },
+         framingFault},
+    };
+    for (const auto& row : cases) {
+        auto pair = MacPair::make(clock);
+        Scope mac;
+        mac.spawn([](MacPair& pair) -> Task<void> { (void)co_await pair.readAll(); }(pair));
+        Scope owner;
+        std::unique_ptr<HeldThrow> held;
+        bool acted = false;
+        held = std::make_unique<HeldThrow>(photo(pattern(3 * HeldThrow::chunk)), pair.phone, [&](double fraction) {
+            if (fraction < 1 && !std::exchange(acted, true))
+                row.midway(*held, owner);
+        });
+        EXPECT_EQ(notDelivered([&] { run(held->wait()); }), row.expected) << row.what;
+        EXPECT_EQ(held->phase(), HeldThrow::Phase{Case::failed}) << row.what;
+        EXPECT_TRUE(pair.phone->stream().failed()) << row.what;
+    }
+    {
+        auto pair = MacPair::make(clock);
+        pair.phone->stream().cancel();
+        HeldThrow closed{photo(pattern(10)), pair.phone, {}};
+        EXPECT_EQ(notDelivered([&] { run(closed.wait()); }), tx("Połączenie zamknięte"));
+    }
+    {
+        // With all content out the Mac may be holding the item, so the framing fault is told as it is.
+        auto pair = MacPair::make(clock);
+        Scope mac;
+        mac.spawn([](MacPair& pair) -> Task<void> { (void)co_await pair.readAll(); }(pair));
+        HeldThrow held{photo(pattern(10)), pair.phone, {}};
+        ASSERT_TRUE(waitFor([&] { return held.phase() == HeldThrow::Phase{Case::waiting}; }));
+        try {
+            run(held.release(oversized));
+            FAIL() << "an oversized term went out";
+        } catch (const WireError& error) {
+            EXPECT_EQ(error.which(), WireError::Case::malformedMessage);
+        }
+        EXPECT_TRUE(pair.phone->stream().failed());
+    }
+}

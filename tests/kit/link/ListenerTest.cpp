@@ -9,13 +9,13 @@
 
 #include <malloc.h>
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #include <sanitizer/allocator_interface.h>
-#define PLIVOK_HAS_ASAN 1
+#define PLIVOK_SANITIZED_HEAP 1
 #endif
 #endif
-#ifndef PLIVOK_HAS_ASAN
-#define PLIVOK_HAS_ASAN 0
+#ifndef PLIVOK_SANITIZED_HEAP
+#define PLIVOK_SANITIZED_HEAP 0
 #endif
 
 #include <arpa/inet.h>
@@ -123,19 +123,16 @@ void narrowPeer(int socket)
     }
 }
 
-// The process's resident memory in bytes, after handing back to the system what the allocator holds free.
-std::int64_t residentMemory()
+// The bytes of every live heap allocation of the process. Unlike resident memory, this does not depend
+// on whether the allocator hands freed pages back, so it falls as soon as something is freed.
+std::int64_t heapInUse()
 {
-#if PLIVOK_HAS_ASAN
-    __sanitizer_purge_allocator();
+#if PLIVOK_SANITIZED_HEAP
+    return std::int64_t(__sanitizer_get_current_allocated_bytes());
 #else
-    ::malloc_trim(0);
+    const auto info = ::mallinfo2();
+    return std::int64_t(info.uordblks + info.hblkhd);
 #endif
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stoll(line.substr(6)) * 1024;
-    return -1;
 }
 
 } // namespace
@@ -435,7 +432,7 @@ TEST_F(Listener, SilentConnectionsDoNotKeepAPhoneOut)
             silent.push_back(socket);
         }
         EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 500; }));
-        const auto held = residentMemory();
+        const auto held = heapInUse();
         meanwhile();
         clock.advance(PlivListener::readinessTimeout);
         EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 0; }));
@@ -445,15 +442,17 @@ TEST_F(Listener, SilentConnectionsDoNotKeepAPhoneOut)
         return held;
     };
 
-    // The first flood also settles the allocator's and the sanitizer's own pools; whatever is left over
-    // after that would grow with every flood that follows.
+    // The first flood also grows what is kept for reuse (the event loop's table of watched sockets, the
+    // listener's own); whatever a connection left behind after that would grow with every flood.
     (void)flood([&] { EXPECT_EQ(exchange(item(header("t", ItemKind::text, 2), "hi")), acks(1)); });
     EXPECT_EQ(recorder.statsCount(), 1u); // the silent ones never became ready
-    const auto settled = residentMemory();
+    const auto settled = heapInUse();
     const auto held = flood([] {});
-    const auto after = residentMemory();
-    ASSERT_GT(held, settled);
-    EXPECT_LE(after - settled, (held - settled) / 4 + 2 * 1024 * 1024)
+    const auto after = heapInUse();
+    // A waiting connection holds tens of kilobytes (its TLS state and buffers, its session); if each of
+    // the 500 kept even a fiftieth of that after it went, the heap would stay that much larger.
+    ASSERT_GT(held - settled, 500 * 4096) << "the measure does not see the connections";
+    EXPECT_LE(after - settled, (held - settled) / 50)
         << "settled " << settled << ", held " << held << ", after " << after;
 }
 

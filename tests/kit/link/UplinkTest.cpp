@@ -296,3 +296,66 @@ TEST(Uplink, AFileThatShrankOrASourceThatFailsEndsTheBatch)
         EXPECT_TRUE(pair.phone->stream().failed());
     }
 }
+
+TEST(Uplink, AnExchangeThatCannotGoOnClosesItsConnection)
+{
+    using Expected = std::variant<PlivError, WireError, std::errc>;
+    const auto folder = freshFolder("unsendable");
+    const auto gone = writeFile(folder / "gone.bin", 10);
+    const auto goneItem = OutgoingItem::file(gone);
+    std::filesystem::remove(gone);
+    PlivRequest huge = PlivRequest::folders();
+    huge.prompt = QString(300'000, 'p');
+
+    const struct {
+        const char* what;
+        bool closedBefore;
+        bool headerGoesOut; // before the body's source is opened
+        std::vector<OutgoingItem> items;
+        std::optional<PlivRequest> request;
+        Expected expected;
+    } cases[] = {
+        {"closed before",
+         true,
+         false,
+         {OutgoingItem::text(QStringLiteral("x"), QStringLiteral("t"))},
+         std::nullopt,
+         PlivError::connectionFailed(QStringLiteral("Połączenie zamknięte"))},
+        {"file gone", false, true, {goneItem}, std::nullopt, std::errc::no_such_file_or_directory},
+        // {"name":"n…n","kind":"text","size":1,"batch":{"index":0,"count":1,"bytes":1}}
+        {"header too large",
+         false,
+         false,
+         {OutgoingItem::text(QStringLiteral("x"), QString(20'000, 'n'))},
+         std::nullopt,
+         WireError(WireError::Case::headerTooLarge, 20'074)},
+        {"request too large", false, false, {}, huge, WireError(WireError::Case::requestTooLarge)},
+    };
+    for (const auto& row : cases) {
+        SystemClock clock;
+        auto pair = MacPair::make(clock);
+        if (row.closedBefore)
+            pair.phone->stream().cancel();
+        std::optional<Expected> seen;
+        try {
+            if (row.request)
+                (void)run(Uplink::request(*row.request, row.items, *pair.phone, 5s));
+            else
+                run(Uplink::send(row.items, *pair.phone));
+        } catch (const PlivError& error) {
+            seen = error;
+        } catch (const WireError& error) {
+            seen = error;
+        } catch (const std::system_error& error) {
+            seen = std::errc(error.code().value());
+        }
+        EXPECT_EQ(seen, row.expected) << row.what;
+        EXPECT_TRUE(pair.phone->stream().failed()) << row.what;
+        // The Mac sees the end of the connection, and no body of the item that could not go.
+        const auto seenByMac = run(pair.readAll());
+        if (row.headerGoesOut)
+            EXPECT_EQ(Wire::decodeHeader(seenByMac.mid(4)).name, QStringLiteral("gone.bin")) << row.what;
+        else
+            EXPECT_EQ(seenByMac.size(), 0) << row.what;
+    }
+}
