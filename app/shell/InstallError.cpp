@@ -23,7 +23,8 @@ QString InstallError::message() const
     case Case::failed:
         break;
     }
-    return tx("Instalacja się nie udała (%@). Spróbuj jeszcze raz.", stage_);
+    return tx("Instalacja się nie udała (%@). Spróbuj jeszcze raz.",
+              stage_ == u"zamiana" ? tx("zamiana") : tx("kopiowanie"));
 }
 
 QString InstallError::unknownMessage()

@@ -34,5 +34,7 @@ private:
 
 /// The shared controls, every one in the states that matter.
 void addControlScenes(SceneRegistry& registry);
+/// The installer's window: first install, update, downgrade, working, its failures and the flight.
+void addInstallerScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

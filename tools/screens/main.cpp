@@ -79,6 +79,7 @@ int drawAll(const QDir& out, const QString& only, int scale)
 {
     SceneRegistry registry;
     addControlScenes(registry);
+    addInstallerScenes(registry);
     bool drawn = true;
     for (const auto& scene : registry.scenes()) {
         if (!only.isEmpty() && scene.name != only)
