@@ -123,6 +123,17 @@ bool SingleInstance::lockHeldElsewhere() const
     return held;
 }
 
+bool SingleInstance::answering() const
+{
+    if (!lockHeldElsewhere())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(socketPath().string()));
+    const bool connected = socket.waitForConnected(500);
+    socket.abort();
+    return connected;
+}
+
 void SingleInstance::accept()
 {
     while (auto* socket = server_ ? server_->nextPendingConnection() : nullptr) {

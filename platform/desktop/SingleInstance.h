@@ -29,6 +29,9 @@ public:
     /// Call it before anything that a second copy must not disturb is touched.
     [[nodiscard]] bool claim();
     [[nodiscard]] bool claimed() const;
+    /// Whether another process holds the lock and takes connections beside it: a copy that has
+    /// finished starting. Nothing is handed to it.
+    [[nodiscard]] bool answering() const;
     /// Stops listening and lets go of the lock, so that a new copy can take over before this one ends.
     void release();
 

@@ -38,5 +38,7 @@ void addControlScenes(SceneRegistry& registry);
 void addWelcomeScenes(SceneRegistry& registry);
 /// The menu popover on each of its screens and in its states.
 void addMenuScenes(SceneRegistry& registry);
+/// The installer's window: first install, update, downgrade, working, its failures and the flight.
+void addInstallerScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

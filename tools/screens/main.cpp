@@ -93,6 +93,7 @@ int drawAll(const QDir& out, const QString& only, int scale)
     addControlScenes(registry);
     addWelcomeScenes(registry);
     addMenuScenes(registry);
+    addInstallerScenes(registry);
     bool drawn = true;
     for (const auto& scene : registry.scenes()) {
         if (!only.isEmpty() && scene.name != only)

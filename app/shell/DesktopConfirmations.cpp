@@ -1,0 +1,37 @@
+#include "app/shell/DesktopConfirmations.h"
+
+#include "base/Await.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace plivok {
+
+Task<bool> DesktopConfirmations::ask(Confirmation question)
+{
+    co_return co_await suspend<bool>([&question](Completion<bool> done) {
+        auto box = std::make_unique<QMessageBox>();
+        box->setTextFormat(Qt::PlainText);
+        box->setIcon(QMessageBox::Question);
+        box->setWindowTitle(QStringLiteral("Plivok"));
+        box->setText(question.message);
+        box->setInformativeText(question.detail);
+        auto* confirm = box->addButton(question.confirm, QMessageBox::AcceptRole);
+        box->addButton(question.cancel, QMessageBox::RejectRole);
+        box->setDefaultButton(confirm);
+        QObject::connect(box.get(), &QMessageBox::finished, box.get(),
+                         [done, confirm, raw = box.get()] { done.succeed(raw->clickedButton() == confirm); });
+        box->open();
+        box->raise();
+        box->activateWindow();
+        return box;
+    });
+}
+
+void DesktopConfirmations::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace plivok

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace plivok {
+
+/// Where a bundle lies, which decides whether it must install itself before it runs.
+enum class InstallLocation {
+    /// Installed: under /opt or the owner's ~/Applications, or put under /usr by a package.
+    applications,
+    /// On removable media, where disk images and sticks are mounted: /media or /run/media.
+    diskImage,
+    elsewhere,
+};
+
+/// The location of the bundle at `path`, by plain prefixes of the path as given.
+[[nodiscard]] InstallLocation installLocation(const std::filesystem::path& path, const std::filesystem::path& home);
+
+/// The mounted volume on removable media that holds `path`: the deepest of `mounts` below /media or
+/// /run/media that lies strictly above it. Nothing for a volume's own path or a path elsewhere.
+[[nodiscard]] std::optional<std::filesystem::path> volumeRoot(const std::filesystem::path& path,
+                                                              const std::vector<std::filesystem::path>& mounts);
+
+/// The mount points of this process's view of the file systems.
+[[nodiscard]] std::vector<std::filesystem::path> mountPoints();
+
+} // namespace plivok
