@@ -144,6 +144,18 @@ TEST(Cards, TheFlickCardTurnsIntoThePasteCard)
     EXPECT_EQ(textOf(root, "done"), u"Gotowe");
 }
 
+TEST(Cards, ThePairingCardOffersOnlyALinkItHas)
+{
+    const std::tuple<QString, bool> cases[] = {{"", false}, {"vesmarick://pair?k=abc", true}};
+    for (const auto& [link, offered] : cases) {
+        test::QmlScene scene;
+        auto* root = scene.load(card(QStringLiteral("PairCard { link: \"%1\" }").arg(link)));
+        ASSERT_TRUE(root);
+        EXPECT_EQ(test::QmlScene::find(root, "copy")->isEnabled(), offered) << link.toStdString();
+        EXPECT_EQ(test::QmlScene::find(root, "code")->property("valid").toBool(), offered) << link.toStdString();
+    }
+}
+
 TEST(Cards, ThePairingCodeReadsAsTheLinkItself)
 {
     const auto zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
