@@ -84,6 +84,7 @@ public:
     Station& operator=(const Station&) = delete;
 
     // ---- What plugs in later. Each may stay absent; the Station then answers that it is not there.
+    // Whatever is plugged in must outlive the Station.
     void setRelay(RelaySide* relay);
     void setCapsules(CapsuleKeeper* capsules);
     void setPhoneRequests(PhoneRequests* requests) { phoneRequests_ = requests; }

@@ -109,3 +109,21 @@ TEST(CardLinks, OtherLinksAndUnusableCards)
         EXPECT_EQ(d.screens.shown.size(), row.message ? 1U : 0U) << row.link.toStdString();
     }
 }
+
+TEST(CardLinks, OpeningTheMenuRenewsTheSessionWatchOnce)
+{
+    ManualClock time;
+    FakeAgents agents{time}; // outlives the Station, as every part plugged into it must
+    CardDesk d;
+    d.station.setAgents(&agents);
+    PlivSession live;
+    live.id = live.backgroundID = QStringLiteral("bg");
+    d.station.sessionBook().add(live);
+    d.station.setMenuOpen(true);
+    d.station.setMenuOpen(true); // still open: nothing new
+    EXPECT_EQ(agents.watches, 1);
+    d.station.setMenuOpen(false);
+    d.station.setMenuOpen(true);
+    EXPECT_EQ(agents.watches, 2);
+    EXPECT_EQ(agents.watching, 1);
+}
