@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "base/Text.h"
+#include "base/UrlText.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/PlivError.h"
 #include "kit/link/PlivService.h"
@@ -165,6 +166,9 @@ Station::Station(Parts parts)
       devices_(book_),
       trust_(devices_, parts.clock, [this](QStringView id) { return cachedKey(id); }),
       inbox_(folders_.support / "inbox.json", parts.settings),
+      sessions_(parts.settings, parts.clock),
+      sessionControl_(sessions_),
+      actions_(folders_.downloads),
       home_(detail::homeOf(QThread::currentThread())),
       self_(std::make_shared<Station*>(this))
 {
@@ -182,10 +186,12 @@ Station::Station(Parts parts)
     inbox_.load();
     inbox_.changed = [this] { notify(); };
     sweepStaging();
+    sessions_.load();
+    sessions_.changed = [this] { notify(); };
+    sessionControl_.setConfirmations(confirmations_);
+    actions_.setConfirmations(confirmations_);
     tab_ = settings_.text(u"tab") == u"sessions" ? Tab::sessions : Tab::sent;
-    const auto sessions = settings_.value(u"sessions");
-    hasReceived_ = settings_.boolean(u"hasReceived").value_or(false) || !inbox_.empty()
-                   || (sessions && sessions->is_array() && !sessions->empty());
+    hasReceived_ = settings_.boolean(u"hasReceived").value_or(false) || !inbox_.empty() || !sessions_.list().empty();
     devices_.load(hasReceived_);
     devices_.changed = [this] { notify(); };
     copiesOnArrival_ = settings_.boolean(u"copiesOnArrival").value_or(true);
@@ -224,6 +230,60 @@ void Station::setRelay(RelaySide* relay)
                 if (const auto alive = weak.lock())
                     (*alive)->updateIncoming();
             });
+}
+
+void Station::setAgents(AgentSessions* agents)
+{
+    agents_ = agents;
+    sessionControl_.setAgents(agents);
+}
+
+void Station::setDesktop(DesktopHandlers* desktop)
+{
+    sessionControl_.setDesktop(desktop);
+    actions_.setDesktop(desktop);
+}
+
+void Station::setMenuOpen(bool open)
+{
+    const bool opened = open && !menuOpen_;
+    menuOpen_ = open;
+    if (opened)
+        startSessionMonitor(true);
+}
+
+void Station::open(const QString& link)
+{
+    const auto url = UrlText::parse(link);
+    if (!url || url->scheme().value_or(QString()).toLower() != u"vesmarick"
+        || url->host().value_or(QString()).toLower() != u"card")
+        return;
+    if (!exchange_) {
+        syncLog.info("link wizytówki: wymiana wizytówek jeszcze niedostępna");
+        return;
+    }
+    const auto card = DeviceCard::fromUrl(*url);
+    if (!card) {
+        exchange_->setMessage(tx("To nie jest wizytówka Dudadev."));
+        reveal(Revealer::Screen::people);
+        return;
+    }
+    if (const auto problem = exchange_->problemWith(*card)) {
+        exchange_->setMessage(*problem);
+        reveal(Revealer::Screen::people);
+        return;
+    }
+    scope_.spawn([](Station& station, DeviceCard card) -> Task<void> {
+        // A link can come from anywhere: nobody is added without the owner's yes.
+        if (!station.confirmations_
+            || !co_await station.confirmations_->ask(
+                {tx("Dodać %@ do ludzi?", card.name), {}, tx("Dodaj"), tx("Anuluj")}))
+            co_return;
+        if (!station.exchange_)
+            co_return;
+        station.reveal(Revealer::Screen::people);
+        co_await station.exchange_->addCard(std::move(card));
+    }(*this, *card));
 }
 
 void Station::setCapsules(CapsuleKeeper* capsules)
@@ -310,6 +370,7 @@ void Station::start(bool restart)
         forgetKey(id);
     restartTask_.cancel();
     scope_.spawn(loadKeysAndListen(generation));
+    startSessionMonitor(false);
 }
 
 Task<void> Station::loadKeysAndListen(std::uint64_t generation)
