@@ -1,6 +1,7 @@
 #include "base/PrivateFile.h"
 #include "kit/link/OutgoingItem.h"
 #include "kit/link/Uplink.h"
+#include "kit/parcels/ReceivedParcel.h"
 #include "tests/app/hub/StationHarness.h"
 
 #include <QProcess>
@@ -83,7 +84,7 @@ TEST(OtherFileSystem, DownloadsOnATmpfs)
     // The relay road.
     const auto staged = test::freshFolder("incoming") / "zdjecie.jpg";
     PrivateFile::write("jpeg", staged);
-    Parcel parcel;
+    ReceivedParcel parcel;
     parcel.share = QStringLiteral("s-1");
     parcel.items = {{staged, QStringLiteral("zdjecie.jpg"), ItemKind::photo, 4}};
     test::run(h.station->placer()(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Ola")));
