@@ -1,4 +1,5 @@
 #include "app/hub/Postbox.h"
+#include "app/hub/ArrivalFiler.h"
 #include "app/hub/OwnerSync.h"
 #include "app/hub/Station.h"
 #include "base/Await.h"
@@ -273,6 +274,39 @@ TEST(Postbox, ATwiceOfferedParcelLandsOnceAlsoAfterARestart)
     ASSERT_TRUE(test::waitFor([&] { return h.offered() == 0; }, std::chrono::seconds{30}));
     EXPECT_EQ(h.landed(), 1U);
     EXPECT_EQ(h.station->inbox().size(), 1U);
+}
+
+// The program stops in the middle of placing a parcel: after its files moved, or after they are in the
+// inbox as well, but before the parcel counts as delivered. The relay offers it again after the
+// restart, and it lands once.
+TEST(Postbox, AParcelCutShortInPlacingLandsOnceAfterARestart)
+{
+    for (const bool inInbox : {false, true}) {
+        Road h;
+        h.connect();
+        auto place = h.station->placer();
+        const auto downloads = h.root / "Downloads";
+        h.postbox->attach(
+            [&](ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime>) -> Task<void> {
+                if (inInbox)
+                    co_await place(parcel, from, label, std::nullopt);
+                else
+                    (void)ArrivalFiler::file(parcel.items, downloads, h.clock.now());
+                co_await h.clock.sleep(std::chrono::hours{1}); // the program dies here
+            },
+            [&] { return std::vector<DeviceCard>{h.phoneCard()}; }, {});
+        h.send({"a.txt", "b.txt"});
+        const std::size_t listed = inInbox ? 2 : 0;
+        ASSERT_TRUE(test::waitFor([&] { return h.landed() == 2 && h.station->inbox().size() == listed; },
+                                  std::chrono::seconds{30}));
+
+        h.makePostbox();
+        ASSERT_TRUE(test::waitFor([&] { return h.postbox->delivered().count() == 1; }, std::chrono::seconds{30}));
+        ASSERT_TRUE(test::waitFor([&] { return h.offered() == 0; }, std::chrono::seconds{30}));
+        EXPECT_EQ(h.landed(), 2U) << inInbox;
+        EXPECT_EQ(h.station->inbox().size(), 2U) << inInbox;
+        EXPECT_EQ(*PrivateFile::read(downloads / "a.txt"), "a.txt");
+    }
 }
 
 TEST(Postbox, WithTheStationGoneTheParcelStaysOnTheRelay)
