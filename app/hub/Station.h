@@ -136,7 +136,7 @@ public:
     /// Lands a relay parcel: a capsule from one of the owner's devices goes to the capsule keeper,
     /// answers to this computer's request to the phone are settled, the rest lands in Downloads (else
     /// "Odebrane"). Throws when nothing could be stored.
-    Task<void> place(ReceivedParcel parcel, ParcelFrom from, QString label);
+    Task<void> place(ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime> resumed);
     void deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesystem::path>> items);
 
     // ---- Coding sessions
