@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "base/Text.h"
+#include "base/UrlText.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/PlivError.h"
 #include "kit/link/PlivService.h"
@@ -165,6 +166,9 @@ Station::Station(Parts parts)
       devices_(book_),
       trust_(devices_, parts.clock, [this](QStringView id) { return cachedKey(id); }),
       inbox_(folders_.support / "inbox.json", parts.settings),
+      sessions_(parts.settings, parts.clock),
+      sessionControl_(sessions_),
+      actions_(folders_.downloads),
       home_(detail::homeOf(QThread::currentThread())),
       self_(std::make_shared<Station*>(this))
 {
@@ -182,10 +186,12 @@ Station::Station(Parts parts)
     inbox_.load();
     inbox_.changed = [this] { notify(); };
     sweepStaging();
+    sessions_.load();
+    sessions_.changed = [this] { notify(); };
+    sessionControl_.setConfirmations(confirmations_);
+    actions_.setConfirmations(confirmations_);
     tab_ = settings_.text(u"tab") == u"sessions" ? Tab::sessions : Tab::sent;
-    const auto sessions = settings_.value(u"sessions");
-    hasReceived_ = settings_.boolean(u"hasReceived").value_or(false) || !inbox_.empty()
-                   || (sessions && sessions->is_array() && !sessions->empty());
+    hasReceived_ = settings_.boolean(u"hasReceived").value_or(false) || !inbox_.empty() || !sessions_.list().empty();
     devices_.load(hasReceived_);
     devices_.changed = [this] { notify(); };
     copiesOnArrival_ = settings_.boolean(u"copiesOnArrival").value_or(true);
@@ -226,6 +232,60 @@ void Station::setRelay(RelaySide* relay)
             });
 }
 
+void Station::setAgents(AgentSessions* agents)
+{
+    agents_ = agents;
+    sessionControl_.setAgents(agents);
+}
+
+void Station::setDesktop(DesktopHandlers* desktop)
+{
+    sessionControl_.setDesktop(desktop);
+    actions_.setDesktop(desktop);
+}
+
+void Station::setMenuOpen(bool open)
+{
+    const bool opened = open && !menuOpen_;
+    menuOpen_ = open;
+    if (opened)
+        startSessionMonitor(true);
+}
+
+void Station::open(const QString& link)
+{
+    const auto url = UrlText::parse(link);
+    if (!url || url->scheme().value_or(QString()).toLower() != u"vesmarick"
+        || url->host().value_or(QString()).toLower() != u"card")
+        return;
+    if (!exchange_) {
+        syncLog.info("link wizytówki: wymiana wizytówek jeszcze niedostępna");
+        return;
+    }
+    const auto card = DeviceCard::fromUrl(*url);
+    if (!card) {
+        exchange_->setMessage(tx("To nie jest wizytówka Dudadev."));
+        reveal(Revealer::Screen::people);
+        return;
+    }
+    if (const auto problem = exchange_->problemWith(*card)) {
+        exchange_->setMessage(*problem);
+        reveal(Revealer::Screen::people);
+        return;
+    }
+    scope_.spawn([](Station& station, DeviceCard card) -> Task<void> {
+        // A link can come from anywhere: nobody is added without the owner's yes.
+        if (!station.confirmations_
+            || !co_await station.confirmations_->ask(
+                {tx("Dodać %@ do ludzi?", card.name), {}, tx("Dodaj"), tx("Anuluj")}))
+            co_return;
+        if (!station.exchange_)
+            co_return;
+        station.reveal(Revealer::Screen::people);
+        co_await station.exchange_->addCard(std::move(card));
+    }(*this, *card));
+}
+
 void Station::setCapsules(CapsuleKeeper* capsules)
 {
     capsules_ = capsules;
@@ -238,11 +298,12 @@ void Station::setCapsules(CapsuleKeeper* capsules)
 
 RelaySide::Place Station::placer()
 {
-    return [weak = std::weak_ptr(self_)](ReceivedParcel parcel, ParcelFrom from, QString label) -> Task<void> {
+    return [weak = std::weak_ptr(self_)](ReceivedParcel parcel, ParcelFrom from, QString label,
+                                         std::optional<WallTime> resumed) -> Task<void> {
         const auto alive = weak.lock();
         if (!alive)
             throw std::runtime_error("the Station is gone"); // the parcel stays on the relay
-        co_await (*alive)->place(std::move(parcel), std::move(from), std::move(label));
+        co_await (*alive)->place(std::move(parcel), std::move(from), std::move(label), resumed);
     };
 }
 
@@ -310,6 +371,7 @@ void Station::start(bool restart)
         forgetKey(id);
     restartTask_.cancel();
     scope_.spawn(loadKeysAndListen(generation));
+    startSessionMonitor(false);
 }
 
 Task<void> Station::loadKeysAndListen(std::uint64_t generation)
@@ -725,7 +787,7 @@ void Station::forgetArrival(const QUuid& id)
     inbox_.forget(id);
 }
 
-Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label)
+Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime> resumed)
 {
     const bool ownDevice = from.which() == ParcelFrom::Case::device;
     if (parcel.capsule && ownDevice) {
@@ -748,13 +810,24 @@ Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label)
     const auto now = clock_.now();
     // All or nothing into Downloads, else all or nothing into the fallback; a failure there goes back
     // to the relay side, and the parcel stays on the relay.
-    auto arrivals = co_await offThread([items, downloads = folders_.downloads, other = fallback(), now] {
+    const bool again = resumed.has_value();
+    auto arrivals = co_await offThread([items, downloads = folders_.downloads, other = fallback(), now, again] {
         try {
-            return ArrivalFiler::file(items, downloads, now);
+            return ArrivalFiler::file(items, downloads, now, again);
         } catch (const FilingError&) {
-            return ArrivalFiler::file(items, other, now);
+            return ArrivalFiler::file(items, other, now, again);
         }
     });
+    if (resumed) {
+        // What the interrupted placing already put into the inbox stays there once.
+        const auto began = ReferenceTime::from(*resumed);
+        std::erase_if(arrivals, [&](const Arrival& arrival) {
+            return std::ranges::any_of(inbox_.items(), [&](const Arrival& kept) {
+                return arrival.url ? kept.url == arrival.url
+                                   : !kept.url && kept.text == arrival.text && kept.date >= began;
+            });
+        });
+    }
     const double sentAgo =
         parcel.sent ? std::abs(UnixTime::from(clock_.now()).seconds - parcel.sent->seconds) : freshSeconds + 1;
     const bool fresh = parcel.sent && sentAgo <= freshSeconds && parcel.age <= freshSeconds;
@@ -764,6 +837,8 @@ Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label)
         add(arrivals[std::size_t(i)], BatchPosition{i, count, 0}, copy, false);
     if (!arrivals.empty() && onParcel)
         onParcel(Notice{arrivals.front(), int(count), label, copy});
+    // The relay hears that the parcel arrived only once the inbox is on disk: a text lives nowhere else.
+    co_await inbox_.flushed();
 }
 
 void Station::deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesystem::path>> items)

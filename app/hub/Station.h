@@ -6,8 +6,12 @@
 #include "app/hub/MacInvite.h"
 #include "app/hub/PairedDevices.h"
 #include "app/hub/RequestTrust.h"
+#include "app/hub/SessionBook.h"
+#include "app/hub/SessionControl.h"
 #include "app/hub/StationPorts.h"
+#include "app/hub/SystemActions.h"
 #include "base/Clock.h"
+#include "base/Listeners.h"
 #include "base/Task.h"
 #include "kit/link/PairingLink.h"
 #include "kit/link/PlivListener.h"
@@ -82,10 +86,14 @@ public:
     Station& operator=(const Station&) = delete;
 
     // ---- What plugs in later. Each may stay absent; the Station then answers that it is not there.
+    // Whatever is plugged in must outlive the Station.
     void setRelay(RelaySide* relay);
     void setCapsules(CapsuleKeeper* capsules);
     void setPhoneRequests(PhoneRequests* requests) { phoneRequests_ = requests; }
-    void setAgents(AgentSessions* agents) { agents_ = agents; }
+    void setAgents(AgentSessions* agents);
+    void setDesktop(DesktopHandlers* desktop);
+    void setLoginStart(LoginStart* login) { actions_.setLoginStart(login); }
+    void setCardExchange(CardExchangeSide* exchange) { exchange_ = exchange; }
 
     /// The placing step for relay parcels, for the relay side. Fails, so that the parcel stays on the
     /// relay, when the Station is gone or nothing of the parcel could be stored.
@@ -129,8 +137,32 @@ public:
     /// Lands a relay parcel: a capsule from one of the owner's devices goes to the capsule keeper,
     /// answers to this computer's request to the phone are settled, the rest lands in Downloads (else
     /// "Odebrane"). Throws when nothing could be stored.
-    Task<void> place(ReceivedParcel parcel, ParcelFrom from, QString label);
+    Task<void> place(ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime> resumed);
     void deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesystem::path>> items);
+
+    // ---- Coding sessions
+    [[nodiscard]] const std::vector<PlivSession>& sessions() const { return sessions_.list(); }
+    [[nodiscard]] const std::map<QString, SessionState>& sessionStates() const { return sessions_.states(); }
+    /// Where the agent integration keeps and changes what it learns of the sessions.
+    [[nodiscard]] SessionBook& sessionBook() { return sessions_; }
+    [[nodiscard]] SessionRowState rowState(const PlivSession& session) const { return sessions_.rowState(session); }
+    [[nodiscard]] int workingSessionCount() const { return sessions_.workingCount(); }
+    void openSession(const PlivSession& session) { sessionControl_.open(session); }
+    /// Takes the session off the list; its run, if any, is left alone.
+    void forgetSession(const PlivSession& session) { sessions_.forget(session.backgroundID); }
+    void startSessionMonitor(bool restart) { sessionControl_.startMonitor(restart); }
+    [[nodiscard]] SessionControl& sessionControl() { return sessionControl_; }
+    [[nodiscard]] bool isMenuOpen() const { return menuOpen_; }
+    /// The status bar says so while the menu is shown; opening it renews the session watch.
+    void setMenuOpen(bool open);
+
+    // ---- Small desktop actions
+    [[nodiscard]] SystemActions& systemActions() { return actions_; }
+    void openSessionLink(const PlivSession& session) { actions_.openSessionLink(session); }
+
+    // ---- Links
+    /// A card link asks the owner whether to add its person; any other link is left alone.
+    void open(const QString& link);
 
     // ---- Requests from phones
     /// Every request gets a reply; refusals carry `error`.
@@ -165,9 +197,10 @@ public:
     };
     std::function<void(const Notice&)> onParcel;
     std::function<void(const ReceiveShortfall&)> onNoSpace;
-    std::function<void(const std::optional<IncomingNow>&)> onIncomingChange;
+    /// The menu, the status bar and the first run each listen to these two.
+    Listeners<const std::optional<IncomingNow>&> onIncomingChange;
     /// After a change of the devices, the pending device, the listener's state or the inbox.
-    std::function<void()> changed;
+    Listeners<> changed;
 
     /// The log line of one finished connection.
     static void logTransfer(const TransferStats& stats);
@@ -221,11 +254,16 @@ private:
     CapsuleKeeper* capsules_ = nullptr;
     PhoneRequests* phoneRequests_ = nullptr;
     AgentSessions* agents_ = nullptr;
+    CardExchangeSide* exchange_ = nullptr;
 
     DeviceBook book_;
     PairedDevices devices_;
     RequestTrust trust_;
     Inbox inbox_;
+    SessionBook sessions_;
+    SessionControl sessionControl_;
+    SystemActions actions_;
+    bool menuOpen_ = false;
     std::optional<MacInvite> invite_;
     /// The pairing keys as the store holds them, read at every start and kept in step with each change,
     /// so that requests and pairing screens never wait for the keychain on the main thread.

@@ -12,11 +12,13 @@
 #include "kit/model/CapsuleCommand.h"
 #include "kit/model/CapsuleTerm.h"
 #include "kit/model/NameGift.h"
+#include "kit/model/PlivSession.h"
 #include "kit/model/ProjectFolder.h"
 #include "kit/model/RelayAccount.h"
 #include "kit/parcels/ReceivedParcel.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -35,7 +37,11 @@ struct IncomingNow;
 class RelaySide {
 public:
     /// The Station's placing step for parcels: lands the parcel or throws, so that it stays on the relay.
-    using Place = std::function<Task<void>(ReceivedParcel parcel, ParcelFrom from, QString label)>;
+    /// `resumed` is when an earlier placing of the same parcel began that never ended, because the
+    /// program stopped in the middle: what that one already landed counts as landed and is not landed
+    /// again.
+    using Place = std::function<Task<void>(ReceivedParcel parcel, ParcelFrom from, QString label,
+                                           std::optional<WallTime> resumed)>;
 
     virtual ~RelaySide() = default;
 
@@ -105,6 +111,64 @@ public:
                                             QString prompt, QString folder, CodeAgent agent,
                                             std::vector<ProjectFolder> offered) = 0;
     virtual Task<PlivResponse> handOver(PlivRequest request, std::vector<std::filesystem::path> attachments) = 0;
+
+    /// A Claude Code background run as the tool lists it.
+    struct Run {
+        /// Absent when the run has no live process.
+        std::optional<std::int64_t> pid;
+        /// "idle" while it waits for input.
+        std::optional<QString> status;
+    };
+    /// The run with this background id; nothing when the tool lists none or cannot be asked.
+    virtual Task<std::optional<Run>> claudeRun(QString backgroundID) = 0;
+    /// Stops the session's background run and waits a little for it to end; reports nothing.
+    virtual Task<void> stopRun(PlivSession session) = 0;
+    /// Follows the live sessions, reading and changing them through the Station, until none is left.
+    /// Cancelled at any wait when the Station starts a new watch.
+    virtual Task<void> watch() = 0;
+};
+
+/// The desktop's own handlers for links, files and folders, and what it says of its applications.
+/// Main thread.
+class DesktopHandlers {
+public:
+    virtual ~DesktopHandlers() = default;
+    /// Hands the link to the handler of its scheme. With `raise` false the handler is asked to stay
+    /// behind the owner's work, where the desktop lets a program ask that. False when nothing took it.
+    virtual Task<bool> openLink(QUrl link, bool raise) = 0;
+    /// Opens a folder in the file manager. False when nothing took it.
+    virtual Task<bool> openFolder(std::filesystem::path folder) = 0;
+    /// Shows a file or folder selected in the folder that holds it. False when nothing took it.
+    virtual Task<bool> reveal(std::filesystem::path item) = 0;
+    /// The desktop entry id of the application whose window is in front; nothing when none is known.
+    [[nodiscard]] virtual std::optional<QString> frontmostApp() const = 0;
+    /// The desktop entry id of the application that opens links of this scheme; nothing when none.
+    [[nodiscard]] virtual std::optional<QString> handlerOf(const QString& scheme) const = 0;
+};
+
+/// Starting this program when the owner logs in.
+class LoginStart {
+public:
+    virtual ~LoginStart() = default;
+    [[nodiscard]] virtual bool enabled() const = 0;
+    /// Throws when the entry cannot be written.
+    virtual void enable() = 0;
+    /// Throws when the entry cannot be removed.
+    virtual void disable() = 0;
+    /// The folder in which this session keeps what starts at login.
+    [[nodiscard]] virtual std::filesystem::path folder() const = 0;
+};
+
+/// The card exchange as the Station uses it for card links. Main thread.
+class CardExchangeSide {
+public:
+    virtual ~CardExchangeSide() = default;
+    /// Why the card cannot be added; nothing when it can.
+    [[nodiscard]] virtual std::optional<QString> problemWith(const DeviceCard& card) const = 0;
+    /// The line shown on the people screen.
+    virtual void setMessage(QString message) = 0;
+    /// Adds the card's person and reports the outcome on the people screen itself.
+    virtual Task<void> addCard(DeviceCard card) = 0;
 };
 
 /// The desktop's clipboard.

@@ -15,52 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The relay side as far as the hand-over reaches it: what the phone gives is recorded.
-class RecordingRelay final : public RelaySide {
-public:
-    DeviceIdentity key{X25519::PrivateKey::generate()};
-    std::vector<QByteArray> nameKeys;
-    bool needsAccount = true;
-    std::optional<RelayAccount> adopted;
-    std::optional<QByteArray> person, personKey, provenKey;
-    std::optional<SignedPersonCard> personCard;
-    std::optional<NameGift> gift;
-
-    [[nodiscard]] const DeviceIdentity* identity() const override { return &key; }
-    [[nodiscard]] std::optional<DeviceCard> cardForPhones() const override
-    {
-        return DeviceCard(key, DeviceKind::mac, u"Biurko");
-    }
-    [[nodiscard]] bool wantsAccount() const override { return needsAccount; }
-    Task<std::optional<RelayAccount>> mintAccount(QString, DeviceKind) override { co_return std::nullopt; }
-    PlivResponse adopt(std::optional<RelayAccount> account) override
-    {
-        adopted = std::move(account);
-        needsAccount = false;
-        return {};
-    }
-    std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& p, const std::optional<QByteArray>& k,
-                                                const std::optional<SignedPersonCard>& card) override
-    {
-        person = p;
-        personKey = k;
-        personCard = card;
-        return std::nullopt;
-    }
-    std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& g,
-                                              const std::optional<QByteArray>& proven) override
-    {
-        gift = g;
-        provenKey = proven;
-        return std::nullopt;
-    }
-    [[nodiscard]] std::optional<bool> waitingForIdentity() const override { return !personKey; }
-    [[nodiscard]] std::vector<QByteArray> trustedNameKeys() const override { return nameKeys; }
-    [[nodiscard]] std::optional<IncomingNow> incomingRow() const override { return std::nullopt; }
-    void reloadPeople() override {}
-    void attach(Place, std::function<std::vector<DeviceCard>()>, std::function<void()>) override {}
-};
-
 struct Phone {
     int code = -1;
     QByteArray out, err;

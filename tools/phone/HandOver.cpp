@@ -15,11 +15,11 @@
 #include "platform/CurlHttpClient.h"
 #include "tools/phone/MacFinder.h"
 #include "tools/phone/PhoneOptions.h"
+#include "tools/phone/PhoneRun.h"
 #include "tools/phone/PhoneState.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -186,11 +186,6 @@ Task<void> run(Options options, PairingLink link, Clock& clock)
     std::printf("handed the Mac an account\n");
 }
 
-void say(const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-}
-
 } // namespace
 
 bool isHandOver(const QStringList& arguments)
@@ -211,8 +206,7 @@ int handOver(const QStringList& arguments)
     try {
         options = parse(arguments);
     } catch (const std::invalid_argument& error) {
-        say(QStringLiteral("plivok-phone: %1\nTry 'plivok-phone --help'.\n").arg(QString::fromUtf8(error.what())));
-        return 2;
+        return usageError(error);
     }
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
@@ -223,21 +217,7 @@ int handOver(const QStringList& arguments)
         return 2;
     }
     SystemClock clock;
-    Scope scope{[](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& failure) {
-            say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(failure.what())));
-        }
-        QCoreApplication::exit(1);
-    }};
-    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
-        scope.spawn([](Options options, PairingLink link, Clock& clock) -> Task<void> {
-            co_await run(std::move(options), std::move(link), clock);
-            QCoreApplication::exit(0);
-        }(std::move(options), *link, clock));
-    });
-    return QCoreApplication::exec();
+    return runToEnd([&options, &link, &clock] { return run(std::move(options), std::move(*link), clock); });
 }
 
 } // namespace plivok::phone

@@ -8,10 +8,10 @@
 #include "tools/phone/MacFinder.h"
 #include "tools/phone/ParcelCommand.h"
 #include "tools/phone/PhoneOptions.h"
+#include "tools/phone/PhoneRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -19,11 +19,6 @@
 using namespace plivok;
 
 namespace {
-
-void say(const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-}
 
 // "\r 42%" on standard error whenever the whole percentage changes.
 class ProgressLine {
@@ -106,8 +101,7 @@ int main(int argc, char** argv)
     try {
         options = PhoneOptions::parse(application.arguments());
     } catch (const std::invalid_argument& error) {
-        say(QStringLiteral("plivok-phone: %1\nTry 'plivok-phone --help'.\n").arg(QString::fromUtf8(error.what())));
-        return 2;
+        return phone::usageError(error);
     }
     if (options.help) {
         std::fputs(PhoneOptions::usage().toUtf8().constData(), stdout);
@@ -115,13 +109,13 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.throws.empty()) {
-        say(QStringLiteral("plivok-phone: nothing to throw\nTry 'plivok-phone --help'.\n"));
+        phone::say(QStringLiteral("plivok-phone: nothing to throw\nTry 'plivok-phone --help'.\n"));
         return 2;
     }
     const auto text = readLink(options.linkFile);
     const auto link = text ? PairingLink::read(*text) : std::nullopt;
     if (!link) {
-        say(QStringLiteral("plivok-phone: no pairing link could be read\n"));
+        phone::say(QStringLiteral("plivok-phone: no pairing link could be read\n"));
         return 2;
     }
 
@@ -134,26 +128,13 @@ int main(int argc, char** argv)
         try {
             items.push_back(OutgoingItem::file(item.value.toStdString()));
         } catch (const std::exception& error) {
-            say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(error.what())));
+            phone::say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(error.what())));
             return 1;
         }
     }
 
     SystemClock clock;
-    Scope scope{[](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& failure) {
-            say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(failure.what())));
-        }
-        QCoreApplication::exit(1);
-    }};
-    QTimer::singleShot(0, &application, [&] {
-        scope.spawn(
-            [](PhoneOptions options, PairingLink link, std::vector<OutgoingItem> items, Clock& clock) -> Task<void> {
-                co_await throwAll(std::move(options), std::move(link), std::move(items), clock);
-                QCoreApplication::exit(0);
-            }(std::move(options), *link, std::move(items), clock));
+    return phone::runToEnd([&options, &link, &items, &clock] {
+        return throwAll(std::move(options), std::move(*link), std::move(items), clock);
     });
-    return application.exec();
 }

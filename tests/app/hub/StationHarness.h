@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/hub/Station.h"
+#include "kit/identity/DeviceIdentity.h"
 #include "kit/link/Uplink.h"
 #include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
@@ -67,6 +68,52 @@ private:
     MemorySecretStore inner;
 };
 
+// The relay side as far as the hand-over reaches it: what the phone gives is recorded.
+class RecordingRelay final : public RelaySide {
+public:
+    DeviceIdentity key{X25519::PrivateKey::generate()};
+    std::vector<QByteArray> nameKeys;
+    bool needsAccount = true;
+    std::optional<RelayAccount> adopted;
+    std::optional<QByteArray> person, personKey, provenKey;
+    std::optional<SignedPersonCard> personCard;
+    std::optional<NameGift> gift;
+
+    [[nodiscard]] const DeviceIdentity* identity() const override { return &key; }
+    [[nodiscard]] std::optional<DeviceCard> cardForPhones() const override
+    {
+        return DeviceCard(key, DeviceKind::mac, u"Biurko");
+    }
+    [[nodiscard]] bool wantsAccount() const override { return needsAccount; }
+    Task<std::optional<RelayAccount>> mintAccount(QString, DeviceKind) override { co_return std::nullopt; }
+    PlivResponse adopt(std::optional<RelayAccount> account) override
+    {
+        adopted = std::move(account);
+        needsAccount = false;
+        return {};
+    }
+    std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& p, const std::optional<QByteArray>& k,
+                                                const std::optional<SignedPersonCard>& card) override
+    {
+        person = p;
+        personKey = k;
+        personCard = card;
+        return std::nullopt;
+    }
+    std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& g,
+                                              const std::optional<QByteArray>& proven) override
+    {
+        gift = g;
+        provenKey = proven;
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<bool> waitingForIdentity() const override { return !personKey; }
+    [[nodiscard]] std::vector<QByteArray> trustedNameKeys() const override { return nameKeys; }
+    [[nodiscard]] std::optional<IncomingNow> incomingRow() const override { return std::nullopt; }
+    void reloadPeople() override {}
+    void attach(Place, std::function<std::vector<DeviceCard>()>, std::function<void()>) override {}
+};
+
 // The Station with fakes around it and the real listener on loopback.
 struct Harness {
     fs::path root = test::freshFolder("station");
@@ -75,21 +122,33 @@ struct Harness {
     MemorySharedStore shared;
     SystemClock clock;
     SystemClock linkClock;
+    /// The Station's own time; the phone's side keeps `clock`.
+    Clock* stationClock;
+    fs::path downloads;
     RecordingClipboard clipboard;
     std::unique_ptr<Station> station;
     std::vector<Arrival> announced;
     /// Plugged in before each start when set.
     RelaySide* relay = nullptr;
 
-    Harness() { make(); }
+    struct Options {
+        Clock* time = nullptr;
+        std::optional<fs::path> downloads;
+    };
+    Harness() : Harness(Options{}) {}
+    explicit Harness(Options options)
+        : stationClock(options.time ? options.time : &clock), downloads(options.downloads.value_or(root / "Downloads"))
+    {
+        make();
+    }
     void make(bool waitUntilListening = true)
     {
         station = std::make_unique<Station>(Station::Parts{settings,
                                                            keys,
                                                            shared,
-                                                           clock,
+                                                           *stationClock,
                                                            linkClock,
-                                                           {root / "Downloads", root / "data", root / "cache"},
+                                                           {downloads, root / "data", root / "cache"},
                                                            QStringLiteral("Biurko"),
                                                            false,
                                                            false,

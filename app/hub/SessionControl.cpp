@@ -1,0 +1,138 @@
+#include "app/hub/SessionControl.h"
+
+#include "base/Strings.h"
+
+#include <QUrlQuery>
+
+namespace plivok {
+
+SessionControl::SessionControl(SessionBook& book) : book_(book) {}
+
+void SessionControl::startMonitor(bool restart)
+{
+    if (restart)
+        monitor_.cancel();
+    if (monitor_.running() || !agents_ || !book_.anyLive())
+        return;
+    monitor_ = scope_.spawn(agents_->watch());
+}
+
+void SessionControl::open(const PlivSession& session)
+{
+    if (session.isCodex()) {
+        if (const auto link = codexThreadLink(session))
+            openLink(*link, true);
+        if (book_.state(session.backgroundID) != SessionState::working)
+            book_.markHandedOff(session.backgroundID);
+        return;
+    }
+    scope_.spawn(handOver(session));
+}
+
+Task<void> SessionControl::handOver(PlivSession session)
+{
+    const PlivSession* kept = book_.find(session.backgroundID);
+    if (!kept || kept->failed == true)
+        co_return;
+    if (kept->handedOff) {
+        openResume(*kept, true);
+        co_return;
+    }
+    if (!agents_)
+        co_return; // the run can be neither seen nor stopped
+    const QString backgroundID = kept->backgroundID;
+    const auto run = co_await agents_->claudeRun(backgroundID);
+    if (run && run->pid && run->status != u"idle") {
+        kept = book_.find(backgroundID);
+        if (!kept || !co_await confirmHandOverWhileWorking(*kept))
+            co_return;
+    }
+    kept = book_.find(backgroundID);
+    if (!kept)
+        co_return;
+    co_await agents_->stopRun(*kept);
+    book_.update(backgroundID, [](PlivSession& changed) {
+        changed.handedOff = true;
+        changed.addedToClaude = true;
+    });
+    book_.setState(backgroundID, SessionState::stopped);
+    if (const PlivSession* now = book_.find(backgroundID))
+        openResume(*now, true);
+}
+
+void SessionControl::openResume(const PlivSession& session, bool activate)
+{
+    if (const auto link = resumeLink(session))
+        openLink(*link, activate);
+}
+
+bool SessionControl::isResumeAppFrontmost() const
+{
+    if (!desktop_)
+        return false;
+    const auto front = desktop_->frontmostApp();
+    const auto handler = desktop_->handlerOf(resumeScheme.toString());
+    return front && handler && !front->isEmpty() && *front == *handler;
+}
+
+Task<bool> SessionControl::confirmHandOverWhileWorking(PlivSession session)
+{
+    // Unasked, a working run is never interrupted.
+    if (!confirmations_)
+        co_return false;
+    co_return co_await confirmations_->ask(
+        {tx("Claude jeszcze pracuje"),
+         tx("Przeniesienie sesji „%@” do aplikacji Claude przerwie to, co właśnie robi. Potem możesz kazać mu "
+            "kontynuować.",
+            session.name),
+         tx("Przenieś"), tx("Anuluj")});
+}
+
+std::optional<QUrl> SessionControl::resumeLink(const PlivSession& session)
+{
+    if (!isUUID(session.id))
+        return std::nullopt;
+    QUrl link;
+    link.setScheme(resumeScheme.toString());
+    link.setHost(QStringLiteral("resume"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("session"), session.id);
+    link.setQuery(query);
+    if (!link.isValid())
+        return std::nullopt;
+    return link;
+}
+
+std::optional<QUrl> SessionControl::codexThreadLink(const PlivSession& session)
+{
+    if (!isUUID(session.id))
+        return std::nullopt;
+    return QUrl(QStringLiteral("codex://threads/") + session.id, QUrl::StrictMode);
+}
+
+bool SessionControl::isUUID(QStringView text)
+{
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SessionControl::openLink(QUrl link, bool raise)
+{
+    if (!desktop_)
+        return;
+    scope_.spawn([](DesktopHandlers& desktop, QUrl link, bool raise) -> Task<void> {
+        (void)co_await desktop.openLink(std::move(link), raise);
+    }(*desktop_, std::move(link), raise));
+}
+
+} // namespace plivok

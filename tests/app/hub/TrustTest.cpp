@@ -1,0 +1,134 @@
+#include "kit/identity/KeyBytes.h"
+#include "kit/link/OutgoingItem.h"
+#include "kit/link/Pairing.h"
+#include "kit/link/Uplink.h"
+#include "tests/app/hub/StationHarness.h"
+
+using namespace plivok;
+using namespace plivok::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString unrecognised = QStringLiteral("Mac nie rozpoznał tego urządzenia. Zaktualizuj Plivok i połącz ponownie.");
+
+struct Paired {
+    RecordingRelay relay;
+    Harness h;
+    PairingLink link;
+    QByteArray macKey;
+    DeviceIdentity phone{X25519::PrivateKey::generate()};
+    DeviceCard card{phone, DeviceKind::iphone, u"Telefon"};
+
+    Paired()
+    {
+        h.station->setRelay(&relay);
+        link = *h.station->legacyPairingLink();
+        macKey = bytesOf(relay.key.publicKey()).toByteArray();
+        const auto hello = ask(PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), std::nullopt, key()));
+        EXPECT_FALSE(hello.error);
+    }
+    [[nodiscard]] DeviceKey key() const { return link.deviceKey(); }
+    PlivResponse ask(PlivRequest request)
+    {
+        return test::run(Uplink::request(std::move(request), {}, h.endpoint(), key(), h.clock, 10s));
+    }
+    [[nodiscard]] PlivRequest sync(const DeviceIdentity& signer, const DeviceCard& shown,
+                                   QByteArrayView pairingKey) const
+    {
+        return PlivRequest::sync(shown, signer.privateKey(), macKey, true, std::nullopt, pairingKey);
+    }
+};
+
+} // namespace
+
+TEST(RequestTrust, AProofMadeForAnotherActionOrKeyFails)
+{
+    Paired p;
+    const DeviceIdentity stranger{X25519::PrivateKey::generate()};
+    const DeviceCard strangerCard{stranger, DeviceKind::iphone, u"Obcy"};
+    const RelayAccount account{*UrlText::parse(u"https://relay.example.test"), QString(16, u'a')};
+
+    auto otherCard = p.sync(stranger, strangerCard, p.link.key);
+    otherCard.card = p.card; // signed by another device than the card names
+    auto accountWithSyncProof =
+        PlivRequest::relayAccount(account, p.card, p.phone.privateKey(), p.macKey, std::nullopt, p.link.key);
+    accountWithSyncProof.proof = p.sync(p.phone, p.card, p.link.key).proof;
+
+    const std::pair<const char*, PlivRequest> refused[] = {
+        {"sync under another pairing key", p.sync(p.phone, p.card, Pairing::newKey())},
+        {"sync made by another device key", otherCard},
+        {"account carrying the sync proof", accountWithSyncProof},
+    };
+    for (const auto& [what, request] : refused) {
+        const auto reply = p.ask(request);
+        EXPECT_EQ(reply.error, u"Nieznane urządzenie"_qs) << what;
+    }
+    EXPECT_FALSE(p.relay.adopted);
+    EXPECT_FALSE(p.h.station->confirmedDevices().front().card);
+
+    // The genuine proof passes, and only then may the phone ask for sessions, each request with its own.
+    ASSERT_FALSE(p.ask(p.sync(p.phone, p.card, p.link.key)).error);
+    const auto proven = [&](PlivRequest request, QByteArrayView pairingKey) {
+        return request.provenForSession(p.phone.privateKey(), p.macKey, std::nullopt, pairingKey);
+    };
+    EXPECT_FALSE(p.ask(proven(PlivRequest::folders(), p.link.key)).error);
+    auto start = PlivRequest::startSession(QStringLiteral("popraw"), QStringLiteral("/p"), CodeAgent::claude);
+    auto startWithFoldersProof = start;
+    startWithFoldersProof.proof = proven(PlivRequest::folders(), p.link.key).proof;
+    auto otherPrompt = proven(start, p.link.key);
+    otherPrompt.prompt = QStringLiteral("usuń wszystko");
+    const std::pair<const char*, PlivRequest> unproven[] = {
+        {"startSession with the folders proof", startWithFoldersProof},
+        {"startSession whose prompt changed after proving", otherPrompt},
+        {"folders under another pairing key", proven(PlivRequest::folders(), Pairing::newKey())},
+    };
+    for (const auto& [what, request] : unproven)
+        EXPECT_EQ(p.ask(request).error, unrecognised) << what;
+}
+
+TEST(PairingCodes, DieAtTenMinutes)
+{
+    ManualClock time;
+    Harness h({.time = &time});
+    const auto pairAt = [&](std::chrono::seconds after) {
+        h.station->beginPairing();
+        EXPECT_TRUE(test::waitFor([&] { return h.station->pendingDevice().has_value(); }));
+        const auto pending = *h.station->pendingDevice();
+        const auto link = *h.station->pairingLink(pending);
+        EXPECT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+        time.advance(after);
+        test::waitFor([&] { return h.station->status() == Station::Status::listening; });
+        return std::pair{pending, link};
+    };
+
+    // One second short of ten minutes the code still pairs.
+    const auto [early, earlyLink] = pairAt(599s);
+    const auto hello = test::run(Uplink::request(
+        PlivRequest::hello(earlyLink.deviceID, QStringLiteral("iPad"), QStringLiteral("Tablet"), earlyLink.deviceKey()),
+        {}, h.endpoint(), earlyLink.deviceKey(), h.clock, 10s));
+    EXPECT_FALSE(hello.error) << hello.error.value_or(u""_qs).toStdString();
+    ASSERT_TRUE(h.station->devices().back().confirmed);
+
+    // At ten minutes it is gone, with its key, and the listener no longer takes it.
+    const auto [late, lateLink] = pairAt(600s);
+    EXPECT_FALSE(h.station->pendingDevice());
+    EXPECT_FALSE(h.station->pairingLink(late));
+    EXPECT_EQ(h.station->devices().size(), 2U);
+    EXPECT_ANY_THROW(test::run(Uplink::request(
+        PlivRequest::hello(lateLink.deviceID, QStringLiteral("iPad"), std::nullopt, lateLink.deviceKey()), {},
+        h.endpoint(), lateLink.deviceKey(), h.clock, 10s)));
+
+    // A clock set forward past the ten minutes before the timer fires: the code confirms nothing either.
+    h.station->beginPairing();
+    ASSERT_TRUE(test::waitFor([&] { return h.station->pendingDevice().has_value(); }));
+    const auto stale = *h.station->pendingDevice();
+    const auto staleLink = *h.station->pairingLink(stale);
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    time.setWall(time.now() + 601s);
+    const auto refused = test::run(Uplink::request(
+        PlivRequest::hello(staleLink.deviceID, QStringLiteral("iPad"), std::nullopt, staleLink.deviceKey()), {},
+        h.endpoint(), staleLink.deviceKey(), h.clock, 10s));
+    EXPECT_TRUE(refused.error);
+    EXPECT_FALSE(h.station->devices().back().confirmed);
+}

@@ -1,0 +1,40 @@
+#include "tools/phone/PhoneRun.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace plivok::phone {
+
+void say(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
+int usageError(const std::exception& error)
+{
+    say(QStringLiteral("plivok-phone: %1\nTry 'plivok-phone --help'.\n").arg(QString::fromUtf8(error.what())));
+    return 2;
+}
+
+int runToEnd(std::function<Task<void>()> work)
+{
+    Scope scope{[](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+            say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(failure.what())));
+        }
+        QCoreApplication::exit(1);
+    }};
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+        scope.spawn([](std::function<Task<void>()> work) -> Task<void> {
+            co_await work();
+            QCoreApplication::exit(0);
+        }(std::move(work)));
+    });
+    return QCoreApplication::exec();
+}
+
+} // namespace plivok::phone
