@@ -878,7 +878,9 @@ Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesys
         auto offered = co_await offThread([agents] { return agents->projectFolders(); });
         if (!agents_)
             co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
-        co_return co_await agents_->startSession(std::move(request), std::move(attachments), prompt, *request.folder,
+        // Taken before the request is handed on: the arguments may be made in any order.
+        QString folder = *request.folder;
+        co_return co_await agents_->startSession(std::move(request), std::move(attachments), prompt, std::move(folder),
                                                  *agent, std::move(offered));
     }
     case A::hello:
