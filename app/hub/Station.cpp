@@ -637,19 +637,19 @@ void Station::logTransfer(const TransferStats& stats)
     const QString interface = stats.interface.value_or(QStringLiteral("?"));
     const double megabytes = double(stats.bytes) / 1e6;
     if (!stats.accepted) {
-        throwLog.info("odrzucone: szyfr %1, interfejs %2", suite, interface);
+        throwLog.notice("odrzucone: szyfr %1, interfejs %2", suite, interface);
         return;
     }
     if (stats.items < 1)
         return;
     if (stats.heldSeconds) {
-        throwLog.info("rzut z wyprzedzeniem: %1 MB, po zwolnieniu %2 s, interfejs %3, szyfr %4",
+        throwLog.notice("rzut z wyprzedzeniem: %1 MB, po zwolnieniu %2 s, interfejs %3, szyfr %4",
                       QString::number(megabytes, 'f', 1), QString::number(*stats.heldSeconds, 'f', 3), interface,
                       suite);
         return;
     }
     const double rate = stats.seconds > 0 ? megabytes / stats.seconds : 0;
-    throwLog.info("rzut: %1 rzeczy, %2 MB w %3 s = %4 MB/s, interfejs %5, szyfr %6", stats.items,
+    throwLog.notice("rzut: %1 rzeczy, %2 MB w %3 s = %4 MB/s, interfejs %5, szyfr %6", stats.items,
                   QString::number(megabytes, 'f', 1), QString::number(stats.seconds, 'f', 2),
                   QString::number(rate, 'f', 1), interface, suite);
 }
@@ -933,7 +933,7 @@ Task<PlivResponse> Station::enroll(PlivRequest request)
     }
     made.viaInvite = true;
     devices_.append(made);
-    syncLog.info("enroll: nowe urządzenie z zaproszenia");
+    syncLog.notice("enroll: nowe urządzenie z zaproszenia");
     scope_.spawn([](Station& station) -> Task<void> {
         co_await station.clock_.sleep(enrolRestart);
         station.start(true);
