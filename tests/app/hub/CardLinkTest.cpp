@@ -4,6 +4,7 @@
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
 #include "tests/app/hub/DesktopFakes.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -44,19 +45,8 @@ struct CardDesk {
     FakeConfirmations confirmations;
     Screens screens;
     FakeExchange exchange;
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     clock,
-                     {root / "Downloads", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     nullptr,
-                     &confirmations,
-                     &screens}};
+    Station station{stationParts(root, settings, keys, shared, clock, clock,
+                                 {.confirmations = &confirmations, .revealer = &screens})};
 
     CardDesk() { station.setCardExchange(&exchange); }
 };

@@ -36,19 +36,7 @@ struct Placing {
     RecordingClipboard clipboard;
     KeptCapsules capsules;
     AskedPhone phone;
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     clock,
-                     {root / "Downloads", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     &clipboard,
-                     nullptr,
-                     nullptr}};
+    Station station{stationParts(root, settings, keys, shared, clock, clock, {.clipboard = &clipboard})};
     std::vector<Station::Notice> notices;
 
     Placing()

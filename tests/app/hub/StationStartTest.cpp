@@ -4,6 +4,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -28,19 +29,7 @@ struct Desk {
 
     void make()
     {
-        station = std::make_unique<Station>(Station::Parts{settings,
-                                                           keys,
-                                                           shared,
-                                                           clock,
-                                                           linkClock,
-                                                           {root / "Downloads", root / "data", root / "cache"},
-                                                           QStringLiteral("Biurko"),
-                                                           false,
-                                                           false,
-                                                           true,
-                                                           nullptr,
-                                                           nullptr,
-                                                           nullptr});
+        station = std::make_unique<Station>(test::stationParts(root, settings, keys, shared, clock, linkClock));
     }
 };
 
