@@ -36,19 +36,13 @@ public:
 };
 
 // A Station that is never started: card links touch neither the listener nor the network.
-struct CardDesk {
-    std::filesystem::path root = test::freshFolder("cards");
-    Settings settings{root / "settings.json"};
-    MemorySecretStore keys;
-    MemorySharedStore shared;
-    ManualClock clock;
+struct CardDesk : Grounds {
     FakeConfirmations confirmations;
     Screens screens;
     FakeExchange exchange;
-    Station station{stationParts(root, settings, keys, shared, clock, clock,
-                                 {.confirmations = &confirmations, .revealer = &screens})};
+    Station station{parts({.confirmations = &confirmations, .revealer = &screens})};
 
-    CardDesk() { station.setCardExchange(&exchange); }
+    CardDesk() : Grounds("cards") { station.setCardExchange(&exchange); }
 };
 
 QString cardLink(const char* scheme, const char* host)

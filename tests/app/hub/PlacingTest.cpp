@@ -27,19 +27,14 @@ public:
 };
 
 // The placing step of a Station that is never started: nothing here touches the network.
-struct Placing {
-    fs::path root = test::freshFolder("placing");
-    Settings settings{root / "settings.json"};
-    MemorySecretStore keys;
-    MemorySharedStore shared;
-    ManualClock clock;
+struct Placing : Grounds {
     RecordingClipboard clipboard;
     KeptCapsules capsules;
     AskedPhone phone;
-    Station station{stationParts(root, settings, keys, shared, clock, clock, {.clipboard = &clipboard})};
+    Station station{parts({.clipboard = &clipboard})};
     std::vector<Station::Notice> notices;
 
-    Placing()
+    Placing() : Grounds("placing")
     {
         station.onParcel = [this](const Station::Notice& notice) { notices.push_back(notice); };
     }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "app/hub/Station.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/MemorySharedStore.h"
+#include "platform/Settings.h"
+#include "tests/support/TempHome.h"
 
 #include <filesystem>
 
@@ -31,5 +35,22 @@ inline Station::Parts stationParts(const std::filesystem::path& root, Settings& 
                           around.confirmations,
                           around.revealer};
 }
+
+/// Memory stores, manual time and a fresh folder, for a Station that needs nothing real around it.
+struct Grounds {
+    explicit Grounds(const char* name) : root(test::freshFolder(name)) {}
+
+    [[nodiscard]] Station::Parts parts(Around around = {}) { return parts(clock, around); }
+    [[nodiscard]] Station::Parts parts(Clock& linkClock, Around around = {})
+    {
+        return stationParts(root, settings, keys, shared, clock, linkClock, around);
+    }
+
+    std::filesystem::path root;
+    Settings settings{root / "settings.json"};
+    MemorySecretStore keys;
+    MemorySharedStore shared;
+    ManualClock clock;
+};
 
 } // namespace plivok::test

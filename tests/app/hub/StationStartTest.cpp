@@ -18,19 +18,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // A Station on manual time whose settings are filled before it is made.
-struct Desk {
-    std::filesystem::path root = test::freshFolder("desk");
-    Settings settings{root / "settings.json"};
-    MemorySecretStore keys;
-    MemorySharedStore shared;
-    ManualClock clock;
+struct Desk : test::Grounds {
+    Desk() : Grounds("desk") {}
     SystemClock linkClock;
     std::unique_ptr<Station> station;
 
-    void make()
-    {
-        station = std::make_unique<Station>(test::stationParts(root, settings, keys, shared, clock, linkClock));
-    }
+    void make() { station = std::make_unique<Station>(parts(linkClock)); }
 };
 
 } // namespace
