@@ -644,14 +644,14 @@ void Station::logTransfer(const TransferStats& stats)
         return;
     if (stats.heldSeconds) {
         throwLog.notice("rzut z wyprzedzeniem: %1 MB, po zwolnieniu %2 s, interfejs %3, szyfr %4",
-                      QString::number(megabytes, 'f', 1), QString::number(*stats.heldSeconds, 'f', 3), interface,
-                      suite);
+                        QString::number(megabytes, 'f', 1), QString::number(*stats.heldSeconds, 'f', 3), interface,
+                        suite);
         return;
     }
     const double rate = stats.seconds > 0 ? megabytes / stats.seconds : 0;
     throwLog.notice("rzut: %1 rzeczy, %2 MB w %3 s = %4 MB/s, interfejs %5, szyfr %6", stats.items,
-                  QString::number(megabytes, 'f', 1), QString::number(stats.seconds, 'f', 2),
-                  QString::number(rate, 'f', 1), interface, suite);
+                    QString::number(megabytes, 'f', 1), QString::number(stats.seconds, 'f', 2),
+                    QString::number(rate, 'f', 1), interface, suite);
 }
 
 // ---- Transfers ----
