@@ -72,7 +72,7 @@ TEST(Placing, OnlyAFreshParcelFromTheOwnersDeviceReachesTheClipboard)
     };
     for (const auto& [what, parcel, from, copied] : cases) {
         p.clipboard.entries.clear();
-        test::run(p.station.place(parcel, from, QStringLiteral("Z iPhone'a")));
+        test::run(p.station.place(parcel, from, QStringLiteral("Z iPhone'a"), std::nullopt));
         EXPECT_EQ(p.clipboard.entries.size(), copied ? 2U : 0U) << what;
         ASSERT_FALSE(p.notices.empty()) << what;
         EXPECT_EQ(p.notices.back().count, 2) << what;
@@ -87,21 +87,22 @@ TEST(Placing, CapsulesAndAnswersGoWhereTheyBelong)
 {
     Placing p;
     const auto phone = ParcelFrom::device(DeviceKind::iphone);
-    EXPECT_ANY_THROW(test::run(p.station.place(p.parcel(u"zawczesnie"_qs, 5, 5, true), phone, u""_qs)))
+    EXPECT_ANY_THROW(test::run(p.station.place(p.parcel(u"zawczesnie"_qs, 5, 5, true), phone, u""_qs, std::nullopt)))
         << "without a keeper the capsule stays on the relay";
 
     p.station.setCapsules(&p.capsules);
     p.station.setPhoneRequests(&p.phone);
-    test::run(p.station.place(p.parcel(u"kapsula"_qs, 5, 5, true), phone, u""_qs));
+    test::run(p.station.place(p.parcel(u"kapsula"_qs, 5, 5, true), phone, u""_qs, std::nullopt));
     EXPECT_EQ(p.capsules.kept, std::vector{u"kapsula"_qs});
     EXPECT_TRUE(p.station.inbox().empty());
 
     // Only the owner's devices may hold a parcel back; anyone else's lands at once.
-    test::run(p.station.place(p.parcel(u"od-osoby"_qs, 5, 5, true), ParcelFrom::person(u"Ola"_qs), u""_qs));
+    test::run(
+        p.station.place(p.parcel(u"od-osoby"_qs, 5, 5, true), ParcelFrom::person(u"Ola"_qs), u""_qs, std::nullopt));
     EXPECT_EQ(p.station.inbox().size(), 2U);
 
     const auto before = p.notices.size();
-    test::run(p.station.place(p.parcel(u"odmowa"_qs, 5, 5), phone, u""_qs));
+    test::run(p.station.place(p.parcel(u"odmowa"_qs, 5, 5), phone, u""_qs, std::nullopt));
     EXPECT_EQ(p.station.inbox().size(), 2U);
     EXPECT_EQ(p.notices.size(), before);
 }

@@ -73,7 +73,7 @@ TEST(Station, ReadsTheMenuTabAndTheClipboardSwitch)
     Desk d;
     d.make();
     int heard = 0;
-    d.station->changed = [&] { ++heard; };
+    const auto heard_ = d.station->changed.listen([&] { ++heard; });
     d.settings.remove(u"tab");
     d.station->setTab(Station::Tab::sent);
     EXPECT_EQ(heard, 0);
@@ -89,11 +89,11 @@ TEST(Station, AListenerThatCannotStartIsTriedAgainWithGrowingWaits)
     d.make();
     int starts = 1;
     Station::Status last = Station::Status::starting;
-    d.station->changed = [&] {
+    const auto watch = d.station->changed.listen([&] {
         if (d.station->status() == Station::Status::starting && last != Station::Status::starting)
             ++starts;
         last = d.station->status();
-    };
+    });
     d.station->start(false);
     ASSERT_TRUE(test::waitFor([&] { return d.station->status() == Station::Status::failed; }));
     EXPECT_EQ(d.station->statusText(), u"Nie mogę nasłuchiwać w sieci lokalnej.");
