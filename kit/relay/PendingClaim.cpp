@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<char32_t, 64> emojiTable{
     U'🐶', U'🐱', U'🐭', U'🐹', U'🐰', U'🦊', U'🐻', U'🐼', U'🐨', U'🐯', U'🦁', U'🐮', U'🐷', U'🐸', U'🐵', U'🐔',
     U'🐧', U'🐦', U'🦆', U'🦉', U'🐴', U'🦄', U'🐝', U'🐛', U'🦋', U'🐌', U'🐞', U'🐢', U'🐍', U'🐙', U'🦀', U'🐠',
-    U'🐬', U'🐳', U'🦈', U'🐘', U'🦒', U'🦔', U'🌵', U'🌲', U'🌻', U'🍄', U'🌙', U'⭐', U'🔥', U'🌈', U'❄', U'🍎',
+    U'🐬', U'🐳', U'🦈', U'🐘', U'🦒', U'🦔', U'🌵', U'🌲', U'🌻', U'🍄', U'🌙', U'⭐', U'🔥', U'🌈', U'❄',  U'🍎',
     U'🍋', U'🍉', U'🍇', U'🍓', U'🍒', U'🥕', U'🌽', U'🍕', U'🎈', U'🎁', U'🔑', U'⚓', U'🚲', U'🚀', U'⛵', U'🎸',
 };
 
@@ -28,7 +28,8 @@ struct Browser {
     const char* name;
 };
 constexpr Browser browsers[] = {
-    {"chrome", "Chrome"}, {"safari", "Safari"}, {"firefox", "Firefox"}, {"samsung", "Samsung Internet"}, {"edge", "Edge"},
+    {"chrome", "Chrome"}, {"safari", "Safari"}, {"firefox", "Firefox"}, {"samsung", "Samsung Internet"},
+    {"edge", "Edge"},
 };
 
 std::optional<QString> systemPhrase(const QString& os)
@@ -51,8 +52,8 @@ std::optional<QString> systemPhrase(const QString& os)
 PendingClaim PendingClaim::make(QString id, QByteArray publicKey, QString browser, QString os, UnixTime createdAt,
                                 std::optional<QByteArray> salt)
 {
-    PendingClaim claim{std::move(id), std::move(publicKey), std::move(browser), std::move(os), createdAt,
-                       std::move(salt), {}, {}};
+    PendingClaim claim{
+        std::move(id), std::move(publicKey), std::move(browser), std::move(os), createdAt, std::move(salt), {}, {}};
     claim.emoji = emojiFingerprint(claim.publicKey, claim.salt);
     claim.deviceLabel = labelOf(claim.browser, claim.os);
     return claim;

@@ -6,8 +6,8 @@
 #include "kit/relay/Lifetimes.h"
 #include "kit/relay/PendingClaim.h"
 #include "kit/relay/RelayAPIError.h"
-#include "kit/relay/ShareReplies.h"
 #include "kit/relay/SharePasswordSetting.h"
+#include "kit/relay/ShareReplies.h"
 #include "kit/relay/UploadQueueing.h"
 #include "platform/Http.h"
 

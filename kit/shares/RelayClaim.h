@@ -53,8 +53,7 @@ public:
     /// anything that does not open to 32 bytes.
     [[nodiscard]] static ShareKey open(const ClaimAnswer& answer, const P256::PrivateKey& privateKey);
 
-    [[nodiscard]] static QStringList emojiFingerprint(QByteArrayView publicKey,
-                                                      const std::optional<QByteArray>& salt)
+    [[nodiscard]] static QStringList emojiFingerprint(QByteArrayView publicKey, const std::optional<QByteArray>& salt)
     {
         return PendingClaim::emojiFingerprint(publicKey, salt);
     }

@@ -18,7 +18,14 @@ bool isBlank(QChar c)
 {
     // Unicode's white space and line breaks, the ones a password field may leave at its ends.
     switch (c.unicode()) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return c.category() == QChar::Separator_Space;

@@ -101,8 +101,7 @@ struct ShareSender::Work {
     std::optional<QString> enc, sha256;
 };
 
-ShareSender::ShareSender(RelayClient& client, RelayStore& store, UploadQueueing& queue, ShareMedia media,
-                         Clock& clock)
+ShareSender::ShareSender(RelayClient& client, RelayStore& store, UploadQueueing& queue, ShareMedia media, Clock& clock)
     : client_(client), store_(store), queue_(queue), media_(std::move(media)), clock_(clock)
 {
 }

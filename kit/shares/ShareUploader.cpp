@@ -24,8 +24,8 @@ constexpr Log log{"wysylanie"};
 constexpr std::chrono::milliseconds progressGap{250};
 
 const QString finalCodes[] = {
-    QStringLiteral("unauthorized"), QStringLiteral("not_found"),   QStringLiteral("gone"),
-    QStringLiteral("too_large"),    QStringLiteral("quota"),       QStringLiteral("bad_request"),
+    QStringLiteral("unauthorized"), QStringLiteral("not_found"), QStringLiteral("gone"),
+    QStringLiteral("too_large"),    QStringLiteral("quota"),     QStringLiteral("bad_request"),
     QStringLiteral("restart"),
 };
 
@@ -506,7 +506,8 @@ void ShareUploader::reportProgress(const QString& share, bool force)
     if (!value)
         return;
     const Uptime now = clock_.uptime();
-    if (const auto last = lastProgress_.find(share); !force && last != lastProgress_.end() && now - last->second < progressGap)
+    if (const auto last = lastProgress_.find(share);
+        !force && last != lastProgress_.end() && now - last->second < progressGap)
         return;
     lastProgress_[share] = now;
     if (onProgress)

@@ -18,8 +18,7 @@ struct ParcelUpload {
 
     static auto json()
     {
-        return Json::fields(Json::field("server", &ParcelUpload::server),
-                            Json::field("secret", &ParcelUpload::secret));
+        return Json::fields(Json::field("server", &ParcelUpload::server), Json::field("secret", &ParcelUpload::secret));
     }
     friend bool operator==(const ParcelUpload&, const ParcelUpload&) = default;
 };
