@@ -27,18 +27,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
-
-QByteArray readAll(const fs::path& path)
-{
-    QFile file{QString::fromStdString(path.string())};
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-fs::path writeFile(const fs::path& path, const QByteArray& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
-    return path;
-}
+using test::readAll;
+using test::writeFile;
 
 /// Copies files as they are and packs nothing: enough where cleaning is not what is looked at.
 ShareMedia copyingMedia()

@@ -3,6 +3,7 @@
 #include "platform/Http.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -27,6 +29,19 @@ inline std::optional<QByteArray> node(const char* script, const QStringList& arg
         return std::nullopt;
     }
     return process.readAllStandardOutput().trimmed();
+}
+
+inline QByteArray readAll(const std::filesystem::path& path)
+{
+    QFile file{QString::fromStdString(path.string())};
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline std::filesystem::path writeFile(const std::filesystem::path& path, const QByteArray& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+    return path;
 }
 
 /// An HTTP client that answers from a script and keeps every request it was given.

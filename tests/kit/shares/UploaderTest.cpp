@@ -21,19 +21,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
-
-QByteArray readAll(const fs::path& path)
-{
-    QFile file{QString::fromStdString(path.string())};
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-fs::path writeFile(const fs::path& path, const QByteArray& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
-    return path;
-}
+using test::readAll;
+using test::writeFile;
 
 QByteArray noise(qsizetype size)
 {
