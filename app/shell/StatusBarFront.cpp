@@ -1,5 +1,6 @@
 #include "app/shell/StatusBarFront.h"
 
+#include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 #include "app/shell/WelcomeFront.h"
 #include "app/statusbar/ClipboardWriter.h"
@@ -33,11 +34,13 @@ private:
 
 StatusBarFront::StatusBarFront(Parts parts)
     : station_(parts.station),
+      postbox_(parts.postbox),
       desktop_({.opener = parts.opener,
                 .actions = parts.station.systemActions(),
                 .media = parts.media,
                 .downloads = parts.downloads}),
-      menuStation_(parts.station, parts.clipboard),
+      menuStation_(parts.station, parts.clipboard,
+                   [postbox = parts.postbox] { return postbox && postbox->receiving(); }),
       popover_(parts.engine, menuStation_, desktop_, parts.clock),
       menu_(std::make_unique<PopoverMenu>(popover_, parts.station))
 {
@@ -55,12 +58,17 @@ StatusBarFront::StatusBarFront(Parts parts)
         .hidden = parts.hidden,
     });
     changes_ = parts.station.changed.listen([this] { bar_->refresh(); });
+    if (postbox_)
+        postbox_->changed = [this](Postbox::Field field) {
+            if (field == Postbox::Field::receiving && menuStation_.changed)
+                menuStation_.changed();
+        };
 }
 
 StatusBarFront::~StatusBarFront()
 {
-    changes_.reset();
-    bar_.reset();
+    if (postbox_)
+        postbox_->changed = nullptr;
 }
 
 void StatusBarFront::setItemVisible(bool visible)

@@ -185,6 +185,7 @@ int main(int argc, char** argv)
         .makeStatusBar = [&](ShellHub&, bool hidden) -> std::unique_ptr<ShellStatusBar> {
             auto bar = std::make_unique<StatusBarFront>(StatusBarFront::Parts{
                 .station = hubRef->station(),
+                .postbox = &hubRef->postbox(),
                 .clock = clock,
                 .engine = engine,
                 .clipboard = clipboard,
