@@ -81,8 +81,7 @@ void ArrivalPanel::makeWindow()
         qWarning("%s", qPrintable(component.errorString()));
         return;
     }
-    scene_.reset(component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(stage_)},
-                                                        {QStringLiteral("opaqueCorners"), !floating_->translucent()}}));
+    scene_.reset(component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(stage_)}}));
     if (auto* item = qobject_cast<QQuickItem*>(scene_.get())) {
         item->setParentItem(window_->contentItem());
         item->setSize(DripGeometry::panelSize);

@@ -40,5 +40,7 @@ void addWelcomeScenes(SceneRegistry& registry);
 void addMenuScenes(SceneRegistry& registry);
 /// The installer's window: first install, update, downgrade, working, its failures and the flight.
 void addInstallerScenes(SceneRegistry& registry);
+/// The tray icon in its looks and the arrival panel with every kind of notice.
+void addStatusBarScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

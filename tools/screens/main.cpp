@@ -94,6 +94,7 @@ int drawAll(const QDir& out, const QString& only, int scale)
     addWelcomeScenes(registry);
     addMenuScenes(registry);
     addInstallerScenes(registry);
+    addStatusBarScenes(registry);
     bool drawn = true;
     for (const auto& scene : registry.scenes()) {
         if (!only.isEmpty() && scene.name != only)
