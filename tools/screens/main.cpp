@@ -102,6 +102,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addWelcomeScenes(registry);
     addMenuScenes(registry);
     addInstallerScenes(registry);
+    addStatusBarScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {
@@ -125,9 +126,10 @@ int main(int argc, char** argv)
 {
     // Each scale runs in a process of its own, since Qt reads the scale factor once at start.
     const char* scaleVariable = std::getenv("PLIVOK_SCREENS_SCALE");
+    // Nothing is shown, so no display is needed, not even by the process that only starts the others.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (scaleVariable) {
         ::setenv("QT_SCALE_FACTOR", scaleVariable, 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::unsetenv("QT_SCREEN_SCALE_FACTORS");
         ::unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
