@@ -9,13 +9,12 @@
 
 namespace plivok {
 
-/// The popover as the status bar drives it; every opening and closing also reaches the Station.
+/// The popover as the status bar drives it; the status bar tells the Station of each opening and closing.
 class StatusBarFront::PopoverMenu final : public StatusBar::Menu {
 public:
-    PopoverMenu(MenuPopover& popover, Station& station) : popover_(popover)
+    explicit PopoverMenu(MenuPopover& popover) : popover_(popover)
     {
-        QObject::connect(&popover, &MenuPopover::openChanged, &popover, [this, &station](bool open) {
-            station.setMenuOpen(open);
+        QObject::connect(&popover, &MenuPopover::openChanged, &popover, [this](bool open) {
             if (openChanged)
                 openChanged(open);
         });
@@ -42,7 +41,7 @@ StatusBarFront::StatusBarFront(Parts parts)
       menuStation_(parts.station, parts.clipboard,
                    [postbox = parts.postbox] { return postbox && postbox->receiving(); }),
       popover_(parts.engine, menuStation_, desktop_, parts.clock),
-      menu_(std::make_unique<PopoverMenu>(popover_, parts.station))
+      menu_(std::make_unique<PopoverMenu>(popover_))
 {
     bar_ = std::make_unique<StatusBar>(StatusBar::Parts{
         .station = parts.station,
@@ -54,7 +53,6 @@ StatusBarFront::StatusBarFront(Parts parts)
         .previews = std::move(parts.previews),
         .reduceMotion = [reduce = parts.reduceMotion] { return reduce; },
         .paste = {},
-        .openSession = {},
         .hidden = parts.hidden,
     });
     changes_ = parts.station.changed.listen([this] { bar_->refresh(); });
