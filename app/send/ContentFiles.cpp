@@ -72,8 +72,8 @@ std::vector<Outgoing> ContentFiles::imageItems(std::span<const Picture> pictures
 {
     std::vector<Outgoing> items;
     for (const Picture& picture : pictures)
-        if (auto item = writeItem(picture.bytes, numbered(QStringLiteral("Obraz"), items.size(), picture.extension),
-                                  folder))
+        if (auto item =
+                writeItem(picture.bytes, numbered(QStringLiteral("Obraz"), items.size(), picture.extension), folder))
             items.push_back(std::move(*item));
     return items;
 }

@@ -27,8 +27,8 @@ public:
     /// One archive per folder, in order, each in "zip-<i>" inside `into` and named after the real folder
     /// with ".zip" added; nothing when a folder could not be packed or the job was stopped. Archives made
     /// before such an end stay where they are, for the staging's tidy-up.
-    [[nodiscard]] Task<std::optional<std::vector<std::filesystem::path>>> pack(std::vector<std::filesystem::path> folders,
-                                                                             std::filesystem::path into);
+    [[nodiscard]] Task<std::optional<std::vector<std::filesystem::path>>>
+    pack(std::vector<std::filesystem::path> folders, std::filesystem::path into);
 
     /// Ends the job: the archive being written is abandoned at once and the job gives nothing.
     void stop();

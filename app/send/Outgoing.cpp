@@ -83,7 +83,8 @@ QString Outgoing::title() const
         auto flush = [&](qsizetype from, qsizetype to) {
             if (!line.isEmpty() || to <= from)
                 return;
-            line = trimmed(QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + from, to - from), false);
+            line = trimmed(QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + from, to - from),
+                           false);
         };
         qsizetype start = 0;
         for (qsizetype i = 0; i < scalars.size(); ++i) {

@@ -195,8 +195,7 @@ const QStringList& PasteContent::acceptedTypes()
 {
     static const QStringList types = [] {
         QStringList all = fileTypes();
-        all << promiseTypes() << NotesPliv::noteType << richTypes() << imageTypes() << documentTypes()
-            << textTypes();
+        all << promiseTypes() << NotesPliv::noteType << richTypes() << imageTypes() << documentTypes() << textTypes();
         return all;
     }();
     return types;

@@ -11,9 +11,9 @@ namespace {
 /// Groups whose content is no text of the document.
 bool isHidden(QByteArrayView word)
 {
-    static const QByteArrayView hidden[] = {"fonttbl", "colortbl", "stylesheet", "info",   "listtable",
-                                            "header",  "footer",   "pict",       "object", "themedata",
-                                            "datastore", "latentstyles", "generator", "xmlnstbl", "nonshppict"};
+    static const QByteArrayView hidden[] = {"fonttbl",   "colortbl",     "stylesheet", "info",     "listtable",
+                                            "header",    "footer",       "pict",       "object",   "themedata",
+                                            "datastore", "latentstyles", "generator",  "xmlnstbl", "nonshppict"};
     for (const auto& name : hidden)
         if (word == name)
             return true;
@@ -143,6 +143,12 @@ std::optional<RtfText> RtfText::read(QByteArrayView rtf)
                 group.pictureType = QStringLiteral("jpg");
             } else if (isHidden(word)) {
                 group.hidden = true;
+            } else if (word == "ansicpg" && number) {
+                // The code page of the "\'" escapes that follow, such as 1250 for Polish.
+                flush();
+                QStringDecoder named(QByteArray("windows-") + QByteArray::number(*number));
+                if (named.isValid())
+                    decoder = std::move(named);
             } else if (word == "uc" && number) {
                 group.skipAfterUnicode = *number;
             } else if (word == "u" && number) {

@@ -35,8 +35,8 @@ std::optional<QString> failureText(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const MediaSanitizerError& refusal) {
         // A file that cannot be cleaned does not leave; the owner should know why nothing went.
-        if (refusal.reason() != MediaSanitizerError::Reason::helperFailed &&
-            refusal.reason() != MediaSanitizerError::Reason::fileSystem)
+        if (refusal.reason() != MediaSanitizerError::Reason::helperFailed
+            && refusal.reason() != MediaSanitizerError::Reason::fileSystem)
             return tx("Nie da się usunąć z pliku danych o miejscu i urządzeniu, więc nie wyszedł.");
     } catch (...) {
     }
@@ -71,7 +71,8 @@ bool Shipping::send(std::vector<Outgoing> files, const SendTarget& to)
 {
     if (files.empty() || !to.card.canReceive() || targets_.isWaiting(to))
         return false;
-    start(Shipment{QUuid::createUuid(), std::move(files), to, std::nullopt, Shipment::Phase::of(Shipment::Phase::Case::encrypting)});
+    start(Shipment{QUuid::createUuid(), std::move(files), to, std::nullopt,
+                   Shipment::Phase::of(Shipment::Phase::Case::encrypting)});
     return true;
 }
 
@@ -87,10 +88,10 @@ void Shipping::start(Shipment shipment)
     }
     std::vector<ShareSource> sources;
     for (const Outgoing& item : shipment.files)
-        sources.push_back({item.url,
-                           item.kind == ItemKind::text ? tx("Tekst.txt")
-                                                       : QString::fromStdString(item.url.filename().string()),
-                           item.kind});
+        sources.push_back(
+            {item.url,
+             item.kind == ItemKind::text ? tx("Tekst.txt") : QString::fromStdString(item.url.filename().string()),
+             item.kind});
     // A person's routes begin with the card already tried first; it is not tried twice.
     std::vector<DeviceCard> cards{shipment.target.card};
     for (const DeviceCard& card : shipment.target.routes)
@@ -102,7 +103,8 @@ void Shipping::start(Shipment shipment)
 void Shipping::trim()
 {
     while (list_.size() > keep) {
-        const auto oldest = std::find_if(list_.rbegin(), list_.rend(), [](const Shipment& s) { return s.phase.settled(); });
+        const auto oldest =
+            std::find_if(list_.rbegin(), list_.rend(), [](const Shipment& s) { return s.phase.settled(); });
         if (oldest == list_.rend())
             return;
         if (oldest->parcel)
@@ -181,7 +183,8 @@ Task<void> Shipping::ship(Shipment shipment, std::vector<ShareSource> sources, s
     if (isRecipientGone(error) && target.isAgent) {
         if (const auto box = postbox_.box())
             postbox_.noteAgentGone(target.id, *box, clock_.now());
-        update(shipment.id, [](Shipment& s) { s.phase = Shipment::Phase::failed(tx("Agent odłączył się w terminalu.")); });
+        update(shipment.id,
+               [](Shipment& s) { s.phase = Shipment::Phase::failed(tx("Agent odłączył się w terminalu.")); });
         co_return;
     }
     log.error("wysyłka nie wyszła: %1", SendFailure::logReason(error));

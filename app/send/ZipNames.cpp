@@ -41,8 +41,7 @@ std::uint16_t u16(const unsigned char* p)
 }
 std::uint32_t u32(const unsigned char* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 std::uint64_t u64(const unsigned char* p)
 {
@@ -71,8 +70,8 @@ public:
     /// Exactly `count` bytes at `at`; fewer mean the archive is not what it claims.
     [[nodiscard]] std::vector<unsigned char> read(std::uint64_t at, std::uint64_t count) const
     {
-        if (at > std::uint64_t(std::numeric_limits<off_t>::max()) ||
-            count > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        if (at > std::uint64_t(std::numeric_limits<off_t>::max())
+            || count > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             notZip();
         std::vector<unsigned char> bytes(count);
         std::uint64_t done = 0;

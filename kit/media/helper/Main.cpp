@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     if (verb != "duration") {
         // Results go into a folder that must already be there; a file verb names one inside it.
         std::error_code error;
-        const std::filesystem::path target = (verb == "poster" || verb == "preview")
+        const std::filesystem::path target = (verb == "poster" || verb == "preview" || verb == "png")
                                                  ? std::filesystem::path(args[0]).parent_path()
                                                  : std::filesystem::path(args[0]);
         if (!std::filesystem::is_directory(target.empty() ? "." : target, error)) {
