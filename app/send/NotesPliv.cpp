@@ -1,5 +1,6 @@
 #include "app/send/NotesPliv.h"
 
+#include "app/send/ContentFiles.h"
 #include "app/send/StagedWrite.h"
 #include "base/Log.h"
 #include "base/Strings.h"
@@ -19,12 +20,6 @@ QString withoutObjectMarks(QString text)
 {
     text.remove(QChar(0xFFFC));
     return text.trimmed();
-}
-
-bool isTiff(const QString& extension)
-{
-    const QString lower = extension.toLower();
-    return lower == u"tiff" || lower == u"tif";
 }
 
 } // namespace
@@ -90,7 +85,7 @@ Task<std::vector<Outgoing>> NotesPliv::exportNotes(std::vector<Note> notes, int 
         for (std::size_t j = 0; j < pictures.size(); ++j) {
             auto [bytes, extension] = pictures[j];
             QString stem = j == 0 ? QStringLiteral("Obraz") : QStringLiteral("Obraz %1").arg(j + 1);
-            if (isTiff(extension)) {
+            if (ContentFiles::isTiff(extension)) {
                 std::optional<QByteArray> converted;
                 if (png)
                     converted = co_await png(bytes);

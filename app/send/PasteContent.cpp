@@ -14,17 +14,6 @@ namespace {
 const QString uriList = QStringLiteral("text/uri-list");
 const QString copiedFiles = QStringLiteral("x-special/gnome-copied-files");
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /// A "file:" address as a path. Escapes are undone where they are escapes; a "%" that starts none, and
 /// "#" or "?", belong to the name, since a local file's address has no query and no fragment.
 std::optional<fs::path> localPath(QByteArrayView line)
@@ -44,21 +33,7 @@ std::optional<fs::path> localPath(QByteArrayView line)
     }
     if (!rest.startsWith('/'))
         return std::nullopt;
-    std::string path;
-    path.reserve(std::size_t(rest.size()));
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == '%' && i + 2 < rest.size()) {
-            const int high = hexValue(rest[i + 1]);
-            const int low = hexValue(rest[i + 2]);
-            if (high >= 0 && low >= 0) {
-                path.push_back(char(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        path.push_back(c);
-    }
+    const std::string path = QByteArray::fromPercentEncoding(rest.toByteArray()).toStdString();
     if (path.find('\0') != std::string::npos)
         return std::nullopt;
     return fs::path(path);
