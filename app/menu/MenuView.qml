@@ -23,11 +23,12 @@ FocusScope {
 
     function openMore() {
         overlay.present(view.menu.moreEntries, more.mapToItem(view, more.width, more.height + 4).x - 236,
-                        more.mapToItem(view, 0, more.height + 4).y, entry => view.menu.run(entry.command), true)
+                        more.mapToItem(view, 0, more.height + 4).y, entry => view.menu.run(entry.command), true,
+                        tx("Więcej"))
     }
     function showContext(target, x, y, entries, act) {
         const at = target.mapToItem(view, x, y)
-        overlay.present(entries, Math.min(at.x, view.width - 236 - 8), at.y, act, false)
+        overlay.present(entries, Math.min(at.x, view.width - 236 - 8), at.y, act, false, target.name || "")
     }
     function tileMenu(tile) {
         const list = []
@@ -134,8 +135,6 @@ FocusScope {
                 width: 292
                 message: view.menu ? view.menu.failure : ""
                 onRetry: view.menu.retry()
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: message
             }
             Item { width: 1; height: 10 }
         }
@@ -275,8 +274,11 @@ FocusScope {
             visible: view.menu !== null && view.menu.shownScreen === "devices"
             width: 292
             menu: view.menu
+            animated: view.window !== null && view.window.settled
             onContextMenu: (target, x, y, id) => view.showContext(target, x, y,
                 [{ kind: "command", text: tx("Odłącz"), act: () => view.menu.removeDevice(id) }], entry => entry.act())
+            onAgentMenu: (row, x, y) => view.showContext(row, x, y,
+                [{ kind: "command", text: tx("Odłącz"), act: () => row.disconnectClick() }], entry => entry.act())
         }
     }
 
@@ -293,8 +295,9 @@ FocusScope {
         property bool fromMore: false
         width: implicitWidth
         z: 10
-        function present(list, x, y, handler, more) {
+        function present(list, x, y, handler, more, name) {
             entries = list
+            title = name
             act = handler
             fromMore = more
             this.x = Math.max(8, x)

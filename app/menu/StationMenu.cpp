@@ -1,11 +1,14 @@
 #include "app/menu/StationMenu.h"
 
+#include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
+
+#include <algorithm>
 
 namespace plivok {
 
-StationMenu::StationMenu(Station& station, Clipboard& clipboard, std::function<bool()> receiving)
-    : station_(station), clipboard_(clipboard), receiving_(std::move(receiving))
+StationMenu::StationMenu(Station& station, Clipboard& clipboard, Postbox* postbox)
+    : station_(station), clipboard_(clipboard), postbox_(postbox)
 {
     station.changed = [this, before = std::move(station.changed)] {
         if (before)
@@ -17,6 +20,13 @@ StationMenu::StationMenu(Station& station, Clipboard& clipboard, std::function<b
             if (before)
                 before(incoming);
             tell();
+        };
+    if (postbox)
+        postbox->changed = [this, before = std::move(postbox->changed)](Postbox::Field field) {
+            if (before)
+                before(field);
+            if (field == Postbox::Field::receiving || field == Postbox::Field::agents)
+                tell();
         };
 }
 
@@ -68,6 +78,16 @@ std::optional<PairingLink> StationMenu::pairingLink(const PairedDevice& device) 
     return station_.pairingLink(device);
 }
 
+std::vector<MenuStation::Agent> StationMenu::agents() const
+{
+    std::vector<Agent> list;
+    if (!postbox_)
+        return list;
+    for (const auto& agent : postbox_->agents())
+        list.push_back({agent.id, agent.name, postbox_->agentBoxGone(agent.id)});
+    return list;
+}
+
 bool StationMenu::copiesOnArrival() const
 {
     return station_.copiesOnArrival();
@@ -75,7 +95,7 @@ bool StationMenu::copiesOnArrival() const
 
 bool StationMenu::receiving() const
 {
-    return receiving_ && receiving_();
+    return postbox_ && postbox_->receiving();
 }
 
 void StationMenu::retry()
@@ -91,6 +111,7 @@ void StationMenu::setCopiesOnArrival(bool copies)
 void StationMenu::copy(const Arrival& arrival)
 {
     clipboard_.write(std::span(&arrival, 1));
+    station_.setInClipboard({arrival.id});
 }
 
 void StationMenu::forget(const QUuid& id)
@@ -116,6 +137,15 @@ void StationMenu::cancelPendingDevice()
 Task<bool> StationMenu::unpair(PairedDevice device)
 {
     return station_.unpair(std::move(device));
+}
+
+void StationMenu::disconnectAgent(const QString& id)
+{
+    if (!postbox_)
+        return;
+    const auto& agents = postbox_->agents();
+    if (const auto agent = std::ranges::find(agents, id, &AgentEntry::id); agent != agents.end())
+        postbox_->disconnect(AgentEntry(*agent)); // the list changes under the call
 }
 
 Task<bool> StationMenu::renewLegacyCode()

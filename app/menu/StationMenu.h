@@ -2,21 +2,20 @@
 
 #include "app/menu/MenuStation.h"
 
-#include <functional>
-
 namespace plivok {
 
 class Clipboard;
+class Postbox;
 class Station;
 
-/// The menu's view of the running Station. It joins the Station's change calls, keeping whatever was
-/// listening to them before, so it must be made after the others that listen and live as long as the
-/// Station does.
+/// The menu's view of the running Station and Postbox. It joins their change calls, keeping whatever
+/// was listening to them before, so it must be made after the others that listen and live as long as
+/// both do.
 class StationMenu final : public MenuStation {
 public:
-    /// `clipboard` is the one the Station writes arrivals to; `receiving` tells whether the relay
-    /// mailbox is read, and while it is not given nothing comes over the internet.
-    StationMenu(Station& station, Clipboard& clipboard, std::function<bool()> receiving = {});
+    /// `clipboard` is the one the Station writes arrivals to. Without a Postbox nothing comes over the
+    /// internet and no agent is paired.
+    StationMenu(Station& station, Clipboard& clipboard, Postbox* postbox = nullptr);
 
     [[nodiscard]] std::vector<Arrival> inbox() const override;
     [[nodiscard]] bool hasReceived() const override;
@@ -24,6 +23,7 @@ public:
     [[nodiscard]] std::optional<IncomingNow> incoming() const override;
     [[nodiscard]] std::vector<PairedDevice> pairedDevices() const override;
     [[nodiscard]] std::optional<PairedDevice> pendingDevice() const override;
+    [[nodiscard]] std::vector<Agent> agents() const override;
     [[nodiscard]] std::optional<PairingLink> legacyPairingLink() override;
     [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const override;
     [[nodiscard]] bool copiesOnArrival() const override;
@@ -37,6 +37,7 @@ public:
     void beginPairing() override;
     void cancelPendingDevice() override;
     Task<bool> unpair(PairedDevice device) override;
+    void disconnectAgent(const QString& id) override;
     Task<bool> renewLegacyCode() override;
 
 private:
@@ -44,7 +45,7 @@ private:
 
     Station& station_;
     Clipboard& clipboard_;
-    std::function<bool()> receiving_;
+    Postbox* postbox_;
 };
 
 } // namespace plivok

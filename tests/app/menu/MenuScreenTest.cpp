@@ -24,8 +24,10 @@ void pump(int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds)
+    while (timer.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 /// The menu's content in a window of its own, over a hub the test fills.
@@ -187,6 +189,71 @@ TEST(MenuScreen, GoingBackDiscardsAWaitingDeviceFirst)
     // A screen this menu does not have is not opened.
     menu.model->open(QStringLiteral("people"));
     EXPECT_EQ(menu.model->screen(), "tabs");
+}
+
+QQuickItem* named(Menu& menu, const char* type, const QString& name)
+{
+    const auto found = menu.all(
+        type, [&](QQuickItem* item) { return item->isVisible() && item->property("name").toString() == name; });
+    return found.empty() ? nullptr : found.front();
+}
+
+TEST(MenuScreen, AnAgentIsDisconnectedOnlyByASecondClick)
+{
+    Menu menu;
+    menu.station.pairedAgents = {{"a1", "<b>x</b>", false}, {"a2", "Agent w pracowni", true}};
+    ASSERT_TRUE(menu.show());
+    menu.model->open(QStringLiteral("devices"));
+    pump(100);
+    auto* row = named(menu, "AgentRow", QStringLiteral("<b>x</b>"));
+    auto* gone = named(menu, "AgentRow", QStringLiteral("Agent w pracowni"));
+    ASSERT_TRUE(row && gone);
+    EXPECT_EQ(gone->property("note").toString(), "Odłączył się");
+    EXPECT_EQ(row->property("note").toString(), "");
+
+    // The first click arms and warns; the cancel circle takes it back.
+    QMetaObject::invokeMethod(row, "disconnectClick");
+    EXPECT_TRUE(row->property("armed").toBool());
+    EXPECT_EQ(row->property("note").toString(), "Nie wyśle ani nie odbierze już nic");
+    const auto circles = menu.all("CancelCircle", [](QQuickItem* item) { return item->isVisible(); });
+    ASSERT_EQ(circles.size(), 1u);
+    QMetaObject::invokeMethod(circles[0], "clicked");
+    EXPECT_FALSE(row->property("armed").toBool());
+    EXPECT_TRUE(menu.station.disconnected.empty());
+
+    // Armed again, the second click disconnects that agent alone.
+    QMetaObject::invokeMethod(row, "disconnectClick");
+    QMetaObject::invokeMethod(row, "disconnectClick");
+    EXPECT_EQ(menu.station.disconnected, std::vector<QString>{"a1"});
+    pump(100);
+    EXPECT_FALSE(named(menu, "AgentRow", QStringLiteral("<b>x</b>")));
+    EXPECT_TRUE(named(menu, "AgentRow", QStringLiteral("Agent w pracowni")));
+}
+
+TEST(MenuScreen, ANewDeviceReplacesTheListWithItsCode)
+{
+    Menu menu;
+    menu.station.received = true; // so the main page shows no code of its own
+    menu.station.paired.push_back({.id = "a", .name = "iPhone Ani", .confirmed = true});
+    ASSERT_TRUE(menu.show());
+    menu.model->open(QStringLiteral("devices"));
+    pump(100);
+    const auto add = QStringLiteral("Dodaj iPhone'a lub iPada");
+    ASSERT_TRUE(named(menu, "KeyButton", add));
+    EXPECT_TRUE(menu.all("QrCodeImage", [](QQuickItem* item) { return item->isVisible(); }).empty());
+
+    menu.station.pending = PairedDevice{.id = "nowe", .name = "Nowe"};
+    menu.station.tell();
+    pump(100);
+    EXPECT_FALSE(named(menu, "KeyButton", add));
+    EXPECT_FALSE(named(menu, "ListRow", QStringLiteral("iPhone Ani")));
+    EXPECT_EQ(menu.all("QrCodeImage", [](QQuickItem* item) { return item->isVisible(); }).size(), 1u);
+
+    // Discarded, the list comes back alone.
+    menu.model->goBack();
+    pump(100);
+    EXPECT_TRUE(named(menu, "ListRow", QStringLiteral("iPhone Ani")));
+    EXPECT_TRUE(menu.all("QrCodeImage", [](QQuickItem* item) { return item->isVisible(); }).empty());
 }
 
 TEST(MenuScreen, TheFirstRunCodeScansToThePairingLink)
