@@ -1,8 +1,6 @@
 #include "app/menu/DesktopMenu.h"
 
-#include "base/Log.h"
 #include "kit/media/MediaHelper.h"
-#include "platform/desktop/Autostart.h"
 #include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/Opener.h"
 
@@ -10,12 +8,6 @@
 #include <QMimeData>
 
 namespace plivok {
-
-namespace {
-
-const Log log{"menu"};
-
-} // namespace
 
 DesktopMenu::DesktopMenu(Parts parts) : parts_(std::move(parts)) {}
 
@@ -61,23 +53,6 @@ Task<std::optional<double>> DesktopMenu::videoLength(std::filesystem::path file)
         co_return co_await parts_.media->duration(std::move(file));
     } catch (const std::exception&) {
         co_return std::nullopt; // a video whose length cannot be read shows none
-    }
-}
-
-bool DesktopMenu::launchesAtLogin() const
-{
-    return parts_.autostart.enabled();
-}
-
-void DesktopMenu::setLaunchAtLogin(bool on)
-{
-    try {
-        if (on)
-            parts_.autostart.enable(parts_.program, parts_.icon);
-        else
-            parts_.autostart.disable();
-    } catch (const std::exception& error) {
-        log.warning("start przy logowaniu: nie da się zmienić wpisu (%1)", QString::fromUtf8(error.what()));
     }
 }
 

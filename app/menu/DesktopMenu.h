@@ -6,23 +6,18 @@
 
 namespace plivok {
 
-class Autostart;
 class MediaHelper;
 class Opener;
 
 /// The menu's desktop: the file manager and handlers through the opener, the media helper for video
-/// lengths, the XDG autostart entry for starting at login.
+/// lengths.
 class DesktopMenu final : public MenuDesktop {
 public:
     struct Parts {
         Opener& opener;
-        Autostart& autostart;
         /// Nothing while the helper program cannot be had: videos then show no length.
         MediaHelper* media = nullptr;
         std::filesystem::path downloads;
-        /// What the autostart entry starts, and its icon.
-        std::filesystem::path program;
-        std::filesystem::path icon;
     };
 
     explicit DesktopMenu(Parts parts);
@@ -33,8 +28,6 @@ public:
     void openDownloads() override;
     [[nodiscard]] QMimeData* dragData(const Arrival& arrival) const override;
     Task<std::optional<double>> videoLength(std::filesystem::path file) override;
-    [[nodiscard]] bool launchesAtLogin() const override;
-    void setLaunchAtLogin(bool on) override;
     void quit() override;
 
 private:

@@ -93,6 +93,11 @@ bool StationMenu::copiesOnArrival() const
     return station_.copiesOnArrival();
 }
 
+bool StationMenu::launchesAtLogin() const
+{
+    return station_.systemActions().launchesAtLogin();
+}
+
 bool StationMenu::receiving() const
 {
     return postbox_ && postbox_->receiving();
@@ -106,6 +111,12 @@ void StationMenu::retry()
 void StationMenu::setCopiesOnArrival(bool copies)
 {
     station_.setCopiesOnArrival(copies);
+}
+
+void StationMenu::setLaunchAtLogin(bool on)
+{
+    station_.systemActions().setLaunchAtLogin(on);
+    tell(); // the entry is read again for the switch
 }
 
 void StationMenu::copy(const Arrival& arrival)

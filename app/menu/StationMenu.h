@@ -27,10 +27,12 @@ public:
     [[nodiscard]] std::optional<PairingLink> legacyPairingLink() override;
     [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const override;
     [[nodiscard]] bool copiesOnArrival() const override;
+    [[nodiscard]] bool launchesAtLogin() const override;
     [[nodiscard]] bool receiving() const override;
 
     void retry() override;
     void setCopiesOnArrival(bool copies) override;
+    void setLaunchAtLogin(bool on) override;
     void copy(const Arrival& arrival) override;
     void forget(const QUuid& id) override;
     void copyLink(const PairingLink& link) override;

@@ -11,6 +11,15 @@
 namespace plivok {
 namespace {
 
+class KeptLogin final : public LoginStart {
+public:
+    bool enabled() const override { return on; }
+    void enable() override { on = true; }
+    void disable() override { throw std::runtime_error("read-only"); }
+    std::filesystem::path folder() const override { return "/nowhere"; }
+    bool on = false;
+};
+
 class KeptClipboard final : public Clipboard {
 public:
     void write(std::span<const Arrival> arrivals) override { entries.assign(arrivals.begin(), arrivals.end()); }
@@ -53,6 +62,37 @@ TEST(StationMenu, ACopiedTileIsWhatTheStationCountsAsOnTheClipboard)
     // Without a relay mailbox nothing comes over the internet and no agent is paired.
     EXPECT_FALSE(menu.receiving());
     EXPECT_TRUE(menu.agents().empty());
+}
+
+TEST(StationMenu, TheLoginSwitchShowsWhatTheDesktopHas)
+{
+    const auto root = test::freshFolder("station-login");
+    Settings settings{root / "settings.json"};
+    MemorySecretStore keys;
+    MemorySharedStore shared;
+    SystemClock clock;
+    KeptClipboard clipboard;
+    Station station{Station::Parts{.settings = settings,
+                                   .keys = keys,
+                                   .shared = shared,
+                                   .clock = clock,
+                                   .linkClock = clock,
+                                   .folders = {root / "Pobrane", root / "data", root / "cache"},
+                                   .advertise = false,
+                                   .loopbackOnly = true,
+                                   .clipboard = &clipboard}};
+    KeptLogin login;
+    station.setLoginStart(&login);
+    StationMenu menu{station, clipboard};
+    int told = 0;
+    menu.changed = [&] { ++told; };
+
+    menu.setLaunchAtLogin(true);
+    EXPECT_TRUE(menu.launchesAtLogin());
+    // An entry that cannot be removed keeps the switch on, and the switch is read again.
+    menu.setLaunchAtLogin(false);
+    EXPECT_TRUE(menu.launchesAtLogin());
+    EXPECT_EQ(told, 2);
 }
 
 } // namespace
