@@ -142,11 +142,19 @@ FocusScope {
         Column {
             id: incomingBlock
             readonly property var now: view.menu ? view.menu.incoming : null
+            // What the row shows: the last item, also while it fades out after the item has arrived.
+            property var last: null
+            onNowChanged: if (now) last = now
+            Component.onCompleted: last = now
+            readonly property bool animates: view.window !== null && view.window.settled
             visible: opacity > 0
             opacity: now ? 1 : 0
-            Behavior on opacity { PaperAnimation { spring: Paper.menuSpring } }
+            Behavior on opacity { enabled: incomingBlock.animates; PaperAnimation { spring: Paper.menuSpring } }
             width: 292
+            // The rows below move down and back on the same spring as the window.
             height: now ? implicitHeight : 0
+            clip: true
+            Behavior on height { enabled: incomingBlock.animates; PaperAnimation { spring: Paper.menuSpring } }
             Rectangle {
                 width: 292
                 height: row.implicitHeight + 18
@@ -158,11 +166,11 @@ FocusScope {
                     y: 9
                     width: parent.width - 18
                     side: 38
-                    title: incomingBlock.now ? incomingBlock.now.title : ""
-                    kind: incomingBlock.now ? incomingBlock.now.kind : "file"
-                    fraction: incomingBlock.now ? incomingBlock.now.fraction : 0
-                    detail: incomingBlock.now ? incomingBlock.now.detail : ""
-                    secondsLeft: incomingBlock.now ? incomingBlock.now.secondsLeft : null
+                    title: incomingBlock.last ? incomingBlock.last.title : ""
+                    kind: incomingBlock.last ? incomingBlock.last.kind : "file"
+                    fraction: incomingBlock.last ? incomingBlock.last.fraction : 0
+                    detail: incomingBlock.last ? incomingBlock.last.detail : ""
+                    secondsLeft: incomingBlock.last ? incomingBlock.last.secondsLeft : null
                 }
             }
             Item { width: 1; height: 12 }
