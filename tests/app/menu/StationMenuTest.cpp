@@ -27,46 +27,9 @@ public:
     std::vector<Arrival> entries;
 };
 
-TEST(StationMenu, ACopiedTileIsWhatTheStationCountsAsOnTheClipboard)
-{
-    const auto root = test::freshFolder("station-menu");
-    Settings settings{root / "settings.json"};
-    MemorySecretStore keys;
-    MemorySharedStore shared;
-    SystemClock clock;
-    SystemClock linkClock;
-    KeptClipboard clipboard;
-    Station station{Station::Parts{.settings = settings,
-                                   .keys = keys,
-                                   .shared = shared,
-                                   .clock = clock,
-                                   .linkClock = linkClock,
-                                   .folders = {root / "Pobrane", root / "data", root / "cache"},
-                                   .macName = QStringLiteral("Biurko"),
-                                   .advertise = false,
-                                   .loopbackOnly = true,
-                                   .clipboard = &clipboard}};
-    StationMenu menu{station, clipboard};
-    int told = 0;
-    menu.changed = [&] { ++told; };
-
-    const auto first = test::fileArrival(1, QStringLiteral("raport.pdf"));
-    const auto second = test::textArrival(2, QStringLiteral("notatka"));
-    menu.copy(first);
-    menu.copy(second);
-
-    ASSERT_EQ(clipboard.entries.size(), 1u);
-    EXPECT_EQ(clipboard.entries[0].id, second.id);
-    EXPECT_EQ(station.inClipboard(), std::vector<QUuid>{second.id});
-    EXPECT_GE(told, 2); // the menu hears of each change
-    // Without a relay mailbox nothing comes over the internet and no agent is paired.
-    EXPECT_FALSE(menu.receiving());
-    EXPECT_TRUE(menu.agents().empty());
-}
-
-TEST(StationMenu, TheLoginSwitchShowsWhatTheDesktopHas)
-{
-    const auto root = test::freshFolder("station-login");
+/// A Station that never listens, with the menu's view of it.
+struct Hub {
+    std::filesystem::path root = test::freshFolder("station-menu");
     Settings settings{root / "settings.json"};
     MemorySecretStore keys;
     MemorySharedStore shared;
@@ -78,21 +41,47 @@ TEST(StationMenu, TheLoginSwitchShowsWhatTheDesktopHas)
                                    .clock = clock,
                                    .linkClock = clock,
                                    .folders = {root / "Pobrane", root / "data", root / "cache"},
+                                   .macName = QStringLiteral("Biurko"),
                                    .advertise = false,
                                    .loopbackOnly = true,
                                    .clipboard = &clipboard}};
-    KeptLogin login;
-    station.setLoginStart(&login);
     StationMenu menu{station, clipboard};
     int told = 0;
-    menu.changed = [&] { ++told; };
+    Hub()
+    {
+        menu.changed = [this] { ++told; };
+    }
+};
 
-    menu.setLaunchAtLogin(true);
-    EXPECT_TRUE(menu.launchesAtLogin());
+TEST(StationMenu, ACopiedTileIsWhatTheStationCountsAsOnTheClipboard)
+{
+    Hub hub;
+    const auto first = test::fileArrival(1, QStringLiteral("raport.pdf"));
+    const auto second = test::textArrival(2, QStringLiteral("notatka"));
+    hub.menu.copy(first);
+    hub.menu.copy(second);
+
+    ASSERT_EQ(hub.clipboard.entries.size(), 1u);
+    EXPECT_EQ(hub.clipboard.entries[0].id, second.id);
+    EXPECT_EQ(hub.station.inClipboard(), std::vector<QUuid>{second.id});
+    EXPECT_GE(hub.told, 2); // the menu hears of each change
+    // Without a relay mailbox nothing comes over the internet and no agent is paired.
+    EXPECT_FALSE(hub.menu.receiving());
+    EXPECT_TRUE(hub.menu.agents().empty());
+}
+
+TEST(StationMenu, TheLoginSwitchShowsWhatTheDesktopHas)
+{
+    Hub hub;
+    KeptLogin login;
+    hub.station.setLoginStart(&login);
+
+    hub.menu.setLaunchAtLogin(true);
+    EXPECT_TRUE(hub.menu.launchesAtLogin());
     // An entry that cannot be removed keeps the switch on, and the switch is read again.
-    menu.setLaunchAtLogin(false);
-    EXPECT_TRUE(menu.launchesAtLogin());
-    EXPECT_EQ(told, 2);
+    hub.menu.setLaunchAtLogin(false);
+    EXPECT_TRUE(hub.menu.launchesAtLogin());
+    EXPECT_EQ(hub.told, 2);
 }
 
 } // namespace
