@@ -6,11 +6,14 @@
 #include "tests/support/Wait.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,32 @@ TEST(MenuScreen, LoadsInEveryStateWithoutWarnings)
     }
 }
 
+TEST(MenuScreen, TheFirstTabShowsTheCodeUntilSomethingArrives)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        int items;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"nothing ever", false, 0, "QrCodeImage"},
+        {"emptied since", true, 0, "EmptyState"},
+        {"items", true, 2, "SentGrid"},
+    };
+    for (const auto& [name, received, items, shown] : cases) {
+        Menu menu;
+        menu.station.received = received;
+        for (int i = 0; i < items; ++i)
+            menu.station.items.push_back(test::fileArrival(i, QStringLiteral("plik%1.pdf").arg(i)));
+        ASSERT_TRUE(menu.show()) << name;
+        for (const char* type : {"QrCodeImage", "EmptyState", "SentGrid"}) {
+            const auto found = menu.all(type, [](QQuickItem* item) { return item->isVisible(); });
+            EXPECT_EQ(found.size(), std::strcmp(type, shown) == 0 ? 1u : 0u) << name << ": " << type;
+        }
+    }
+}
+
 TEST(MenuScreen, TilesOpenCopyAndCarryTheirItem)
 {
     Menu menu;
@@ -254,6 +283,32 @@ TEST(MenuScreen, ANewDeviceReplacesTheListWithItsCode)
     pump(100);
     EXPECT_TRUE(named(menu, "ListRow", QStringLiteral("iPhone Ani")));
     EXPECT_TRUE(menu.all("QrCodeImage", [](QQuickItem* item) { return item->isVisible(); }).empty());
+}
+
+TEST(MenuScreen, TabReachesEveryControlInTurn)
+{
+    Menu menu;
+    menu.station.failing = QStringLiteral("Nie mogę nasłuchiwać w sieci lokalnej.");
+    menu.station.items = {test::fileArrival(1, QStringLiteral("raport.pdf"))};
+    auto* view = menu.show();
+    ASSERT_TRUE(view);
+    menu.window.requestActivate();
+    ASSERT_TRUE(test::waitFor([&] { return menu.window.isActive(); }));
+    view->forceActiveFocus();
+    const auto focused = [&]() -> QString {
+        auto* item = menu.window.activeFocusItem();
+        return item ? item->property("name").toString() + item->property("text").toString() : QString();
+    };
+    QStringList visited;
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent press{QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier};
+        QKeyEvent release{QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier};
+        QCoreApplication::sendEvent(&menu.window, &press);
+        QCoreApplication::sendEvent(&menu.window, &release);
+        visited << focused();
+    }
+    const QStringList expected{"Wysłane", "Więcej", "Spróbuj ponownie", "raport.pdf", "Wysłane"};
+    EXPECT_EQ(visited, expected);
 }
 
 TEST(MenuScreen, TheFirstRunCodeScansToThePairingLink)
