@@ -1,5 +1,6 @@
 #include "app/menu/DesktopMenu.h"
 
+#include "app/hub/SystemActions.h"
 #include "kit/media/MediaHelper.h"
 #include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/Opener.h"
@@ -54,6 +55,16 @@ Task<std::optional<double>> DesktopMenu::videoLength(std::filesystem::path file)
     } catch (const std::exception&) {
         co_return std::nullopt; // a video whose length cannot be read shows none
     }
+}
+
+bool DesktopMenu::launchesAtLogin() const
+{
+    return parts_.actions.launchesAtLogin();
+}
+
+void DesktopMenu::setLaunchAtLogin(bool on)
+{
+    parts_.actions.setLaunchAtLogin(on);
 }
 
 void DesktopMenu::quit()

@@ -10,7 +10,7 @@ class QMimeData;
 
 namespace plivok {
 
-/// What the menu asks of the desktop: opening and showing files, drags, video lengths, quitting.
+/// What the menu asks of the desktop: opening and showing files, drags, starting at login, quitting.
 /// Main thread.
 class MenuDesktop {
 public:
@@ -25,6 +25,8 @@ public:
     [[nodiscard]] virtual QMimeData* dragData(const Arrival& arrival) const = 0;
     /// A video's length in seconds; nothing when it cannot be read.
     virtual Task<std::optional<double>> videoLength(std::filesystem::path file) = 0;
+    [[nodiscard]] virtual bool launchesAtLogin() const = 0;
+    virtual void setLaunchAtLogin(bool on) = 0;
     virtual void quit() = 0;
 };
 

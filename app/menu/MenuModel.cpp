@@ -110,7 +110,7 @@ QVariantList MenuModel::agents() const
 QVariantList MenuModel::moreEntries() const
 {
     QVariantList list;
-    const MoreMenu::State state{station_.receiving(), station_.copiesOnArrival(), station_.launchesAtLogin()};
+    const MoreMenu::State state{station_.receiving(), station_.copiesOnArrival(), desktop_.launchesAtLogin()};
     for (const auto& entry : MoreMenu::entries(state)) {
         static constexpr const char* kinds[] = {"note", "command", "toggle", "separator"};
         list.push_back(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(entry.kind)])},
@@ -256,7 +256,8 @@ void MenuModel::run(int command)
         station_.setCopiesOnArrival(!station_.copiesOnArrival());
         break;
     case MoreMenu::Command::launchAtLogin:
-        station_.setLaunchAtLogin(!station_.launchesAtLogin());
+        desktop_.setLaunchAtLogin(!desktop_.launchesAtLogin());
+        emit changed();
         break;
     case MoreMenu::Command::quit:
         quit();

@@ -46,16 +46,12 @@ public:
     [[nodiscard]] virtual std::optional<PairingLink> legacyPairingLink() = 0;
     [[nodiscard]] virtual std::optional<PairingLink> pairingLink(const PairedDevice& device) const = 0;
     [[nodiscard]] virtual bool copiesOnArrival() const = 0;
-    [[nodiscard]] virtual bool launchesAtLogin() const = 0;
     /// Things thrown over the internet land: this computer's relay mailbox is being read.
     [[nodiscard]] virtual bool receiving() const = 0;
 
     /// Starts the listener again after a failure.
     virtual void retry() = 0;
     virtual void setCopiesOnArrival(bool copies) = 0;
-    /// On: where the desktop will not start it, the folder of login entries is shown. Off: a failure
-    /// only sounds.
-    virtual void setLaunchAtLogin(bool on) = 0;
     /// Puts the arrival on the clipboard alone, and marks it as the one there.
     virtual void copy(const Arrival& arrival) = 0;
     /// Takes it off the list; its file stays where it is.

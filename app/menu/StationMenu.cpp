@@ -1,6 +1,5 @@
 #include "app/menu/StationMenu.h"
 
-#include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 
 #include <algorithm>
@@ -10,24 +9,24 @@ namespace plivok {
 StationMenu::StationMenu(Station& station, Clipboard& clipboard, Postbox* postbox)
     : station_(station), clipboard_(clipboard), postbox_(postbox)
 {
-    station.changed = [this, before = std::move(station.changed)] {
-        if (before)
-            before();
-        tell();
-    };
-    station.onIncomingChange =
-        [this, before = std::move(station.onIncomingChange)](const std::optional<IncomingNow>& incoming) {
-            if (before)
-                before(incoming);
-            tell();
-        };
-    if (postbox)
-        postbox->changed = [this, before = std::move(postbox->changed)](Postbox::Field field) {
+    changes_ = station.changed.listen([this] { tell(); });
+    incoming_ = station.onIncomingChange.listen([this](const std::optional<IncomingNow>&) { tell(); });
+    if (postbox) {
+        auto before = std::move(postbox->changed);
+        postbox->changed = [this, before](Postbox::Field field) {
             if (before)
                 before(field);
             if (field == Postbox::Field::receiving || field == Postbox::Field::agents)
                 tell();
         };
+        postboxBefore_ = std::move(before);
+    }
+}
+
+StationMenu::~StationMenu()
+{
+    if (postbox_)
+        postbox_->changed = std::move(postboxBefore_);
 }
 
 void StationMenu::tell() const
@@ -93,11 +92,6 @@ bool StationMenu::copiesOnArrival() const
     return station_.copiesOnArrival();
 }
 
-bool StationMenu::launchesAtLogin() const
-{
-    return station_.systemActions().launchesAtLogin();
-}
-
 bool StationMenu::receiving() const
 {
     return postbox_ && postbox_->receiving();
@@ -111,12 +105,6 @@ void StationMenu::retry()
 void StationMenu::setCopiesOnArrival(bool copies)
 {
     station_.setCopiesOnArrival(copies);
-}
-
-void StationMenu::setLaunchAtLogin(bool on)
-{
-    station_.systemActions().setLaunchAtLogin(on);
-    tell(); // the entry is read again for the switch
 }
 
 void StationMenu::copy(const Arrival& arrival)

@@ -1,21 +1,27 @@
 #pragma once
 
+#include "app/hub/Postbox.h"
 #include "app/menu/MenuStation.h"
+#include "base/Listeners.h"
+
+#include <functional>
 
 namespace plivok {
 
 class Clipboard;
-class Postbox;
 class Station;
 
-/// The menu's view of the running Station and Postbox. It joins their change calls, keeping whatever
-/// was listening to them before, so it must be made after the others that listen and live as long as
-/// both do.
+/// The menu's view of the running Station and Postbox, told of each of their changes while it lives.
+/// The Postbox has one change call: the menu joins whatever listened to it before it was made, and
+/// gives it back when it goes, so the menu must go before anything that joined after it.
 class StationMenu final : public MenuStation {
 public:
     /// `clipboard` is the one the Station writes arrivals to. Without a Postbox nothing comes over the
     /// internet and no agent is paired.
     StationMenu(Station& station, Clipboard& clipboard, Postbox* postbox = nullptr);
+    ~StationMenu() override;
+    StationMenu(const StationMenu&) = delete;
+    StationMenu& operator=(const StationMenu&) = delete;
 
     [[nodiscard]] std::vector<Arrival> inbox() const override;
     [[nodiscard]] bool hasReceived() const override;
@@ -27,12 +33,10 @@ public:
     [[nodiscard]] std::optional<PairingLink> legacyPairingLink() override;
     [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const override;
     [[nodiscard]] bool copiesOnArrival() const override;
-    [[nodiscard]] bool launchesAtLogin() const override;
     [[nodiscard]] bool receiving() const override;
 
     void retry() override;
     void setCopiesOnArrival(bool copies) override;
-    void setLaunchAtLogin(bool on) override;
     void copy(const Arrival& arrival) override;
     void forget(const QUuid& id) override;
     void copyLink(const PairingLink& link) override;
@@ -48,6 +52,9 @@ private:
     Station& station_;
     Clipboard& clipboard_;
     Postbox* postbox_;
+    std::function<void(Postbox::Field)> postboxBefore_;
+    Listeners<>::Subscription changes_;
+    Listeners<const std::optional<IncomingNow>&>::Subscription incoming_;
 };
 
 } // namespace plivok

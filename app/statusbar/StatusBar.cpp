@@ -39,7 +39,6 @@ StatusBar::StatusBar(Parts parts, QObject* parent)
       opener_(parts.opener),
       downloads_(std::move(parts.downloads)),
       paste_(std::move(parts.paste)),
-      openSession_(std::move(parts.openSession)),
       panel_({parts.clock, *this,
               [this] {
                   NoticeWords::Context context;
@@ -62,7 +61,8 @@ StatusBar::StatusBar(Parts parts, QObject* parent)
         showNotice({ParcelNotice{parcel.first, parcel.count, parcel.sender, parcel.inClipboard}});
     };
     station_.onNoSpace = [this](const ReceiveShortfall& shortfall) { showNotice({shortfall}); };
-    station_.onIncomingChange = [this](const std::optional<IncomingNow>& incoming) { incomingChanged(incoming); };
+    incoming_ = station_.onIncomingChange.listen(
+        [this](const std::optional<IncomingNow>& incoming) { incomingChanged(incoming); });
 
     updateIcon();
     item_.setVisible(!parts.hidden);
@@ -74,7 +74,6 @@ StatusBar::~StatusBar()
     station_.onArrival = nullptr;
     station_.onParcel = nullptr;
     station_.onNoSpace = nullptr;
-    station_.onIncomingChange = nullptr;
 }
 
 IconState StatusBar::chosenIcon() const
@@ -202,6 +201,7 @@ void StatusBar::openPopover()
 
 void StatusBar::menuOpenChanged(bool open)
 {
+    station_.setMenuOpen(open);
     if (!open) {
         settle_.cancel();
         menuWindow_.setSettled(false);
@@ -256,19 +256,14 @@ void StatusBar::reveal(const std::filesystem::path& file)
         }(*opener_, file));
 }
 
-void StatusBar::freeSpace()
+void StatusBar::downloadsSettings(bool permissions)
 {
-    // Room is made where the things land.
-    if (opener_)
-        tasks_.spawn([](Opener& opener, std::filesystem::path folder) -> Task<void> {
-            co_await opener.openFile(std::move(folder));
-        }(*opener_, downloads_));
+    station_.systemActions().openPrivacySettings(permissions);
 }
 
-void StatusBar::showSession(const SessionNotice& session)
+void StatusBar::showSession(const PlivSession& session)
 {
-    if (openSession_)
-        openSession_(session);
+    station_.openSession(session);
 }
 
 } // namespace plivok

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/hub/IncomingNow.h"
 #include "app/statusbar/ArrivalPanel.h"
 #include "app/statusbar/StatusIcon.h"
 #include "app/ui/MenuWindow.h"
 #include "base/Clock.h"
+#include "base/Listeners.h"
 #include "base/Task.h"
 #include "platform/desktop/StatusItem.h"
 
@@ -74,8 +76,6 @@ public:
         std::function<bool()> reduceMotion = [] { return false; };
         /// The Station's paste: true when it took the clipboard. None takes nothing.
         std::function<bool()> paste;
-        /// Shows a session in its coding tool.
-        std::function<void(const SessionNotice&)> openSession;
         /// Started by the installer: the icon shows only when told.
         bool hidden = false;
     };
@@ -122,8 +122,8 @@ private:
     void copy(const Arrival& arrival) override;
     void open(const std::filesystem::path& file) override;
     void reveal(const std::filesystem::path& file) override;
-    void freeSpace() override;
-    void showSession(const SessionNotice& session) override;
+    void downloadsSettings(bool permissions) override;
+    void showSession(const PlivSession& session) override;
 
     Station& station_;
     Clock& clock_;
@@ -132,7 +132,6 @@ private:
     Opener* opener_;
     std::filesystem::path downloads_;
     std::function<bool()> paste_;
-    std::function<void(const SessionNotice&)> openSession_;
 
     StatusItem item_;
     MenuWindow menuWindow_;
@@ -146,6 +145,7 @@ private:
     std::optional<IconState> drawnIcon_;
     Timer pulseEnd_;
     Timer settle_;
+    Listeners<const std::optional<IncomingNow>&>::Subscription incoming_;
     Scope tasks_{[](std::exception_ptr) {}};
 };
 

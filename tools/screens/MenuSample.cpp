@@ -88,12 +88,10 @@ public:
     std::optional<PairingLink> legacyPairingLink() override { return link(std::nullopt); }
     std::optional<PairingLink> pairingLink(const PairedDevice& device) const override { return link(device.id); }
     bool copiesOnArrival() const override { return true; }
-    bool launchesAtLogin() const override { return false; }
     bool receiving() const override { return state_.value(QStringLiteral("receiving"), true).toBool(); }
 
     void retry() override {}
     void setCopiesOnArrival(bool) override {}
-    void setLaunchAtLogin(bool) override {}
     void copy(const Arrival&) override {}
     void forget(const QUuid&) override {}
     void copyLink(const PairingLink&) override {}
@@ -122,6 +120,8 @@ public:
     void openDownloads() override {}
     QMimeData* dragData(const Arrival&) const override { return new QMimeData; }
     Task<std::optional<double>> videoLength(std::filesystem::path) override { co_return 65.4; }
+    bool launchesAtLogin() const override { return false; }
+    void setLaunchAtLogin(bool) override {}
     void quit() override {}
 };
 

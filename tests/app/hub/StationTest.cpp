@@ -101,11 +101,12 @@ TEST(Station, AParcelLandsAndFailsWhenTheStationIsGone)
     ReceivedParcel parcel;
     parcel.share = QStringLiteral("s");
     parcel.items = {{staged, QStringLiteral("p.jpg"), ItemKind::photo, 1}};
-    test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola")));
+    test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola"), std::nullopt));
     EXPECT_EQ(h.station->inbox().size(), 1U);
     EXPECT_TRUE(h.clipboard.entries.empty()); // a person's parcel never reaches the clipboard
     h.station.reset();
-    EXPECT_ANY_THROW(test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola"))));
+    EXPECT_ANY_THROW(
+        test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola"), std::nullopt)));
 }
 
 TEST(Station, PairingNeverWaitsForTheKeychainOnTheMainThread)
@@ -143,4 +144,39 @@ TEST(Station, ALockedKeyringIsWaitedForAndTheListenerComesUpWithItsKeys)
     test::run(Uplink::send({OutgoingItem::text(QStringLiteral("po odblokowaniu"), QStringLiteral("text"))},
                            h.endpoint(), link.deviceKey(), h.clock));
     EXPECT_EQ(h.station->inbox().front().text, u"po odblokowaniu");
+}
+
+TEST(Station, UnpairingAlsoCutsWhatAnEarlierListenerKept)
+{
+    Harness h;
+    const auto link = *h.station->legacyPairingLink();
+    auto connection = test::run(
+        Uplink::dial(h.endpoint(), link.deviceKey(), std::nullopt, Duration::zero(), Uplink::dialTimeout, h.clock));
+    ASSERT_TRUE(test::waitFor([&] { return h.station->openConnections() == 1; }));
+    h.station->beginPairing(); // a restart that lets open connections finish
+    ASSERT_TRUE(test::waitFor([&] { return h.station->pendingDevice().has_value(); }));
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    EXPECT_EQ(h.station->openConnections(), 1U);
+    ASSERT_TRUE(test::run(h.station->unpair(h.station->devices().front())));
+    EXPECT_TRUE(test::waitFor([&] { return h.station->openConnections() == 0; }));
+}
+
+TEST(Station, AKeyThatCannotBeChangedChangesNothing)
+{
+    Harness h;
+    const auto link = *h.station->legacyPairingLink();
+    ASSERT_FALSE(test::run(Uplink::request(PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), std::nullopt,
+                                                              link.deviceKey()),
+                                           {}, h.endpoint(), link.deviceKey(), h.clock, std::chrono::seconds{10}))
+                     .error);
+    const auto devices = h.station->devices();
+    h.keys.locked = true;
+    EXPECT_FALSE(test::run(h.station->unpair(devices.front())));
+    EXPECT_FALSE(test::run(h.station->renewLegacyCode()));
+    h.keys.locked = false;
+    EXPECT_EQ(h.station->devices(), devices);
+    EXPECT_EQ(h.station->legacyPairingLink()->key, link.key);
+    test::run(Uplink::send({OutgoingItem::text(QStringLiteral("dalej"), QStringLiteral("text"))}, h.endpoint(),
+                           link.deviceKey(), h.clock)); // the old key still gets through
+    EXPECT_EQ(h.station->inbox().front().text, u"dalej");
 }

@@ -20,7 +20,6 @@ public:
     std::optional<PairedDevice> pending;
     std::vector<Agent> pairedAgents;
     bool copies = true;
-    bool login = false;
     bool mailbox = true;
 
     std::vector<QUuid> copied;
@@ -45,16 +44,10 @@ public:
     std::optional<PairingLink> legacyPairingLink() override { return linkFor(std::nullopt); }
     std::optional<PairingLink> pairingLink(const PairedDevice& device) const override { return linkFor(device.id); }
     bool copiesOnArrival() const override { return copies; }
-    bool launchesAtLogin() const override { return login; }
     bool receiving() const override { return mailbox; }
 
     void retry() override {}
     void setCopiesOnArrival(bool on) override { copies = on; }
-    void setLaunchAtLogin(bool on) override
-    {
-        login = on;
-        tell();
-    }
     void copy(const Arrival& arrival) override { copied.push_back(arrival.id); }
     void forget(const QUuid& id) override { forgotten.push_back(id); }
     void copyLink(const PairingLink& link) override { linksCopied.push_back(link.url().text()); }
@@ -86,12 +79,15 @@ class FakeDesktop final : public MenuDesktop {
 public:
     std::vector<std::filesystem::path> opened;
     std::vector<std::filesystem::path> revealed;
+    bool login = false;
 
     void open(const std::filesystem::path& file) override { opened.push_back(file); }
     void reveal(const std::filesystem::path& file) override { revealed.push_back(file); }
     void openDownloads() override {}
     QMimeData* dragData(const Arrival&) const override { return new QMimeData; }
     Task<std::optional<double>> videoLength(std::filesystem::path) override { co_return 65.0; }
+    bool launchesAtLogin() const override { return login; }
+    void setLaunchAtLogin(bool on) override { login = on; }
     void quit() override {}
 };
 

@@ -11,15 +11,6 @@
 namespace plivok {
 namespace {
 
-class KeptLogin final : public LoginStart {
-public:
-    bool enabled() const override { return on; }
-    void enable() override { on = true; }
-    void disable() override { throw std::runtime_error("read-only"); }
-    std::filesystem::path folder() const override { return "/nowhere"; }
-    bool on = false;
-};
-
 class KeptClipboard final : public Clipboard {
 public:
     void write(std::span<const Arrival> arrivals) override { entries.assign(arrivals.begin(), arrivals.end()); }
@@ -68,20 +59,6 @@ TEST(StationMenu, ACopiedTileIsWhatTheStationCountsAsOnTheClipboard)
     // Without a relay mailbox nothing comes over the internet and no agent is paired.
     EXPECT_FALSE(hub.menu.receiving());
     EXPECT_TRUE(hub.menu.agents().empty());
-}
-
-TEST(StationMenu, TheLoginSwitchShowsWhatTheDesktopHas)
-{
-    Hub hub;
-    KeptLogin login;
-    hub.station.setLoginStart(&login);
-
-    hub.menu.setLaunchAtLogin(true);
-    EXPECT_TRUE(hub.menu.launchesAtLogin());
-    // An entry that cannot be removed keeps the switch on, and the switch is read again.
-    hub.menu.setLaunchAtLogin(false);
-    EXPECT_TRUE(hub.menu.launchesAtLogin());
-    EXPECT_EQ(hub.told, 2);
 }
 
 } // namespace
