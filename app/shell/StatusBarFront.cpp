@@ -33,13 +33,11 @@ private:
 
 StatusBarFront::StatusBarFront(Parts parts)
     : station_(parts.station),
-      postbox_(parts.postbox),
       desktop_({.opener = parts.opener,
                 .actions = parts.station.systemActions(),
                 .media = parts.media,
                 .downloads = parts.downloads}),
-      menuStation_(parts.station, parts.clipboard,
-                   [postbox = parts.postbox] { return postbox && postbox->receiving(); }),
+      menuStation_(parts.station, parts.clipboard, parts.postbox),
       popover_(parts.engine, menuStation_, desktop_, parts.clock),
       menu_(std::make_unique<PopoverMenu>(popover_))
 {
@@ -56,18 +54,9 @@ StatusBarFront::StatusBarFront(Parts parts)
         .hidden = parts.hidden,
     });
     changes_ = parts.station.changed.listen([this] { bar_->refresh(); });
-    if (postbox_)
-        postbox_->changed = [this](Postbox::Field field) {
-            if (field == Postbox::Field::receiving && menuStation_.changed)
-                menuStation_.changed();
-        };
 }
 
-StatusBarFront::~StatusBarFront()
-{
-    if (postbox_)
-        postbox_->changed = nullptr;
-}
+StatusBarFront::~StatusBarFront() = default;
 
 void StatusBarFront::setItemVisible(bool visible)
 {

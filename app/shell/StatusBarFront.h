@@ -63,7 +63,6 @@ private:
     class PopoverMenu;
 
     Station& station_;
-    Postbox* postbox_;
     DesktopMenu desktop_;
     StationMenu menuStation_;
     MenuPopover popover_;

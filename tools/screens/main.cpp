@@ -43,8 +43,11 @@ void pump(int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds)
+    while (timer.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Objects that QML destroyed go only here, as they would in the running program's loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 bool render(const Scene& scene, const SceneState& state, Language language, int scale, const QDir& out)
