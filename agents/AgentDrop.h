@@ -18,8 +18,8 @@ public:
     /// Files the item and gives its place; throws when nothing was filed. A text that is not blank is
     /// saved into `textFolder` first and listed with the files.
     virtual std::filesystem::path put(std::vector<std::filesystem::path> files, std::optional<QString> text,
-                                      std::filesystem::path textFolder, std::optional<QString> folder,
-                                      QString from, WallTime at) const = 0;
+                                      std::filesystem::path textFolder, std::optional<QString> folder, QString from,
+                                      WallTime at) const = 0;
     /// Registers the hook in the tool's settings file; false when nothing needed changing. Throws when
     /// the settings cannot be read or written.
     virtual bool installHook(std::filesystem::path settings) const = 0;

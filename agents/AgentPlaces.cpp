@@ -38,8 +38,8 @@ AgentPlaces AgentPlaces::standard(fs::path home, fs::path temporary, fs::path su
 
 std::vector<fs::path> AgentPlaces::claudeCandidatesIn(const fs::path& home)
 {
-    return {home / ".local/bin/claude",  home / ".claude/local/claude", "/opt/homebrew/bin/claude",
-            "/usr/local/bin/claude",     home / ".npm-global/bin/claude", "/usr/bin/claude"};
+    return {home / ".local/bin/claude", home / ".claude/local/claude",   "/opt/homebrew/bin/claude",
+            "/usr/local/bin/claude",    home / ".npm-global/bin/claude", "/usr/bin/claude"};
 }
 
 std::vector<fs::path> AgentPlaces::codexCandidatesIn(const fs::path& home)

@@ -27,8 +27,8 @@ namespace {
 struct OutputFile {
     fs::path path;
     explicit OutputFile(const fs::path& folder)
-        : path(folder / ("pliv-claude-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString()
-                         + ".log"))
+        : path(folder
+               / ("pliv-claude-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".log"))
     {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
@@ -110,9 +110,8 @@ Task<std::optional<AgentInfo>> ClaudeCode::agent(QString backgroundID)
 std::vector<QString> ClaudeCode::launchArguments(const QString& name, const QString& folder,
                                                  const std::vector<fs::path>& attachments, const QString& prompt)
 {
-    std::vector<QString> arguments{QStringLiteral("--bg"), QStringLiteral("--permission-mode"),
-                                   QStringLiteral("auto"), QStringLiteral("--remote-control=") + name,
-                                   QStringLiteral("--name=") + name};
+    std::vector<QString> arguments{QStringLiteral("--bg"), QStringLiteral("--permission-mode"), QStringLiteral("auto"),
+                                   QStringLiteral("--remote-control=") + name, QStringLiteral("--name=") + name};
     std::vector<QString> extra;
     for (const auto& file : attachments)
         extra.push_back(QString::fromStdString(file.parent_path().string()));

@@ -67,8 +67,8 @@ CodexRuns::~CodexRuns() = default;
 
 std::vector<QString> CodexRuns::arguments(const QString& prompt, const std::vector<fs::path>& attachments)
 {
-    static const std::set<QString> images{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                          QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("heic")};
+    static const std::set<QString> images{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                          QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("heic")};
     std::vector<QString> words{QStringLiteral("exec"), QStringLiteral("--json"), QStringLiteral("--approve-for-me"),
                                QStringLiteral("--skip-git-repo-check")};
     for (const auto& file : attachments) {

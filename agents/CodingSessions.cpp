@@ -43,7 +43,8 @@ std::optional<QString> CodingSessions::refusal(const QString& folder, CodeAgent 
     if (std::ranges::find(offered, folder, &ProjectFolder::path) != offered.end())
         return std::nullopt;
     log.notice("sesja odrzucona: folder spoza listy");
-    return agent == CodeAgent::codex ? tx("Otwórz ten folder raz w Codexie") : tx("Otwórz ten folder raz w Claude Code");
+    return agent == CodeAgent::codex ? tx("Otwórz ten folder raz w Codexie")
+                                     : tx("Otwórz ten folder raz w Claude Code");
 }
 
 Task<PlivSession> CodingSessions::launch(QString prompt, QString folder, CodeAgent agent,
@@ -56,8 +57,7 @@ Task<PlivSession> CodingSessions::launch(QString prompt, QString folder, CodeAge
 }
 
 Task<std::optional<QString>> CodingSessions::handOver(std::optional<QString> text, std::optional<QString> folder,
-                                                      std::optional<QString> agentWord,
-                                                      std::function<QString()> sender,
+                                                      std::optional<QString> agentWord, std::function<QString()> sender,
                                                       std::vector<fs::path> attachments)
 {
     std::optional<CodeAgent> agent;

@@ -26,7 +26,8 @@ bool leftOut(const QString& path, const QString& home)
     static const QString systemFolders[] = {QStringLiteral("/private/"), QStringLiteral("/tmp/"),
                                             QStringLiteral("/var/"), QStringLiteral("/System/")};
     if (path == home || path.contains(u"/.claude/worktrees/") || path.contains(u"/.codex/worktrees/")
-        || path.startsWith(home + QStringLiteral("/Documents/Codex/")) || path.startsWith(home + QStringLiteral("/Library/")))
+        || path.startsWith(home + QStringLiteral("/Documents/Codex/"))
+        || path.startsWith(home + QStringLiteral("/Library/")))
         return true;
     for (const auto& prefix : systemFolders)
         if (path.startsWith(prefix))
@@ -66,8 +67,9 @@ QString transcriptFolderName(QStringView path)
 {
     QString name;
     for (const char32_t scalar : path.toUcs4()) {
-        const bool kept = scalar < 128 && ((scalar >= 'a' && scalar <= 'z') || (scalar >= 'A' && scalar <= 'Z')
-                                           || (scalar >= '0' && scalar <= '9'));
+        const bool kept = scalar < 128
+                          && ((scalar >= 'a' && scalar <= 'z') || (scalar >= 'A' && scalar <= 'Z')
+                              || (scalar >= '0' && scalar <= '9'));
         name.push_back(kept ? QChar(char16_t(scalar)) : QChar(u'-'));
     }
     return name;

@@ -66,7 +66,8 @@ Task<SessionWatch::Pace> SessionWatch::pollOnce()
             co_return Pace{*delay};
 
     const auto now = live(host_.sessions());
-    if (std::ranges::any_of(now, [&](const PlivSession& s) { return stateOf(s.backgroundID) == SessionState::working; })) {
+    if (std::ranges::any_of(now,
+                            [&](const PlivSession& s) { return stateOf(s.backgroundID) == SessionState::working; })) {
         quietRounds_ = 0;
         co_return Pace{4s};
     }
@@ -91,7 +92,7 @@ Task<std::optional<Duration>> SessionWatch::refreshClaude(std::vector<PlivSessio
         const auto found = byID.find(session.backgroundID);
         const AgentInfo* run = found == byID.end() ? nullptr : &found->second;
         const bool gone = !run || !run->pid;
-        host_.setState(session.backgroundID, gone                    ? SessionState::stopped
+        host_.setState(session.backgroundID, gone                     ? SessionState::stopped
                                              : run->status == u"idle" ? SessionState::idle
                                                                       : SessionState::working);
         if (SessionText::isUUID(session.id))

@@ -50,8 +50,8 @@ TEST(ClaudeCode, LaunchGivesTheToolExactlyItsArgumentsInTheFolder)
     const auto folder = QString::fromStdString(c.project.string());
     const std::vector<fs::path> attachments{c.project / "docs/a.png", c.root / "Downloads/x/b.pdf",
                                             c.root / "Downloads/x/c.txt", c.project / "d.txt"};
-    const auto session = test::run(c.claude.start(QStringLiteral("\n  - Napraw $(touch pwned) \"to\" `id`\ndalej"),
-                                                  folder, attachments));
+    const auto session = test::run(
+        c.claude.start(QStringLiteral("\n  - Napraw $(touch pwned) \"to\" `id`\ndalej"), folder, attachments));
 
     const auto x = QString::fromStdString((c.root / "Downloads/x").string());
     const auto prompt = QStringLiteral("\n  - Napraw $(touch pwned) \"to\" `id`\ndalej\n\nZałączniki z iPhone'a (przez "
@@ -83,7 +83,8 @@ TEST(ClaudeCode, PromptStartingWithADashStaysAPrompt)
 {
     Claude c;
     c.say("agents", R"([{"id":"1a2b3c","kind":"background","sessionId":"s"}])");
-    (void)test::run(c.claude.start(u"--dangerously-skip-permissions"_qs, QString::fromStdString(c.project.string()), {}));
+    (void)test::run(
+        c.claude.start(u"--dangerously-skip-permissions"_qs, QString::fromStdString(c.project.string()), {}));
     const auto words = c.recordedArguments();
     ASSERT_GE(words.size(), 2u);
     EXPECT_EQ(words[words.size() - 2], u"--");
