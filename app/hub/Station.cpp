@@ -722,13 +722,7 @@ void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool c
     }
     const bool last = !position || position->isLast();
     inbox_.add(arrival);
-    if (!hasReceived_) {
-        hasReceived_ = true;
-        try {
-            settings_.setBoolean(u"hasReceived", true);
-        } catch (const std::exception&) {
-        }
-    }
+    markReceived();
     setTab(Tab::sent);
     if (!announce)
         return;
@@ -739,6 +733,17 @@ void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool c
     unannounced_.reset();
     if (onArrival)
         onArrival(arrival);
+}
+
+void Station::markReceived()
+{
+    if (hasReceived_)
+        return;
+    hasReceived_ = true;
+    try {
+        settings_.setBoolean(u"hasReceived", true);
+    } catch (const std::exception&) {
+    }
 }
 
 void Station::setTab(Tab tab)

@@ -93,10 +93,10 @@ public:
     }
     Task<PlivResponse> handOver(PlivRequest, std::vector<std::filesystem::path>) override { co_return PlivResponse{}; }
     Task<std::optional<Run>> claudeRun(QString) override { co_return run; }
-    Task<void> stopRun(PlivSession session) override
+    Task<bool> stopRun(PlivSession session) override
     {
         stopped.push_back(session.backgroundID);
-        co_return;
+        co_return stops;
     }
     Task<void> watch() override
     {
@@ -115,6 +115,8 @@ public:
         CodeAgent agent;
     };
     std::optional<Run> run;
+    /// What stopping a run reports.
+    bool stops = true;
     std::vector<Started> started;
     std::vector<QString> stopped;
     int watches = 0;
