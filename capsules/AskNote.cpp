@@ -33,8 +33,7 @@ QString AskNote::clean(QStringView text)
     return Text::cutToGraphemes(pieces.join(u' '), 240);
 }
 
-AskNote AskNote::make(QString id, QStringView text, AskWant want, std::int64_t ttl,
-                      std::optional<std::int64_t> seconds)
+AskNote AskNote::make(QString id, QStringView text, AskWant want, std::int64_t ttl, std::optional<std::int64_t> seconds)
 {
     AskNote note;
     note.id = std::move(id);

@@ -71,15 +71,16 @@ CapsuleRecord CapsuleStore::keep(const fs::path& file, const ItemHeader& header,
     const auto capsuleFolder = named(folder_, term.capsule);
     fs::create_directories(capsuleFolder);
 
-    CapsuleRecord record = read(term.capsule).value_or(CapsuleRecord{
-        .id = term.capsule,
-        .at = term.at,
-        .sit = term.sit,
-        .count = term.count,
-        .since = term.since,
-        .arrived = arrived,
-        .files = {},
-    });
+    CapsuleRecord record = read(term.capsule)
+                               .value_or(CapsuleRecord{
+                                   .id = term.capsule,
+                                   .at = term.at,
+                                   .sit = term.sit,
+                                   .count = term.count,
+                                   .since = term.since,
+                                   .arrived = arrived,
+                                   .files = {},
+                               });
     // A capsule the phone released has its time rewritten here; its remaining items still carry the
     // original term, so only the count can tell them apart from another capsule's.
     const bool matches =

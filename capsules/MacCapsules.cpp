@@ -112,8 +112,9 @@ void MacCapsules::recheck()
         next = next ? std::min(*next, retryAt_->seconds) : retryAt_->seconds;
     if (next) {
         const double ahead = std::clamp(*next - at.seconds, 0.0, std::chrono::duration<double>(alarmReach).count());
-        const auto wake = clock_.now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                             std::chrono::duration<double>(ahead + 0.05));
+        const auto wake = clock_.now()
+                          + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                              std::chrono::duration<double>(ahead + 0.05));
         alarm_ = clock_.at(wake, [self = QPointer(this)] {
             if (self)
                 self->land(self->now());

@@ -145,8 +145,7 @@ Task<void> MacLinka::leave(Phase phase, QString id)
     setTag(std::nullopt);
 }
 
-std::vector<ReceivedParcel::Item> MacLinka::take(const std::vector<ReceivedParcel::Item>& items,
-                                                 const QByteArray& from)
+std::vector<ReceivedParcel::Item> MacLinka::take(const std::vector<ReceivedParcel::Item>& items, const QByteArray& from)
 {
     const auto ask = AskParcel::read(items);
     const bool fromPhone = tag_ && tag_->phone == from;

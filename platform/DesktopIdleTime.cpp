@@ -47,19 +47,18 @@ Task<std::optional<double>> DesktopIdleTime::seconds()
     if (!bus_.isConnected())
         co_return std::nullopt;
     // Milliseconds from the compositor's monitor.
-    const auto monitor = co_await ask(
-        bus_, QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                             QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
-                                             QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                             QStringLiteral("GetIdletime")));
+    const auto monitor =
+        co_await ask(bus_, QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                                          QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                                                          QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                                          QStringLiteral("GetIdletime")));
     if (const auto found = number(monitor, 1000))
         co_return found;
     // Seconds from the screen saver.
-    const auto saver = co_await ask(
-        bus_, QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                             QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                             QStringLiteral("org.freedesktop.ScreenSaver"),
-                                             QStringLiteral("GetSessionIdleTime")));
+    const auto saver = co_await ask(bus_, QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                                         QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                                         QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                                         QStringLiteral("GetSessionIdleTime")));
     co_return number(saver, 1);
 }
 

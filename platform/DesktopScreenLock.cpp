@@ -2,9 +2,9 @@
 
 #include "base/Log.h"
 
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusObjectPath>
 #include <QDBusVariant>
 
 #include <unistd.h>
@@ -71,8 +71,8 @@ DesktopScreenLock::DesktopScreenLock(QObject* parent)
         return;
     }
     auto call = QDBusMessage::createMethodCall(login, QStringLiteral("/org/freedesktop/login1"),
-                                              QStringLiteral("org.freedesktop.login1.Manager"),
-                                              QStringLiteral("GetSessionByPID"));
+                                               QStringLiteral("org.freedesktop.login1.Manager"),
+                                               QStringLiteral("GetSessionByPID"));
     call << quint32(::getpid());
     auto* watcher = new QDBusPendingCallWatcher(system_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {

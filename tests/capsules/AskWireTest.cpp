@@ -1,6 +1,6 @@
+#include "capsules/AskWire.h"
 #include "capsules/AskClock.h"
 #include "capsules/AskParcel.h"
-#include "capsules/AskWire.h"
 
 #include "tests/capsules/CapsuleFixtures.h"
 

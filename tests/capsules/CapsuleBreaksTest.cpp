@@ -1,5 +1,5 @@
-#include "capsules/AwayClock.h"
 #include "capsules/CapsuleBreaks.h"
+#include "capsules/AwayClock.h"
 
 #include <gtest/gtest.h>
 

@@ -64,8 +64,8 @@ struct Desk {
     void start()
     {
         keeper.reset();
-        keeper = std::make_unique<MacCapsules>(
-            folder, clock, MacCapsules::Desk{&screen, &power, &idle, [this] { return asleep; }});
+        keeper = std::make_unique<MacCapsules>(folder, clock,
+                                               MacCapsules::Desk{&screen, &power, &idle, [this] { return asleep; }});
         keeper->onDue = [this](const CapsuleRecord&, std::vector<CapsuleStore::Item> items) {
             std::vector<QString> names;
             for (const auto& [header, file] : items) {

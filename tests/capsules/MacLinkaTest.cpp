@@ -189,8 +189,12 @@ TEST(MacLinka, ALeavingTagIsNotSettledAgain)
 TEST(MacLinka, OnlyReachablePhonesThatAcceptRequestsAreAskable)
 {
     const std::vector<DeviceCard> cards = {
-        phone(1), phone(2, DeviceKind::mac), phone(3, DeviceKind::ipad), phone(4, DeviceKind::iphone, false),
-        phone(5, DeviceKind::iphone, std::nullopt), phone(6, DeviceKind::iphone, true, false),
+        phone(1),
+        phone(2, DeviceKind::mac),
+        phone(3, DeviceKind::ipad),
+        phone(4, DeviceKind::iphone, false),
+        phone(5, DeviceKind::iphone, std::nullopt),
+        phone(6, DeviceKind::iphone, true, false),
         phone(7, DeviceKind::agent),
     };
     std::vector<std::uint8_t> kept;
