@@ -852,8 +852,10 @@ void Station::deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesyst
     for (std::int64_t i = 0; i < count; ++i) {
         auto& [header, file] = items[std::size_t(i)];
         ReceivedItem item{header, file, std::nullopt};
-        add(ArrivalFiler::file(item, folders_.downloads, fallback(), clock_.now()), BatchPosition{i, count, 0}, true,
-            true);
+        auto arrival = ArrivalFiler::file(item, folders_.downloads, fallback(), clock_.now());
+        if (arrival.url == file)
+            continue; // moved nowhere: it stays in its capsule, which tries it again later
+        add(std::move(arrival), BatchPosition{i, count, 0}, true, true);
     }
 }
 
