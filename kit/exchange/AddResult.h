@@ -17,7 +17,10 @@ struct AddResult {
     QString text;
 
     [[nodiscard]] static AddResult refused(QString text) { return {Case::refused, {}, std::move(text)}; }
-    [[nodiscard]] static AddResult warned(QString id, QString text) { return {Case::warned, std::move(id), std::move(text)}; }
+    [[nodiscard]] static AddResult warned(QString id, QString text)
+    {
+        return {Case::warned, std::move(id), std::move(text)};
+    }
     [[nodiscard]] static AddResult done() { return {}; }
 
     friend bool operator==(const AddResult&, const AddResult&) = default;

@@ -22,7 +22,11 @@ struct InviteOffer::Run {
 
 InviteOffer::InviteOffer(PeopleExchangeHost& host, SecretStore& secrets, QThreadPool& keychain, Posters posters,
                          const Clock& clock, std::function<void()> changed)
-    : host_(host), secrets_(secrets), keychain_(keychain), posters_(std::move(posters)), clock_(clock),
+    : host_(host),
+      secrets_(secrets),
+      keychain_(keychain),
+      posters_(std::move(posters)),
+      clock_(clock),
       changed_(std::move(changed))
 {
 }
@@ -63,16 +67,12 @@ Task<void> InviteOffer::make(std::optional<DeviceCard> own)
         co_return;
     }
     const WallTime now = clock_.now();
-    std::optional<InviteKey> key = current_;
-    if (!key) {
-        try {
-            key = co_await stored();
-        } catch (...) {
-            log_.error("zaproszenie: pęk kluczy niedostępny (%1)", describe(std::current_exception()));
-            publish(std::nullopt, tx("Pęk kluczy jest teraz niedostępny."), own);
-            co_return;
-        }
+    const std::optional<std::optional<InviteKey>> found = co_await inUse();
+    if (!found) {
+        publish(std::nullopt, tx("Pęk kluczy jest teraz niedostępny."), own);
+        co_return;
     }
+    const std::optional<InviteKey> key = *found;
     if (key && key->isUsable(*own->server, *own->box, now)) {
         current_ = key;
         publish(own->withPost(key->post), std::nullopt, own);
@@ -81,8 +81,8 @@ Task<void> InviteOffer::make(std::optional<DeviceCard> own)
 
     InviteKey fresh = InviteKey::make(*own->server, *own->box, now);
     try {
-        co_await posters_(*own->server)->addPoster(fresh.post, QString::fromLatin1(posterKind), keys->box,
-                                                   keys->readKey);
+        co_await posters_(*own->server)
+            ->addPoster(fresh.post, QString::fromLatin1(posterKind), keys->box, keys->readKey);
     } catch (...) {
         const auto error = std::current_exception();
         log_.error("zaproszenie: rejestracja nie wyszła (%1)", SendFailure::logReason(error));
@@ -123,22 +123,24 @@ void InviteOffer::set(std::optional<DeviceCard> invite, std::optional<QString> p
         changed_();
 }
 
-Task<std::optional<InviteKey>> InviteOffer::stored()
+Task<std::optional<std::optional<InviteKey>>> InviteOffer::inUse()
 {
-    co_return co_await offThread([store = &secrets_] { return InviteKey::stored(*store); }, &keychain_);
+    if (current_)
+        co_return current_;
+    try {
+        co_return co_await offThread([store = &secrets_] { return InviteKey::stored(*store); }, &keychain_);
+    } catch (...) {
+        log_.error("zaproszenie: pęk kluczy niedostępny (%1)", describe(std::current_exception()));
+    }
+    co_return std::nullopt;
 }
 
 Task<void> InviteOffer::keep(UrlText server, QString box, BoxKeys keys)
 {
-    std::optional<InviteKey> key = current_;
-    if (!key) {
-        try {
-            key = co_await stored();
-        } catch (...) {
-            log_.error("zaproszenie: pęk kluczy niedostępny (%1)", describe(std::current_exception()));
-            co_return;
-        }
-    }
+    const std::optional<std::optional<InviteKey>> found = co_await inUse();
+    if (!found)
+        co_return;
+    const std::optional<InviteKey> key = *found;
     if (!key || !key->isValid(server, box, clock_.now()))
         co_return;
     try {

@@ -53,8 +53,8 @@ private:
 
     [[nodiscard]] Task<void> make(std::optional<DeviceCard> own);
     void publish(std::optional<DeviceCard> card, std::optional<QString> problem, const std::optional<DeviceCard>& own);
-    /// Throws the store's error.
-    [[nodiscard]] Task<std::optional<InviteKey>> stored();
+    /// The key in use, else the stored one; nothing at all when the store cannot say.
+    [[nodiscard]] Task<std::optional<std::optional<InviteKey>>> inUse();
     void set(std::optional<DeviceCard> invite, std::optional<QString> problem);
 
     PeopleExchangeHost& host_;

@@ -1,14 +1,11 @@
 #include "kit/exchange/Nearby.h"
 
 #include "kit/exchange/NearbyCard.h"
-#include "kit/exchange/RefusingListener.h"
-#include "platform/DiscoveryError.h"
 
 #include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
-#include <cerrno>
 #include <set>
 
 namespace plivok {
@@ -20,20 +17,15 @@ QString newServiceName()
     return QStringLiteral("plivok-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toLower();
 }
 
-/// Runs `call` from the event loop, unless the object is gone by then.
-template <class Call>
-void later(const std::shared_ptr<Nearby*>& self, Call call)
-{
-    QTimer::singleShot(0, [weak = std::weak_ptr(self), call = std::move(call)] {
-        if (const auto alive = weak.lock())
-            call(**alive);
-    });
-}
-
 } // namespace
 
 Nearby::Nearby(Clock& clock)
-    : clock_(clock), serviceName_(newServiceName()), self_(std::make_shared<Nearby*>(this))
+    : clock_(clock),
+      serviceName_(newServiceName()),
+      service_(
+          clock, QString::fromLatin1(serviceType), [this] { update(); },
+          [this](const char* what, const QString& problem) { failed(what, problem); }),
+      self_(std::make_shared<Nearby*>(this))
 {
 }
 
@@ -52,57 +44,20 @@ void Nearby::show(std::optional<DeviceCard> card)
         stop();
         return;
     }
-    advertise(*card);
-    if (!browser_)
-        browse();
+    service_.advertise(serviceName_, NearbyCard::record(*card));
+    if (!service_.browsing())
+        service_.browse();
     std::vector<DeviceCard> kept = cards_;
     std::erase_if(kept, [&](const DeviceCard& found) { return found.pub == card->pub; });
     setCards(std::move(kept));
 }
 
-void Nearby::advertise(const DeviceCard& card)
-{
-    Advertisement what{QString::fromLatin1(serviceType), serviceName_, 0, NearbyCard::record(card)};
-    if (!advertiser_) {
-        listener_ = RefusingListener::open();
-        if (!listener_) {
-            log_.error("obok: nie da się ogłosić (%1)", errno);
-            return;
-        }
-        advertiser_ = std::make_unique<Advertiser>(clock_, [this] {
-            if (advertiser_ && advertiser_->state() == Advertiser::State::failed) {
-                const QString problem = advertiser_->problem();
-                later(self_, [problem](Nearby& self) { self.failed("ogłoszenie", problem); });
-            }
-        });
-    }
-    what.port = listener_->port();
-    try {
-        advertiser_->publish(std::move(what));
-    } catch (const DiscoveryError& error) {
-        log_.error("obok: nie da się ogłosić (%1)", QString::fromUtf8(error.what()));
-    }
-}
-
-void Nearby::browse()
-{
-    browser_ = std::make_unique<Browser>(
-        clock_, QString::fromLatin1(serviceType),
-        [this](Browser::Change, const FoundService&) { later(self_, [](Nearby& self) { self.update(); }); },
-        [this] {
-            if (browser_ && browser_->state() == Browser::State::failed) {
-                const QString problem = browser_->problem();
-                later(self_, [problem](Nearby& self) { self.failed("szukanie", problem); });
-            }
-        });
-}
-
 void Nearby::update()
 {
-    if (!shown_ || !browser_)
+    if (!shown_ || !service_.browsing())
         return; // stopped meanwhile
     std::vector<DeviceCard> seen;
-    for (const FoundService& service : browser_->services())
+    for (const FoundService& service : service_.services())
         if (auto card = NearbyCard::card(service.txt))
             seen.push_back(std::move(*card));
     seen = NearbyCard::unique(seen);
@@ -119,9 +74,7 @@ void Nearby::update()
 void Nearby::stop()
 {
     restart_.reset();
-    advertiser_.reset();
-    listener_.reset();
-    browser_.reset();
+    service_.stop();
     setCards({});
     order_.clear();
 }

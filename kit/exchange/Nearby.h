@@ -5,11 +5,10 @@
 #include "base/Log.h"
 #include "kit/exchange/FirstSeenOrder.h"
 #include "kit/exchange/FoundCircles.h"
+#include "kit/exchange/NearbyService.h"
 #include "kit/identity/DeviceCard.h"
 #include "kit/identity/KeyBytes.h"
 #include "kit/people/People.h"
-#include "platform/Advertiser.h"
-#include "platform/Browser.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +19,6 @@
 #include <vector>
 
 namespace plivok {
-
-class RefusingListener;
 
 /// Exchanging cards with people in the same room: while a card is shown it is advertised on the local
 /// network in a TXT record, and the cards that the devices around advertise are listed. No connection
@@ -60,8 +57,6 @@ public:
                                                          std::span<const QByteArray> trustedKeys, const People& list);
 
 private:
-    void advertise(const DeviceCard& card);
-    void browse();
     void update();
     void stop();
     void failed(const char* what, const QString& problem);
@@ -71,9 +66,7 @@ private:
     QString serviceName_;
     std::vector<DeviceCard> cards_;
     std::optional<DeviceCard> shown_;
-    std::unique_ptr<RefusingListener> listener_;
-    std::unique_ptr<Advertiser> advertiser_;
-    std::unique_ptr<Browser> browser_;
+    NearbyService service_;
     FirstSeenOrder<Key32> order_;
     std::optional<Timer> restart_;
     Log log_{"obok"};

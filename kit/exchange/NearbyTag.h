@@ -58,7 +58,8 @@ public:
     /// `me` is this device's key, whose own record it skips.
     [[nodiscard]] static std::optional<Match> match(const TxtRecord& record, std::span<const Known> known,
                                                     const std::optional<SecretBytes>& ownKey,
-                                                    std::span<const DeviceCard> devices, const std::optional<Key32>& me);
+                                                    std::span<const DeviceCard> devices,
+                                                    const std::optional<Key32>& me);
 };
 
 } // namespace plivok

@@ -4,8 +4,7 @@
 #include "base/Listeners.h"
 #include "base/Log.h"
 #include "kit/exchange/FirstSeenOrder.h"
-#include "platform/Advertiser.h"
-#include "platform/Browser.h"
+#include "kit/exchange/NearbyService.h"
 #include "platform/TxtRecord.h"
 
 #include <QByteArray>
@@ -17,8 +16,6 @@
 #include <vector>
 
 namespace plivok {
-
-class RefusingListener;
 
 /// Presence in the room: advertises a record that a maker writes from a fresh nonce, under a name and
 /// a record renewed every ten minutes, and lists the records of the neighbours in the order they were
@@ -50,7 +47,6 @@ public:
 
 private:
     void advertise();
-    void browse();
     void update();
     void failed(const char* what, const QString& problem);
 
@@ -58,9 +54,7 @@ private:
     QString serviceName_;
     std::vector<TxtRecord> found_;
     Maker make_;
-    std::unique_ptr<RefusingListener> listener_;
-    std::unique_ptr<Advertiser> advertiser_;
-    std::unique_ptr<Browser> browser_;
+    NearbyService service_;
     std::optional<Timer> rotation_;
     std::optional<Timer> restart_;
     FirstSeenOrder<QString> order_;

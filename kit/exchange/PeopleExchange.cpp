@@ -25,8 +25,13 @@ std::unique_ptr<QThreadPool> oneThread()
 
 PeopleExchange::PeopleExchange(PeopleExchangeHost& host, SecretStore& secrets, QString noAccount, Posters posters,
                                const Clock& clock)
-    : host_(host), secrets_(secrets), noAccount_(std::move(noAccount)), posters_(std::move(posters)), clock_(clock),
-      keychain_(oneThread()), withdrawals_(host, secrets, *keychain_, posters_),
+    : host_(host),
+      secrets_(secrets),
+      noAccount_(std::move(noAccount)),
+      posters_(std::move(posters)),
+      clock_(clock),
+      keychain_(oneThread()),
+      withdrawals_(host, secrets, *keychain_, posters_),
       invite_(host, secrets, *keychain_, posters_, clock, [this] { tell(Field::invite); })
 {
 }
@@ -72,8 +77,8 @@ std::optional<QString> PeopleExchange::cardProblemText(const DeviceCard& card) c
 {
     const std::optional<DeviceCard> own = host_.deviceCard();
     const std::vector<DeviceCard> others = host_.ownCards();
-    const auto problem = People::problem(card, own ? std::optional(own->pub) : std::nullopt, host_.personKey(),
-                                         others, now());
+    const auto problem =
+        People::problem(card, own ? std::optional(own->pub) : std::nullopt, host_.personKey(), others, now());
     if (problem == PersonCardProblem::mine)
         return tx("To Twoja wizytówka.");
     if (problem == PersonCardProblem::cannotReceive)
@@ -266,9 +271,8 @@ Task<void> PeopleExchange::remove(Person person)
     if (!at)
         co_return;
     const std::vector<QString> posts = people.list[*at].allPosts(box);
-    host_.updatePeople([&](People& list) {
-        std::erase_if(list.list, [&](const Person& entry) { return entry.id() == id; });
-    });
+    host_.updatePeople(
+        [&](People& list) { std::erase_if(list.list, [&](const Person& entry) { return entry.id() == id; }); });
     co_await withdrawals_.withdraw(posts);
 }
 
@@ -357,7 +361,8 @@ Task<std::set<QString>> PeopleExchange::sendSeeds(QString box)
             co_await sendCard(person, *grant, false);
             sent = true;
         } catch (...) {
-            log_.error("ludzie: wizytówka z sekretem nie wyszła (%1)", SendFailure::logReason(std::current_exception()));
+            log_.error("ludzie: wizytówka z sekretem nie wyszła (%1)",
+                       SendFailure::logReason(std::current_exception()));
         }
         if (sent) {
             bool recorded = false;

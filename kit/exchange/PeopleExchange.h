@@ -113,7 +113,8 @@ public:
     /// Puts `before` back in place of the entry that holds `key`, or drops that entry without one.
     static void restore(People& people, const Key32& key, const std::optional<Person>& before);
     /// SHA-256 of the own card's server, box and name and the person card it is signed with.
-    [[nodiscard]] static QByteArray peopleCardDigest(const DeviceCard& own, const std::optional<QByteArray>& personCard);
+    [[nodiscard]] static QByteArray peopleCardDigest(const DeviceCard& own,
+                                                     const std::optional<QByteArray>& personCard);
 
     static constexpr auto announcedKey = "people.announced";
 

@@ -78,8 +78,7 @@ Task<void> PeopleExchange::refreshPass()
         log_.error("ludzie: pęk kluczy niedostępny (%1)", describe(std::current_exception()));
     }
     const DeviceCard signedOwn = host_.signedCard(*own, false);
-    const QByteArray digest =
-        peopleCardDigest(*own, signedOwn.who ? signedOwn.who->card : std::optional<QByteArray>{});
+    const QByteArray digest = peopleCardDigest(*own, signedOwn.who ? signedOwn.who->card : std::optional<QByteArray>{});
     // Nothing stored yet means a first pass: posts are announced again, but nobody is sent the card.
     const bool changed = stored.readable && stored.digest && *stored.digest != digest;
 
@@ -104,8 +103,7 @@ Task<void> PeopleExchange::refreshPass()
             } else {
                 if (changed && person.card.canReceive())
                     again = true; // held back by a changed number: the new card is still owed
-                co_await registry->addPoster(grant->post, QString::fromLatin1(contactKind), keys->box,
-                                             keys->readKey);
+                co_await registry->addPoster(grant->post, QString::fromLatin1(contactKind), keys->box, keys->readKey);
             }
         } catch (...) {
             const auto error = std::current_exception();
@@ -127,9 +125,8 @@ Task<void> PeopleExchange::refreshPass()
 
     if (stored.readable && stored.digest != digest && !again) {
         try {
-            co_await offThread(
-                [store = &secrets_, digest] { store->write(digest, QString::fromLatin1(announcedKey)); },
-                keychain_.get());
+            co_await offThread([store = &secrets_, digest] { store->write(digest, QString::fromLatin1(announcedKey)); },
+                               keychain_.get());
         } catch (...) {
             log_.error("ludzie: zapis wizytówki ludzi nie wyszedł (%1)", describe(std::current_exception()));
         }

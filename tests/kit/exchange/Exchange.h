@@ -106,7 +106,10 @@ struct LockedStore final : SecretStore {
     {
         throw KeychainError(KeychainError::Case::locked, "locked");
     }
-    void write(const QByteArray&, const QString&) override { throw KeychainError(KeychainError::Case::locked, "locked"); }
+    void write(const QByteArray&, const QString&) override
+    {
+        throw KeychainError(KeychainError::Case::locked, "locked");
+    }
     void remove(const QString&) noexcept override {}
 };
 
@@ -123,11 +126,9 @@ struct Exchange {
 
     std::unique_ptr<PeopleExchange> make(SecretStore& store)
     {
-        return std::make_unique<PeopleExchange>(host, store, u"no account"_s,
-                                                [relay = relay](const UrlText&) -> std::shared_ptr<PosterRegistry> {
-                                                    return relay;
-                                                },
-                                                clock);
+        return std::make_unique<PeopleExchange>(
+            host, store, u"no account"_s,
+            [relay = relay](const UrlText&) -> std::shared_ptr<PosterRegistry> { return relay; }, clock);
     }
     PeopleExchange& operator*() { return *exchange; }
     PeopleExchange* operator->() { return exchange.get(); }

@@ -233,9 +233,8 @@ TEST(PeopleExchange, ABusyPersonIsNotRemoved)
     ex.relay->hold = true;
     const DeviceCard ola = device(5, u"Ola"_s, 'O');
     Scope scope;
-    scope.spawn([](PeopleExchange& exchange, DeviceCard card) -> Task<void> {
-        co_await exchange.addCard(card);
-    }(*ex, ola));
+    scope.spawn(
+        [](PeopleExchange& exchange, DeviceCard card) -> Task<void> { co_await exchange.addCard(card); }(*ex, ola));
     ASSERT_TRUE(waitFor([&] { return ex->busy().contains(ola.pub); }));
     run(ex->remove(ex.host.list.list[0]));
     EXPECT_EQ(ex.host.list.list.size(), 1u);
