@@ -102,7 +102,9 @@ void StandInRelay::routes()
             refuse(response, 400, "bad_request");
             return;
         }
-        if (const auto known = boxes_.find(*name); known != boxes_.end() && known->second.key != *key) {
+        // The account that holds a mailbox may give it a new key; nobody else may take it over.
+        if (const auto known = boxes_.find(*name);
+            known != boxes_.end() && known->second.key != *key && known->second.account != token) {
             refuse(response, 409, "taken");
             return;
         }
