@@ -205,12 +205,13 @@ void StandInRelay::routes()
         std::string id;
         if (!box(request, response, &id))
             return;
-        const auto known = post ? posters_.find(*post) : posters_.end();
-        if (known == posters_.end() || known->second.box != id) {
-            refuse(response, 404, "not_found");
+        if (!isId(post, 32)) {
+            refuse(response, 400, "bad_request");
             return;
         }
-        posters_.erase(known);
+        // Removing what the mailbox does not hold is done already; only a missing mailbox is not found.
+        if (const auto known = posters_.find(*post); known != posters_.end() && known->second.box == id)
+            posters_.erase(known);
         reply(response, 200);
     });
 
