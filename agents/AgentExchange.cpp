@@ -15,7 +15,7 @@ using Record = AgentDoneFile::Record;
 bool isNotFound(const RelayAPIError& error)
 {
     return error.which() == RelayAPIError::Case::notFound
-        || (error.which() == RelayAPIError::Case::status && error.httpStatus() == 404);
+           || (error.which() == RelayAPIError::Case::status && error.httpStatus() == 404);
 }
 
 bool isRecipientGone(const std::exception_ptr& error)
@@ -100,8 +100,8 @@ Task<void> AgentExchange::announce(AgentEntry entry, AgentDoneFile::Records& rec
         && (known->second.asks == wantAsks || known->second.isGone()))
         co_return;
     const auto told = [&] {
-        return Record{parts_.keys.box, std::nullopt, std::nullopt, wantAsks, std::nullopt,
-                      ReferenceTime::from(parts_.now())};
+        return Record{parts_.keys.box, std::nullopt, std::nullopt,
+                      wantAsks,        std::nullopt, ReferenceTime::from(parts_.now())};
     };
     if (known == records.end() && entry.by == parts_.me.id) {
         // This device paired the agent and gave it its card then.
@@ -215,7 +215,8 @@ Task<void> AgentExchange::cleanUp(AgentEntry entry, AgentDoneFile::Records& reco
     if (entry.box != parts_.keys.box) {
         // The agent's mailbox key goes only to the agent's own relay.
         const std::shared_ptr<BoxClient> own = clientFor(entry.server);
-        boxDone = own && co_await removed([own, entry]() -> Task<void> { co_await own->deleteBox(entry.box, entry.key); });
+        boxDone =
+            own && co_await removed([own, entry]() -> Task<void> { co_await own->deleteBox(entry.box, entry.key); });
     }
     if (posterDone && boxDone)
         records[entry.id] = Record{box, std::nullopt, true, std::nullopt, std::nullopt, std::nullopt};

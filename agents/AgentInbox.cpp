@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view scriptHead = R"zsh(# Plivok: rzeczy rzucone z telefonu na kafel Claude bez dopisku. Plik zapisuje aplikacja Plivok na Macu,
+constexpr std::string_view scriptHead =
+    R"zsh(# Plivok: rzeczy rzucone z telefonu na kafel Claude bez dopisku. Plik zapisuje aplikacja Plivok na Macu,
 # a uruchamiają go haki UserPromptSubmit i SessionStart w ~/.claude/settings.json. Wypisuje paczki z „czeka”
 # dla sesji w tym folderze i przenosi je do „oddane”, więc każda trafia do jednej sesji, raz.
 skrzynka=)zsh";
@@ -89,7 +90,7 @@ ItemKind kindOf(const fs::path& item)
 /// Replaces `target` in one step with a file of the same mode; a new file is the owner's alone.
 void replaceKeepingMode(const QByteArray& bytes, const fs::path& target)
 {
-    struct stat old {};
+    struct stat old{};
     const bool existed = ::stat(target.c_str(), &old) == 0;
     fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".XXXXXX");
     std::string name = temporary.string();
@@ -134,7 +135,8 @@ fs::path saveText(const QString& text, const fs::path& folder, const QString& fr
 {
     fs::create_directories(folder);
     const QString name = FileNames::safe(tx("Schowek %@.txt", from));
-    const fs::path staged = PrivateFile::temporaryFor(folder / ("." + QUuid::createUuid().toString(QUuid::Id128).toStdString()));
+    const fs::path staged =
+        PrivateFile::temporaryFor(folder / ("." + QUuid::createUuid().toString(QUuid::Id128).toStdString()));
     PrivateFile::write(text.toUtf8(), staged);
     for (;;) {
         const fs::path target = FileNames::unique(name, folder);

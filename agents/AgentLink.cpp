@@ -43,8 +43,7 @@ std::optional<Raw> rawOf(QStringView payload)
 
 } // namespace
 
-AgentLink::AgentLink(QString id, QString name, const Key32& pub, UrlText server, QString box, QString key,
-                     UnixTime exp)
+AgentLink::AgentLink(QString id, QString name, const Key32& pub, UrlText server, QString box, QString key, UnixTime exp)
     : id(std::move(id)),
       name(std::move(name)),
       pub(pub),
@@ -57,7 +56,8 @@ AgentLink::AgentLink(QString id, QString name, const Key32& pub, UrlText server,
 
 std::optional<AgentLink> AgentLink::read(const UrlText& url, bool allowInsecureLocalhost)
 {
-    if (url.scheme().value_or(QString()).toLower() != u"vesmarick" || url.host().value_or(QString()).toLower() != u"agent")
+    if (url.scheme().value_or(QString()).toLower() != u"vesmarick"
+        || url.host().value_or(QString()).toLower() != u"agent")
         return std::nullopt;
     std::optional<QString> payload;
     for (const auto& item : url.queryItems()) {
@@ -91,7 +91,14 @@ std::optional<AgentLink> AgentLink::read(const UrlText& url)
 
 UrlText AgentLink::url() const
 {
-    const Raw raw{v, id, name, Base64Url::encode(std::span<const std::uint8_t>(pub)), server.text(), box, key, exp.truncatedSeconds()};
+    const Raw raw{v,
+                  id,
+                  name,
+                  Base64Url::encode(std::span<const std::uint8_t>(pub)),
+                  server.text(),
+                  box,
+                  key,
+                  exp.truncatedSeconds()};
     const QByteArray json = Json::encode(raw, Json::Options{.sortedKeys = true});
     return *UrlText::parse(QStringLiteral("vesmarick://agent?c=") + Base64Url::encode(json));
 }

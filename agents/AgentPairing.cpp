@@ -128,8 +128,9 @@ Task<SentParcel> AgentPairing::sendHello(QString post, QString seed, QString new
         throw;
     }
     const DeviceCard agent{link_.pub, DeviceKind::agent, link_.name, link_.server, link_.box, post};
-    std::vector<ShareSource> sources{{folder / "powitanie.json", QStringLiteral("powitanie.json"), ItemKind::agentHello},
-                                     {folder / "wizytowka.json", QStringLiteral("wizytowka.json"), ItemKind::card}};
+    std::vector<ShareSource> sources{
+        {folder / "powitanie.json", QStringLiteral("powitanie.json"), ItemKind::agentHello},
+        {folder / "wizytowka.json", QStringLiteral("wizytowka.json"), ItemKind::card}};
     std::exception_ptr failure;
     std::optional<SentParcel> sent;
     try {
@@ -153,9 +154,9 @@ Task<void> AgentPairing::confirm()
         throw AgentPairingError(Failure::expired);
     }
     Pending confirmed = *pending_;
-    const AgentEntry entry{link_.id,        link_.name,      link_.pub,     link_.server,
-                           link_.box,       confirmed.newKey, confirmed.post, confirmed.seed,
-                           parts_.me.id,    UnixTime::from(parts_.clock.now())};
+    const AgentEntry entry{
+        link_.id,         link_.name,     link_.pub,      link_.server, link_.box,
+        confirmed.newKey, confirmed.post, confirmed.seed, parts_.me.id, UnixTime::from(parts_.clock.now())};
     std::exception_ptr failure;
     try {
         co_await offThread([store = parts_.store, entry] { store.save(entry); });
@@ -169,7 +170,8 @@ Task<void> AgentPairing::confirm()
     if (pending_ != confirmed) {
         // Cancelled while the entry was written: the undo could not know of it, so the entry goes too.
         try {
-            co_await offThread([store = parts_.store, id = link_.id, at = parts_.clock.now()] { store.markRemoved(id, at); });
+            co_await offThread(
+                [store = parts_.store, id = link_.id, at = parts_.clock.now()] { store.markRemoved(id, at); });
         } catch (...) {
         }
         throw AgentPairingError(Failure::rejected);

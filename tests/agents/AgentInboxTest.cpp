@@ -67,7 +67,8 @@ TEST(AgentInbox, TheHookHandsAParcelToOneSessionOfItsFolder)
     EXPECT_EQ(hookOutput(inbox, base / "a/bc"), QString());
     EXPECT_EQ(hookOutput(inbox, base / "a"), QString());
     const QString taken = hookOutput(inbox, base / "a/b/c");
-    EXPECT_TRUE(taken.contains(QStringLiteral("- ") + pathText(base / "photo.jpg") + QStringLiteral("\n"))) << taken.toStdString();
+    EXPECT_TRUE(taken.contains(QStringLiteral("- ") + pathText(base / "photo.jpg") + QStringLiteral("\n")))
+        << taken.toStdString();
     EXPECT_FALSE(taken.startsWith(pathText(base))) << "the project line is not printed";
     EXPECT_TRUE(fs::exists(inbox.deliveredFolder() / parcel.filename()));
     EXPECT_EQ(hookOutput(inbox, base / "a/b"), QString()) << "a parcel is handed over once";
@@ -113,20 +114,22 @@ TEST(AgentInbox, AParcelKeepsItsLinesAndItsText)
     const fs::path parcel = inbox.deposit({}, QStringLiteral("  notatka\n"), base / "Downloads/Plivok",
                                           QStringLiteral("/pro\njekt\t"), QStringLiteral("O\nla"), at);
 
-    EXPECT_TRUE(QRegularExpression(R"(^1700000000123-[0-9A-F]{8}\.txt$)")
-                    .match(pathText(parcel.filename()))
-                    .hasMatch());
-    EXPECT_EQ(text(base / "Downloads/Plivok/Schowek Ola 2.txt"), u"  notatka\n") << "saved untrimmed, never over a file";
+    EXPECT_TRUE(
+        QRegularExpression(R"(^1700000000123-[0-9A-F]{8}\.txt$)").match(pathText(parcel.filename())).hasMatch());
+    EXPECT_EQ(text(base / "Downloads/Plivok/Schowek Ola 2.txt"), u"  notatka\n")
+        << "saved untrimmed, never over a file";
     const QStringList lines = text(parcel).split(u'\n');
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], u"/projekt");
     EXPECT_TRUE(lines[1].startsWith(u"Plivok (Ola, ")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(u"): właściciel dał Ci 1 plik bez polecenia, żebyś miał je pod ręką. Leżą na tym Macu:"))
+    EXPECT_TRUE(
+        lines[1].endsWith(u"): właściciel dał Ci 1 plik bez polecenia, żebyś miał je pod ręką. Leżą na tym Macu:"))
         << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("- ") + pathText(base / "Downloads/Plivok/Schowek Ola 2.txt"));
     EXPECT_TRUE(lines[3].startsWith(u"Obejrzyj je (Read)"));
     EXPECT_EQ(lines[4], QString()) << "the last line ends with a line feed";
-    EXPECT_EQ(std::distance(fs::directory_iterator(inbox.root()), fs::directory_iterator()), 1) << "no hidden file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(inbox.root()), fs::directory_iterator()), 1)
+        << "no hidden file left";
 }
 
 TEST(AgentInbox, NothingToDeliverWritesNothing)
@@ -153,8 +156,7 @@ TEST(AgentInbox, KindsAreCountedFromTheNames)
         {{"/x/a.unknownthing", "/x/b"}, "dał Ci 2 pliki "},
     };
     for (const auto& [items, words] : cases)
-        EXPECT_TRUE(AgentInbox::message(items, std::nullopt, "iPhone", at).contains(QString::fromUtf8(words)))
-            << words;
+        EXPECT_TRUE(AgentInbox::message(items, std::nullopt, "iPhone", at).contains(QString::fromUtf8(words))) << words;
 }
 
 // ---- The hook in the tool's settings
@@ -228,7 +230,7 @@ TEST(AgentInboxHook, WritesThroughALinkAndKeepsTheMode)
     EXPECT_TRUE(s.inbox.installHook(s.file));
     EXPECT_TRUE(fs::is_symlink(s.file));
     EXPECT_EQ(s.entries("SessionStart"), 1);
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(::stat((s.folder / "dotfiles" / "claude.json").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(std::distance(fs::directory_iterator(s.folder / "dotfiles"), fs::directory_iterator()), 1);

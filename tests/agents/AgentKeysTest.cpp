@@ -32,7 +32,8 @@ TEST(AgentKeys, MatchValuesMadeElsewhere)
               QStringLiteral("MORz1DeaNp1m19a9LDJRF6Q4XLiW4Q-fUc-a4ZfQ9PI"));
     EXPECT_EQ(AgentKeys::post(seed, u"BBBBBBBBBBBBBBBBBBBBBB"),
               QStringLiteral("4zFBqYA_x9mxS2Gqnrw_dHahKo-feQ2gvnS8gjSiKjc"));
-    EXPECT_EQ(AgentKeys::deviceProof(seed, run(100, 32)), QStringLiteral("PXLwN6xWPDKcnWk6WuZaBWdTHlKaH78IQhy_6B6uOPI"));
+    EXPECT_EQ(AgentKeys::deviceProof(seed, run(100, 32)),
+              QStringLiteral("PXLwN6xWPDKcnWk6WuZaBWdTHlKaH78IQhy_6B6uOPI"));
     EXPECT_EQ(AgentKeys::emoji(run(200, 32), run(100, 32), seed), emojiAt({39, 27, 55, 56}));
     // The emoji take the keys as given, whatever their length.
     EXPECT_EQ(AgentKeys::emoji(run(200, 31), run(100, 32), seed), emojiAt({8, 49, 28, 52}));
@@ -41,11 +42,11 @@ TEST(AgentKeys, MatchValuesMadeElsewhere)
 TEST(AgentKeys, RefuseEverySeedThatIsNotStrict)
 {
     const QString seeds[] = {
-        seed + QStringLiteral("="),                                        // padding
-        QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh+"), // standard alphabet
-        QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHg"),  // 31 bytes
+        seed + QStringLiteral("="),                                     // padding
+        QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh+"),  // standard alphabet
+        QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHg"),   // 31 bytes
         QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g"), // 33 bytes
-        QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh9"), // trailing bits set
+        QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh9"),  // trailing bits set
     };
     for (const QString& bad : seeds) {
         EXPECT_FALSE(AgentKeys::post(bad, u"box")) << bad.toStdString();

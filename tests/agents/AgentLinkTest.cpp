@@ -21,8 +21,8 @@ QByteArray agentKey()
 QString idOf(const QByteArray& pub)
 {
     const auto digest = Sha256::hash(pub);
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest.data()), 8).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest.data()), 8)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 /// The JSON an agent would put in its link, written by hand here.
@@ -108,7 +108,12 @@ TEST(AgentLink, ReadsTheUrlLeniently)
         {linkOf(payload, QStringLiteral("VESMARICK://AGENT?c=")), true},
         {linkOf(payload + QStringLiteral("&c=AAAA&x=1")), true},
         {linkOf(QStringLiteral("AAAA&c=") + payload), false},
-        {*UrlText::parse(QStringLiteral("vesmarick://agent?x=1&c=") + QString(standard).replace(u'+', QStringLiteral("%2B")).replace(u'/', QStringLiteral("%2F")).replace(u'=', QStringLiteral("%3D"))), true},
+        {*UrlText::parse(QStringLiteral("vesmarick://agent?x=1&c=")
+                         + QString(standard)
+                               .replace(u'+', QStringLiteral("%2B"))
+                               .replace(u'/', QStringLiteral("%2F"))
+                               .replace(u'=', QStringLiteral("%3D"))),
+         true},
         {linkOf(payload, QStringLiteral("vesmarick://card?c=")), false},
         {linkOf(payload, QStringLiteral("https://agent?c=")), false},
     };

@@ -1,5 +1,5 @@
-#include "agents/AgentKeys.h"
 #include "agents/AgentPairing.h"
+#include "agents/AgentKeys.h"
 
 #include "base/PrivateFile.h"
 #include "kit/parcels/ParcelReceiver.h"

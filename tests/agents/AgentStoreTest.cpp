@@ -1,5 +1,5 @@
-#include "agents/AgentDoneFile.h"
 #include "agents/AgentStore.h"
+#include "agents/AgentDoneFile.h"
 
 #include "base/PrivateFile.h"
 #include "kit/identity/DeviceIdentity.h"
@@ -19,8 +19,15 @@ AgentEntry entry(std::uint8_t n, std::int64_t at, QString by = QStringLiteral("m
 {
     Key32 pub{};
     pub.fill(n);
-    return {DeviceIdentity::shortID(bytesOf(pub)), QStringLiteral("Agent %1").arg(n), pub,
-            *UrlText::parse(u"https://relay.example"), QString(22, QChar(u'A' + n % 26)), k43, k43, k43, std::move(by),
+    return {DeviceIdentity::shortID(bytesOf(pub)),
+            QStringLiteral("Agent %1").arg(n),
+            pub,
+            *UrlText::parse(u"https://relay.example"),
+            QString(22, QChar(u'A' + n % 26)),
+            k43,
+            k43,
+            k43,
+            std::move(by),
             UnixTime{double(at)}};
 }
 
@@ -87,7 +94,10 @@ public:
     std::optional<QByteArray> read(const QString&) const override { return std::nullopt; }
     void write(const QByteArray&, const QString&) override {}
     void remove(const QString&) noexcept override {}
-    std::vector<QString> keys(QStringView) const override { throw KeychainError(KeychainError::Case::locked, "locked"); }
+    std::vector<QString> keys(QStringView) const override
+    {
+        throw KeychainError(KeychainError::Case::locked, "locked");
+    }
 };
 
 TEST(AgentStore, AStoreThatCannotListHoldsNoAgents)
@@ -121,7 +131,8 @@ TEST(AgentDoneFile, NotesAGoneMailboxKeepingTheFirstSighting)
     file.noteGone("A", "box2", t0);
     file.noteGone("A", "box3", t0 + std::chrono::seconds{60});
     const auto record = file.load().at("A");
-    EXPECT_EQ(record, (AgentDoneFile::Record{"box3", true, true, std::nullopt, ReferenceTime{821'692'800}, std::nullopt}));
+    EXPECT_EQ(record,
+              (AgentDoneFile::Record{"box3", true, true, std::nullopt, ReferenceTime{821'692'800}, std::nullopt}));
 }
 
 TEST(AgentDoneFile, AFileThatDoesNotReadIsEmpty)
