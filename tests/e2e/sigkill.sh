@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Plivok killed with SIGKILL at random moments while the stand-in phone throws over the local link and
+# while parcels wait on the stand-in relay, then started again, some rounds over. Afterwards every item
+# the phone saw acknowledged is in Downloads whole, every parcel has landed exactly once, Downloads holds
+# nothing that was not sent whole, and every state file still reads.
+#   sigkill.sh [ROUNDS]   with PLIVOK_BIN naming the folder of the built programs; up to 7 rounds, so that
+#                         the inbox, which keeps the newest 60 items, still holds every text
+set -euo pipefail
+bin=${PLIVOK_BIN:?}
+rounds=${1:-6}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tools/demo/session.sh"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/plivok-sigkill-XXXXXX")
+plivok=''
+finish() {
+    local code=$?
+    if [ "$code" -ne 0 ]; then
+        for log in "$scratch"/logs/plivok.log "$scratch"/logs/phone.log "$scratch"/logs/relay.log; do
+            [ -s "$log" ] && { echo "--- ${log##*/}" >&2; tail -n 30 "$log" >&2; }
+        done
+    fi
+    session_stop
+    rm -rf "$scratch"
+    exit "$code"
+}
+trap finish EXIT
+fail() {
+    echo "sigkill: $*" >&2
+    exit 1
+}
+
+session_home "$scratch"
+session_bus "$scratch"
+export QT_QPA_PLATFORM=offscreen
+downloads="$HOME/Downloads"
+mkdir -p "$downloads" "$scratch/sent"
+
+session_spawn "$scratch/logs/relay.log" "$bin/plivok-relay" --data "$scratch/relay" --make-ca "$scratch/ca" \
+    --token-file "$scratch/phone-token"
+session_wait 20 grep -q '^token-file ' "$scratch/logs/relay.log" || fail "the relay did not start"
+relay=$(awk '$1 == "url" {print $2}' "$scratch/logs/relay.log")
+export SSL_CERT_FILE
+SSL_CERT_FILE=$(awk '$1 == "ca" {print $2}' "$scratch/logs/relay.log")
+mkdir -p "$XDG_CONFIG_HOME/Plivok"
+printf '{"powitanieGotowe": true, "defaultServer": "%s", "nameServerKey": "%s"}\n' "$relay" \
+    "$(awk '$1 == "name-key" {print $2}' "$scratch/logs/relay.log")" >"$XDG_CONFIG_HOME/Plivok/settings.json"
+
+listening() {
+    ss -Hltnp 2>/dev/null | awk -v pid="pid=$plivok," 'index($0, pid) {n = split($4, a, ":"); print a[n]; exit}'
+}
+listens() { [ -n "$(listening)" ]; }
+start() {
+    session_spawn "$scratch/logs/plivok.log" "$bin/plivok"
+    plivok=$spawned
+    session_wait 60 listens || fail "plivok did not listen after a start"
+    port=$(listening)
+}
+killNow() {
+    kill -KILL "$plivok"
+    wait "$plivok" 2>/dev/null || true
+    session_forget "$plivok"
+    plivok=''
+}
+phone() {
+    printf '%s\n' "$link" | timeout 120 "$bin/plivok-phone" "$@" >>"$scratch/logs/phone.log" 2>&1
+}
+
+start
+keyFile=$(find "$XDG_DATA_HOME/Plivok/secrets" -type f -name station | head -n 1)
+[ -n "$keyFile" ] || fail "no pairing key was kept"
+link="vesmarick://pair?k=$(base64 -w 0 "$keyFile" | tr '+/' '-_' | tr -d '=')&n=Mac"
+# The phone hands the Mac its relay account, and then has the Mac's card with its mailbox.
+phone sync --state "$scratch/phone" --address "127.0.0.1:$port" --relay "$relay" --token-file "$scratch/phone-token" ||
+    fail "the phone could not sync"
+mailbox() {
+    phone sync --state "$scratch/phone" --address "127.0.0.1:$port" && grep -q '"post"' "$scratch/phone/mac.json"
+}
+session_wait 60 mailbox || fail "the Mac gave no card that takes parcels"
+
+# sendable NAME SIZE: a file of random bytes to send, kept to compare with what lands.
+sendable() { head -c "$2" /dev/urandom >"$scratch/sent/$1"; }
+acknowledged=() parcels=() texts=()
+for ((round = 1; round <= rounds; round++)); do
+    [ -n "$plivok" ] || start
+    batch=()
+    for i in 1 2 3 4 5 6; do
+        sendable "r$round-$i.bin" $((RANDOM * 64 + 1))
+        batch+=("$scratch/sent/r$round-$i.bin")
+    done
+    sendable "p$round-a.bin" $((RANDOM * 16 + 1))
+    sendable "p$round-b.bin" $((RANDOM * 16 + 1))
+    text="tekst z rundy $round"
+    (phone --address "127.0.0.1:$port" "${batch[@]}" --text "$text") &
+    thrower=$!
+    "$bin/plivok-phone" parcel --state "$scratch/phone" "$scratch/sent/p$round-a.bin" "$scratch/sent/p$round-b.bin" \
+        >>"$scratch/logs/phone.log" 2>&1 &
+    sender=$!
+    # Somewhere from the first bytes to well after the last.
+    sleep "$(awk -v r=$RANDOM 'BEGIN {printf "%.2f", 0.05 + r / 32767 * 2.5}')"
+    killNow
+    if wait "$thrower"; then
+        acknowledged+=("${batch[@]##*/}")
+        texts+=("$text")
+    fi
+    wait "$sender" && parcels+=("p$round-a.bin" "p$round-b.bin")
+    echo "round $round: ${#acknowledged[@]} thrown files acknowledged, ${#parcels[@]} parcel files sent so far"
+done
+
+# Once it runs again, everything that waits on the relay comes in.
+start
+arrived() {
+    local name
+    for name in "${parcels[@]}"; do [ -e "$downloads/$name" ] || return 1; done
+}
+session_wait 90 arrived || fail "not every parcel landed"
+sleep 2 # a parcel offered twice would land now
+
+for name in "${acknowledged[@]}" "${parcels[@]}"; do
+    cmp -s "$scratch/sent/$name" "$downloads/$name" || fail "$name was acknowledged but is not in Downloads whole"
+done
+for file in "$downloads"/* "$downloads"/.[!.]*; do
+    [ -e "$file" ] || continue
+    name=${file##*/}
+    [ -f "$scratch/sent/$name" ] || fail "Downloads holds $name, which was never sent"
+    cmp -s "$scratch/sent/$name" "$file" || fail "Downloads holds a partial $name"
+done
+state=$(find "$XDG_CONFIG_HOME/Plivok" "$XDG_DATA_HOME/Plivok" -type f -name '*.json')
+for file in $state; do
+    python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$file" || fail "${file#"$HOME"/} does not read"
+done
+aside=$(find "$XDG_CONFIG_HOME/Plivok" "$XDG_DATA_HOME/Plivok" -name '*.broken-*' -o -name '*.unreadable-*')
+[ -z "$aside" ] || fail "a state file had to be put aside: $aside"
+! grep -q 'unreadable-' "$XDG_CONFIG_HOME/Plivok/settings.json" || fail "a settings entry had to be put aside"
+inbox=$(find "$XDG_DATA_HOME/Plivok" -name inbox.json | head -n 1)
+for text in "${texts[@]}"; do
+    grep -qF "$text" "$inbox" || fail "the acknowledged text \"$text\" is not in the inbox"
+done
+echo "${#acknowledged[@]} thrown files, ${#texts[@]} texts and ${#parcels[@]} parcel files came through $rounds kills"
