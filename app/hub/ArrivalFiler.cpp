@@ -18,6 +18,50 @@ constexpr int attempts = 1000;
 
 } // namespace
 
+namespace {
+
+bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    const auto kind = std::filesystem::symlink_status(b, error).type();
+    if (error || kind != std::filesystem::file_type::regular)
+        return false;
+    const auto size = std::filesystem::file_size(a, error);
+    if (error || std::filesystem::file_size(b, error) != size || error)
+        return false;
+    QFile one(QString::fromStdString(a.string()));
+    QFile two(QString::fromStdString(b.string()));
+    if (!one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    while (!one.atEnd()) {
+        const QByteArray left = one.read(chunk);
+        if (left.isEmpty() || left != two.read(chunk))
+            return false;
+    }
+    return two.atEnd();
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> ArrivalFiler::alreadyFiled(const std::filesystem::path& staged, QStringView name,
+                                                                const std::filesystem::path& folder)
+{
+    std::optional<std::filesystem::path> same;
+    // The walk stops at the first free name, or at the first that holds the same bytes.
+    static_cast<void>(FileNames::unique(name, folder, [&](const std::filesystem::path& candidate) {
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error)))
+            return false;
+        if (sameBytes(staged, candidate)) {
+            same = candidate;
+            return false;
+        }
+        return true;
+    }));
+    return same;
+}
+
 std::filesystem::path ArrivalFiler::moveInto(const std::filesystem::path& from, QStringView name,
                                              const std::filesystem::path& folder)
 {
@@ -62,7 +106,7 @@ Arrival ArrivalFiler::file(const ReceivedItem& item, const std::filesystem::path
 }
 
 std::vector<Arrival> ArrivalFiler::file(std::span<const ReceivedParcel::Item> items,
-                                        const std::filesystem::path& folder, WallTime now)
+                                        const std::filesystem::path& folder, WallTime now, bool again)
 {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
@@ -89,6 +133,14 @@ std::vector<Arrival> ArrivalFiler::file(std::span<const ReceivedParcel::Item> it
             }
             arrivals.push_back(Arrival::inlineText(QString::fromUtf8(in.readAll()), now));
             continue;
+        }
+        if (again) {
+            if (const auto filed = alreadyFiled(item.url, FileNames::safe(item.name), folder)) {
+                std::error_code ignored;
+                std::filesystem::remove(item.url, ignored);
+                arrivals.push_back(Arrival::file(*filed, item.kind, now));
+                continue;
+            }
         }
         try {
             const auto landed = moveInto(item.url, FileNames::safe(item.name), folder);

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -39,14 +40,22 @@ public:
                                       const std::filesystem::path& fallback, WallTime now);
 
     /// All or nothing: on a FilingError every file already moved is moved back to where it came from,
-    /// so that the caller can try another folder.
+    /// so that the caller can try another folder. With `again`, a file that an interrupted filing of
+    /// the same items already put into `folder`, under its name or a numbered form of it, byte for
+    /// byte the same, is taken as filed and the staged copy goes.
     [[nodiscard]] static std::vector<Arrival> file(std::span<const ReceivedParcel::Item> items,
-                                                   const std::filesystem::path& folder, WallTime now);
+                                                   const std::filesystem::path& folder, WallTime now,
+                                                   bool again = false);
 
     /// Moves `from` into `folder` under the first free form of `name`, and gives where it went.
     /// Throws PrivateFileError, or the file system's error.
     static std::filesystem::path moveInto(const std::filesystem::path& from, QStringView name,
                                           const std::filesystem::path& folder);
+
+    /// The file in `folder` under `name` or a numbered form of it, up to the first free one, that holds
+    /// exactly the bytes of `staged`.
+    [[nodiscard]] static std::optional<std::filesystem::path>
+    alreadyFiled(const std::filesystem::path& staged, QStringView name, const std::filesystem::path& folder);
 };
 
 } // namespace plivok

@@ -1,9 +1,10 @@
 #include "app/hub/OwnerSync.h"
 
+#include "app/hub/FailureCode.h"
+
 #include "base/Log.h"
 #include "kit/people/SenderLookup.h"
 #include "kit/relay/BoxClient.h"
-#include "platform/Keychain.h"
 
 namespace plivok {
 
@@ -23,9 +24,7 @@ QString keeperFailure(const std::exception& error)
             return QStringLiteral("invalidKey");
         }
     }
-    if (const auto* keychain = dynamic_cast<const KeychainError*>(&error))
-        return QStringLiteral("kod %1").arg(int(keychain->reason()));
-    return QStringLiteral("kod -1");
+    return QStringLiteral("kod ") + QString::number(failureCode(error));
 }
 
 } // namespace
@@ -99,8 +98,8 @@ void OwnerSync::refreshStore()
         store_->change([&list](People& people) { people = list; });
     }
     store_->carryRejected(*previous);
-    if (hooks_.changed)
-        hooks_.changed();
+    if (hooks_.storeChanged)
+        hooks_.storeChanged();
 }
 
 void OwnerSync::reloadPeople()
@@ -125,8 +124,8 @@ void OwnerSync::reloadAgents()
     if (list == agents_)
         return;
     agents_ = std::move(list);
-    if (hooks_.changed)
-        hooks_.changed();
+    if (hooks_.agentsChanged)
+        hooks_.agentsChanged();
 }
 
 std::optional<SignedPersonCard> OwnerSync::takePerson(const std::optional<QByteArray>& person,
@@ -217,7 +216,7 @@ void OwnerSync::disconnect(const AgentEntry& agent)
     try {
         book_->markRemoved(agent.id, clock_.now());
     } catch (const std::exception& error) {
-        log.error("agent: odłączenia nie da się zapisać (%1)", QString::fromUtf8(error.what()));
+        log.error("agent: odłączenia nie da się zapisać (%1)", failureCode(error));
     }
     book_->purgeRemoved(clock_.now());
     reloadAgents();

@@ -60,8 +60,10 @@ public:
         /// The mailbox or the owner's own card changed.
         std::function<void()> boxReady;
         std::function<void(std::vector<Person>)> peopleRemoved;
-        /// The people store was replaced, or the agents changed.
-        std::function<void()> changed;
+        /// The people store was replaced.
+        std::function<void()> storeChanged;
+        /// The list of agents changed.
+        std::function<void()> agentsChanged;
         std::function<Relay()> relay;
     };
 

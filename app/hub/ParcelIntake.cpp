@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Strings.h"
+#include "base/UnixTime.h"
 #include "kit/parcels/ArrivalText.h"
 #include "platform/Settings.h"
 
@@ -29,7 +30,7 @@ const char* caseText(PostboxError::Case which)
 PostboxError::PostboxError(Case which) : std::runtime_error(caseText(which)), which_(which) {}
 
 ParcelIntake::ParcelIntake(Settings& settings, Clock& clock, LookUp lookUp)
-    : place([](ReceivedParcel, ParcelFrom, QString) -> Task<void> {
+    : place([](ReceivedParcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
           throw PostboxError(PostboxError::Case::noPlace);
           co_return;
       }),
@@ -44,6 +45,39 @@ ParcelIntake::ParcelIntake(Settings& settings, Clock& clock, LookUp lookUp)
         }
     } catch (const std::exception&) {
         delivered_ = {}; // an unreadable memory only means a parcel may be offered again
+    }
+    const std::int64_t now = UnixTime::from(clock_.now()).floorSeconds();
+    if (const auto stored = settings_.value(placingKey); stored && stored->is_object()) {
+        for (const auto& [hash, began] : stored->items()) {
+            const QString key = QString::fromStdString(hash);
+            // A share delivered since counts as delivered; one begun long ago is not offered any more.
+            if (!began.is_number_integer() || std::ranges::find(delivered_.hashes, key) != delivered_.hashes.end())
+                continue;
+            const auto at = began.get<std::int64_t>();
+            if (at <= now && at >= now - DeliveredShares::keepSeconds)
+                begun_[key] = at;
+        }
+    }
+}
+
+std::optional<WallTime> ParcelIntake::begun(const QString& share) const
+{
+    const auto found = begun_.find(DeliveredShares::hash(share));
+    if (found == begun_.end())
+        return std::nullopt;
+    return UnixTime{double(found->second)}.wall();
+}
+
+void ParcelIntake::saveBegun()
+{
+    nlohmann::json record = nlohmann::json::object();
+    for (const auto& [hash, at] : begun_)
+        record[hash.toStdString()] = at;
+    try {
+        settings_.setValue(placingKey, std::move(record));
+    } catch (const std::exception& error) {
+        // Without it a placing cut short may land a second copy after a restart, as it always could.
+        log.error("pamięć paczek: zapis nie wyszedł (%1)", QString::fromUtf8(error.what()));
     }
 }
 
@@ -91,8 +125,17 @@ Task<void> ParcelIntake::deliver(ReceivedParcel parcel)
         ~Release() { placing.remove(share); }
     } release{placing_, share};
     const QString words = label(*from);
-    co_await place(std::move(parcel), *from, words);
+    // Written down before anything moves and kept when the placing fails, which may have landed part of
+    // it: only a delivered share leaves the record.
+    const auto resumed = begun(share);
+    if (!resumed) {
+        begun_[DeliveredShares::hash(share)] = UnixTime::from(clock_.now()).floorSeconds();
+        saveBegun();
+    }
+    co_await place(std::move(parcel), *from, words, resumed);
     remember(share);
+    // On disk it goes with the next record; until then the delivered memory answers first.
+    begun_.erase(DeliveredShares::hash(share));
 }
 
 void ParcelIntake::remember(const QString& share)

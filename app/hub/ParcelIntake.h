@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -34,10 +36,14 @@ private:
 };
 
 /// Hands each finished parcel to the placing step once: a share already placed is taken without placing
-/// it again, also after a restart, and one being placed is refused until that ends. Main thread.
+/// it again, also after a restart, and one being placed is refused until that ends. A placing that the
+/// program did not live to finish is remembered, so that the next one of the same share lands only what
+/// is still missing. Main thread.
 class ParcelIntake {
 public:
     static constexpr auto settingsKey = u"deliveredShares";
+    /// Shares whose placing began and has not been seen to end: share hash to seconds since 1970.
+    static constexpr auto placingKey = u"placingShares";
 
     /// Names the sender of a key, or nothing for a stranger.
     using LookUp = std::function<std::optional<ParcelFrom>(const QByteArray& key)>;
@@ -56,15 +62,19 @@ public:
 
     [[nodiscard]] const DeliveredShares& delivered() const { return delivered_; }
     [[nodiscard]] bool isPlacing(const QString& share) const { return placing_.contains(share); }
+    /// When a placing of the share began that has not been seen to end.
+    [[nodiscard]] std::optional<WallTime> begun(const QString& share) const;
 
 private:
     void remember(const QString& share);
+    void saveBegun();
 
     Settings& settings_;
     Clock& clock_;
     LookUp lookUp_;
     DeliveredShares delivered_;
     QSet<QString> placing_;
+    std::map<QString, std::int64_t> begun_;
 };
 
 } // namespace plivok

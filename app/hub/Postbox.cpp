@@ -1,5 +1,7 @@
 #include "app/hub/Postbox.h"
 
+#include "app/hub/FailureCode.h"
+
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "base/Text.h"
@@ -10,7 +12,6 @@
 #include "kit/people/SenderLookup.h"
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/RelayServer.h"
-#include "platform/Keychain.h"
 #include "platform/Power.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
@@ -23,13 +24,6 @@ const Log log{"skrzynka"};
 const QString identityItem = QStringLiteral("identity");
 const QString accountItem = QStringLiteral("relay.account");
 const QString boxItem = QStringLiteral("box");
-
-int errorCode(const std::exception& error)
-{
-    if (const auto* keychain = dynamic_cast<const KeychainError*>(&error))
-        return int(keychain->reason()) + 1;
-    return -1;
-}
 
 template <class T>
 Task<T> ready(T value)
@@ -92,10 +86,7 @@ Postbox::Postbox(Parts parts)
                      if (onPeopleRemoved)
                          onPeopleRemoved(removed);
                  },
-                 [this] {
-                     announce(Field::store);
-                     announce(Field::agents);
-                 },
+                 [this] { announce(Field::store); }, [this] { announce(Field::agents); },
                  [this] { return OwnerSync::Relay{deviceCard(), identity(), keys_, activeAccount(), sender_.get()}; }}),
       intake_(parts.settings, parts.clock, [this](const QByteArray& key) { return lookUpSender(key); }),
       session_(parts.http, parts.clock, parts.secrets, staging_,
@@ -123,6 +114,11 @@ Postbox::Postbox(Parts parts)
                }),
       self_(std::make_shared<Postbox*>(this))
 {
+    uploads_.changed = [this] { announce(Field::uploads); };
+    uploads_.failed = [this](const QString& id) {
+        if (onUploadFailure)
+            onUploadFailure(id);
+    };
     // What an earlier run left half done is of no use: the relay offers its parcels again.
     std::error_code ignored;
     std::filesystem::remove_all(staging_, ignored);
@@ -170,7 +166,7 @@ void Postbox::start()
         }
     } catch (const std::exception& error) {
         keychainReady_ = false;
-        log.error("pęk kluczy niedostępny (%1), odbiór wyłączony", errorCode(error));
+        log.error("pęk kluczy niedostępny (%1), odbiór wyłączony", failureCode(error));
         session_.idle();
         scheduleRetry();
         return;
@@ -199,24 +195,7 @@ std::optional<RelayAccount> Postbox::loadAccount() const
 void Postbox::makeSender(const DeviceIdentity& identity)
 {
     uploader_ = std::make_unique<DirectUploader>(http_, clock_);
-    uploader_->onProgress = [this](const QString& id, double fraction) {
-        if (settledUploads_.contains(id))
-            return;
-        const double before = uploadProgress_.contains(id) ? uploadProgress_[id] : 0.0;
-        const double after = std::max(before, fraction);
-        if (uploadProgress_.contains(id) && after == before)
-            return;
-        uploadProgress_[id] = after;
-        announce(Field::uploads);
-    };
-    uploader_->onFailure = [this](const QString& id, const QString& reason) {
-        if (settledUploads_.contains(id))
-            return;
-        uploadFailures_[id] = reason;
-        announce(Field::uploads);
-        if (onUploadFailure)
-            onUploadFailure(id);
-    };
+    uploads_.watch(*uploader_);
     sender_ = std::make_unique<ParcelSender>(
         identity.copy(), *uploader_, outbox_,
         [&http = http_, &clock = clock_](const UrlText& server) {
@@ -269,14 +248,6 @@ std::optional<RelayAccount> Postbox::activeAccount() const
     return accountRejected_ ? std::nullopt : account_;
 }
 
-void Postbox::settleUpload(const QString& id)
-{
-    settledUploads_.insert(id);
-    uploadProgress_.erase(id);
-    uploadFailures_.erase(id);
-    announce(Field::uploads);
-}
-
 std::optional<DeviceCard> Postbox::cardForPhones() const
 {
     auto card = deviceCard();
@@ -304,7 +275,7 @@ PlivResponse Postbox::saveAccount(std::optional<RelayAccount> account)
         secrets_.write(Json::encode(*account), accountItem);
         loaded = BoxKeys::loadOrCreate(secrets_, boxItem);
     } catch (const std::exception& error) {
-        log.error("konto: zapis w pęku kluczy nie wyszedł (%1)", errorCode(error));
+        log.error("konto: zapis w pęku kluczy nie wyszedł (%1)", failureCode(error));
         return PlivResponse::failure(tx("Nie mogę zapisać konta na tym Macu."));
     }
     if (keys_ != loaded) {

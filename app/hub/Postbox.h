@@ -6,6 +6,7 @@
 #include "app/hub/ParcelIntake.h"
 #include "app/hub/RelaySession.h"
 #include "app/hub/StationPorts.h"
+#include "app/hub/UploadWatch.h"
 #include "base/Clock.h"
 #include "base/Task.h"
 #include "kit/identity/DeviceCard.h"
@@ -102,8 +103,8 @@ public:
     [[nodiscard]] bool accountRejected() const { return accountRejected_; }
     [[nodiscard]] ParcelSender* sender() const { return sender_.get(); }
     [[nodiscard]] const IncomingParcels& incoming() const { return incoming_; }
-    [[nodiscard]] const std::map<QString, double>& uploadProgress() const { return uploadProgress_; }
-    [[nodiscard]] const std::map<QString, QString>& uploadFailures() const { return uploadFailures_; }
+    [[nodiscard]] const std::map<QString, double>& uploadProgress() const { return uploads_.progress(); }
+    [[nodiscard]] const std::map<QString, QString>& uploadFailures() const { return uploads_.failures(); }
     [[nodiscard]] PeopleStore& store() { return owner_.store(); }
     [[nodiscard]] bool storeIsShared() const { return owner_.storeIsShared(); }
     [[nodiscard]] PersonKeeper& person() { return owner_.person(); }
@@ -116,7 +117,7 @@ public:
     /// The account senders may use: none while it is refused.
     [[nodiscard]] std::optional<RelayAccount> activeAccount() const;
     /// Ends the bookkeeping of an upload; later reports of it change nothing.
-    void settleUpload(const QString& id);
+    void settleUpload(const QString& id) { uploads_.settle(id); }
 
     // ---- Account
     /// Stores an account a phone handed over and connects with it; the reply for the phone.
@@ -197,12 +198,10 @@ private:
     std::optional<RelayAccount> account_;
     std::optional<BoxKeys> keys_;
     bool accountRejected_ = false;
+    UploadWatch uploads_;
     std::unique_ptr<DirectUploader> uploader_;
     std::unique_ptr<ParcelSender> sender_;
     IncomingParcels incoming_;
-    std::map<QString, double> uploadProgress_;
-    std::map<QString, QString> uploadFailures_;
-    std::set<QString> settledUploads_;
     std::map<QString, WallTime> minted_;
     std::optional<WallTime> lastDamage_;
     std::unique_ptr<QObject> wakeWatch_;

@@ -188,6 +188,9 @@ Task<void> RelaySession::refresh(RelayAccount account, BoxKeys keys, std::int64_
 void RelaySession::startReceiver(const RelayAccount& account, const BoxKeys& keys, std::int64_t generation,
                                  const DeviceIdentity& identity)
 {
+    // The old receiver is stopped before the new one is built, so two never work one mailbox at once.
+    if (receiver_)
+        receiver_->stop();
     retire(std::move(receiver_));
     hooks_.clearIncoming();
     const auto folder = staging_ / QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();

@@ -298,11 +298,12 @@ void Station::setCapsules(CapsuleKeeper* capsules)
 
 RelaySide::Place Station::placer()
 {
-    return [weak = std::weak_ptr(self_)](ReceivedParcel parcel, ParcelFrom from, QString label) -> Task<void> {
+    return [weak = std::weak_ptr(self_)](ReceivedParcel parcel, ParcelFrom from, QString label,
+                                         std::optional<WallTime> resumed) -> Task<void> {
         const auto alive = weak.lock();
         if (!alive)
             throw std::runtime_error("the Station is gone"); // the parcel stays on the relay
-        co_await (*alive)->place(std::move(parcel), std::move(from), std::move(label));
+        co_await (*alive)->place(std::move(parcel), std::move(from), std::move(label), resumed);
     };
 }
 
@@ -786,7 +787,7 @@ void Station::forgetArrival(const QUuid& id)
     inbox_.forget(id);
 }
 
-Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label)
+Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime> resumed)
 {
     const bool ownDevice = from.which() == ParcelFrom::Case::device;
     if (parcel.capsule && ownDevice) {
@@ -809,13 +810,24 @@ Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label)
     const auto now = clock_.now();
     // All or nothing into Downloads, else all or nothing into the fallback; a failure there goes back
     // to the relay side, and the parcel stays on the relay.
-    auto arrivals = co_await offThread([items, downloads = folders_.downloads, other = fallback(), now] {
+    const bool again = resumed.has_value();
+    auto arrivals = co_await offThread([items, downloads = folders_.downloads, other = fallback(), now, again] {
         try {
-            return ArrivalFiler::file(items, downloads, now);
+            return ArrivalFiler::file(items, downloads, now, again);
         } catch (const FilingError&) {
-            return ArrivalFiler::file(items, other, now);
+            return ArrivalFiler::file(items, other, now, again);
         }
     });
+    if (resumed) {
+        // What the interrupted placing already put into the inbox stays there once.
+        const auto began = ReferenceTime::from(*resumed);
+        std::erase_if(arrivals, [&](const Arrival& arrival) {
+            return std::ranges::any_of(inbox_.items(), [&](const Arrival& kept) {
+                return arrival.url ? kept.url == arrival.url
+                                   : !kept.url && kept.text == arrival.text && kept.date >= began;
+            });
+        });
+    }
     const double sentAgo =
         parcel.sent ? std::abs(UnixTime::from(clock_.now()).seconds - parcel.sent->seconds) : freshSeconds + 1;
     const bool fresh = parcel.sent && sentAgo <= freshSeconds && parcel.age <= freshSeconds;
@@ -825,6 +837,8 @@ Task<void> Station::place(ReceivedParcel parcel, ParcelFrom from, QString label)
         add(arrivals[std::size_t(i)], BatchPosition{i, count, 0}, copy, false);
     if (!arrivals.empty() && onParcel)
         onParcel(Notice{arrivals.front(), int(count), label, copy});
+    // The relay hears that the parcel arrived only once the inbox is on disk: a text lives nowhere else.
+    co_await inbox_.flushed();
 }
 
 void Station::deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesystem::path>> items)

@@ -11,6 +11,7 @@
 #include "app/hub/StationPorts.h"
 #include "app/hub/SystemActions.h"
 #include "base/Clock.h"
+#include "base/Listeners.h"
 #include "base/Task.h"
 #include "kit/link/PairingLink.h"
 #include "kit/link/PlivListener.h"
@@ -136,7 +137,7 @@ public:
     /// Lands a relay parcel: a capsule from one of the owner's devices goes to the capsule keeper,
     /// answers to this computer's request to the phone are settled, the rest lands in Downloads (else
     /// "Odebrane"). Throws when nothing could be stored.
-    Task<void> place(ReceivedParcel parcel, ParcelFrom from, QString label);
+    Task<void> place(ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime> resumed);
     void deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesystem::path>> items);
 
     // ---- Coding sessions
@@ -196,9 +197,10 @@ public:
     };
     std::function<void(const Notice&)> onParcel;
     std::function<void(const ReceiveShortfall&)> onNoSpace;
-    std::function<void(const std::optional<IncomingNow>&)> onIncomingChange;
+    /// The menu, the status bar and the first run each listen to these two.
+    Listeners<const std::optional<IncomingNow>&> onIncomingChange;
     /// After a change of the devices, the pending device, the listener's state or the inbox.
-    std::function<void()> changed;
+    Listeners<> changed;
 
     /// The log line of one finished connection.
     static void logTransfer(const TransferStats& stats);

@@ -37,7 +37,11 @@ struct IncomingNow;
 class RelaySide {
 public:
     /// The Station's placing step for parcels: lands the parcel or throws, so that it stays on the relay.
-    using Place = std::function<Task<void>(ReceivedParcel parcel, ParcelFrom from, QString label)>;
+    /// `resumed` is when an earlier placing of the same parcel began that never ended, because the
+    /// program stopped in the middle: what that one already landed counts as landed and is not landed
+    /// again.
+    using Place = std::function<Task<void>(ReceivedParcel parcel, ParcelFrom from, QString label,
+                                           std::optional<WallTime> resumed)>;
 
     virtual ~RelaySide() = default;
 

@@ -1,8 +1,7 @@
 #include "app/menu/DesktopMenu.h"
 
-#include "base/Log.h"
+#include "app/hub/SystemActions.h"
 #include "kit/media/MediaHelper.h"
-#include "platform/desktop/Autostart.h"
 #include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/Opener.h"
 
@@ -10,12 +9,6 @@
 #include <QMimeData>
 
 namespace plivok {
-
-namespace {
-
-const Log log{"menu"};
-
-} // namespace
 
 DesktopMenu::DesktopMenu(Parts parts) : parts_(std::move(parts)) {}
 
@@ -66,19 +59,12 @@ Task<std::optional<double>> DesktopMenu::videoLength(std::filesystem::path file)
 
 bool DesktopMenu::launchesAtLogin() const
 {
-    return parts_.autostart.enabled();
+    return parts_.actions.launchesAtLogin();
 }
 
 void DesktopMenu::setLaunchAtLogin(bool on)
 {
-    try {
-        if (on)
-            parts_.autostart.enable(parts_.program, parts_.icon);
-        else
-            parts_.autostart.disable();
-    } catch (const std::exception& error) {
-        log.warning("start przy logowaniu: nie da się zmienić wpisu (%1)", QString::fromUtf8(error.what()));
-    }
+    parts_.actions.setLaunchAtLogin(on);
 }
 
 void DesktopMenu::quit()

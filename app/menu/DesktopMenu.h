@@ -6,23 +6,20 @@
 
 namespace plivok {
 
-class Autostart;
 class MediaHelper;
 class Opener;
+class SystemActions;
 
 /// The menu's desktop: the file manager and handlers through the opener, the media helper for video
-/// lengths, the XDG autostart entry for starting at login.
+/// lengths, the Station's own switch for starting at login.
 class DesktopMenu final : public MenuDesktop {
 public:
     struct Parts {
         Opener& opener;
-        Autostart& autostart;
+        SystemActions& actions;
         /// Nothing while the helper program cannot be had: videos then show no length.
         MediaHelper* media = nullptr;
         std::filesystem::path downloads;
-        /// What the autostart entry starts, and its icon.
-        std::filesystem::path program;
-        std::filesystem::path icon;
     };
 
     explicit DesktopMenu(Parts parts);

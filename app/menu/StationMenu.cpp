@@ -7,17 +7,8 @@ namespace plivok {
 StationMenu::StationMenu(Station& station, Clipboard& clipboard, std::function<bool()> receiving)
     : station_(station), clipboard_(clipboard), receiving_(std::move(receiving))
 {
-    station.changed = [this, before = std::move(station.changed)] {
-        if (before)
-            before();
-        tell();
-    };
-    station.onIncomingChange =
-        [this, before = std::move(station.onIncomingChange)](const std::optional<IncomingNow>& incoming) {
-            if (before)
-                before(incoming);
-            tell();
-        };
+    changes_ = station.changed.listen([this] { tell(); });
+    incoming_ = station.onIncomingChange.listen([this](const std::optional<IncomingNow>&) { tell(); });
 }
 
 void StationMenu::tell() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/menu/MenuStation.h"
+#include "base/Listeners.h"
 
 #include <functional>
 
@@ -9,9 +10,7 @@ namespace plivok {
 class Clipboard;
 class Station;
 
-/// The menu's view of the running Station. It joins the Station's change calls, keeping whatever was
-/// listening to them before, so it must be made after the others that listen and live as long as the
-/// Station does.
+/// The menu's view of the running Station, told of each of its changes while it lives.
 class StationMenu final : public MenuStation {
 public:
     /// `clipboard` is the one the Station writes arrivals to; `receiving` tells whether the relay
@@ -45,6 +44,8 @@ private:
     Station& station_;
     Clipboard& clipboard_;
     std::function<bool()> receiving_;
+    Listeners<>::Subscription changes_;
+    Listeners<const std::optional<IncomingNow>&>::Subscription incoming_;
 };
 
 } // namespace plivok

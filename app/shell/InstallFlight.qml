@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Welcome
 
 // The card's flight into the tray, over the whole screen: the card's picture on top and two sheets of
 // paper behind it. The installer moves them every frame; nothing here animates by itself.
@@ -43,7 +44,7 @@ Item {
                 color: Paper.paper
             }
             // Drawn once into a picture and only moved afterwards.
-            InstallCard {
+            HelloCard {
                 visible: layer.index === 0
                 layer.enabled: true
                 replaces: flight.replaces

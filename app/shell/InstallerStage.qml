@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Ui
+import Plivok.Welcome
 
 // The installer's window: the card over the deck of paper, 150 below the top edge. The card leaves at
 // once when the flight takes its picture; the deck fades out behind it.
@@ -39,7 +40,7 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.3)
             visible: stage.shown
         }
-        InstallCard {
+        HelloCard {
             objectName: "card"
             visible: stage.shown
             focus: true

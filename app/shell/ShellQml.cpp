@@ -1,5 +1,7 @@
 #include "app/shell/ShellQml.h"
 
+#include "app/welcome/WelcomeWindow.h"
+
 #include <QQmlEngine>
 
 void qml_register_types_Plivok_Shell();
@@ -14,6 +16,8 @@ void ShellQml::install(QQmlEngine& engine, UiEnvironment::Services services)
         return true;
     }();
     (void)registered;
+    // The installer shows the first run's hello card.
+    WelcomeWindow::registerQml();
     UiEnvironment::install(engine, std::move(services));
 }
 

@@ -1,25 +1,23 @@
 #pragma once
 
 #include "app/hub/StationPorts.h"
-#include "app/shell/ShellPorts.h"
 
 #include <functional>
 
 namespace plivok {
 
-/// Brings the menu up for the Station, through the tray's popover when there is a tray.
+class StatusBarFront;
+
+/// Brings the menu up for the Station on the screen it asks for, through the tray's popover; without a
+/// status bar there is nothing to bring up.
 class ShellRevealer final : public Revealer {
 public:
-    explicit ShellRevealer(std::function<ShellStatusBar*()> statusBar) : statusBar_(std::move(statusBar)) {}
+    explicit ShellRevealer(std::function<StatusBarFront*()> statusBar) : statusBar_(std::move(statusBar)) {}
 
-    void reveal(Screen) override
-    {
-        if (auto* bar = statusBar_ ? statusBar_() : nullptr)
-            bar->openPopover();
-    }
+    void reveal(Screen screen) override;
 
 private:
-    std::function<ShellStatusBar*()> statusBar_;
+    std::function<StatusBarFront*()> statusBar_;
 };
 
 } // namespace plivok

@@ -1,6 +1,7 @@
 #include "app/shell/StationHub.h"
 
-#include "base/Log.h"
+#include "app/hub/SettingsMigration.h"
+#include "kit/identity/KeyMove.h"
 #include "platform/Keychain.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/KeychainSharedStore.h"
@@ -12,33 +13,69 @@
 namespace plivok {
 
 namespace {
-const Log log{"start"};
+
+// Where a build under the former identifier kept its settings.
+std::filesystem::path formerSettingsFile(const Folders& folders, const QString& identifier)
+{
+    return folders.settingsFile().parent_path().parent_path() / identifier.toStdString() / "settings.json";
 }
 
-StationHub::StationHub(const Folders& folders, Clock& clock, Clock& linkClock, Desktop desktop)
-    : settings_(std::make_unique<Settings>(folders.settingsFile())),
-      keychain_(Keychain::forInstallation(*settings_, folders)),
-      keys_(std::make_unique<KeychainSecretStore>(keychain_, std::nullopt)),
-      shared_(std::make_unique<KeychainSharedStore>(keychain_, QString::fromLatin1(sharedGroup)))
+} // namespace
+
+StationHub::StationHub(Parts parts)
+    : settings_(std::make_unique<Settings>(parts.folders.settingsFile())),
+      keychain_(Keychain::forInstallation(*settings_, parts.folders))
 {
+    MigrationFacts facts{.bundleIdentifier = parts.bundleIdentifier, .keychainGroup = parts.keychainGroup};
+    if (const auto former = FormerDefaults::formerDomain(parts.bundleIdentifier))
+        facts.formerSettings = readFormerSettings(formerSettingsFile(parts.folders, *former));
+    group_ = migrateSettings(*settings_, *keychain_, facts, parts.clock.now());
+
+    keys_ = std::make_unique<KeychainSecretStore>(keychain_, group_);
+    // The owner's person, @name and agents live in the shared store, so there always is one; without a
+    // key group it is the one without a group.
+    shared_ = std::make_unique<KeychainSharedStore>(keychain_, group_.value_or(QString()));
+    const auto& folders = parts.folders;
+    const auto macName = QSysInfo::machineHostName();
     station_ = std::make_unique<Station>(Station::Parts{
         .settings = *settings_,
         .keys = *keys_,
         .shared = *shared_,
-        .clock = clock,
-        .linkClock = linkClock,
+        .clock = parts.clock,
+        .linkClock = parts.linkClock,
         .folders = {.downloads = folders.downloads(), .support = folders.support(), .work = folders.temporary()},
-        .macName = QSysInfo::machineHostName(),
+        .macName = macName,
         .hasBattery = Power::hasInternalBattery(),
         .advertise = true,
         .loopbackOnly = false,
-        .clipboard = desktop.clipboard,
-        .confirmations = desktop.confirmations,
-        .revealer = desktop.revealer,
+        .clipboard = parts.desktop.clipboard,
+        .confirmations = parts.desktop.confirmations,
+        .revealer = parts.desktop.revealer,
     });
+    station_->setDesktop(parts.desktop.handlers);
+    station_->setLoginStart(parts.desktop.login);
+    postbox_ = std::make_unique<Postbox>(Postbox::Parts{
+        .settings = *settings_,
+        .secrets = *keys_,
+        .shared = *shared_,
+        .http = parts.http,
+        .clock = parts.clock,
+        .support = folders.support(),
+        .work = folders.temporary(),
+        .macName = macName,
+        .power = nullptr,
+        .sanitizer = std::move(parts.sanitizer),
+        .agents = nullptr,
+    });
+    station_->setRelay(postbox_.get());
 }
 
-StationHub::~StationHub() = default;
+StationHub::~StationHub()
+{
+    // The Station holds the Postbox as its relay side: it goes first.
+    station_.reset();
+    postbox_.reset();
+}
 
 void StationHub::startStation(bool restart)
 {
@@ -47,12 +84,12 @@ void StationHub::startStation(bool restart)
 
 void StationHub::startPostbox()
 {
-    // The relay side joins the Station once it is built; until then there is nothing to start.
+    postbox_->start();
 }
 
-void StationHub::open(const QString&)
+void StationHub::open(const QString& link)
 {
-    log.info("link otwarty, ale jeszcze go nie obsługuję");
+    station_->open(link);
 }
 
 } // namespace plivok

@@ -1,37 +1,57 @@
 #pragma once
 
+#include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 #include "app/shell/ShellPorts.h"
 #include "platform/Folders.h"
 
 #include <memory>
+#include <optional>
 
 namespace plivok {
 
 class Clock;
+class HttpClient;
 class Keychain;
 class SecretStore;
 class Settings;
 class SharedStore;
 
-/// The hub of a normal start: the settings, the keychain's stores and the Station over them, made in
-/// that order and gone in the reverse.
+/// The hub of a normal start: the settings, the keychain's stores, the Station over them and its
+/// Postbox, made in that order and gone in the reverse. The earlier form's settings and keys are taken
+/// over before the first store is made, so that every store works in the key group that gives.
 class StationHub final : public ShellHub {
 public:
     struct Desktop {
         Clipboard* clipboard = nullptr;
         Confirmations* confirmations = nullptr;
         Revealer* revealer = nullptr;
+        DesktopHandlers* handlers = nullptr;
+        LoginStart* login = nullptr;
     };
 
-    /// The access group of the store that the owner's devices share.
-    static constexpr const char* sharedGroup = "pl.vesmarick.shared";
+    struct Parts {
+        const Folders& folders;
+        /// Main-thread time; `linkClock` is the listeners' own.
+        Clock& clock;
+        Clock& linkClock;
+        HttpClient& http;
+        /// The identifier and key group of the bundle this copy runs from; none outside a bundle.
+        std::optional<QString> bundleIdentifier;
+        std::optional<QString> keychainGroup;
+        /// Cleans what leaves; none makes cleaned sends fail.
+        ParcelSender::Sanitizer sanitizer;
+        Desktop desktop;
+    };
 
-    StationHub(const Folders& folders, Clock& clock, Clock& linkClock, Desktop desktop);
+    explicit StationHub(Parts parts);
     ~StationHub() override;
 
     [[nodiscard]] Station& station() { return *station_; }
+    [[nodiscard]] Postbox& postbox() { return *postbox_; }
     [[nodiscard]] Settings& settings() { return *settings_; }
+    /// The key group every store was made with; none when there is none.
+    [[nodiscard]] const std::optional<QString>& keychainGroup() const { return group_; }
 
     void startStation(bool restart) override;
     void startPostbox() override;
@@ -40,9 +60,11 @@ public:
 private:
     std::unique_ptr<Settings> settings_;
     std::shared_ptr<Keychain> keychain_;
+    std::optional<QString> group_;
     std::unique_ptr<SecretStore> keys_;
     std::unique_ptr<SharedStore> shared_;
     std::unique_ptr<Station> station_;
+    std::unique_ptr<Postbox> postbox_;
 };
 
 } // namespace plivok

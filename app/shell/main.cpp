@@ -1,17 +1,29 @@
 // Plivok: the tray application. Creates every long-lived object in order and hands the launch to the
 // AppDelegate; a second start passes its links to the first and leaves.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AutostartLoginStart.h"
 #include "app/shell/DesktopConfirmations.h"
+#include "app/shell/DesktopHandlersOnOpener.h"
 #include "app/shell/Installer.h"
 #include "app/shell/InstallerScene.h"
+#include "app/shell/MotionPreference.h"
 #include "app/shell/ShellQml.h"
 #include "app/shell/ShellRevealer.h"
 #include "app/shell/StationHub.h"
+#include "app/shell/StatusBarFront.h"
 #include "app/shell/UDisksImages.h"
+#include "app/shell/WelcomeFirstRun.h"
+#include "app/statusbar/ClipboardWriter.h"
+#include "app/ui/MediaPreviews.h"
+#include "app/welcome/LoginItem.h"
 #include "base/Log.h"
+#include "kit/media/MediaHelper.h"
+#include "platform/CurlHttpClient.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/desktop/BundleInstaller.h"
+#include "platform/desktop/DesktopClipboard.h"
+#include "platform/desktop/Opener.h"
 #include "platform/desktop/RunningCopies.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/StatusItem.h"
@@ -32,6 +44,25 @@ fs::path xdg(const char* variable, const fs::path& home, const char* fallback)
 {
     const char* value = std::getenv(variable);
     return value && value[0] == '/' ? fs::path(value) : home / fallback;
+}
+
+std::vector<fs::path> searchPath()
+{
+    std::vector<fs::path> out;
+    const char* path = std::getenv("PATH");
+    for (const auto& part : QString::fromUtf8(path ? path : "/usr/bin:/bin").split(u':', Qt::SkipEmptyParts))
+        if (part.startsWith(u'/'))
+            out.emplace_back(part.toStdString());
+    return out;
+}
+
+// What the login entry starts: the bundle's program, or this one outside a bundle.
+fs::path thisProgram(const std::optional<AppBundle>& running)
+{
+    if (running)
+        return running->program();
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error);
 }
 
 class SceneWindow final : public ShellInstaller {
@@ -99,11 +130,30 @@ int main(int argc, char** argv)
         }
     }
 
+    const auto configHome = xdg("XDG_CONFIG_HOME", home, ".config");
+    const bool reduceMotion = MotionPreference::reduced(configHome);
+    ProcessRunner helperRunner{clock};
+    MediaHelper media{helperRunner, MediaHelper::besideThisProgram(),
+                      Folders::ensurePrivate(folders.temporary() / "media")};
+    auto previews = std::make_shared<MediaPreviews>(media);
+    const UiEnvironment::Services ui{.clock = &clock, .previews = previews, .reduceMotion = reduceMotion};
     QQmlEngine engine;
-    ShellQml::install(engine, {.clock = &clock});
+    ShellQml::install(engine, ui);
+
+    // What the hub reaches of the desktop; each lives as long as the program.
     DesktopConfirmations confirmations;
-    AppDelegate* delegateRef = nullptr;
-    ShellRevealer revealer{[&delegateRef] { return delegateRef ? delegateRef->statusBar() : nullptr; }};
+    DesktopClipboard desktopClipboard;
+    ClipboardWriter clipboard{desktopClipboard};
+    Opener opener{runner, searchPath(), ProcessRunner::currentEnvironment()};
+    DesktopHandlersOnOpener handlers{
+        opener, DesktopHandlersOnOpener::configFolders(configHome, xdg("XDG_DATA_HOME", home, ".local/share"))};
+    AutostartLoginStart loginStart{Autostart{configHome}, thisProgram(running), running ? running->icon() : fs::path()};
+    CurlHttpClient http{clock};
+    StationHub* hubRef = nullptr;
+    StatusBarFront* barRef = nullptr;
+    std::unique_ptr<StationLoginItem> loginItem;
+    ShellRevealer revealer{[&barRef] { return barRef; }};
+    const auto bundleVersion = running ? running->version() : std::nullopt;
 
     AppDelegate delegate{{
         .clock = clock,
@@ -111,21 +161,59 @@ int main(int argc, char** argv)
         .needsInstall = [installing] { return installing; },
         .makeInstaller = [&]() -> std::unique_ptr<ShellInstaller> {
             return std::make_unique<SceneWindow>(
-                InstallerScene::Services{installer, clock, engine, false, [] { QCoreApplication::quit(); }});
+                InstallerScene::Services{installer, clock, engine, reduceMotion, [] { QCoreApplication::quit(); }});
         },
         .makeHub = [&]() -> std::unique_ptr<ShellHub> {
-            return std::make_unique<StationHub>(
-                folders, clock, linkClock,
-                StationHub::Desktop{.clipboard = nullptr, .confirmations = &confirmations, .revealer = &revealer});
+            auto hub = std::make_unique<StationHub>(StationHub::Parts{
+                .folders = folders,
+                .clock = clock,
+                .linkClock = linkClock,
+                .http = http,
+                .bundleIdentifier = bundleVersion ? std::optional(bundleVersion->identifier) : std::nullopt,
+                .keychainGroup = bundleVersion ? std::optional(bundleVersion->keychainGroup) : std::nullopt,
+                .sanitizer = [&media](ShareSource source,
+                                      fs::path folder) { return media.sanitize(std::move(source), std::move(folder)); },
+                .desktop = {.clipboard = &clipboard,
+                            .confirmations = &confirmations,
+                            .revealer = &revealer,
+                            .handlers = &handlers,
+                            .login = &loginStart},
+            });
+            hubRef = hub.get();
+            return hub;
         },
-        .makeStatusBar = {},
-        .makeFirstRun = {},
+        .makeStatusBar = [&](ShellHub&, bool hidden) -> std::unique_ptr<ShellStatusBar> {
+            auto bar = std::make_unique<StatusBarFront>(StatusBarFront::Parts{
+                .station = hubRef->station(),
+                .clock = clock,
+                .engine = engine,
+                .clipboard = clipboard,
+                .opener = opener,
+                .media = &media,
+                .downloads = folders.downloads(),
+                .previews = previews,
+                .reduceMotion = reduceMotion,
+                .hidden = hidden,
+            });
+            barRef = bar.get();
+            return bar;
+        },
+        .makeFirstRun = [&](ShellHub&) -> std::unique_ptr<ShellFirstRun> {
+            loginItem = std::make_unique<StationLoginItem>(hubRef->station().systemActions());
+            return std::make_unique<WelcomeFirstRun>(WelcomeFirstRun::Parts{
+                .station = hubRef->station(),
+                .settings = hubRef->settings(),
+                .login = *loginItem,
+                .clock = clock,
+                .downloads = folders.downloads(),
+                .ui = ui,
+            });
+        },
         .console = nullptr,
         .waitForPredecessor = [&](pid_t pid, Duration timeout) { return installer.waitForPredecessor(pid, timeout); },
         .detachDiskImage = [&](fs::path volume) { return installer.detachDiskImage(std::move(volume)); },
         .activate = {},
     }};
-    delegateRef = &delegate;
     QObject::connect(&instance, &SingleInstance::started, &delegate, [&delegate](const QStringList& more) {
         delegate.startedAgain(more, StatusItem::trayAvailable());
     });

@@ -62,7 +62,8 @@ StatusBar::StatusBar(Parts parts, QObject* parent)
         showNotice({ParcelNotice{parcel.first, parcel.count, parcel.sender, parcel.inClipboard}});
     };
     station_.onNoSpace = [this](const ReceiveShortfall& shortfall) { showNotice({shortfall}); };
-    station_.onIncomingChange = [this](const std::optional<IncomingNow>& incoming) { incomingChanged(incoming); };
+    incoming_ = station_.onIncomingChange.listen(
+        [this](const std::optional<IncomingNow>& incoming) { incomingChanged(incoming); });
 
     updateIcon();
     item_.setVisible(!parts.hidden);
@@ -74,7 +75,6 @@ StatusBar::~StatusBar()
     station_.onArrival = nullptr;
     station_.onParcel = nullptr;
     station_.onNoSpace = nullptr;
-    station_.onIncomingChange = nullptr;
 }
 
 IconState StatusBar::chosenIcon() const
@@ -259,10 +259,7 @@ void StatusBar::reveal(const std::filesystem::path& file)
 void StatusBar::freeSpace()
 {
     // Room is made where the things land.
-    if (opener_)
-        tasks_.spawn([](Opener& opener, std::filesystem::path folder) -> Task<void> {
-            co_await opener.openFile(std::move(folder));
-        }(*opener_, downloads_));
+    station_.systemActions().openPrivacySettings(false);
 }
 
 void StatusBar::showSession(const SessionNotice& session)

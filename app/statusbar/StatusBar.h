@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/hub/IncomingNow.h"
 #include "app/statusbar/ArrivalPanel.h"
 #include "app/statusbar/StatusIcon.h"
 #include "app/ui/MenuWindow.h"
 #include "base/Clock.h"
+#include "base/Listeners.h"
 #include "base/Task.h"
 #include "platform/desktop/StatusItem.h"
 
@@ -146,6 +148,7 @@ private:
     std::optional<IconState> drawnIcon_;
     Timer pulseEnd_;
     Timer settle_;
+    Listeners<const std::optional<IncomingNow>&>::Subscription incoming_;
     Scope tasks_{[](std::exception_ptr) {}};
 };
 

@@ -1,33 +1,17 @@
 #include "app/welcome/LoginItem.h"
 
-#include "base/Log.h"
-
-#include <exception>
+#include "app/hub/SystemActions.h"
 
 namespace plivok {
 
-namespace {
-const Log log{"powitanie"};
+bool StationLoginItem::enabled() const
+{
+    return actions_.launchesAtLogin();
 }
 
-AutostartLoginItem::AutostartLoginItem(Autostart autostart, std::filesystem::path program, std::filesystem::path icon)
-    : autostart_(std::move(autostart)), program_(std::move(program)), icon_(std::move(icon))
+bool StationLoginItem::enable()
 {
-}
-
-bool AutostartLoginItem::enabled() const
-{
-    return autostart_.enabled();
-}
-
-bool AutostartLoginItem::enable()
-{
-    try {
-        autostart_.enable(program_, icon_);
-    } catch (const std::exception& error) {
-        log.warning("nie udało się włączyć startu przy logowaniu: %1", QString::fromUtf8(error.what()));
-    }
-    return autostart_.enabled();
+    return actions_.enableLaunchAtLogin();
 }
 
 } // namespace plivok

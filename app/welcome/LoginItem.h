@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/desktop/Autostart.h"
-
-#include <filesystem>
-
 namespace plivok {
+
+class SystemActions;
 
 /// Whether the program starts when the owner logs in, as the first run needs it.
 class LoginItem {
@@ -16,18 +14,16 @@ public:
     virtual bool enable() = 0;
 };
 
-/// The start at login through the session's autostart folder.
-class AutostartLoginItem final : public LoginItem {
+/// The start at login as the Station's desktop actions keep it, the same one the menu switches.
+class StationLoginItem final : public LoginItem {
 public:
-    AutostartLoginItem(Autostart autostart, std::filesystem::path program, std::filesystem::path icon);
+    explicit StationLoginItem(SystemActions& actions) : actions_(actions) {}
 
     [[nodiscard]] bool enabled() const override;
     bool enable() override;
 
 private:
-    Autostart autostart_;
-    std::filesystem::path program_;
-    std::filesystem::path icon_;
+    SystemActions& actions_;
 };
 
 } // namespace plivok

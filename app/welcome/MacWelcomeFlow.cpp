@@ -59,10 +59,7 @@ MacWelcomeFlow::MacWelcomeFlow(Station& station, Settings& settings, std::option
       })
 {
     refreshLink();
-    // The Station has one hook for its changes; whoever set it before keeps being told.
-    station_.changed = [previous = std::move(station_.changed), self = std::weak_ptr(self_)] {
-        if (previous)
-            previous();
+    changes_ = station_.changed.listen([self = std::weak_ptr(self_)] {
         if (const auto alive = self.lock())
             // A later turn, so that the Station finishes its change before the cards read it.
             QMetaObject::invokeMethod(
@@ -72,7 +69,7 @@ MacWelcomeFlow::MacWelcomeFlow(Station& station, Settings& settings, std::option
                         (*flow)->stationChanged();
                 },
                 Qt::QueuedConnection);
-    };
+    });
 }
 
 MacWelcomeFlow::~MacWelcomeFlow()

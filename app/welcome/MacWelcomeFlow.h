@@ -2,6 +2,7 @@
 
 #include "app/hub/Arrival.h"
 #include "app/welcome/MacWelcome.h"
+#include "base/Listeners.h"
 #include "base/Task.h"
 
 #include <QObject>
@@ -138,6 +139,7 @@ private:
     TaskRef asking_;
     /// What the Station's hook holds: empty once the flow is gone.
     std::shared_ptr<MacWelcomeFlow*> self_;
+    Listeners<>::Subscription changes_;
     Scope scope_;
 };
 

@@ -27,6 +27,8 @@ BundleVersion AppBundle::parseVersion(const QByteArray& bytes)
             out.version = value;
         else if (key == u"build")
             out.build = value;
+        else if (key == u"keychainGroup")
+            out.keychainGroup = value;
     }
     return out;
 }

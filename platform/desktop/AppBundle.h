@@ -14,14 +14,16 @@ struct BundleVersion {
     QString version;
     /// The build number, compared numerically between copies; may be empty.
     QString build;
+    /// The key group in which every keychain store of this copy keeps its items; may be empty.
+    QString keychainGroup;
     bool operator==(const BundleVersion&) const = default;
 };
 
 /// The relocatable folder `Plivok.app`: both programs, the icon and a version file, which together
 /// can live anywhere and be moved as one.
 ///
-/// The version file `version` holds lines of `key=value` with the keys `identifier`, `version` and
-/// `build`; other lines are ignored.
+/// The version file `version` holds lines of `key=value` with the keys `identifier`, `version`,
+/// `build` and `keychainGroup`; other lines are ignored.
 class AppBundle {
 public:
     static constexpr const char* folderName = "Plivok.app";

@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,20 +88,31 @@ bool render(const Scene& scene, const SceneState& state, Language language, int 
     return true;
 }
 
-int drawAll(const QDir& out, const QString& only, int scale)
+/// `part` is "I/N": only every N-th state from the I-th on, so that several processes can share the work.
+int drawAll(const QDir& out, const QString& only, const QString& part, int scale)
 {
+    int index = 0;
+    int count = 1;
+    if (const auto pieces = part.split(u'/'); pieces.size() == 2) {
+        index = pieces[0].toInt();
+        count = std::max(1, pieces[1].toInt());
+    }
     SceneRegistry registry;
     addControlScenes(registry);
     addWelcomeScenes(registry);
     addMenuScenes(registry);
     addInstallerScenes(registry);
     bool drawn = true;
+    int position = -1;
     for (const auto& scene : registry.scenes()) {
         if (!only.isEmpty() && scene.name != only)
             continue;
-        for (const auto& state : scene.states)
+        for (const auto& state : scene.states) {
+            if (++position % count != index % count)
+                continue;
             for (const auto language : Language::allCases())
                 drawn = render(scene, state, language, scale, out) && drawn;
+        }
     }
     if (warnings > 0)
         std::fprintf(stderr, "%d warnings at scale %d\n", warnings, scale);
@@ -128,7 +140,9 @@ int main(int argc, char** argv)
                                        QStringLiteral("folder")};
     const QCommandLineOption sceneOption{QStringLiteral("scene"), QStringLiteral("Draw this scene alone."),
                                          QStringLiteral("name")};
-    parser.addOptions({outOption, sceneOption});
+    const QCommandLineOption partOption{
+        QStringLiteral("part"), QStringLiteral("Draw only every N-th state from the I-th on."), QStringLiteral("I/N")};
+    parser.addOptions({outOption, sceneOption, partOption});
     parser.process(application);
     if (!parser.isSet(outOption)) {
         std::fprintf(stderr, "--out is needed\n");
@@ -140,7 +154,8 @@ int main(int argc, char** argv)
 
     if (scaleVariable) {
         QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
-        return drawAll(out, parser.value(sceneOption), QString::fromLatin1(scaleVariable).toInt());
+        return drawAll(out, parser.value(sceneOption), parser.value(partOption),
+                       QString::fromLatin1(scaleVariable).toInt());
     }
     int failed = 0;
     for (const auto* scale : {"1", "2"}) {

@@ -145,6 +145,41 @@ TEST(ArrivalFiler, ParcelNamesAreMadeSafe)
     EXPECT_FALSE(arrivals[0].name.startsWith(u'.'));
 }
 
+// Filed again after an interruption, a file that is already there byte for byte is not filed twice;
+// anything else, and every ordinary filing, gets a place of its own.
+TEST(ArrivalFiler, FilingAgainTakesWhatIsAlreadyThere)
+{
+    struct Case {
+        bool again;
+        std::vector<std::pair<std::string, QByteArray>> there;
+        std::string lands;
+        std::size_t files;
+    };
+    const Case cases[] = {
+        {false, {{"a.txt", "same"}}, "a 2.txt", 2},
+        {true, {{"a.txt", "same"}}, "a.txt", 1},
+        {true, {{"a.txt", "other"}, {"a 2.txt", "same"}}, "a 2.txt", 2},
+        {true, {{"a.txt", "other"}}, "a 2.txt", 2},
+        {true, {{"a.txt", "samer"}}, "a 2.txt", 2},
+        {true, {}, "a.txt", 1},
+    };
+    for (const auto& [again, there, lands, files] : cases) {
+        const auto root = test::freshFolder("again");
+        fs::create_directories(root / "Downloads");
+        for (const auto& [name, content] : there)
+            PrivateFile::write(content, root / "Downloads" / name);
+        const auto file = staged(root / "incoming", "blob", "same");
+        const std::vector<ReceivedParcel::Item> items = {{file, QStringLiteral("a.txt"), ItemKind::file, 4}};
+        const auto arrivals = ArrivalFiler::file(items, root / "Downloads", now, again);
+        EXPECT_EQ(*arrivals[0].url, root / "Downloads" / lands) << lands;
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "Downloads"), fs::directory_iterator()),
+                  std::ptrdiff_t(files))
+            << lands;
+        EXPECT_FALSE(fs::exists(file)); // the staged copy never stays behind
+        EXPECT_EQ(*PrivateFile::read(*arrivals[0].url), "same");
+    }
+}
+
 TEST(Inbox, KeepsTheNewestSixtyOnDisk)
 {
     const auto root = test::freshFolder("inbox");

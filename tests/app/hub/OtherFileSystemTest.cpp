@@ -87,7 +87,8 @@ TEST(OtherFileSystem, DownloadsOnATmpfs)
     ReceivedParcel parcel;
     parcel.share = QStringLiteral("s-1");
     parcel.items = {{staged, QStringLiteral("zdjecie.jpg"), ItemKind::photo, 4}};
-    test::run(h.station->placer()(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Ola")));
+    test::run(
+        h.station->placer()(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Ola"), std::nullopt));
 
     EXPECT_EQ(*PrivateFile::read(h.downloads / "film.mov"), large);
     EXPECT_EQ(*PrivateFile::read(h.downloads / "notatka.txt"), "notatka");

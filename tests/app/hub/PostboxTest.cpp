@@ -1,6 +1,8 @@
 #include "app/hub/Postbox.h"
+#include "app/hub/ArrivalFiler.h"
 #include "app/hub/OwnerSync.h"
 #include "app/hub/Station.h"
+#include "base/Await.h"
 #include "base/PrivateFile.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/Uplink.h"
@@ -9,16 +11,15 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
+#include "tests/app/hub/StationHarness.h"
 #include "tests/kit/people/Cards.h"
 #include "tests/support/InProcessRelay.h"
-#include "tests/support/TempHome.h"
-#include "tests/support/Wait.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 
 using namespace plivok;
 namespace fs = std::filesystem;
@@ -33,94 +34,124 @@ void pause(std::chrono::milliseconds time)
         [](Clock& clock, std::chrono::milliseconds time) -> Task<void> { co_await clock.sleep(time); }(clock, time));
 }
 
-// The real client, except for what a test arms: registrations of a mailbox that the relay no longer
-// knows, or no network at all.
+// The real client, except for the answers a test arms for one path: a status (0 for no network at
+// all), or a hold until the test lets the request through.
 class Gate final : public HttpClient {
 public:
     explicit Gate(HttpClient& real) : real_(real) {}
-    int unknownBoxes = 0;
     bool offline = false;
+    /// The next `times` requests whose URL ends in `path` get `status` (0: no network).
+    void arm(QByteArray method, QByteArray path, int status, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            armed_.push_back({method, path, status});
+    }
+    void hold(QByteArray path) { held_ = std::move(path); }
+    void release()
+    {
+        held_.clear();
+        for (const auto& waiting : std::exchange(waiting_, {}))
+            waiting.succeed();
+    }
+    [[nodiscard]] int asked(QByteArrayView method, QByteArrayView path) const
+    {
+        return int(std::ranges::count_if(
+            seen_, [&](const auto& seen) { return seen.first == method && seen.second.endsWith(path); }));
+    }
+
     Task<HttpResponse> send(HttpRequest request) override
     {
+        seen_.emplace_back(request.method, request.url);
         if (offline)
             throw HttpError(HttpError::Code::offline, QStringLiteral("no route"), 7);
-        if (request.method == "PUT" && request.url.endsWith("/api/box") && unknownBoxes > 0) {
-            --unknownBoxes;
-            co_return HttpResponse{404, {}, R"({"error":"not_found"})", request.url};
+        if (!held_.isEmpty() && request.url.endsWith(held_))
+            co_await suspend<void>([this](Completion<void> done) { waiting_.push_back(done); });
+        const auto found = std::ranges::find_if(armed_, [&](const Armed& armed) {
+            return armed.method == request.method && request.url.endsWith(armed.path);
+        });
+        if (found != armed_.end()) {
+            const int status = found->status;
+            armed_.erase(found);
+            if (status == 0)
+                throw HttpError(HttpError::Code::offline, QStringLiteral("no route"), 7);
+            const QByteArray code = status == 404 ? "not_found" : status == 401 ? "unauthorized" : "refused";
+            co_return HttpResponse{status, {}, R"({"error":")" + code + R"("})", request.url};
         }
         co_return co_await real_.send(std::move(request));
     }
 
 private:
+    struct Armed {
+        QByteArray method;
+        QByteArray path;
+        int status;
+    };
     HttpClient& real_;
-};
-
-class NoClipboard final : public Clipboard {
-public:
-    void write(std::span<const Arrival>) override {}
-    void writeConcealed(const QString&) override {}
+    std::vector<Armed> armed_;
+    std::vector<std::pair<QByteArray, QByteArray>> seen_;
+    QByteArray held_;
+    std::vector<Completion<void>> waiting_;
 };
 
 using Relay = test::InProcessRelay;
 
-// A real Station and Postbox over memory stores, the stand-in relay and a phone that pairs over the
-// local link and sends through the relay with the stand-in phone program.
-struct Harness {
-    Relay relay;
-    fs::path root = test::freshFolder("mac");
+// A Postbox alone, on the manual clock, over the stand-in relay.
+struct Lone {
+    Relay server;
+    fs::path root = test::freshFolder("lone");
     Settings settings{root / "settings.json"};
     MemorySecretStore secrets;
     MemorySharedStore shared;
-    SystemClock clock;
-    SystemClock linkClock;
+    ManualClock clock;
     CurlHttpClient curl{clock};
     Gate http{curl};
-    NoClipboard clipboard;
-    std::unique_ptr<Station> station;
+    Postbox postbox{{settings, secrets, shared, http, clock, root / "data", root / "cache", "Biurko"}};
+
+    Lone() { postbox.start(); }
+    void connect()
+    {
+        EXPECT_FALSE(postbox.saveAccount(server.account()).error);
+        EXPECT_TRUE(test::waitFor([&] { return postbox.receiving(); }));
+    }
+    std::optional<RelayAccount> mint(const QString& device)
+    {
+        return test::run(postbox.mintAccount(device, DeviceKind::iphone));
+    }
+};
+
+// The real Station and Postbox over the stand-in relay, and a phone that pairs over the local link and
+// sends through the relay with the stand-in phone program.
+struct Road : test::Harness {
+    Relay server;
+    CurlHttpClient curl{clock};
+    Gate http{curl};
     std::unique_ptr<Postbox> postbox;
 
     DeviceIdentity phone{X25519::PrivateKey::generate()};
     std::optional<PairingLink> link;
 
-    Harness()
-    {
-        station = std::make_unique<Station>(Station::Parts{settings,
-                                                           secrets,
-                                                           shared,
-                                                           clock,
-                                                           linkClock,
-                                                           {root / "Downloads", root / "data", root / "cache"},
-                                                           QStringLiteral("Biurko"),
-                                                           false,
-                                                           false,
-                                                           true,
-                                                           &clipboard,
-                                                           nullptr,
-                                                           nullptr});
-        station->start(false);
-        EXPECT_TRUE(test::waitFor([&] { return station->status() == Station::Status::listening; }));
-        makePostbox();
-    }
-    ~Harness()
+    Road() { makePostbox(); }
+    ~Road()
     {
         if (station)
             station->setRelay(nullptr);
     }
+    // A new Postbox, as after a restart of the program.
     void makePostbox()
     {
         if (postbox)
             station->setRelay(nullptr);
         postbox.reset();
         postbox = std::make_unique<Postbox>(
-            Postbox::Parts{settings, secrets, shared, http, clock, root / "data", root / "cache", "Biurko"});
+            Postbox::Parts{settings, keys, shared, http, clock, root / "data", root / "cache", "Biurko"});
         Timing quick;
         quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
         postbox->setReceiverTiming(quick);
+        relay = postbox.get();
         station->setRelay(postbox.get());
         postbox->start();
     }
 
-    Uplink::Endpoint endpoint() const { return {QStringLiteral("127.0.0.1"), *station->port()}; }
     DeviceCard phoneCard() const { return DeviceCard(phone, DeviceKind::iphone, u"iPhone"); }
     QByteArray macKey() const { return bytesOf(postbox->identity()->publicKey()).toByteArray(); }
     PlivResponse ask(const PlivRequest& request)
@@ -145,6 +176,13 @@ struct Harness {
         return ask(
             PlivRequest::relayAccount(account, phoneCard(), phone.privateKey(), macKey(), std::nullopt, link->key));
     }
+    // Paired, with an account from the phone, and receiving.
+    void connect()
+    {
+        pair();
+        ASSERT_FALSE(handOver(server.account()).error);
+        ASSERT_TRUE(test::waitFor([&] { return postbox->receiving(); }));
+    }
 
     // The stand-in phone program sends the files through the relay to the card the Mac gave out.
     DeviceCard macCard()
@@ -160,10 +198,10 @@ struct Harness {
         const fs::path phoneFolder = test::freshFolder("phone");
         PrivateFile::write(phone.privateKey().raw().view().toByteArray(), phoneFolder / "key");
         PrivateFile::write(Json::encode(*to), phoneFolder / "mac.json");
-        PrivateFile::write(QByteArray::fromStdString(relay.relay.addAccount()), phoneFolder / "token");
+        PrivateFile::write(QByteArray::fromStdString(server.relay.addAccount()), phoneFolder / "token");
         QStringList arguments{"parcel",
                               "--relay",
-                              relay.url().text(),
+                              server.url().text(),
                               "--identity",
                               QString::fromStdString((phoneFolder / "key").string()),
                               "--to",
@@ -192,7 +230,7 @@ struct Harness {
     // What the relay still offers this computer's mailbox.
     std::size_t offered()
     {
-        BoxClient client{relay.url(), http, clock};
+        BoxClient client{server.url(), http, clock};
         const auto keys = *postbox->keys();
         return test::run(client.listDeliveries(0, keys.box, keys.readKey)).size();
     }
@@ -202,13 +240,13 @@ struct Harness {
 
 TEST(Postbox, WaitsForTheAccountAndThePhonesParcelLandsOnce)
 {
-    Harness h;
+    Road h;
     EXPECT_TRUE(h.postbox->keychainReady());
     EXPECT_TRUE(h.postbox->wantsAccount()); // it never makes an account of its own
     EXPECT_FALSE(h.postbox->keys());
     EXPECT_TRUE(*h.pair().wantsAccount);
 
-    EXPECT_FALSE(h.handOver(h.relay.account()).error);
+    EXPECT_FALSE(h.handOver(h.server.account()).error);
     ASSERT_TRUE(test::waitFor([&] { return h.postbox->receiving(); }));
     EXPECT_FALSE(h.postbox->wantsAccount());
     EXPECT_FALSE(*h.sync().wantsAccount);
@@ -223,29 +261,58 @@ TEST(Postbox, WaitsForTheAccountAndThePhonesParcelLandsOnce)
 
 TEST(Postbox, ATwiceOfferedParcelLandsOnceAlsoAfterARestart)
 {
-    Harness h;
-    h.pair();
-    ASSERT_FALSE(h.handOver(h.relay.account()).error);
-    ASSERT_TRUE(test::waitFor([&] { return h.postbox->receiving(); }));
+    Road h;
+    h.connect();
     // The receipt never reaches the relay, so it offers the parcel again.
-    h.relay.relay.faults().failNext("/api/delivery/receipt", 1000);
+    h.server.relay.faults().failNext("/api/delivery/receipt", 1000);
     h.send({"raz.txt"});
     ASSERT_TRUE(test::waitFor([&] { return h.postbox->delivered().count() == 1; }, std::chrono::seconds{30}));
 
     h.makePostbox();
-    h.relay.relay.faults().clear();
+    h.server.relay.faults().clear();
     ASSERT_TRUE(test::waitFor([&] { return h.postbox->receiving(); }));
     ASSERT_TRUE(test::waitFor([&] { return h.offered() == 0; }, std::chrono::seconds{30}));
     EXPECT_EQ(h.landed(), 1U);
     EXPECT_EQ(h.station->inbox().size(), 1U);
 }
 
+// The program stops in the middle of placing a parcel: after its files moved, or after they are in the
+// inbox as well, but before the parcel counts as delivered. The relay offers it again after the
+// restart, and it lands once.
+TEST(Postbox, AParcelCutShortInPlacingLandsOnceAfterARestart)
+{
+    for (const bool inInbox : {false, true}) {
+        Road h;
+        h.connect();
+        auto place = h.station->placer();
+        const auto downloads = h.root / "Downloads";
+        h.postbox->attach(
+            [&](ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime>) -> Task<void> {
+                if (inInbox)
+                    co_await place(parcel, from, label, std::nullopt);
+                else
+                    (void)ArrivalFiler::file(parcel.items, downloads, h.clock.now());
+                co_await h.clock.sleep(std::chrono::hours{1}); // the program dies here
+            },
+            [&] { return std::vector<DeviceCard>{h.phoneCard()}; }, {});
+        h.send({"a.txt", "b.txt"});
+        const std::size_t listed = inInbox ? 2 : 0;
+        ASSERT_TRUE(test::waitFor([&] { return h.landed() == 2 && h.station->inbox().size() == listed; },
+                                  std::chrono::seconds{30}));
+
+        h.makePostbox();
+        ASSERT_TRUE(test::waitFor([&] { return h.postbox->delivered().count() == 1; }, std::chrono::seconds{30}));
+        ASSERT_TRUE(test::waitFor([&] { return h.offered() == 0; }, std::chrono::seconds{30}));
+        EXPECT_EQ(h.landed(), 2U) << inInbox;
+        EXPECT_EQ(h.station->inbox().size(), 2U) << inInbox;
+        EXPECT_EQ(*PrivateFile::read(downloads / "a.txt"), "a.txt");
+    }
+}
+
 TEST(Postbox, WithTheStationGoneTheParcelStaysOnTheRelay)
 {
-    Harness h;
-    h.pair();
-    ASSERT_FALSE(h.handOver(h.relay.account()).error);
-    ASSERT_TRUE(test::waitFor([&] { return h.postbox->receiving(); }));
+    Road h;
+    h.connect();
     const auto mac = h.macCard();
     // The phone stays known, but the Station that lands parcels goes.
     auto place = h.station->placer();
@@ -261,8 +328,7 @@ TEST(Postbox, WithTheStationGoneTheParcelStaysOnTheRelay)
 
 TEST(Postbox, WithNoPlacingStepAParcelIsRefused)
 {
-    Relay relay;
-    const fs::path root = test::freshFolder("lone");
+    const fs::path root = test::freshFolder("intake");
     Settings settings{root / "settings.json"};
     ManualClock clock;
     ParcelIntake lone{settings, clock, [](const QByteArray&) { return ParcelFrom::device(DeviceKind::iphone); }};
@@ -275,9 +341,9 @@ TEST(Postbox, WithNoPlacingStepAParcelIsRefused)
 
 TEST(Postbox, ARefusedTokenAsksThePhoneForAnAccount)
 {
-    Harness h;
+    Road h;
     h.pair();
-    const RelayAccount unknown{h.relay.url(), QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAA")};
+    const RelayAccount unknown{h.server.url(), QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAA")};
     ASSERT_FALSE(h.handOver(unknown).error);
     ASSERT_TRUE(test::waitFor([&] { return h.postbox->accountRejected(); }));
     EXPECT_FALSE(h.postbox->receiving());
@@ -285,22 +351,22 @@ TEST(Postbox, ARefusedTokenAsksThePhoneForAnAccount)
     EXPECT_FALSE(h.postbox->deviceCard()->box); // no mailbox to give out
     EXPECT_TRUE(*h.sync().wantsAccount);
 
-    ASSERT_FALSE(h.handOver(h.relay.account()).error);
+    ASSERT_FALSE(h.handOver(h.server.account()).error);
     ASSERT_TRUE(test::waitFor([&] { return h.postbox->receiving(); }));
     EXPECT_FALSE(h.postbox->accountRejected());
 }
 
 TEST(Postbox, AMailboxTheRelayForgotIsMadeAnewAndStoredFirst)
 {
-    Harness h;
+    Road h;
     h.pair();
-    h.http.unknownBoxes = 1;
-    ASSERT_FALSE(h.handOver(h.relay.account()).error);
+    h.http.arm("PUT", "/api/box", 404);
+    ASSERT_FALSE(h.handOver(h.server.account()).error);
     const auto first = *h.postbox->keys();
     ASSERT_TRUE(test::waitFor([&] { return h.postbox->receiving(); }));
     const auto now = *h.postbox->keys();
     EXPECT_NE(now, first);
-    EXPECT_EQ(BoxKeys::load(h.secrets, "box"), now);
+    EXPECT_EQ(BoxKeys::load(h.keys, "box"), now);
     EXPECT_EQ(*h.sync().cards->front().box, now.box);
     h.send({"nowa.txt"});
     EXPECT_TRUE(test::waitFor([&] { return h.landed() == 1; }, std::chrono::seconds{30}));
@@ -308,30 +374,83 @@ TEST(Postbox, AMailboxTheRelayForgotIsMadeAnewAndStoredFirst)
 
 TEST(Postbox, AnUnreachableRelayIsTriedAgainEveryMinute)
 {
-    Relay relay;
-    const fs::path root = test::freshFolder("offline");
-    Settings settings{root / "settings.json"};
-    MemorySecretStore secrets;
-    MemorySharedStore shared;
-    ManualClock clock;
-    CurlHttpClient curl{clock};
-    Gate http{curl};
-    Postbox postbox{{settings, secrets, shared, http, clock, root / "data", root / "cache", "Biurko"}};
+    Lone lone;
     int ready = 0;
-    postbox.onBoxReady = [&] { ++ready; };
-    postbox.start();
-    http.offline = true;
-    EXPECT_FALSE(postbox.saveAccount(relay.account()).error);
+    lone.postbox.onBoxReady = [&] { ++ready; };
+    lone.http.offline = true;
     // Offline: the receiver starts with the keys it has, and the mailbox is not confirmed.
-    ASSERT_TRUE(test::waitFor([&] { return postbox.receiving(); }));
+    lone.connect();
     pause(std::chrono::milliseconds{300});
     EXPECT_EQ(ready, 0);
-    clock.advance(Postbox::retryDelay);
+    lone.clock.advance(Postbox::retryDelay);
     pause(std::chrono::milliseconds{300});
     EXPECT_EQ(ready, 0); // offline once more: one more minute
-    http.offline = false;
-    clock.advance(Postbox::retryDelay);
+    lone.http.offline = false;
+    lone.clock.advance(Postbox::retryDelay);
     EXPECT_TRUE(test::waitFor([&] { return ready == 1; }));
+}
+
+TEST(Postbox, MintsATokenForAPhoneAtMostEveryTenMinutes)
+{
+    Lone lone;
+    lone.connect();
+    const auto asked = [&] { return lone.http.asked("POST", "/api/device"); };
+    const auto first = lone.mint("A");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->server, lone.postbox.account()->server);
+    EXPECT_NE(first->token, lone.postbox.account()->token);
+    lone.clock.advance(Postbox::mintPause - std::chrono::seconds{1});
+    EXPECT_FALSE(lone.mint("A"));
+    EXPECT_EQ(asked(), 1);       // not asked at all
+    EXPECT_TRUE(lone.mint("B")); // every device counts on its own
+    lone.clock.advance(std::chrono::seconds{1});
+    EXPECT_TRUE(lone.mint("A"));
+    EXPECT_EQ(asked(), 3);
+}
+
+TEST(Postbox, OnlyAPassingMintFailureMayBeTriedAgainAtOnce)
+{
+    struct Case {
+        int status; // 0: no network
+        bool againAtOnce;
+        bool rejects;
+    };
+    const Case cases[] = {{0, true, false}, {500, true, false}, {403, false, false}, {401, false, true}};
+    for (const auto& [status, againAtOnce, rejects] : cases) {
+        Lone lone;
+        lone.connect();
+        lone.http.arm("POST", "/api/device", status);
+        EXPECT_FALSE(lone.mint("A")) << status;
+        EXPECT_EQ(lone.postbox.accountRejected(), rejects) << status;
+        EXPECT_EQ(lone.mint("A").has_value(), againAtOnce) << status;
+        EXPECT_EQ(lone.http.asked("POST", "/api/device"), againAtOnce ? 2 : 1) << status;
+    }
+}
+
+// The account in force when the answer comes decides: a token of a replaced account is thrown away,
+// and its refusal rejects nothing.
+TEST(Postbox, AMintAnsweredAfterTheAccountChangedGivesNothing)
+{
+    for (const int status : {200, 401}) {
+        Lone lone;
+        lone.connect();
+        if (status != 200)
+            lone.http.arm("POST", "/api/device", status);
+        lone.http.hold("/api/device");
+        auto minted = lone.postbox.mintAccount("A", DeviceKind::ipad);
+        std::optional<std::optional<RelayAccount>> answer;
+        auto waiting = [](Task<std::optional<RelayAccount>> task, auto& answer) -> Task<void> {
+            answer = co_await std::move(task);
+        }(std::move(minted), answer);
+        Scope scope;
+        scope.spawn(std::move(waiting));
+        ASSERT_TRUE(test::waitFor([&] { return lone.http.asked("POST", "/api/device") == 1; }));
+        EXPECT_FALSE(lone.postbox.saveAccount(lone.server.account()).error);
+        lone.http.release();
+        ASSERT_TRUE(test::waitFor([&] { return answer.has_value(); }));
+        EXPECT_FALSE(*answer) << status;
+        EXPECT_FALSE(lone.postbox.accountRejected()) << status;
+    }
 }
 
 // Taking up the owner's shared identity binds the people list to the shared store. The list that the

@@ -101,11 +101,12 @@ TEST(Station, AParcelLandsAndFailsWhenTheStationIsGone)
     ReceivedParcel parcel;
     parcel.share = QStringLiteral("s");
     parcel.items = {{staged, QStringLiteral("p.jpg"), ItemKind::photo, 1}};
-    test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola")));
+    test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola"), std::nullopt));
     EXPECT_EQ(h.station->inbox().size(), 1U);
     EXPECT_TRUE(h.clipboard.entries.empty()); // a person's parcel never reaches the clipboard
     h.station.reset();
-    EXPECT_ANY_THROW(test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola"))));
+    EXPECT_ANY_THROW(
+        test::run(place(parcel, ParcelFrom::person(QStringLiteral("Ola")), QStringLiteral("Od: Ola"), std::nullopt)));
 }
 
 TEST(Station, PairingNeverWaitsForTheKeychainOnTheMainThread)

@@ -166,8 +166,9 @@ TEST(AppBundle, ReadsItsVersionFile)
     fs::create_directories(root);
     const AppBundle bundle{root};
     EXPECT_FALSE(bundle.version());
-    write(root / "version", "# made by the build\nidentifier = pl.vesmarick.mac\nversion=1.4\nbuild=104\nextra=x\n");
-    EXPECT_EQ(bundle.version(), (BundleVersion{"pl.vesmarick.mac", "1.4", "104"}));
+    write(root / "version", "# made by the build\nidentifier = pl.vesmarick.mac\nversion=1.4\nbuild=104\nextra=x\n"
+                            "keychainGroup=pl.vesmarick.shared\n");
+    EXPECT_EQ(bundle.version(), (BundleVersion{"pl.vesmarick.mac", "1.4", "104", "pl.vesmarick.shared"}));
     EXPECT_FALSE(bundle.complete());
     EXPECT_TRUE(AppBundle::containing(root / "plivok"));
     EXPECT_FALSE(AppBundle::containing(root / "other"));

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/hub/StationPorts.h"
+#include "app/menu/DesktopMenu.h"
+#include "app/menu/MenuPopover.h"
+#include "app/menu/StationMenu.h"
+#include "app/shell/ShellPorts.h"
+#include "app/statusbar/StatusBar.h"
+#include "base/Listeners.h"
+
+#include <filesystem>
+#include <memory>
+
+class QQmlEngine;
+
+namespace plivok {
+
+class ClipboardWriter;
+class MediaHelper;
+class Opener;
+class PreviewSource;
+
+/// The tray icon, its menu popover and the arrival panel, wired to the Station: the menu follows the
+/// Station's changes, the Station knows while the menu is open, and an open menu keeps the arrival
+/// panel away.
+class StatusBarFront final : public ShellStatusBar {
+public:
+    struct Parts {
+        Station& station;
+        Clock& clock;
+        /// Has the shared controls installed; outlives this.
+        QQmlEngine& engine;
+        ClipboardWriter& clipboard;
+        Opener& opener;
+        MediaHelper* media = nullptr;
+        std::filesystem::path downloads;
+        std::shared_ptr<PreviewSource> previews;
+        bool reduceMotion = false;
+        /// Started by the installer: the icon waits until it is shown.
+        bool hidden = false;
+    };
+
+    explicit StatusBarFront(Parts parts);
+    ~StatusBarFront() override;
+
+    void setItemVisible(bool visible) override;
+    void setWelcome(ShellWelcome* welcome) override;
+    void openPopover() override;
+    [[nodiscard]] std::optional<QRect> iconFrame() const override;
+    /// Trays draw no pressed look of their own, so there is nothing to highlight.
+    void highlight(bool) override {}
+
+    /// Opens the menu on one of its screens.
+    void reveal(Revealer::Screen screen);
+
+    [[nodiscard]] StatusBar& bar() { return *bar_; }
+    [[nodiscard]] MenuPopover& popover() { return popover_; }
+
+private:
+    class PopoverMenu;
+
+    Station& station_;
+    DesktopMenu desktop_;
+    StationMenu menuStation_;
+    MenuPopover popover_;
+    std::unique_ptr<PopoverMenu> menu_;
+    std::unique_ptr<StatusBar> bar_;
+    Listeners<>::Subscription changes_;
+};
+
+} // namespace plivok
