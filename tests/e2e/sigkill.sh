@@ -3,11 +3,11 @@
 # while parcels wait on the stand-in relay, then started again, some rounds over. Afterwards every item
 # the phone saw acknowledged is in Downloads whole, every parcel has landed exactly once, Downloads holds
 # nothing that was not sent whole, and every state file still reads.
-#   sigkill.sh [ROUNDS]   with PLIVOK_BIN naming the folder of the built programs; up to 7 rounds, so that
+#   sigkill.sh [ROUNDS]   with PLIVOK_BIN naming the folder of the built programs; up to 4 rounds, so that
 #                         the inbox, which keeps the newest 60 items, still holds every text
 set -euo pipefail
 bin=${PLIVOK_BIN:?}
-rounds=${1:-6}
+rounds=${1:-4}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/demo/session.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plivok-sigkill-XXXXXX")
@@ -79,30 +79,46 @@ session_wait 60 mailbox || fail "the Mac gave no card that takes parcels"
 
 # sendable NAME SIZE: a file of random bytes to send, kept to compare with what lands.
 sendable() { head -c "$2" /dev/urandom >"$scratch/sent/$1"; }
-acknowledged=() parcels=() texts=()
+now() { date +%s%N; }
+# batch ROUND: the files one throw carries; in $batch.
+batch() {
+    batch=()
+    local i
+    for i in 1 2 3 4 5 6 7 8; do
+        sendable "r$1-$i.bin" $((RANDOM * 128 + 1))
+        batch+=("$scratch/sent/r$1-$i.bin")
+    done
+}
+
+# How long a whole throw takes here, so that the kills fall before, during and just after one.
+batch 0
+began=$(now)
+phone --address "127.0.0.1:$port" "${batch[@]}" || fail "the phone could not throw"
+span=$((($(now) - began) / 1000000))
+acknowledged=("${batch[@]##*/}") parcels=() texts=()
+
 for ((round = 1; round <= rounds; round++)); do
     [ -n "$plivok" ] || start
-    batch=()
-    for i in 1 2 3 4 5 6; do
-        sendable "r$round-$i.bin" $((RANDOM * 64 + 1))
-        batch+=("$scratch/sent/r$round-$i.bin")
-    done
-    sendable "p$round-a.bin" $((RANDOM * 16 + 1))
-    sendable "p$round-b.bin" $((RANDOM * 16 + 1))
+    batch "$round"
+    sendable "p$round-a.bin" $((RANDOM * 64 + 1))
+    sendable "p$round-b.bin" $((RANDOM * 64 + 1))
     text="tekst z rundy $round"
     (phone --address "127.0.0.1:$port" "${batch[@]}" --text "$text") &
     thrower=$!
     "$bin/plivok-phone" parcel --state "$scratch/phone" "$scratch/sent/p$round-a.bin" "$scratch/sent/p$round-b.bin" \
         >>"$scratch/logs/phone.log" 2>&1 &
     sender=$!
-    # Somewhere from the first bytes to well after the last.
-    sleep "$(awk -v r=$RANDOM 'BEGIN {printf "%.2f", 0.05 + r / 32767 * 2.5}')"
+    sleep "$(awk -v r=$RANDOM -v span="$span" 'BEGIN {printf "%.3f", r / 32767 * span * 1.3 / 1000}')"
     killNow
     if wait "$thrower"; then
         acknowledged+=("${batch[@]##*/}")
         texts+=("$text")
     fi
     wait "$sender" && parcels+=("p$round-a.bin" "p$round-b.bin")
+    # Started again, it is killed once more while it takes the parcels that wait for it.
+    start
+    sleep "$(awk -v r=$RANDOM 'BEGIN {printf "%.3f", r / 32767 * 1.5}')"
+    killNow
     echo "round $round: ${#acknowledged[@]} thrown files acknowledged, ${#parcels[@]} parcel files sent so far"
 done
 
