@@ -96,16 +96,33 @@ sleep 1 # the card's flight out of the icon
 screenshot welcome-home
 [ -z "$(listening)" ] || fail "Plivok listens before the owner allowed it"
 
-# key KEY: typed into the welcome card, which takes the keyboard when it shows.
-key() {
-    local window
-    window=$(xdotool search --onlyvisible --pid "$plivok" --name Plivok | tail -n 1)
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers "$1"
+# card: the geometry of the welcome panel, the largest window of plivok on show, as X Y WIDTH HEIGHT.
+card() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$plivok" --name Plivok); do
+        (eval "$(xdotool getwindowgeometry --shell "$id")" && echo "$((WIDTH * HEIGHT)) $X $Y $WIDTH $HEIGHT")
+    done | sort -n | tail -n 1 | cut -d ' ' -f 2-
+}
+
+# press: clicks the card's main button, as the owner would: the lowest dark pill on the card, found on a
+# column of the screen left of its label.
+press() {
+    local x y width height column run
+    read -r x y width height <<<"$(card)"
+    column=$((x + width / 2 - 120))
+    import -window root "$scratch/screen.png"
+    run=$(convert "$scratch/screen.png" -crop "1x$height+$column+$y" -depth 8 txt:- |
+        sed -n 's/^0,\([0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3 \4/p' |
+        awk '{dark = ($2 + $3 + $4 < 150)}
+             dark && !inside {start = $1; inside = 1}
+             !dark && inside {inside = 0; if ($1 - start >= 40 && $1 - start <= 70 && start > 0) found = int((start + $1) / 2)}
+             END {if (found) print found}')
+    [ -n "$run" ] || return 1
+    xdotool mousemove "$((x + width / 2))" "$((y + run))" click 1
 }
 
 step='starting at login'
-key Return
+press || fail "the card has no button to press"
 autostart() { compgen -G "$XDG_CONFIG_HOME/autostart/*.desktop" >/dev/null; }
 session_wait 10 autostart || fail "no autostart entry was written"
 sleep 1
@@ -113,7 +130,7 @@ screenshot welcome-permissions
 [ -z "$(listening)" ] || fail "Plivok listens before the owner allowed it"
 
 step='allowing the local network'
-key Return
+press || fail "the card has no button to press"
 listens() { [ -n "$(listening)" ]; }
 session_wait 20 listens || fail "Plivok does not listen after it was allowed"
 port=$(listening)
@@ -133,15 +150,21 @@ step='pairing the phone'
 phone sync --state "$scratch/phone" --address "127.0.0.1:$port" --relay "$relay" \
     --token-file "$scratch/phone-token" --owner 'Ania' --device-name 'Telefon Ani' ||
     fail "the phone could not pair"
+codeShown() {
+    import -window root "$scratch/screen.png"
+    zbarimg --raw -q "$scratch/screen.png" >/dev/null 2>&1
+}
+gone() { ! codeShown; }
+session_wait 10 gone || fail "the pairing card stayed after the phone paired"
 sleep 1
 screenshot welcome-flick
 
 step='throwing a photo'
 phone --address "127.0.0.1:$port" "$scratch/zdjecie.jpg" || fail "the phone could not throw the photo"
 session_wait 20 landed zdjecie.jpg "$scratch/zdjecie.jpg" || fail "the photo did not land in Downloads"
-pasted() { [ "$(clipboard "$1")" = "$2" ]; }
+pasted() { [ "$(clipboard "$1" | tr -d "\r")" = "$2" ]; }
 session_wait 10 pasted text/uri-list "file://$HOME/Downloads/zdjecie.jpg" || fail "the photo is not on the clipboard"
-pastedPhoto=$(clipboard text/uri-list | head -n 1)
+pastedPhoto=$(clipboard text/uri-list | tr -d "\r" | head -n 1)
 sleep 1
 screenshot welcome-paste
 
@@ -151,7 +174,7 @@ session_wait 20 pasted UTF8_STRING "$text" || fail "the text is not on the clipb
 screenshot arrived-text
 
 step='finishing the first run'
-key ctrl+v
+xdotool key ctrl+v
 sleep 1.5
 screenshot menu
 xdotool key Escape
