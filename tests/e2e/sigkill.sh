@@ -3,11 +3,11 @@
 # while parcels wait on the stand-in relay, then started again, some rounds over. Afterwards every item
 # the phone saw acknowledged is in Downloads whole, every parcel has landed exactly once, Downloads holds
 # nothing that was not sent whole, and every state file still reads.
-#   sigkill.sh [ROUNDS]   with PLIVOK_BIN naming the folder of the built programs; up to 4 rounds, so that
+#   sigkill.sh [ROUNDS]   with PLIVOK_BIN naming the folder of the built programs; up to 8 rounds, so that
 #                         the inbox, which keeps the newest 60 items, still holds every text
 set -euo pipefail
 bin=${PLIVOK_BIN:?}
-rounds=${1:-4}
+rounds=${1:-8}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/demo/session.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plivok-sigkill-XXXXXX")
@@ -84,8 +84,8 @@ now() { date +%s%N; }
 batch() {
     batch=()
     local i
-    for i in 1 2 3 4 5 6 7 8; do
-        sendable "r$1-$i.bin" $((RANDOM * 128 + 1))
+    for i in 1 2 3 4; do
+        sendable "r$1-$i.bin" $((RANDOM * 256 + 1))
         batch+=("$scratch/sent/r$1-$i.bin")
     done
 }
@@ -95,6 +95,7 @@ batch 0
 began=$(now)
 phone --address "127.0.0.1:$port" "${batch[@]}" || fail "the phone could not throw"
 span=$((($(now) - began) / 1000000))
+echo "a whole throw takes $span ms here"
 acknowledged=("${batch[@]##*/}") parcels=() texts=()
 
 for ((round = 1; round <= rounds; round++)); do
@@ -108,7 +109,7 @@ for ((round = 1; round <= rounds; round++)); do
     "$bin/plivok-phone" parcel --state "$scratch/phone" "$scratch/sent/p$round-a.bin" "$scratch/sent/p$round-b.bin" \
         >>"$scratch/logs/phone.log" 2>&1 &
     sender=$!
-    sleep "$(awk -v r=$RANDOM -v span="$span" 'BEGIN {printf "%.3f", r / 32767 * span * 1.3 / 1000}')"
+    sleep "$(awk -v r=$RANDOM -v span="$span" 'BEGIN {printf "%.3f", (0.2 + r / 32767 * 1.8) * span / 1000}')"
     killNow
     if wait "$thrower"; then
         acknowledged+=("${batch[@]##*/}")
