@@ -10,6 +10,9 @@
 
 int main(int argc, char** argv)
 {
+    // The renderer the application draws with.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
     // A QML engine, as the application has one: any Qt Quick start pays for it.
     QQmlEngine engine;

@@ -28,7 +28,7 @@ listening() {
 }
 listens() { [ -n "$(listening)" ]; }
 
-# start: plivok from nothing to a listening socket; prints the milliseconds it took.
+# start: plivok from nothing to a listening socket; the milliseconds it took are in $startMs.
 start() {
     local began
     began=$(now)
@@ -38,7 +38,7 @@ start() {
         kill -0 "$plivok" 2>/dev/null || { echo "plivok ended while starting" >&2; return 1; }
         [ $(($(now) - began)) -lt 20000000000 ] || { echo "plivok did not listen within 20 s" >&2; return 1; }
     done
-    echo $((($(now) - began) / 1000000))
+    startMs=$((($(now) - began) / 1000000))
 }
 stop() {
     kill "$plivok"
@@ -48,11 +48,12 @@ stop() {
 }
 
 # The first start makes the keys; it is not counted.
-start >/dev/null
+start
 stop
 ours=() theirs=()
 for round in 1 2 3 4 5; do
-    ours+=("$(start)")
+    start
+    ours+=("$startMs")
     stop
     began=$(now)
     "$bin/plivok-bench-window"
@@ -63,14 +64,18 @@ ratio "start to listening / start of an empty Qt Quick window" "$(median "${ours
     status=1
 
 # Idle after the menu was opened from the icon and closed again.
-start >/dev/null
+start
 sleep 1
-tray=$(xdotool search --class trayer | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$tray")"
+# The icon is plivok's smallest window, embedded in the tray.
+icon=$(for id in $(xdotool search --pid "$plivok"); do
+    (eval "$(xdotool getwindowgeometry --shell "$id")" && echo "$((WIDTH * HEIGHT)) $X $Y $WIDTH $HEIGHT")
+done | sort -n | head -n 1)
+read -r _ X Y WIDTH HEIGHT <<<"$icon"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 sleep 1.5
+opened=$(xdotool search --onlyvisible --pid "$plivok" | wc -l)
+[ "$opened" -ge 2 ] || { echo "the menu did not open from the icon" >&2; status=1; }
 xdotool key Escape
-xdotool mousemove 600 500 click 1
 sleep 3
 cpu() { cat /proc/"$plivok"/task/*/schedstat | awk '{sum += $1} END {printf "%d", sum}'; }
 before=$(cpu)
@@ -141,22 +146,40 @@ echo "1 GiB into Downloads, ms: ${ours[*]}; bare TLS loop, ms: ${theirs[*]}"
 ratio "1 GiB into Downloads: plivok time / bare TLS loop time" "$(median "${ours[@]}")" "$(median "${theirs[@]}")" \
     1.111 || status=1
 
-# Many small files. Meanwhile a second start hands over to the running copy again and again; how long
-# each takes shows how late the running copy's main thread answers.
+# Many small files, timed until the last has landed. Meanwhile a second start hands over to the running
+# copy again and again: how long each takes shows how late the running copy's main thread answers.
 mkdir -p "$scratch/small"
 for i in $(seq -w 1 10000); do head -c 4096 /dev/urandom >"$scratch/small/f$i"; done
+# handOver: the milliseconds a second start took to hand over and leave; a start that was not answered
+# counts as the five seconds it waits.
 handOver() {
     local began
     began=$(now)
-    timeout 30 "$bin/plivok" >/dev/null 2>&1 || { echo "a second start was not answered" >&2; return 1; }
+    if timeout 30 "$bin/plivok" >/dev/null 2>&1; then
+        echo $((($(now) - began) / 1000000))
+    else
+        echo 5000
+    fi
+}
+count() { find "$HOME/Downloads" -maxdepth 1 -type f | wc -l; }
+# many N: throws the first N small files and prints the milliseconds until all have landed.
+many() {
+    local began
+    began=$(now)
+    (cd "$scratch/small" && printf '%s\n' "$link" |
+        timeout 600 "$bin/plivok-phone" --address "127.0.0.1:$port" $(ls | head -n "$1") >/dev/null 2>"$scratch/phone.err") ||
+        { tail -c 400 "$scratch/phone.err" >&2; return 1; }
+    while [ "$(count)" -lt "$1" ]; do
+        [ $(($(now) - began)) -lt 600000000000 ] || { echo "not every one of $1 files landed" >&2; return 1; }
+        sleep 0.05
+    done
     echo $((($(now) - began) / 1000000))
 }
 idle=()
 for i in 1 2 3 4 5; do idle+=("$(handOver)"); done
-thousand=$(cd "$scratch/small" && throw $(ls | head -n 1000))
-[ "$(ls "$HOME/Downloads" | wc -l)" -eq 1000 ] || { echo "not every one of 1,000 files landed" >&2; status=1; }
+thousand=$(many 1000) || status=1
 clearDownloads
-(cd "$scratch/small" && throw *) >"$scratch/many.ms" &
+many 10000 >"$scratch/many.ms" &
 thrower=$!
 busy=()
 while kill -0 "$thrower" 2>/dev/null; do
@@ -165,7 +188,6 @@ while kill -0 "$thrower" 2>/dev/null; do
 done
 wait "$thrower" || status=1
 tenThousand=$(cat "$scratch/many.ms")
-[ "$(ls "$HOME/Downloads" | wc -l)" -eq 10000 ] || { echo "not every one of 10,000 files landed" >&2; status=1; }
 worst=$(printf '%s\n' "${busy[@]}" | sort -n | tail -n 1)
 echo "1,000 files: ${thousand} ms; 10,000 files: ${tenThousand} ms"
 echo "a second start answered, ms: idle ${idle[*]}; while receiving ${busy[*]}"
