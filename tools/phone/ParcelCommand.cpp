@@ -83,8 +83,8 @@ Options parse(const QStringList& arguments)
         else
             throw std::invalid_argument("unknown option " + argument.toStdString());
     }
-    if (options.state && (!options.relay.isEmpty() || !options.identity.isEmpty() || !options.to.isEmpty()
-                          || options.tokenFile))
+    if (options.state
+        && (!options.relay.isEmpty() || !options.identity.isEmpty() || !options.to.isEmpty() || options.tokenFile))
         throw std::invalid_argument("--state stands for --relay, --identity, --to and --token-file");
     if (!options.state && (options.relay.isEmpty() || options.identity.isEmpty() || options.to.isEmpty()))
         throw std::invalid_argument("--relay, --identity and --to are needed");
