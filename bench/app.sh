@@ -12,7 +12,7 @@ status=0
 plivok='' server=''
 cleanup() {
     local code=$?
-    [ "$code" -ne 0 ] && [ -s "$scratch/logs/plivok.log" ] && tail -n 20 "$scratch/logs/plivok.log" >&2
+    [ "$code" -ne 0 ] && session_tails "$scratch/logs/plivok.log"
     [ -n "$server" ] && { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
     session_stop
     rm -rf "$scratch"
@@ -23,9 +23,7 @@ mkdir -p "$XDG_CONFIG_HOME/Plivok" "$HOME/Downloads"
 echo '{"powitanieGotowe": true}' >"$XDG_CONFIG_HOME/Plivok/settings.json"
 
 now() { date +%s%N; }
-listening() {
-    ss -Hltnp 2>/dev/null | awk -v pid="pid=$plivok," 'index($0, pid) {n = split($4, a, ":"); print a[n]; exit}'
-}
+listening() { session_port "$plivok"; }
 listens() { [ -n "$(listening)" ]; }
 
 # start: plivok from nothing to a listening socket; the milliseconds it took are in $startMs.
@@ -90,10 +88,7 @@ ratio "idle after the menu: resident memory, MB / 80 MB" "$((resident / 1024))" 
 ratio "idle after the menu: CPU, % of a core / 0.1 %" "$percent" 0.1 1.0 || status=1
 
 # The phone is paired as the first phone is: with the key the running copy keeps for it.
-keyFile=$(find "$XDG_DATA_HOME/Plivok/secrets" -type f -name station | head -n 1)
-[ -n "$keyFile" ] || { echo "no pairing key was kept" >&2; exit 1; }
-key=$(base64 -w 0 "$keyFile" | tr '+/' '-_' | tr -d '=')
-link="vesmarick://pair?k=$key&n=Mac"
+link=$(session_link)
 port=$(listening)
 # throw FILE…: the stand-in phone throws the files in one session; prints the milliseconds until it is done.
 throw() {
@@ -111,15 +106,6 @@ clearDownloads() {
 
 head -c 1073741824 /dev/urandom >"$scratch/gib"
 head -c 32 /dev/urandom >"$scratch/tls.key"
-port() {
-    local i
-    for i in $(seq 200); do
-        [ -s "$1" ] && { head -n 1 "$1"; return; }
-        sleep 0.05
-    done
-    echo "no port in $1" >&2
-    return 1
-}
 ours=() theirs=()
 # Round 0 only warms the caches; it is not counted.
 for round in 0 1 2 3; do

@@ -15,9 +15,7 @@ plivok=''
 finish() {
     local code=$?
     if [ "$code" -ne 0 ]; then
-        for log in "$scratch"/logs/plivok.log "$scratch"/logs/phone.log "$scratch"/logs/relay.log; do
-            [ -s "$log" ] && { echo "--- ${log##*/}" >&2; tail -n 30 "$log" >&2; }
-        done
+        session_tails "$scratch"/logs/plivok.log "$scratch"/logs/phone.log "$scratch"/logs/relay.log
     fi
     session_stop
     rm -rf "$scratch"
@@ -35,19 +33,10 @@ export QT_QPA_PLATFORM=offscreen
 downloads="$HOME/Downloads"
 mkdir -p "$downloads" "$scratch/sent"
 
-session_spawn "$scratch/logs/relay.log" "$bin/plivok-relay" --data "$scratch/relay" --make-ca "$scratch/ca" \
-    --token-file "$scratch/phone-token"
-session_wait 20 grep -q '^token-file ' "$scratch/logs/relay.log" || fail "the relay did not start"
-relay=$(awk '$1 == "url" {print $2}' "$scratch/logs/relay.log")
-export SSL_CERT_FILE
-SSL_CERT_FILE=$(awk '$1 == "ca" {print $2}' "$scratch/logs/relay.log")
-mkdir -p "$XDG_CONFIG_HOME/Plivok"
-printf '{"powitanieGotowe": true, "defaultServer": "%s", "nameServerKey": "%s"}\n' "$relay" \
-    "$(awk '$1 == "name-key" {print $2}' "$scratch/logs/relay.log")" >"$XDG_CONFIG_HOME/Plivok/settings.json"
+# The first run is over, so plivok listens as soon as it starts.
+session_relay "$bin" "$scratch" '"powitanieGotowe": true' || fail "no relay"
 
-listening() {
-    ss -Hltnp 2>/dev/null | awk -v pid="pid=$plivok," 'index($0, pid) {n = split($4, a, ":"); print a[n]; exit}'
-}
+listening() { session_port "$plivok"; }
 listens() { [ -n "$(listening)" ]; }
 start() {
     session_spawn "$scratch/logs/plivok.log" "$bin/plivok"
@@ -66,9 +55,7 @@ phone() {
 }
 
 start
-keyFile=$(find "$XDG_DATA_HOME/Plivok/secrets" -type f -name station | head -n 1)
-[ -n "$keyFile" ] || fail "no pairing key was kept"
-link="vesmarick://pair?k=$(base64 -w 0 "$keyFile" | tr '+/' '-_' | tr -d '=')&n=Mac"
+link=$(session_link) || fail "plivok made no pairing key"
 # The phone hands the Mac its relay account, and then has the Mac's card with its mailbox.
 phone sync --state "$scratch/phone" --address "127.0.0.1:$port" --relay "$relay" --token-file "$scratch/phone-token" ||
     fail "the phone could not sync"

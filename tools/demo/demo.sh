@@ -22,9 +22,7 @@ finish() {
     if [ "$code" -ne 0 ]; then
         echo "demo FAILED while $step" >&2
         [ -n "$plivok" ] && screenshot failure 2>/dev/null || true
-        for log in "$scratch"/logs/plivok.log "$scratch"/logs/relay.log "$scratch"/logs/phone.log; do
-            [ -s "$log" ] && { echo "--- ${log##*/}" >&2; tail -n 25 "$log" >&2; }
-        done
+        session_tails "$scratch"/logs/plivok.log "$scratch"/logs/relay.log "$scratch"/logs/phone.log
     fi
     session_stop
     rm -rf "$scratch"
@@ -45,9 +43,7 @@ screenshot() {
 }
 
 # listening: the TCP port plivok listens on, if any.
-listening() {
-    ss -Hltnp 2>/dev/null | awk -v pid="pid=$plivok," 'index($0, pid) {n = split($4, a, ":"); print a[n]; exit}'
-}
+listening() { session_port "$plivok"; }
 
 # clipboard TARGET: what another program pastes.
 clipboard() {
@@ -68,16 +64,7 @@ step='starting the desktop'
 session_start "$scratch"
 
 step='starting the stand-in relay'
-session_spawn "$scratch/logs/relay.log" "$bin/plivok-relay" --data "$scratch/relay" --make-ca "$scratch/ca" \
-    --token-file "$scratch/phone-token"
-session_wait 20 grep -q '^token-file ' "$scratch/logs/relay.log" || fail "the relay did not start"
-relay=$(awk '$1 == "url" {print $2}' "$scratch/logs/relay.log")
-export SSL_CERT_FILE
-SSL_CERT_FILE=$(awk '$1 == "ca" {print $2}' "$scratch/logs/relay.log")
-nameKey=$(awk '$1 == "name-key" {print $2}' "$scratch/logs/relay.log")
-mkdir -p "$XDG_CONFIG_HOME/Plivok"
-(umask 077 && printf '{"defaultServer": "%s", "nameServerKey": "%s"}\n' "$relay" "$nameKey" \
-    >"$XDG_CONFIG_HOME/Plivok/settings.json")
+session_relay "$bin" "$scratch" || fail "no relay"
 
 # What the phone throws: a photo, a text, and two files for the parcel.
 convert -size 800x600 gradient:'#f4a259-#5b8e7d' -fill '#1c2b36' -draw 'circle 400,300 400,180' \

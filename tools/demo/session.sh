@@ -110,3 +110,46 @@ session_start() {
     session_wait 10 sh -c 'xdotool search --class trayer >/dev/null' ||
         { echo "the tray did not start" >&2; return 1; }
 }
+
+# session_port PID: the TCP port the process listens on, if any.
+session_port() {
+    ss -Hltnp 2>/dev/null | awk -v pid="pid=$1," 'index($0, pid) {n = split($4, a, ":"); print a[n]; exit}'
+}
+
+# session_link: the pairing link of the first phone, made from the key that plivok keeps for it in the
+# file secret store of this home, as the pairing card would show it.
+session_link() {
+    local file
+    file=$(find "$XDG_DATA_HOME/Plivok/secrets" -type f -name station 2>/dev/null | head -n 1)
+    [ -n "$file" ] || { echo "no pairing key was kept" >&2; return 1; }
+    echo "vesmarick://pair?k=$(base64 -w 0 "$file" | tr '+/' '-_' | tr -d '=')&n=Mac"
+}
+
+# session_tails LOG…: the end of each log that holds anything, on standard error.
+session_tails() {
+    local log
+    for log in "$@"; do
+        [ -s "$log" ] && { echo "--- ${log##*/}" >&2; tail -n 25 "$log" >&2; }
+    done
+    return 0
+}
+
+# session_relay BIN SCRATCH [SETTING…]: starts the stand-in relay with an authority of its own, which
+# SSL_CERT_FILE then names, and a new account whose token is in SCRATCH/phone-token; its address is in
+# $relay. Plivok's settings get the relay as its service and name server, with each SETTING ("key":
+# value) beside them.
+session_relay() {
+    local bin=$1 scratch=$2 nameKey extra="" setting
+    shift 2
+    session_spawn "$scratch/logs/relay.log" "$bin/plivok-relay" --data "$scratch/relay" --make-ca "$scratch/ca" \
+        --token-file "$scratch/phone-token"
+    session_wait 20 grep -q '^token-file ' "$scratch/logs/relay.log" || { echo "the relay did not start" >&2; return 1; }
+    relay=$(awk '$1 == "url" {print $2}' "$scratch/logs/relay.log")
+    nameKey=$(awk '$1 == "name-key" {print $2}' "$scratch/logs/relay.log")
+    export SSL_CERT_FILE
+    SSL_CERT_FILE=$(awk '$1 == "ca" {print $2}' "$scratch/logs/relay.log")
+    for setting in "$@"; do extra+=", $setting"; done
+    mkdir -p "$XDG_CONFIG_HOME/Plivok"
+    (umask 077 && printf '{"defaultServer": "%s", "nameServerKey": "%s"%s}\n' "$relay" "$nameKey" "$extra" \
+        >"$XDG_CONFIG_HOME/Plivok/settings.json")
+}
