@@ -1,5 +1,7 @@
 #include "platform/Power.h"
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -60,6 +62,19 @@ void Power::askForDelay()
         if (!(*power)->asleep_) // granted while going down: holding it would only hold up the sleep
             (*power)->delay_ = std::move(granted);
     });
+}
+
+std::chrono::nanoseconds Power::timeAsleep()
+{
+    const auto read = [](clockid_t clock) {
+        timespec now{};
+        ::clock_gettime(clock, &now);
+        return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+    };
+    // The boot clock counts through suspend and the monotonic clock does not.
+    const auto monotonic = read(CLOCK_MONOTONIC);
+    const auto boot = read(CLOCK_BOOTTIME);
+    return std::max(boot - monotonic, std::chrono::nanoseconds{0});
 }
 
 bool Power::hasInternalBattery(const std::filesystem::path& sources)

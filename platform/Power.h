@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     [[nodiscard]] bool asleep() const { return asleep_; }
     /// Whether the next sleep waits for goingToSleep.
     [[nodiscard]] bool delaying() const { return delay_.held(); }
+
+    /// How long the machine has been suspended since it booted. The growth between two readings is the
+    /// time asleep between them, also when word of the sleep came late.
+    [[nodiscard]] static std::chrono::nanoseconds timeAsleep();
 
     /// Whether the machine runs on a battery of its own (a mouse's or a keyboard's does not count).
     [[nodiscard]] static bool hasInternalBattery(const std::filesystem::path& sources = "/sys/class/power_supply");

@@ -405,11 +405,14 @@ Task<ProcessResult> ProcessRunner::run(ProcessRun spec)
     auto run = std::make_shared<ActiveRun>();
     run->killGrace = spec.killGrace;
     Fd input = spec.input ? inputFile(*spec.input) : openOrThrow("/dev/null", O_RDONLY);
-    auto [outRead, outWrite] = makePipe();
-    Fd errRead, errWrite;
-    if (!spec.mergeErrors)
+    Fd outRead, outWrite, errRead, errWrite;
+    if (spec.outputFile)
+        outWrite = openOrThrow(*spec.outputFile, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    else
+        std::tie(outRead, outWrite) = makePipe();
+    if (!spec.mergeErrors && !spec.outputFile)
         std::tie(errRead, errWrite) = makePipe();
-    const int errorTarget = spec.mergeErrors ? outWrite.get() : errWrite.get();
+    const int errorTarget = spec.mergeErrors || spec.outputFile ? outWrite.get() : errWrite.get();
     run->child = RunningProcess::Child::of(spawn(program, spec, input.get(), outWrite.get(), errorTarget, false));
     outWrite.reset();
     errWrite.reset();

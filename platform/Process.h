@@ -57,6 +57,9 @@ struct ProcessRun : ProcessSpec {
     qsizetype errorLimit = 1 << 20;
     /// Standard error goes into the output, interleaved as written.
     bool mergeErrors = false;
+    /// Both outputs go to the end of this file (made 0600 when new) and nothing is kept here, so that
+    /// a process the child leaves behind can go on writing after the run has ended.
+    std::optional<std::filesystem::path> outputFile;
     /// After this the child and everything it started get SIGTERM, and SIGKILL after `killGrace`.
     std::optional<Duration> timeLimit;
     Duration killGrace = std::chrono::seconds{3};

@@ -38,8 +38,9 @@ Task<void> SessionControl::handOver(PlivSession session)
         openResume(*kept, true);
         co_return;
     }
-    if (!agents_)
-        co_return; // the run can be neither seen nor stopped
+    // Without a way to resume it in the app, the run is left alone: stopped, the session would be nowhere.
+    if (!agents_ || !resumeLink(*kept) || !canResume())
+        co_return;
     const QString backgroundID = kept->backgroundID;
     const auto run = co_await agents_->claudeRun(backgroundID);
     if (run && run->pid && run->status != u"idle") {
@@ -50,14 +51,25 @@ Task<void> SessionControl::handOver(PlivSession session)
     kept = book_.find(backgroundID);
     if (!kept)
         co_return;
-    co_await agents_->stopRun(*kept);
+    // Marked only once the run has gone and the app took the session; else it stays watched.
+    if (!co_await agents_->stopRun(*kept))
+        co_return;
+    book_.setState(backgroundID, SessionState::stopped);
+    kept = book_.find(backgroundID);
+    if (!kept || !desktop_)
+        co_return;
+    const auto link = resumeLink(*kept);
+    if (!link || !co_await desktop_->openLink(*link, true))
+        co_return;
     book_.update(backgroundID, [](PlivSession& changed) {
         changed.handedOff = true;
         changed.addedToClaude = true;
     });
-    book_.setState(backgroundID, SessionState::stopped);
-    if (const PlivSession* now = book_.find(backgroundID))
-        openResume(*now, true);
+}
+
+bool SessionControl::canResume() const
+{
+    return desktop_ && desktop_->handlerOf(resumeScheme.toString()).has_value();
 }
 
 void SessionControl::openResume(const PlivSession& session, bool activate)

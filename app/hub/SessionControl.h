@@ -31,13 +31,16 @@ public:
     /// A Codex run opens through its thread link and leaves the list unless it works; any other session
     /// is handed over to the desktop coding app in the background.
     void open(const PlivSession& session);
-    /// Stops the session's background run (after asking, while it works), marks it handed off and
-    /// opens it in the desktop coding app, which comes to the front.
+    /// Stops the session's background run (after asking, while it works) and opens it in the desktop
+    /// coding app, which comes to the front. Marked handed off only once both worked; a session that
+    /// cannot be resumed there is left as it is.
     Task<void> handOver(PlivSession session);
 
     /// Asks the desktop coding app to show the session; `activate` false keeps it behind. Sessions whose
     /// id is no UUID have no resume link and open nothing.
     void openResume(const PlivSession& session, bool activate);
+    /// Some application of this desktop opens resume links.
+    [[nodiscard]] bool canResume() const;
     /// The window in front belongs to the application that opens resume links.
     [[nodiscard]] bool isResumeAppFrontmost() const;
     /// True only when the owner chose to hand the working session over.

@@ -38,7 +38,7 @@ void takeOverSettings(Settings& settings, const MigrationFacts& facts, WallTime 
         return;
     try {
         if (FormerDefaults::takeOver(facts.formerSettings, settings, now))
-            keyLog.info("ustawienia przejęte z %1", *former);
+            keyLog.notice("ustawienia przejęte z %1", *former);
     } catch (const SettingsError& error) {
         keyLog.error("ustawień z %1 nie da się przejąć (%2)", *former, QString::fromUtf8(error.what()));
     }
@@ -56,7 +56,7 @@ std::optional<QString> resolveGroup(Keychain& keychain, const MigrationFacts& fa
         const auto outcome = KeyMove::run(UngroupedKeys(keychain), grouped, now);
         switch (outcome.which) {
         case KeyMove::Outcome::Case::moved:
-            keyLog.info("klucze przeniesione do grupy pęku: %1", outcome.count);
+            keyLog.notice("klucze przeniesione do grupy pęku: %1", outcome.count);
             return group;
         case KeyMove::Outcome::Case::alreadyMoved:
             return group;

@@ -638,21 +638,21 @@ void Station::logTransfer(const TransferStats& stats)
     const QString interface = stats.interface.value_or(QStringLiteral("?"));
     const double megabytes = double(stats.bytes) / 1e6;
     if (!stats.accepted) {
-        throwLog.info("odrzucone: szyfr %1, interfejs %2", suite, interface);
+        throwLog.notice("odrzucone: szyfr %1, interfejs %2", suite, interface);
         return;
     }
     if (stats.items < 1)
         return;
     if (stats.heldSeconds) {
-        throwLog.info("rzut z wyprzedzeniem: %1 MB, po zwolnieniu %2 s, interfejs %3, szyfr %4",
-                      QString::number(megabytes, 'f', 1), QString::number(*stats.heldSeconds, 'f', 3), interface,
-                      suite);
+        throwLog.notice("rzut z wyprzedzeniem: %1 MB, po zwolnieniu %2 s, interfejs %3, szyfr %4",
+                        QString::number(megabytes, 'f', 1), QString::number(*stats.heldSeconds, 'f', 3), interface,
+                        suite);
         return;
     }
     const double rate = stats.seconds > 0 ? megabytes / stats.seconds : 0;
-    throwLog.info("rzut: %1 rzeczy, %2 MB w %3 s = %4 MB/s, interfejs %5, szyfr %6", stats.items,
-                  QString::number(megabytes, 'f', 1), QString::number(stats.seconds, 'f', 2),
-                  QString::number(rate, 'f', 1), interface, suite);
+    throwLog.notice("rzut: %1 rzeczy, %2 MB w %3 s = %4 MB/s, interfejs %5, szyfr %6", stats.items,
+                    QString::number(megabytes, 'f', 1), QString::number(stats.seconds, 'f', 2),
+                    QString::number(rate, 'f', 1), interface, suite);
 }
 
 // ---- Transfers ----
@@ -722,13 +722,7 @@ void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool c
     }
     const bool last = !position || position->isLast();
     inbox_.add(arrival);
-    if (!hasReceived_) {
-        hasReceived_ = true;
-        try {
-            settings_.setBoolean(u"hasReceived", true);
-        } catch (const std::exception&) {
-        }
-    }
+    markReceived();
     setTab(Tab::sent);
     if (!announce)
         return;
@@ -739,6 +733,17 @@ void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool c
     unannounced_.reset();
     if (onArrival)
         onArrival(arrival);
+}
+
+void Station::markReceived()
+{
+    if (hasReceived_)
+        return;
+    hasReceived_ = true;
+    try {
+        settings_.setBoolean(u"hasReceived", true);
+    } catch (const std::exception&) {
+    }
 }
 
 void Station::setTab(Tab tab)
@@ -847,8 +852,10 @@ void Station::deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesyst
     for (std::int64_t i = 0; i < count; ++i) {
         auto& [header, file] = items[std::size_t(i)];
         ReceivedItem item{header, file, std::nullopt};
-        add(ArrivalFiler::file(item, folders_.downloads, fallback(), clock_.now()), BatchPosition{i, count, 0}, true,
-            true);
+        auto arrival = ArrivalFiler::file(item, folders_.downloads, fallback(), clock_.now());
+        if (arrival.url == file)
+            continue; // moved nowhere: it stays in its capsule, which tries it again later
+        add(std::move(arrival), BatchPosition{i, count, 0}, true, true);
     }
 }
 
@@ -892,7 +899,9 @@ Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesys
         auto offered = co_await offThread([agents] { return agents->projectFolders(); });
         if (!agents_)
             co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
-        co_return co_await agents_->startSession(std::move(request), std::move(attachments), prompt, *request.folder,
+        // Taken before the request is handed on: the arguments may be made in any order.
+        QString folder = *request.folder;
+        co_return co_await agents_->startSession(std::move(request), std::move(attachments), prompt, std::move(folder),
                                                  *agent, std::move(offered));
     }
     case A::hello:
@@ -945,7 +954,7 @@ Task<PlivResponse> Station::enroll(PlivRequest request)
     }
     made.viaInvite = true;
     devices_.append(made);
-    syncLog.info("enroll: nowe urządzenie z zaproszenia");
+    syncLog.notice("enroll: nowe urządzenie z zaproszenia");
     scope_.spawn([](Station& station) -> Task<void> {
         co_await station.clock_.sleep(enrolRestart);
         station.start(true);

@@ -122,6 +122,8 @@ public:
     /// After the owner copied something of the inbox himself: the ids now on the clipboard.
     void setInClipboard(std::vector<QUuid> ids);
     [[nodiscard]] bool hasReceived() const { return hasReceived_; }
+    /// Remembers for good that something came, also when it was a coding session.
+    void markReceived();
     [[nodiscard]] bool copiesOnArrival() const { return copiesOnArrival_; }
     void setCopiesOnArrival(bool copies);
     void forgetArrival(const QUuid& id);
@@ -197,6 +199,9 @@ public:
     };
     std::function<void(const Notice&)> onParcel;
     std::function<void(const ReceiveShortfall&)> onNoSpace;
+    /// A coding session started from the phone, and the reason when one did not start.
+    std::function<void(const PlivSession&)> onSession;
+    std::function<void(const QString&)> onSessionFailed;
     /// The menu, the status bar and the first run each listen to these two.
     Listeners<const std::optional<IncomingNow>&> onIncomingChange;
     /// After a change of the devices, the pending device, the listener's state or the inbox.

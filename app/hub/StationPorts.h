@@ -121,8 +121,9 @@ public:
     };
     /// The run with this background id; nothing when the tool lists none or cannot be asked.
     virtual Task<std::optional<Run>> claudeRun(QString backgroundID) = 0;
-    /// Stops the session's background run and waits a little for it to end; reports nothing.
-    virtual Task<void> stopRun(PlivSession session) = 0;
+    /// Stops the session's background run and waits a little for it to end. True only when the tool
+    /// was seen to have let it go.
+    virtual Task<bool> stopRun(PlivSession session) = 0;
     /// Follows the live sessions, reading and changing them through the Station, until none is left.
     /// Cancelled at any wait when the Station starts a new watch.
     virtual Task<void> watch() = 0;

@@ -2,12 +2,14 @@ import QtQuick
 import Plivok.Ui
 import Plivok.Menu
 
-// What is paired with this computer, and the way to add a phone or tablet; while a new one waits for
-// its first connection the screen fades to its code.
+// What is paired with this computer: the phones and tablets, the way to add one, and the coding agents
+// paired over the relay. While a new device waits for its first connection the screen fades to its
+// code.
 Crossfade {
     id: devices
     property MenuModel menu: null
     signal contextMenu(Item target, real x, real y, string deviceId)
+    signal agentMenu(Item row, real x, real y)
 
     width: 292
     key: menu !== null && menu.pendingLink !== ""
@@ -79,6 +81,27 @@ Crossfade {
                     MouseArea {
                         anchors.fill: parent
                         onClicked: add.pressed()
+                    }
+                }
+                Column {
+                    visible: agents.count > 0
+                    width: list.width
+                    topPadding: 8
+                    spacing: 2
+
+                    Repeater {
+                        id: agents
+                        model: devices.menu ? devices.menu.agents : []
+
+                        AgentRow {
+                            id: agentRow
+                            required property var modelData
+                            width: list.width
+                            agentName: modelData.name
+                            gone: modelData.gone
+                            onDisconnect: devices.menu.disconnectAgent(modelData.id)
+                            onContextMenu: (x, y) => devices.agentMenu(agentRow, x, y)
+                        }
                     }
                 }
             }

@@ -54,7 +54,7 @@ KeyButton {
         id: lines
         anchors.left: icon.right
         anchors.leftMargin: 10
-        anchors.right: button.left
+        anchors.right: holder.left
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
         spacing: 1
@@ -73,15 +73,22 @@ KeyButton {
             color: Paper.secondary
         }
     }
-    PillButton {
-        id: button
+    Item {
+        id: holder
         anchors.right: parent.right
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
-        text: row.action
-        enabled: !row.busy
-        opacity: row.hovering || row.busy || row.activeFocus ? (enabled ? 1 : 0.4) : 0
-        Accessible.ignored: true
-        onClicked: row.perform()
+        width: button.implicitWidth
+        height: button.implicitHeight
+        opacity: row.hovering || row.busy || row.activeFocus ? 1 : 0
+
+        PillButton {
+            id: button
+            anchors.fill: parent
+            text: row.action
+            enabled: !row.busy
+            Accessible.ignored: true
+            onClicked: row.perform()
+        }
     }
 }

@@ -97,6 +97,16 @@ QVariantList MenuModel::devices() const
     return list;
 }
 
+QVariantList MenuModel::agents() const
+{
+    QVariantList list;
+    for (const auto& agent : station_.agents())
+        list.push_back(QVariantMap{{QStringLiteral("id"), agent.id},
+                                   {QStringLiteral("name"), agent.name},
+                                   {QStringLiteral("gone"), agent.gone}});
+    return list;
+}
+
 QVariantList MenuModel::moreEntries() const
 {
     QVariantList list;
@@ -226,6 +236,11 @@ void MenuModel::removeDevice(const QString& id)
     scope_.spawn([](MenuStation& station, PairedDevice device) -> Task<void> {
         co_await station.unpair(std::move(device));
     }(station_, *device));
+}
+
+void MenuModel::disconnectAgent(const QString& id)
+{
+    station_.disconnectAgent(id);
 }
 
 void MenuModel::run(int command)

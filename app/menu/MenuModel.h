@@ -41,6 +41,8 @@ class MenuModel : public QObject {
     Q_PROPERTY(QString pendingLink READ pendingLink NOTIFY changed)
     /// [{id, name, symbol}] of the paired phones and tablets.
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
+    /// [{id, name, gone}] of the paired coding agents.
+    Q_PROPERTY(QVariantList agents READ agents NOTIFY changed)
     /// The "Więcej" menu: [{kind, command, text, checked, shortcut}].
     Q_PROPERTY(QVariantList moreEntries READ moreEntries NOTIFY changed)
 
@@ -62,6 +64,7 @@ public:
     [[nodiscard]] QString pairingLink() const;
     [[nodiscard]] QString pendingLink() const;
     [[nodiscard]] QVariantList devices() const;
+    [[nodiscard]] QVariantList agents() const;
     [[nodiscard]] QVariantList moreEntries() const;
 
     /// Shows a deeper screen; a screen this menu does not have is ignored.
@@ -83,6 +86,8 @@ public:
     Q_INVOKABLE void newCode();
     Q_INVOKABLE void beginPairing();
     Q_INVOKABLE void removeDevice(const QString& id);
+    /// After the second click that confirms it.
+    Q_INVOKABLE void disconnectAgent(const QString& id);
     /// Runs a "Więcej" entry by its `command`.
     Q_INVOKABLE void run(int command);
     Q_INVOKABLE void quit();

@@ -9,6 +9,8 @@ FocusScope {
     /// [{kind: "note" | "command" | "toggle" | "separator", text, checked, shortcut, enabled}]
     property var entries: []
     property bool shown: false
+    /// What assistive tools call the menu.
+    property string title
     property int current: -1
     signal triggered(int index)
     signal dismissed
@@ -23,7 +25,7 @@ FocusScope {
     Behavior on scale { PaperAnimation { spring: Paper.pop } }
 
     Accessible.role: Accessible.PopupMenu
-    Accessible.name: tx("Więcej")
+    Accessible.name: title
 
     function usable(i) {
         const entry = entries[i]

@@ -18,6 +18,15 @@ namespace plivok {
 /// What the menu shows of the hub and asks of it. Main thread.
 class MenuStation {
 public:
+    /// A coding agent paired over the relay.
+    struct Agent {
+        QString id;
+        QString name;
+        /// The agent has disconnected itself.
+        bool gone = false;
+        friend bool operator==(const Agent&, const Agent&) = default;
+    };
+
     virtual ~MenuStation() = default;
 
     /// Newest first.
@@ -31,6 +40,8 @@ public:
     [[nodiscard]] virtual std::vector<PairedDevice> pairedDevices() const = 0;
     /// A device added from the devices screen that has not connected yet.
     [[nodiscard]] virtual std::optional<PairedDevice> pendingDevice() const = 0;
+    /// The paired coding agents still connected, in the order they were paired.
+    [[nodiscard]] virtual std::vector<Agent> agents() const = 0;
     /// The standing code for the first phone; nothing while its key cannot be had.
     [[nodiscard]] virtual std::optional<PairingLink> legacyPairingLink() = 0;
     [[nodiscard]] virtual std::optional<PairingLink> pairingLink(const PairedDevice& device) const = 0;
@@ -41,7 +52,7 @@ public:
     /// Starts the listener again after a failure.
     virtual void retry() = 0;
     virtual void setCopiesOnArrival(bool copies) = 0;
-    /// Puts the arrival on the clipboard alone.
+    /// Puts the arrival on the clipboard alone, and marks it as the one there.
     virtual void copy(const Arrival& arrival) = 0;
     /// Takes it off the list; its file stays where it is.
     virtual void forget(const QUuid& id) = 0;
@@ -51,6 +62,8 @@ public:
     virtual void cancelPendingDevice() = 0;
     /// Asks the owner first; false when the device could not be cut off.
     virtual Task<bool> unpair(PairedDevice device) = 0;
+    /// At once: the owner has confirmed with a second click. It sends and takes nothing more.
+    virtual void disconnectAgent(const QString& id) = 0;
     /// Asks the owner first, then replaces the standing code.
     virtual Task<bool> renewLegacyCode() = 0;
 

@@ -23,11 +23,12 @@ FocusScope {
 
     function openMore() {
         overlay.present(view.menu.moreEntries, more.mapToItem(view, more.width, more.height + 4).x - 236,
-                        more.mapToItem(view, 0, more.height + 4).y, entry => view.menu.run(entry.command), true)
+                        more.mapToItem(view, 0, more.height + 4).y, entry => view.menu.run(entry.command), true,
+                        tx("Więcej"))
     }
     function showContext(target, x, y, entries, act) {
         const at = target.mapToItem(view, x, y)
-        overlay.present(entries, Math.min(at.x, view.width - 236 - 8), at.y, act, false)
+        overlay.present(entries, Math.min(at.x, view.width - 236 - 8), at.y, act, false, target.name || "")
     }
     function tileMenu(tile) {
         const list = []
@@ -134,8 +135,6 @@ FocusScope {
                 width: 292
                 message: view.menu ? view.menu.failure : ""
                 onRetry: view.menu.retry()
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: message
             }
             Item { width: 1; height: 10 }
         }
@@ -143,11 +142,19 @@ FocusScope {
         Column {
             id: incomingBlock
             readonly property var now: view.menu ? view.menu.incoming : null
+            // What the row shows: the last item, also while it fades out after the item has arrived.
+            property var last: null
+            onNowChanged: if (now) last = now
+            Component.onCompleted: last = now
+            readonly property bool animates: view.window !== null && view.window.settled
             visible: opacity > 0
             opacity: now ? 1 : 0
-            Behavior on opacity { PaperAnimation { spring: Paper.menuSpring } }
+            Behavior on opacity { enabled: incomingBlock.animates; PaperAnimation { spring: Paper.menuSpring } }
             width: 292
+            // The rows below move down and back on the same spring as the window.
             height: now ? implicitHeight : 0
+            clip: true
+            Behavior on height { enabled: incomingBlock.animates; PaperAnimation { spring: Paper.menuSpring } }
             Rectangle {
                 width: 292
                 height: row.implicitHeight + 18
@@ -159,11 +166,11 @@ FocusScope {
                     y: 9
                     width: parent.width - 18
                     side: 38
-                    title: incomingBlock.now ? incomingBlock.now.title : ""
-                    kind: incomingBlock.now ? incomingBlock.now.kind : "file"
-                    fraction: incomingBlock.now ? incomingBlock.now.fraction : 0
-                    detail: incomingBlock.now ? incomingBlock.now.detail : ""
-                    secondsLeft: incomingBlock.now ? incomingBlock.now.secondsLeft : null
+                    title: incomingBlock.last ? incomingBlock.last.title : ""
+                    kind: incomingBlock.last ? incomingBlock.last.kind : "file"
+                    fraction: incomingBlock.last ? incomingBlock.last.fraction : 0
+                    detail: incomingBlock.last ? incomingBlock.last.detail : ""
+                    secondsLeft: incomingBlock.last ? incomingBlock.last.secondsLeft : null
                 }
             }
             Item { width: 1; height: 12 }
@@ -275,8 +282,11 @@ FocusScope {
             visible: view.menu !== null && view.menu.shownScreen === "devices"
             width: 292
             menu: view.menu
+            animated: view.window !== null && view.window.settled
             onContextMenu: (target, x, y, id) => view.showContext(target, x, y,
                 [{ kind: "command", text: tx("Odłącz"), act: () => view.menu.removeDevice(id) }], entry => entry.act())
+            onAgentMenu: (row, x, y) => view.showContext(row, x, y,
+                [{ kind: "command", text: tx("Odłącz"), act: () => row.disconnectClick() }], entry => entry.act())
         }
     }
 
@@ -293,8 +303,9 @@ FocusScope {
         property bool fromMore: false
         width: implicitWidth
         z: 10
-        function present(list, x, y, handler, more) {
+        function present(list, x, y, handler, more, name) {
             entries = list
+            title = name
             act = handler
             fromMore = more
             this.x = Math.max(8, x)

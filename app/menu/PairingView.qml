@@ -58,8 +58,17 @@ Item {
                 height: 170
                 radius: 14
                 color: "white"
+                // The standing code can be replaced from its menu, also from the keyboard.
+                readonly property string name: tx("Kod do sparowania")
+                activeFocusOnTab: !pairing.newDevice
                 Accessible.role: Accessible.Graphic
-                Accessible.name: tx("Kod do sparowania")
+                Accessible.name: name
+                Keys.onMenuPressed: pairing.contextMenu(card, width / 2, height / 2)
+
+                FocusFrame {
+                    target: card
+                    radius_: 14
+                }
 
                 QrImage {
                     id: code

@@ -86,7 +86,8 @@ GridView {
     Rectangle {
         parent: grid
         visible: grid.contentHeight - MenuLayout.tileSpacing > grid.height + 0.5
-        x: grid.width - MenuLayout.tileSpacing - 2
+        // Over the last column's edge, as overlay scrollers are: the page is clipped at the tiles.
+        x: grid.width - MenuLayout.tileSpacing - width - 1
         y: 2 + (grid.height - 4 - height) * (grid.contentY / Math.max(1, grid.contentHeight - grid.height))
         width: 4
         height: Math.max(16, (grid.height - 4) * grid.height / Math.max(1, grid.contentHeight))

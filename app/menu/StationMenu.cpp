@@ -2,13 +2,31 @@
 
 #include "app/hub/Station.h"
 
+#include <algorithm>
+
 namespace plivok {
 
-StationMenu::StationMenu(Station& station, Clipboard& clipboard, std::function<bool()> receiving)
-    : station_(station), clipboard_(clipboard), receiving_(std::move(receiving))
+StationMenu::StationMenu(Station& station, Clipboard& clipboard, Postbox* postbox)
+    : station_(station), clipboard_(clipboard), postbox_(postbox)
 {
     changes_ = station.changed.listen([this] { tell(); });
     incoming_ = station.onIncomingChange.listen([this](const std::optional<IncomingNow>&) { tell(); });
+    if (postbox) {
+        auto before = std::move(postbox->changed);
+        postbox->changed = [this, before](Postbox::Field field) {
+            if (before)
+                before(field);
+            if (field == Postbox::Field::receiving || field == Postbox::Field::agents)
+                tell();
+        };
+        postboxBefore_ = std::move(before);
+    }
+}
+
+StationMenu::~StationMenu()
+{
+    if (postbox_)
+        postbox_->changed = std::move(postboxBefore_);
 }
 
 void StationMenu::tell() const
@@ -59,6 +77,16 @@ std::optional<PairingLink> StationMenu::pairingLink(const PairedDevice& device) 
     return station_.pairingLink(device);
 }
 
+std::vector<MenuStation::Agent> StationMenu::agents() const
+{
+    std::vector<Agent> list;
+    if (!postbox_)
+        return list;
+    for (const auto& agent : postbox_->agents())
+        list.push_back({agent.id, agent.name, postbox_->agentBoxGone(agent.id)});
+    return list;
+}
+
 bool StationMenu::copiesOnArrival() const
 {
     return station_.copiesOnArrival();
@@ -66,7 +94,7 @@ bool StationMenu::copiesOnArrival() const
 
 bool StationMenu::receiving() const
 {
-    return receiving_ && receiving_();
+    return postbox_ && postbox_->receiving();
 }
 
 void StationMenu::retry()
@@ -82,6 +110,7 @@ void StationMenu::setCopiesOnArrival(bool copies)
 void StationMenu::copy(const Arrival& arrival)
 {
     clipboard_.write(std::span(&arrival, 1));
+    station_.setInClipboard({arrival.id});
 }
 
 void StationMenu::forget(const QUuid& id)
@@ -107,6 +136,15 @@ void StationMenu::cancelPendingDevice()
 Task<bool> StationMenu::unpair(PairedDevice device)
 {
     return station_.unpair(std::move(device));
+}
+
+void StationMenu::disconnectAgent(const QString& id)
+{
+    if (!postbox_)
+        return;
+    const auto& agents = postbox_->agents();
+    if (const auto agent = std::ranges::find(agents, id, &AgentEntry::id); agent != agents.end())
+        postbox_->disconnect(AgentEntry(*agent)); // the list changes under the call
 }
 
 Task<bool> StationMenu::renewLegacyCode()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/hub/Postbox.h"
 #include "app/menu/MenuStation.h"
 #include "base/Listeners.h"
 
@@ -10,12 +11,17 @@ namespace plivok {
 class Clipboard;
 class Station;
 
-/// The menu's view of the running Station, told of each of its changes while it lives.
+/// The menu's view of the running Station and Postbox, told of each of their changes while it lives.
+/// The Postbox has one change call: the menu joins whatever listened to it before it was made, and
+/// gives it back when it goes, so the menu must go before anything that joined after it.
 class StationMenu final : public MenuStation {
 public:
-    /// `clipboard` is the one the Station writes arrivals to; `receiving` tells whether the relay
-    /// mailbox is read, and while it is not given nothing comes over the internet.
-    StationMenu(Station& station, Clipboard& clipboard, std::function<bool()> receiving = {});
+    /// `clipboard` is the one the Station writes arrivals to. Without a Postbox nothing comes over the
+    /// internet and no agent is paired.
+    StationMenu(Station& station, Clipboard& clipboard, Postbox* postbox = nullptr);
+    ~StationMenu() override;
+    StationMenu(const StationMenu&) = delete;
+    StationMenu& operator=(const StationMenu&) = delete;
 
     [[nodiscard]] std::vector<Arrival> inbox() const override;
     [[nodiscard]] bool hasReceived() const override;
@@ -23,6 +29,7 @@ public:
     [[nodiscard]] std::optional<IncomingNow> incoming() const override;
     [[nodiscard]] std::vector<PairedDevice> pairedDevices() const override;
     [[nodiscard]] std::optional<PairedDevice> pendingDevice() const override;
+    [[nodiscard]] std::vector<Agent> agents() const override;
     [[nodiscard]] std::optional<PairingLink> legacyPairingLink() override;
     [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const override;
     [[nodiscard]] bool copiesOnArrival() const override;
@@ -36,6 +43,7 @@ public:
     void beginPairing() override;
     void cancelPendingDevice() override;
     Task<bool> unpair(PairedDevice device) override;
+    void disconnectAgent(const QString& id) override;
     Task<bool> renewLegacyCode() override;
 
 private:
@@ -43,7 +51,8 @@ private:
 
     Station& station_;
     Clipboard& clipboard_;
-    std::function<bool()> receiving_;
+    Postbox* postbox_;
+    std::function<void(Postbox::Field)> postboxBefore_;
     Listeners<>::Subscription changes_;
     Listeners<const std::optional<IncomingNow>&>::Subscription incoming_;
 };

@@ -1,5 +1,6 @@
 #include "app/shell/StatusBarFront.h"
 
+#include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 #include "app/shell/WelcomeFront.h"
 #include "app/statusbar/ClipboardWriter.h"
@@ -8,13 +9,12 @@
 
 namespace plivok {
 
-/// The popover as the status bar drives it; every opening and closing also reaches the Station.
+/// The popover as the status bar drives it; the status bar tells the Station of each opening and closing.
 class StatusBarFront::PopoverMenu final : public StatusBar::Menu {
 public:
-    PopoverMenu(MenuPopover& popover, Station& station) : popover_(popover)
+    explicit PopoverMenu(MenuPopover& popover) : popover_(popover)
     {
-        QObject::connect(&popover, &MenuPopover::openChanged, &popover, [this, &station](bool open) {
-            station.setMenuOpen(open);
+        QObject::connect(&popover, &MenuPopover::openChanged, &popover, [this](bool open) {
             if (openChanged)
                 openChanged(open);
         });
@@ -37,9 +37,9 @@ StatusBarFront::StatusBarFront(Parts parts)
                 .actions = parts.station.systemActions(),
                 .media = parts.media,
                 .downloads = parts.downloads}),
-      menuStation_(parts.station, parts.clipboard),
+      menuStation_(parts.station, parts.clipboard, parts.postbox),
       popover_(parts.engine, menuStation_, desktop_, parts.clock),
-      menu_(std::make_unique<PopoverMenu>(popover_, parts.station))
+      menu_(std::make_unique<PopoverMenu>(popover_))
 {
     bar_ = std::make_unique<StatusBar>(StatusBar::Parts{
         .station = parts.station,
@@ -51,17 +51,12 @@ StatusBarFront::StatusBarFront(Parts parts)
         .previews = std::move(parts.previews),
         .reduceMotion = [reduce = parts.reduceMotion] { return reduce; },
         .paste = {},
-        .openSession = {},
         .hidden = parts.hidden,
     });
     changes_ = parts.station.changed.listen([this] { bar_->refresh(); });
 }
 
-StatusBarFront::~StatusBarFront()
-{
-    changes_.reset();
-    bar_.reset();
-}
+StatusBarFront::~StatusBarFront() = default;
 
 void StatusBarFront::setItemVisible(bool visible)
 {

@@ -18,6 +18,7 @@ namespace plivok {
 class ClipboardWriter;
 class MediaHelper;
 class Opener;
+class Postbox;
 class PreviewSource;
 
 /// The tray icon, its menu popover and the arrival panel, wired to the Station: the menu follows the
@@ -27,6 +28,8 @@ class StatusBarFront final : public ShellStatusBar {
 public:
     struct Parts {
         Station& station;
+        /// Its mailbox being read is what the menu says of receiving over the internet; may be null.
+        Postbox* postbox = nullptr;
         Clock& clock;
         /// Has the shared controls installed; outlives this.
         QQmlEngine& engine;

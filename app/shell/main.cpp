@@ -9,6 +9,7 @@
 #include "app/shell/MotionPreference.h"
 #include "app/shell/ShellQml.h"
 #include "app/shell/ShellRevealer.h"
+#include "app/shell/StationAgents.h"
 #include "app/shell/StationHub.h"
 #include "app/shell/StatusBarFront.h"
 #include "app/shell/UDisksImages.h"
@@ -21,6 +22,7 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
+#include "platform/Settings.h"
 #include "platform/desktop/BundleInstaller.h"
 #include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/Opener.h"
@@ -155,6 +157,8 @@ int main(int argc, char** argv)
     AutostartLoginStart loginStart{Autostart{configHome}, thisProgram(running), running ? running->icon() : fs::path()};
     CurlHttpClient http{clock};
     StationHub* hubRef = nullptr;
+    // Plugged into the Station, so made before it and gone after it.
+    std::unique_ptr<StationAgents> agents;
     StatusBarFront* barRef = nullptr;
     std::unique_ptr<StationLoginItem> loginItem;
     ShellRevealer revealer{[&barRef] { return barRef; }};
@@ -185,11 +189,23 @@ int main(int argc, char** argv)
                             .login = &loginStart},
             });
             hubRef = hub.get();
+            auto places = AgentPlaces::standard(home, folders.temporary(), folders.support(), folders.downloads(),
+                                                AgentPlaces::loginShellOfUser(), ProcessRunner::currentEnvironment());
+            places.webHost = hub->settings().text(u"sessionWebHost");
+            agents = std::make_unique<StationAgents>(StationAgents::Parts{
+                .station = hub->station(),
+                .places = std::move(places),
+                .runner = runner,
+                .clock = clock,
+                .desktop = &handlers,
+            });
+            hub->station().setAgents(agents.get());
             return hub;
         },
         .makeStatusBar = [&](ShellHub&, bool hidden) -> std::unique_ptr<ShellStatusBar> {
             auto bar = std::make_unique<StatusBarFront>(StatusBarFront::Parts{
                 .station = hubRef->station(),
+                .postbox = &hubRef->postbox(),
                 .clock = clock,
                 .engine = engine,
                 .clipboard = clipboard,

@@ -8,40 +8,61 @@ import Plivok.StatusBar
 Item {
     id: drip
     required property IconDripStage stage
-    /// Without a compositor the window is cut to the drip's outline, so its edge is painted crisp.
-    property bool opaqueCorners: false
 
     width: 414
     height: 128
 
-    readonly property color glass: Qt.rgba(0.17, 0.17, 0.18, opaqueCorners ? 1 : 0.94)
-    readonly property color rim: Qt.rgba(1, 1, 1, 0.16)
+    // Opaque, so that where the parts overlap they are one shape with one rim, not a stack of panes:
+    // the software renderer has no layer to make the whole see-through at once.
+    readonly property color glass: Qt.rgba(0.17, 0.17, 0.18, 1)
+    readonly property color rim: Qt.rgba(0.30, 0.30, 0.31, 1)
 
-    // The rim first, then the glass over it: where the shapes meet they read as one outline.
-    Repeater {
-        model: [drip.stage.neck, drip.stage.bead, drip.stage.pill]
+    // The rim first, then the glass over it: where the shapes meet they read as one outline. The
+    // neck and the bead are ellipses (circles stretched), the pill a capsule.
+    component Glass: Item {
+        id: part
+        required property rect area
+        required property bool round
+        required property color colour
+        required property real grow
+        // A part shrunk to nothing leaves no speck of rim behind.
+        visible: area.width > 0.5 && area.height > 0.5
+        x: area.x - grow
+        y: area.y - grow
+        width: Math.max(0, area.width + 2 * grow)
+        height: Math.max(0, area.height + 2 * grow)
         Rectangle {
-            required property rect modelData
-            x: modelData.x - 0.5
-            y: modelData.y - 0.5
-            width: modelData.width + 1
-            height: modelData.height + 1
+            width: parent.width
+            height: part.round ? parent.width : parent.height
             radius: height / 2
-            color: drip.rim
+            color: part.colour
             antialiasing: true
+            transform: Scale { yScale: part.round && part.width > 0 ? part.height / part.width : 1 }
         }
     }
-    Repeater {
-        model: [drip.stage.neck, drip.stage.bead, drip.stage.pill]
-        Rectangle {
-            required property rect modelData
-            x: modelData.x + 0.5
-            y: modelData.y + 0.5
-            width: Math.max(0, modelData.width - 1)
-            height: Math.max(0, modelData.height - 1)
-            radius: height / 2
-            color: drip.glass
-            antialiasing: true
+    Item {
+        anchors.fill: parent
+        Repeater {
+            model: [drip.stage.neck, drip.stage.bead, drip.stage.pill]
+            Glass {
+                required property rect modelData
+                required property int index
+                area: modelData
+                round: index < 2
+                colour: drip.rim
+                grow: 0.5
+            }
+        }
+        Repeater {
+            model: [drip.stage.neck, drip.stage.bead, drip.stage.pill]
+            Glass {
+                required property rect modelData
+                required property int index
+                area: modelData
+                round: index < 2
+                colour: drip.glass
+                grow: -0.5
+            }
         }
     }
 
@@ -99,9 +120,9 @@ Item {
     }
 
     // The words, at their own size up to the limit; the pill follows what they measure.
+    // Always there for screen readers, which speak it as it shows; unseen until the pill opens.
     Item {
         id: words
-        visible: drip.stage.shown
         x: drip.stage.words.x
         y: drip.stage.words.y
         width: lines.width

@@ -4,6 +4,7 @@
 #include "app/ui/UiEnvironment.h"
 #include "platform/desktop/FloatingPanel.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QQmlComponent>
@@ -80,8 +81,7 @@ void ArrivalPanel::makeWindow()
         qWarning("%s", qPrintable(component.errorString()));
         return;
     }
-    scene_.reset(component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(stage_)},
-                                                        {QStringLiteral("opaqueCorners"), !floating_->translucent()}}));
+    scene_.reset(component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(stage_)}}));
     if (auto* item = qobject_cast<QQuickItem*>(scene_.get())) {
         item->setParentItem(window_->contentItem());
         item->setSize(DripGeometry::panelSize);
@@ -120,6 +120,7 @@ void ArrivalPanel::show(Notice notice, PlacementRequest where)
         lastSeen_ = context_ ? context_().progress : std::nullopt;
     stage_->setNotice(notice);
     updateWords();
+    announce();
 
     const auto drop = reduced ? Curve::easeOut(0.2) : Curve::springing(0.46, 0.6);
     if (kind == Notice::Kind::receiving) {
@@ -243,6 +244,18 @@ void ArrivalPanel::updateWords()
     stage_->setWords(NoticeWords::of(*shown, context));
 }
 
+void ArrivalPanel::announce()
+{
+    // A screen reader speaks a notification as it shows; the panel never takes the focus, so this is
+    // the only way the words are heard. Later changes of the same notice are not spoken again.
+    if (!scene_)
+        return;
+    if (auto* lines = scene_->findChild<QQuickItem*>(QStringLiteral("noticeLines"))) {
+        QAccessibleEvent event{lines, QAccessible::ObjectShow};
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void ArrivalPanel::tapped()
 {
     const auto& shown = stage_->notice();
@@ -277,15 +290,14 @@ void ArrivalPanel::pressed(int index)
         if (const auto* arrival = shown->arrival(); arrival && arrival->url)
             actions_.open(*arrival->url);
         break;
-    case NoticeButton::Action::reveal:
-        if (const auto* arrival = shown->arrival(); arrival && arrival->url)
-            actions_.reveal(*arrival->url);
+    case NoticeButton::Action::allow:
+        actions_.downloadsSettings(true);
         break;
     case NoticeButton::Action::freeSpace:
-        actions_.freeSpace();
+        actions_.downloadsSettings(false);
         break;
     case NoticeButton::Action::showSession:
-        if (const auto* session = std::get_if<SessionNotice>(&shown->value))
+        if (const auto* session = std::get_if<PlivSession>(&shown->value))
             actions_.showSession(*session);
         break;
     }
@@ -305,6 +317,8 @@ void ArrivalPanel::shapeWindow()
     outline.addEllipse(parts[1]);
     const auto pill = parts[2];
     outline.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    if (const auto tip = stage_->tip(); !tip.isEmpty())
+        outline.addRect(tip);
     window_->setMask(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
 }
 

@@ -28,8 +28,9 @@ public:
     virtual void copy(const Arrival& arrival) = 0;
     virtual void open(const std::filesystem::path& file) = 0;
     virtual void reveal(const std::filesystem::path& file) = 0;
-    virtual void freeSpace() = 0;
-    virtual void showSession(const SessionNotice& session) = 0;
+    /// Leads to where the Downloads folder can be written again (`permissions`), or emptied.
+    virtual void downloadsSettings(bool permissions) = 0;
+    virtual void showSession(const PlivSession& session) = 0;
 };
 
 /// The small window that hangs under the tray icon and announces what arrived: a bead runs out of the
@@ -84,6 +85,7 @@ private:
     void pressed(int button);
     void tapped();
     void updateWords();
+    void announce();
     void shapeWindow();
 
     Clock& clock_;

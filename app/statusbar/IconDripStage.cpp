@@ -71,6 +71,14 @@ void IconDripStage::setPlace(double anchor, double toward, bool rises)
     emit frame();
 }
 
+void IconDripStage::showTip(const QRectF& area)
+{
+    if (area == tip_)
+        return;
+    tip_ = area;
+    emit frame();
+}
+
 void IconDripStage::measured(double width, double height)
 {
     const auto size = DripGeometry::pillFor({width, height});

@@ -45,6 +45,8 @@ class IconDripStage : public QObject {
     /// [{label, symbol, tip}]
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY wordsChanged)
     Q_PROPERTY(QString announcement READ announcement NOTIFY wordsChanged)
+    /// A click on the words shows the received file.
+    Q_PROPERTY(bool reveals READ reveals NOTIFY wordsChanged)
     Q_PROPERTY(double wordsLimit READ wordsLimit CONSTANT)
     // The parts, placed for this frame, in the panel's points.
     Q_PROPERTY(QRectF bead READ beadRect NOTIFY frame)
@@ -84,6 +86,9 @@ public:
     Q_INVOKABLE void hover(bool over) { emit hovered(over); }
     Q_INVOKABLE void tap() { emit tapped(); }
     Q_INVOKABLE void press(int button) { emit pressed(button); }
+    /// Where a button's tooltip shows, in the panel's points; empty while none does.
+    Q_INVOKABLE void showTip(const QRectF& area);
+    [[nodiscard]] QRectF tip() const { return tip_; }
 
     // ---- For the scene
     [[nodiscard]] bool shown() const { return notice_.has_value(); }
@@ -103,6 +108,7 @@ public:
     [[nodiscard]] bool digits() const { return words_.digits; }
     [[nodiscard]] QVariantList buttons() const;
     [[nodiscard]] QString announcement() const { return words_.announcement; }
+    [[nodiscard]] bool reveals() const { return words_.reveals.has_value(); }
     [[nodiscard]] static double wordsLimit() { return DripGeometry::wordsLimit; }
     [[nodiscard]] QRectF beadRect() const;
     [[nodiscard]] QRectF faceRect() const;
@@ -140,6 +146,7 @@ private:
     double anchor_ = 0;
     double toward_ = -1;
     bool rises_ = false;
+    QRectF tip_;
     Timer ticking_;
 };
 

@@ -3,7 +3,7 @@
 #include "app/hub/Arrival.h"
 #include "base/Clock.h"
 #include "kit/link/ReceiveProgress.h"
-#include "kit/model/CodeAgent.h"
+#include "kit/model/PlivSession.h"
 
 #include <QString>
 
@@ -26,16 +26,6 @@ struct ParcelNotice {
     bool inClipboard = false;
 };
 
-/// A coding session started from the phone, as much of it as its notice shows.
-struct SessionNotice {
-    /// The project folder, absolute.
-    std::filesystem::path folder;
-    QString prompt;
-    /// Pictures attached to the prompt; the first is the notice's face.
-    std::vector<std::filesystem::path> attachments;
-    std::optional<CodeAgent> agent;
-};
-
 /// One thing the arrival panel announces.
 struct Notice {
     /// A parcel that could not be received yet and will be tried again; `headline` is shown.
@@ -53,7 +43,7 @@ struct Notice {
 
     enum class Kind { arrival, parcel, parcelStuck, session, sessionFailed, noSpace, parcelDamaged, receiving };
 
-    std::variant<Arrival, ParcelNotice, ParcelStuck, SessionNotice, SessionFailed, ReceiveShortfall, ParcelDamaged,
+    std::variant<Arrival, ParcelNotice, ParcelStuck, PlivSession, SessionFailed, ReceiveShortfall, ParcelDamaged,
                  Receiving>
         value;
 

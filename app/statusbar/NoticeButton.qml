@@ -8,6 +8,8 @@ Item {
     property string symbol
     property string tip
     signal clicked
+    /// Where the tooltip shows in the scene's points, and an empty one when it goes.
+    signal tipArea(rect area)
 
     implicitWidth: content.implicitWidth + 20
     implicitHeight: 22
@@ -43,6 +45,22 @@ Item {
     MouseArea {
         id: press
         anchors.fill: parent
+        hoverEnabled: button.tip !== ""
         onClicked: button.clicked()
+    }
+    HoverTip {
+        id: hint
+        x: (button.width - width) / 2
+        y: button.height + 4
+        hovering: press.containsMouse
+        text: button.tip
+        onVisibleChanged: {
+            if (!visible) {
+                button.tipArea(Qt.rect(0, 0, 0, 0))
+                return
+            }
+            const corner = hint.mapToItem(null, 0, 0)
+            button.tipArea(Qt.rect(corner.x, corner.y, hint.width, hint.height))
+        }
     }
 }

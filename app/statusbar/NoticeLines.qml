@@ -16,8 +16,12 @@ Item {
     width: Math.ceil(2 * inset + textWidth + gap + buttons.implicitWidth)
     height: Math.ceil(Math.max(56, texts.implicitHeight + 18))
 
-    Accessible.role: Accessible.StaticText
+    objectName: "noticeLines"
+    Accessible.role: Accessible.Notification
     Accessible.name: stage.announcement
+    // A click on a received thing's words shows it in the file manager; so does this action.
+    Accessible.description: stage.reveals ? tx("Pokaż w Finderze") : ""
+    Accessible.onPressAction: lines.stage.tap()
 
     MouseArea {
         anchors.fill: parent
@@ -78,6 +82,7 @@ Item {
                 symbol: modelData.symbol
                 tip: modelData.tip
                 onClicked: lines.stage.press(index)
+                onTipArea: (area) => lines.stage.showTip(area)
             }
         }
     }

@@ -21,6 +21,13 @@ QString oneLine(QString text)
     return text.replace(u'\n', u' ');
 }
 
+/// The folder's own name, also when its path ends in a slash.
+QString folderName(const QString& folder)
+{
+    const auto parts = folder.split(u'/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? folder : parts.last();
+}
+
 QString clipboardWords(qsizetype listed)
 {
     return listed < 2 ? tx("W schowku · ⌘V") : tx("%lld rzeczy w schowku · ⌘V", qint64(listed));
@@ -55,9 +62,7 @@ void arrivalWords(NoticeWords& words, const Arrival& arrival, const std::optiona
     words.reveals = arrival.url;
     const bool onClipboard = !context.copied && listed;
     if (missed) {
-        // Nothing is to be allowed here: the folder could not be written, so the owner is shown
-        // where the file went instead.
-        words.buttons.push_back({NoticeButton::Action::reveal, tx("Pokaż w Finderze"), {}, {}});
+        words.buttons.push_back({NoticeButton::Action::allow, tx("Pozwól"), {}, {}});
         return;
     }
     if (onClipboard && !arrival.url)
@@ -108,12 +113,12 @@ NoticeFace NoticeWords::faceOf(const Notice& notice)
     }
     switch (notice.kind()) {
     case Notice::Kind::session: {
-        const auto& session = std::get<SessionNotice>(notice.value);
+        const auto& session = std::get<PlivSession>(notice.value);
         if (session.attachments.empty()) {
             face.look = NoticeFace::Look::prompt;
         } else {
             face.look = NoticeFace::Look::thing;
-            face.file = session.attachments.front();
+            face.file = std::filesystem::path(session.attachments.front().toStdString());
             face.kind = ItemKind::photo;
         }
         break;
@@ -160,11 +165,10 @@ NoticeWords NoticeWords::of(const Notice& notice, const Context& context)
             } else if constexpr (std::is_same_v<T, Notice::ParcelStuck>) {
                 words.title = value.headline;
                 words.subtitle = tx("Spróbuję ponownie później");
-            } else if constexpr (std::is_same_v<T, SessionNotice>) {
-                words.title = tx("Sesja w %@ ruszyła", QString::fromStdString(value.folder.filename().string()));
+            } else if constexpr (std::is_same_v<T, PlivSession>) {
+                words.title = tx("Sesja w %@ ruszyła", folderName(value.folder));
                 words.subtitle = oneLine(value.prompt);
-                const QString tool =
-                    value.agent == CodeAgent::codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
+                const QString tool = value.isCodex() ? QStringLiteral("Codex") : QStringLiteral("Claude");
                 words.buttons.push_back({NoticeButton::Action::showSession, tx("Pokaż w %@", tool), {}, {}});
             } else if constexpr (std::is_same_v<T, Notice::SessionFailed>) {
                 words.title = tx("Sesja nie ruszyła");

@@ -35,8 +35,8 @@ struct NoticeButton {
     enum class Action {
         copy,        ///< puts this one arrival on the clipboard and closes a moment later
         open,        ///< opens the file
-        reveal,      ///< shows the file in the file manager
-        freeSpace,   ///< opens the Downloads folder, where room can be made
+        allow,       ///< leads to where the Downloads folder's permissions are changed
+        freeSpace,   ///< leads to the Downloads folder, where room can be made
         showSession, ///< shows the session in its coding tool
     };
     Action action = Action::copy;

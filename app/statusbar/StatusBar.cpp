@@ -39,7 +39,6 @@ StatusBar::StatusBar(Parts parts, QObject* parent)
       opener_(parts.opener),
       downloads_(std::move(parts.downloads)),
       paste_(std::move(parts.paste)),
-      openSession_(std::move(parts.openSession)),
       panel_({parts.clock, *this,
               [this] {
                   NoticeWords::Context context;
@@ -202,6 +201,7 @@ void StatusBar::openPopover()
 
 void StatusBar::menuOpenChanged(bool open)
 {
+    station_.setMenuOpen(open);
     if (!open) {
         settle_.cancel();
         menuWindow_.setSettled(false);
@@ -256,16 +256,14 @@ void StatusBar::reveal(const std::filesystem::path& file)
         }(*opener_, file));
 }
 
-void StatusBar::freeSpace()
+void StatusBar::downloadsSettings(bool permissions)
 {
-    // Room is made where the things land.
-    station_.systemActions().openPrivacySettings(false);
+    station_.systemActions().openPrivacySettings(permissions);
 }
 
-void StatusBar::showSession(const SessionNotice& session)
+void StatusBar::showSession(const PlivSession& session)
 {
-    if (openSession_)
-        openSession_(session);
+    station_.openSession(session);
 }
 
 } // namespace plivok

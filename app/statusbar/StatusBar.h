@@ -76,8 +76,6 @@ public:
         std::function<bool()> reduceMotion = [] { return false; };
         /// The Station's paste: true when it took the clipboard. None takes nothing.
         std::function<bool()> paste;
-        /// Shows a session in its coding tool.
-        std::function<void(const SessionNotice&)> openSession;
         /// Started by the installer: the icon shows only when told.
         bool hidden = false;
     };
@@ -124,8 +122,8 @@ private:
     void copy(const Arrival& arrival) override;
     void open(const std::filesystem::path& file) override;
     void reveal(const std::filesystem::path& file) override;
-    void freeSpace() override;
-    void showSession(const SessionNotice& session) override;
+    void downloadsSettings(bool permissions) override;
+    void showSession(const PlivSession& session) override;
 
     Station& station_;
     Clock& clock_;
@@ -134,7 +132,6 @@ private:
     Opener* opener_;
     std::filesystem::path downloads_;
     std::function<bool()> paste_;
-    std::function<void(const SessionNotice&)> openSession_;
 
     StatusItem item_;
     MenuWindow menuWindow_;

@@ -6,7 +6,7 @@ void qml_register_types_Plivok_StatusBar();
 
 namespace plivok::StatusBarQml {
 
-void install(QQmlEngine& engine)
+void registerTypes()
 {
     // The module lives in a static library, so nothing else would pull its registrations in.
     static const bool registered = [] {
@@ -14,6 +14,11 @@ void install(QQmlEngine& engine)
         return true;
     }();
     (void)registered;
+}
+
+void install(QQmlEngine& engine)
+{
+    registerTypes();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 

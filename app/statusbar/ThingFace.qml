@@ -20,9 +20,10 @@ Item {
         visible: thing.kind === "text"
         radius: width / 2
         color: "white"
+        // Three lines stand a little taller than the inset square; they stay centred in the circle.
         PlainLabel {
-            anchors.fill: parent
-            anchors.margins: 9
+            anchors.centerIn: parent
+            width: parent.width - 18
             text: thing.words
             color: "black"
             font.pixelSize: 9

@@ -27,8 +27,11 @@ Item {
         if (outgoing) {
             if (fades && animated)
                 outgoing.leave()
-            else
+            else {
+                // Gone from view now; the object itself goes when the event loop next runs.
+                outgoing.visible = false
                 outgoing.destroy()
+            }
         }
         if (!hasKey || content === null)
             return

@@ -10,6 +10,8 @@ Rectangle {
     implicitWidth: 300
     implicitHeight: Math.max(words.implicitHeight, again.implicitHeight) + 16
     radius: 16
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: message
     color: Qt.rgba(Paper.systemRed.r, Paper.systemRed.g, Paper.systemRed.b, 0.14)
 
     PlainLabel {
@@ -32,9 +34,24 @@ Rectangle {
         text: tx("Spróbuj ponownie")
         font.pixelSize: 12
         font.weight: Font.DemiBold
+        activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: text
+        Accessible.focusable: true
         Accessible.onPressAction: banner.retry()
+        Keys.onReturnPressed: banner.retry()
+        Keys.onEnterPressed: banner.retry()
+        Keys.onSpacePressed: banner.retry()
+
+        Rectangle {
+            visible: again.activeFocus
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: 6
+            color: "transparent"
+            border.width: 2
+            border.color: Qt.rgba(1, 1, 1, 0.55)
+        }
 
         MouseArea {
             anchors.fill: parent

@@ -44,8 +44,9 @@ Item {
             PlainLabel {
                 id: name
                 anchors.left: parent.left
+                // Spaced 6, a spacer of at least 4, and 6 again from the progress text.
                 anchors.right: left.left
-                anchors.rightMargin: 6 + 4
+                anchors.rightMargin: 6 + 4 + 6
                 text: row.title
                 font.pixelSize: 13
                 font.weight: Font.DemiBold

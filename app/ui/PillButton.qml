@@ -2,11 +2,13 @@ import QtQuick
 import Plivok.Ui
 
 // A small capsule button for short commands; `prominent` is black on white, else white on a faint
-// capsule. Changes of state are not animated.
+// capsule, and `armed` (a choice waiting for its second click) white on red. Changes of state are not
+// animated.
 Item {
     id: pill
     property string text
     property bool prominent: false
+    property bool armed: false
     signal clicked
 
     implicitWidth: label.implicitWidth + 24
@@ -20,7 +22,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: pill.prominent ? "white" : Qt.rgba(1, 1, 1, 0.1)
+        color: pill.armed ? Paper.armedRed : pill.prominent ? "white" : Qt.rgba(1, 1, 1, 0.1)
     }
     PlainLabel {
         id: label
@@ -28,7 +30,7 @@ Item {
         text: pill.text
         font.pixelSize: 12
         font.weight: Font.Medium
-        color: pill.prominent ? "black" : "white"
+        color: pill.prominent && !pill.armed ? "black" : "white"
     }
     MouseArea {
         id: press

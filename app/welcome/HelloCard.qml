@@ -49,6 +49,7 @@ Item {
             // The throw: the card follows an upward drag and holds back a downward one.
             MouseArea {
                 id: throwArea
+                property real startX: 0
                 property real startY: 0
                 property real lastY: 0
                 property real lastTime: 0
@@ -60,6 +61,7 @@ Item {
                 preventStealing: true
                 onPressed: function (mouse) {
                     const at = mapToItem(hello, mouse.x, mouse.y);
+                    startX = at.x;
                     startY = at.y;
                     lastY = at.y;
                     lastTime = Date.now();
@@ -69,7 +71,8 @@ Item {
                 onPositionChanged: function (mouse) {
                     const at = mapToItem(hello, mouse.x, mouse.y);
                     const t = at.y - startY;
-                    if (!moved && Math.abs(t) < 10)
+                    // A drag starts once the pointer went 10 in any direction; only its height counts.
+                    if (!moved && Math.hypot(at.x - startX, t) < 10)
                         return;
                     moved = true;
                     hello.dragging = true;

@@ -46,13 +46,13 @@ Item {
 
                     Rectangle {
                         anchors.centerIn: parent
-                        visible: code.drawn
+                        visible: code.valid
                         width: 154 + 24
                         height: 154 + 24
                         radius: 16
                         color: "white"
 
-                        QrCode {
+                        QrImage {
                             id: code
                             objectName: "code"
                             anchors.centerIn: parent
@@ -88,6 +88,8 @@ Item {
                     width: (parent.width - parent.spacing) / 2
                     kind: "quiet"
                     text: pair.copied ? tx("Skopiowano") : tx("Kopiuj link")
+                    // Until the Station has read its key there is no link, and "copied" would be untrue.
+                    enabled: pair.link !== ""
                     onClicked: {
                         pair.copy();
                         pair.copied = true;

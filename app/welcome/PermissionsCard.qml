@@ -27,7 +27,7 @@ Item {
             Column {
                 width: parent.width
 
-                CardTitle { text: tx("Rzuty lecą prosto na tego Maca.") }
+                CardTitle { text: tx("Rzuty lecą prosto na\u00a0tego Maca.") }
                 Item { width: 1; height: 14 }
                 CardBody { text: tx("Przez Twoje Wi-Fi, bez internetu po drodze. macOS zapyta teraz o\u00a0dwie zgody.") }
                 Item { width: 1; height: 20 }

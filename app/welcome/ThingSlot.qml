@@ -10,7 +10,7 @@ Item {
     property string file
 
     Accessible.role: Accessible.Graphic
-    Accessible.name: arrived ? tx("Pierwsza rzecz z\u00a0iPhone'a") : tx("Pusta karta czeka na pierwszą rzecz z\u00a0iPhone'a")
+    Accessible.name: arrived ? tx("Pierwsza rzecz z iPhone'a") : tx("Pusta karta czeka na pierwszą rzecz z iPhone'a")
 
     Item {
         id: content

@@ -18,7 +18,8 @@ Item {
         y: root.stage.top
         under: root.flow.step === "" ? 0 : root.flow.stepsLeft
         opacity: root.stage.shown ? 1 : 0
-        Behavior on opacity { PaperAnimation { spring: Paper.settle } }
+        // Coming out it follows the show's spring, going away the put-away's.
+        Behavior on opacity { PaperAnimation { spring: root.stage.shown ? Paper.pop : Paper.settle } }
     }
     Item {
         id: cards

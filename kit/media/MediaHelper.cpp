@@ -210,6 +210,26 @@ Task<std::optional<QByteArray>> MediaHelper::preview(std::filesystem::path file,
     }
 }
 
+Task<std::optional<QByteArray>> MediaHelper::png(QByteArray picture)
+{
+    try {
+        const Staging staged{staging(scratch_)};
+        const auto in = staged.folder / "picture";
+        const auto out = staged.folder / "picture.png";
+        {
+            QFile file(pathText(in));
+            if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size())
+                co_return std::nullopt;
+        }
+        const QJsonObject line = co_await run({u"png"_s, pathText(out), pathText(in)});
+        if (!line.contains(u"url"_s))
+            co_return std::nullopt;
+        co_return readAll(produced(line, staged.folder));
+    } catch (const MediaSanitizerError&) {
+        co_return std::nullopt;
+    }
+}
+
 Task<std::optional<double>> MediaHelper::duration(std::filesystem::path file)
 {
     try {

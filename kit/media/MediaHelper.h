@@ -46,6 +46,8 @@ public:
     [[nodiscard]] Task<std::optional<QByteArray>> poster(SanitizedFile file);
     /// A JPEG picture of an image or a video for a tile of `side` pixels, or none.
     [[nodiscard]] Task<std::optional<QByteArray>> preview(std::filesystem::path file, int side);
+    /// The picture's pixels as a PNG without metadata, or none when they cannot be decoded.
+    [[nodiscard]] Task<std::optional<QByteArray>> png(QByteArray picture);
     /// The length of a video or a recording in seconds, or none.
     [[nodiscard]] Task<std::optional<double>> duration(std::filesystem::path file);
 

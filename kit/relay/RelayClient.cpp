@@ -1,5 +1,6 @@
 #include "kit/relay/RelayClient.h"
 
+#include "base/Base64Url.h"
 #include "base/Checked.h"
 #include "kit/relay/RelayRequest.h"
 #include "platform/HttpError.h"
@@ -20,6 +21,49 @@ struct DeviceReply {
 HttpHeaders shareHeader(const QString& share)
 {
     return {RelayRequest::header("X-Pliv-Share", share)};
+}
+
+constexpr std::size_t claimsShown = 32;
+
+QString textOf(const Json::Value& item, const char* key)
+{
+    const auto found = item.find(key);
+    if (found == item.end() || !found->is_string())
+        throw RelayAPIError(Case::invalidResponse);
+    return QString::fromStdString(found->get<std::string>());
+}
+
+/// The claims reply, read to the letter: a salt that is there must be text, and every key must read.
+std::vector<PendingClaim> claimsOf(QByteArrayView reply)
+{
+    const auto body = RelayRequest::object(reply);
+    const auto list = body ? body->find("claims") : Json::Value::const_iterator{};
+    if (!body || list == body->end() || !list->is_array())
+        throw RelayAPIError(Case::invalidResponse);
+    std::vector<PendingClaim> claims;
+    for (const Json::Value& item : *list) {
+        if (claims.size() == claimsShown)
+            break;
+        if (!item.is_object())
+            throw RelayAPIError(Case::invalidResponse);
+        auto created = item.find("createdAt");
+        if (created == item.end())
+            created = item.find("created_at");
+        if (created == item.end() || !created->is_number())
+            throw RelayAPIError(Case::invalidResponse);
+        const auto key = Base64Url::decodeLenient(textOf(item, "pub"));
+        if (!key)
+            throw RelayAPIError(Case::invalidResponse);
+        std::optional<QByteArray> salt;
+        if (item.contains("salt")) {
+            salt = Base64Url::decode(textOf(item, "salt"), PendingClaim::saltLength);
+            if (!salt)
+                throw RelayAPIError(Case::invalidResponse);
+        }
+        claims.push_back(PendingClaim::make(textOf(item, "id"), *key, textOf(item, "browser"), textOf(item, "os"),
+                                            UnixTime{created->get<double>()}, std::move(salt)));
+    }
+    return claims;
 }
 
 } // namespace
@@ -95,6 +139,38 @@ Task<ShareStatus> RelayClient::shareStatus(QString share)
 Task<void> RelayClient::deleteShare(QString share)
 {
     co_await send(request("DELETE", u"/api/share", shareHeader(share)));
+}
+
+Task<void> RelayClient::setPassword(QString share, SharePasswordSetting setting)
+{
+    const Json::Value body = {{"salt", Base64Url::encode(setting.salt).toStdString()},
+                              {"iterations", setting.iterations},
+                              {"verifier", Base64Url::encode(setting.verifier).toStdString()}};
+    co_await send(request("PUT", u"/api/share/password", shareHeader(share), body));
+}
+
+Task<std::vector<PendingClaim>> RelayClient::pendingClaims(QString share, bool wait)
+{
+    HttpHeaders headers = shareHeader(share);
+    if (!wait)
+        headers.emplace_back("X-Pliv-Wait", "0");
+    HttpRequest asked = request("GET", u"/api/claims", std::move(headers));
+    if (!wait)
+        asked.totalTimeout = std::chrono::seconds{5};
+    const auto [reply, status] = co_await send(std::move(asked));
+    co_return claimsOf(reply);
+}
+
+Task<void> RelayClient::answerClaim(QString share, QString claim, std::optional<ClaimAnswer> answer)
+{
+    HttpHeaders headers = shareHeader(share);
+    headers.push_back(RelayRequest::header("X-Pliv-Claim", claim));
+    Json::Value body = {{"approve", answer.has_value()}};
+    if (answer) {
+        body["sender_pub"] = Base64Url::encode(answer->senderPublicKey).toStdString();
+        body["wrapped"] = Base64Url::encode(answer->wrapped).toStdString();
+    }
+    co_await send(request("POST", u"/api/claim/answer", std::move(headers), body));
 }
 
 Task<void> RelayClient::removePassword(QString share)

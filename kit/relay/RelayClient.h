@@ -4,7 +4,9 @@
 #include "base/UnixTime.h"
 #include "kit/model/RelayAccount.h"
 #include "kit/relay/Lifetimes.h"
+#include "kit/relay/PendingClaim.h"
 #include "kit/relay/RelayAPIError.h"
+#include "kit/relay/SharePasswordSetting.h"
 #include "kit/relay/ShareReplies.h"
 #include "kit/relay/UploadQueueing.h"
 #include "platform/Http.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace plivok {
 
@@ -40,11 +43,19 @@ public:
     [[nodiscard]] Task<ShareDeadline> setShareTTL(QString share, ShareTTL ttl);
     [[nodiscard]] Task<ShareStatus> shareStatus(QString share);
     [[nodiscard]] Task<void> deleteShare(QString share);
+    [[nodiscard]] Task<void> setPassword(QString share, SharePasswordSetting setting);
     [[nodiscard]] Task<void> removePassword(QString share);
     [[nodiscard]] Task<void> setAsk(QString share, bool ask);
     /// Sends the opening time up to the next whole second, or none; gives the expiry the relay names, if
     /// it names one as a number.
     [[nodiscard]] Task<std::optional<UnixTime>> setOpens(QString share, std::optional<UnixTime> at);
+
+    /// The share's pending claims, at most 32, in the relay's order. With `wait` the relay may hold the
+    /// request until a claim comes; without, it answers at once and the request gives up after 5 s. A
+    /// key or salt that does not read fails the whole list with invalidResponse.
+    [[nodiscard]] Task<std::vector<PendingClaim>> pendingClaims(QString share, bool wait);
+    /// Approves the claim with the wrapped key, or refuses it without one.
+    [[nodiscard]] Task<void> answerClaim(QString share, QString claim, std::optional<ClaimAnswer> answer);
 
     /// Never fails: a relay that cannot be asked offers nothing extra.
     [[nodiscard]] Task<ServerExtras> extras();

@@ -132,7 +132,7 @@ std::string StandInRelay::addClaim(const std::string& share, const std::string& 
         const auto found = shares_.find(share);
         if (found == shares_.end())
             throw std::invalid_argument("no such share");
-        found->second.claims.push_back({id, pub, browser, os, salt, now(), false});
+        found->second.claims.push_back({id, pub, browser, os, salt, now(), false, std::nullopt});
     }
     arrived_.notify_all();
     return id;
@@ -166,6 +166,19 @@ std::optional<std::int64_t> StandInRelay::received(const std::string& share, int
     if (found == shares_.end() || object < 0 || std::size_t(object) >= found->second.parts.size())
         return std::nullopt;
     return found->second.parts[std::size_t(object)].received;
+}
+
+std::optional<std::pair<std::string, std::string>> StandInRelay::claimAnswer(const std::string& share,
+                                                                             const std::string& claim)
+{
+    const std::lock_guard hold(lock_);
+    const auto found = shares_.find(share);
+    if (found == shares_.end())
+        return std::nullopt;
+    for (const Claim& known : found->second.claims)
+        if (known.id == claim)
+            return known.approval;
+    return std::nullopt;
 }
 
 double StandInRelay::now()
@@ -344,6 +357,7 @@ void StandInRelay::objects()
         });
         flush();
         bool complete = false;
+        std::int64_t expiresAt = 0;
         {
             const std::lock_guard hold(lock_);
             if (const auto found = shares_.find(id); found != shares_.end()) {
@@ -351,6 +365,7 @@ void StandInRelay::objects()
                 part.writing = false;
                 part.received = at;
                 complete = at == *size;
+                expiresAt = found->second.expiresAt;
             }
         }
         if (cut) {
@@ -365,7 +380,7 @@ void StandInRelay::objects()
         else if (!fits)
             refuse(response, 507, "quota");
         else if (complete)
-            reply(response, 200);
+            reply(response, 200, Reply{{"expires_at", expiresAt}});
         else
             reply(response, 409, Reply{{"error", "offset_mismatch"}, {"received", at}});
         arrived_.notify_all();

@@ -69,6 +69,14 @@ public:
     void expireDelivery(const std::string& delivery);
     /// What the relay holds of an object, for tests.
     [[nodiscard]] std::optional<std::int64_t> received(const std::string& share, int object);
+    /// The file that holds an object's bytes as they came.
+    [[nodiscard]] std::filesystem::path objectFile(const std::string& share, int object) const
+    {
+        return objectPath(share, object);
+    }
+    /// The sender's key and the wrapped share key with which a claim was approved, as sent.
+    [[nodiscard]] std::optional<std::pair<std::string, std::string>> claimAnswer(const std::string& share,
+                                                                                 const std::string& claim);
 
     RelayFaults& faults() { return faults_; }
 
@@ -91,6 +99,7 @@ private:
         std::optional<std::string> salt;
         double createdAt = 0;
         bool answered = false;
+        std::optional<std::pair<std::string, std::string>> approval;
     };
     struct Share {
         std::string code, upload, account, delivery;

@@ -577,6 +577,8 @@ void StandInRelay::routes()
             return;
         }
         claim->answered = true;
+        if (*approve)
+            claim->approval = std::pair(*text(*body, "sender_pub"), *text(*body, "wrapped"));
         reply(response, 200);
     });
 }

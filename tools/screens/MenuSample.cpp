@@ -69,6 +69,13 @@ public:
         return IncomingNow::of(progress);
     }
     std::vector<PairedDevice> pairedDevices() const override { return devices_; }
+    std::vector<Agent> agents() const override
+    {
+        std::vector<Agent> list;
+        for (const auto& name : state_.value(QStringLiteral("agents")).toStringList())
+            list.push_back({name, name, name.contains(QStringLiteral("laptop"))});
+        return list;
+    }
     std::optional<PairedDevice> pendingDevice() const override
     {
         if (!state_.value(QStringLiteral("pending")).toBool())
@@ -91,6 +98,7 @@ public:
     void beginPairing() override {}
     void cancelPendingDevice() override {}
     Task<bool> unpair(PairedDevice) override { co_return true; }
+    void disconnectAgent(const QString&) override {}
     Task<bool> renewLegacyCode() override { co_return true; }
 
 private:

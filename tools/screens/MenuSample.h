@@ -13,7 +13,8 @@
 namespace plivok::screens {
 
 /// A menu filled from a scene's state instead of a running hub, for the screenshots:
-/// {items, received, failure, incoming, devices, pending, screen, receiving, name}.
+/// {items, received, failure, incoming, devices, agents, pending, screen, receiving, name}; the scene
+/// itself takes `more` and `armed`.
 class MenuSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace plivok::screens {
@@ -13,6 +15,15 @@ struct SceneState {
     QString name;
     QVariantMap model;
 };
+
+/// A state's model from names and values, the names written as plain C strings.
+inline QVariantMap modelOf(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QVariantMap map;
+    for (const auto& [name, value] : values)
+        map.insert(QString::fromLatin1(name), value);
+    return map;
+}
 
 /// A QML file whose root item has `property var model`, drawn once for each of its states.
 struct Scene {
@@ -40,5 +51,7 @@ void addWelcomeScenes(SceneRegistry& registry);
 void addMenuScenes(SceneRegistry& registry);
 /// The installer's window: first install, update, downgrade, working, its failures and the flight.
 void addInstallerScenes(SceneRegistry& registry);
+/// The tray icon in its looks and the arrival panel with every kind of notice.
+void addStatusBarScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

@@ -43,8 +43,11 @@ void pump(int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds)
+    while (timer.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Objects that QML destroyed go only here, as they would in the running program's loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 bool render(const Scene& scene, const SceneState& state, Language language, int scale, const QDir& out)
@@ -102,6 +105,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addWelcomeScenes(registry);
     addMenuScenes(registry);
     addInstallerScenes(registry);
+    addStatusBarScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {
@@ -125,9 +129,10 @@ int main(int argc, char** argv)
 {
     // Each scale runs in a process of its own, since Qt reads the scale factor once at start.
     const char* scaleVariable = std::getenv("PLIVOK_SCREENS_SCALE");
+    // Nothing is shown, so no display is needed, not even by the process that only starts the others.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (scaleVariable) {
         ::setenv("QT_SCALE_FACTOR", scaleVariable, 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::unsetenv("QT_SCREEN_SCALE_FACTORS");
         ::unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -104,6 +104,7 @@ int usage()
                "       plivok-media pack OUTDIR FILE TYPE KIND SIZE\n"
                "       plivok-media poster OUTFILE FILE TYPE KIND\n"
                "       plivok-media preview OUTFILE FILE SIDE\n"
+               "       plivok-media png OUTFILE FILE\n"
                "       plivok-media duration FILE\n",
                stderr);
     return 2;
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
     if (verb != "duration") {
         // Results go into a folder that must already be there; a file verb names one inside it.
         std::error_code error;
-        const std::filesystem::path target = (verb == "poster" || verb == "preview")
+        const std::filesystem::path target = (verb == "poster" || verb == "preview" || verb == "png")
                                                  ? std::filesystem::path(args[0]).parent_path()
                                                  : std::filesystem::path(args[0]);
         if (!std::filesystem::is_directory(target.empty() ? "." : target, error)) {
@@ -180,6 +181,16 @@ int main(int argc, char** argv)
         if (side < 1 || side > 4096)
             return usage();
         return writeResult(args[0], jpegOf(Thumbnails::picture(args[1], side), 85)) ? 0 : 1;
+    }
+    if (verb == "png" && count == 2) {
+        std::optional<QByteArray> png;
+        if (const auto source = ImageSource::open(args[1]))
+            if (const auto pixels = ImageCodecs::decode(*source)) {
+                png = ImageCodecs::encodePNG(*pixels, {}, {});
+                if (png->isEmpty())
+                    png.reset();
+            }
+        return writeResult(args[0], png) ? 0 : 1;
     }
     if (verb == "duration" && count == 1) {
         const auto seconds = Thumbnails::duration(args[0]);

@@ -4,6 +4,7 @@
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
 #include "tests/app/hub/DesktopFakes.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -35,30 +36,13 @@ public:
 };
 
 // A Station that is never started: card links touch neither the listener nor the network.
-struct CardDesk {
-    std::filesystem::path root = test::freshFolder("cards");
-    Settings settings{root / "settings.json"};
-    MemorySecretStore keys;
-    MemorySharedStore shared;
-    ManualClock clock;
+struct CardDesk : Grounds {
     FakeConfirmations confirmations;
     Screens screens;
     FakeExchange exchange;
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     clock,
-                     {root / "Downloads", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     nullptr,
-                     &confirmations,
-                     &screens}};
+    Station station{parts({.confirmations = &confirmations, .revealer = &screens})};
 
-    CardDesk() { station.setCardExchange(&exchange); }
+    CardDesk() : Grounds("cards") { station.setCardExchange(&exchange); }
 };
 
 QString cardLink(const char* scheme, const char* host)

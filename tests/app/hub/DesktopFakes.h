@@ -85,17 +85,18 @@ public:
     explicit FakeAgents(Clock& clock) : clock_(clock) {}
     std::vector<ProjectFolder> projectFolders() const override { return {}; }
     std::vector<CodeAgent> installedAgents() const override { return {}; }
-    Task<PlivResponse> startSession(PlivRequest, std::vector<std::filesystem::path>, QString, QString, CodeAgent,
-                                    std::vector<ProjectFolder>) override
+    Task<PlivResponse> startSession(PlivRequest, std::vector<std::filesystem::path>, QString prompt, QString folder,
+                                    CodeAgent agent, std::vector<ProjectFolder>) override
     {
+        started.push_back({std::move(prompt), std::move(folder), agent});
         co_return PlivResponse{};
     }
     Task<PlivResponse> handOver(PlivRequest, std::vector<std::filesystem::path>) override { co_return PlivResponse{}; }
     Task<std::optional<Run>> claudeRun(QString) override { co_return run; }
-    Task<void> stopRun(PlivSession session) override
+    Task<bool> stopRun(PlivSession session) override
     {
         stopped.push_back(session.backgroundID);
-        co_return;
+        co_return stops;
     }
     Task<void> watch() override
     {
@@ -108,7 +109,15 @@ public:
         co_await clock_.sleep(std::chrono::hours{1});
     }
 
+    struct Started {
+        QString prompt;
+        QString folder;
+        CodeAgent agent;
+    };
     std::optional<Run> run;
+    /// What stopping a run reports.
+    bool stops = true;
+    std::vector<Started> started;
     std::vector<QString> stopped;
     int watches = 0;
     int watching = 0;

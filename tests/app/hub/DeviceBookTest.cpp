@@ -1,4 +1,5 @@
 #include "app/hub/DeviceBook.h"
+#include "app/hub/PairedDevices.h"
 #include "base/Clock.h"
 #include "base/PrivateFile.h"
 #include "platform/Keychain.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace plivok;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -194,4 +196,33 @@ TEST(PairedDevice, AnAbsentMarkIsNotAFalseOne)
     const auto json = Json::encode(a);
     EXPECT_FALSE(json.contains("viaInvite"));
     EXPECT_EQ(Json::decode<PairedDevice>(json), a);
+}
+
+TEST(PairedDevices, WhichUnconfirmedEntriesAreStale)
+{
+    Book b;
+    PairedDevices devices(b.book);
+    const auto now = b.clock.now();
+    const auto entry = [&](QString id, bool confirmed, std::optional<std::chrono::seconds> left,
+                           std::optional<bool> invited) {
+        PairedDevice made = device(std::move(id), confirmed);
+        if (left)
+            made.expires = ReferenceTime::from(now + *left);
+        made.viaInvite = invited;
+        return made;
+    };
+    const PairedDevice shown = entry(QStringLiteral("pokazywany01"), false, 300s, std::nullopt);
+    devices.setPending(shown);
+    const std::tuple<const char*, PairedDevice, bool> cases[] = {
+        {"confirmed, even past its time", entry(QStringLiteral("potwierdzon"), true, -5s, std::nullopt), false},
+        {"the legacy entry", entry(QStringLiteral("legacy"), false, std::nullopt, std::nullopt), false},
+        {"the code on show", shown, false},
+        {"a code no longer on show", entry(QStringLiteral("staryKod001"), false, 300s, false), true},
+        {"a code whose time is up", entry(QStringLiteral("pokazywany01"), false, 0s, std::nullopt), true},
+        {"invited, within its time", entry(QStringLiteral("zaproszony1"), false, 1s, true), false},
+        {"invited, past its time", entry(QStringLiteral("zaproszony2"), false, 0s, true), true},
+        {"unconfirmed without a time", entry(QStringLiteral("bezCzasu001"), false, std::nullopt, true), true},
+    };
+    for (const auto& [what, listed, stale] : cases)
+        EXPECT_EQ(devices.isStale(listed, now), stale) << what;
 }

@@ -39,6 +39,7 @@ struct Sessions {
         control.setDesktop(&desktop);
         control.setConfirmations(&confirmations);
         control.setAgents(&agents);
+        desktop.resumeHandler = QStringLiteral("resumer.desktop");
     }
     [[nodiscard]] const PlivSession& kept(const QString& backgroundID) const { return *book.find(backgroundID); }
 };
@@ -224,13 +225,38 @@ TEST(Sessions, HandedOffFailedAndUnknownSessions)
     EXPECT_EQ(s.desktop.opened,
               (std::vector<FakeDesktop::Opened>{{QStringLiteral("claude://resume?session=") + uuid, true}}));
 
-    // No resume link without a UUID, but the run is stopped and the session handed off all the same.
+    // A session without a resume link is left as it is: its run goes on and it stays watched.
     s.desktop.opened.clear();
     test::run(s.control.handOver(s.kept(QStringLiteral("word"))));
     EXPECT_TRUE(s.desktop.opened.empty());
-    EXPECT_TRUE(s.kept(QStringLiteral("word")).handedOff);
-    EXPECT_EQ(s.agents.stopped, std::vector<QString>{QStringLiteral("word")});
-    EXPECT_EQ(s.confirmations.asked.size(), 1U);
+    EXPECT_FALSE(s.kept(QStringLiteral("word")).handedOff);
+    EXPECT_TRUE(s.agents.stopped.empty());
+    EXPECT_TRUE(s.confirmations.asked.empty());
+}
+
+TEST(Sessions, HandedOverOnlyOnceStoppedAndOpened)
+{
+    const struct {
+        const char* what;
+        bool handler, stops, opens, stopped, handedOff;
+    } rows[] = {
+        {"no application for resume links", false, true, true, false, false},
+        {"the run does not go", true, false, true, true, false},
+        {"the app does not take the link", true, true, false, true, false},
+        {"both work", true, true, true, true, true},
+    };
+    for (const auto& row : rows) {
+        Sessions s;
+        s.book.add(session(QStringLiteral("bg")));
+        if (!row.handler)
+            s.desktop.resumeHandler.reset();
+        s.agents.stops = row.stops;
+        s.desktop.linksOpen = row.opens;
+        test::run(s.control.handOver(s.kept(QStringLiteral("bg"))));
+        EXPECT_EQ(!s.agents.stopped.empty(), row.stopped) << row.what;
+        EXPECT_EQ(s.kept(QStringLiteral("bg")).handedOff, row.handedOff) << row.what;
+        EXPECT_EQ(s.kept(QStringLiteral("bg")).addedToClaude == true, row.handedOff) << row.what;
+    }
 }
 
 TEST(Sessions, TheConfirmationNamesTheSession)

@@ -7,6 +7,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -143,19 +144,9 @@ struct Harness {
     }
     void make(bool waitUntilListening = true)
     {
-        station = std::make_unique<Station>(Station::Parts{settings,
-                                                           keys,
-                                                           shared,
-                                                           *stationClock,
-                                                           linkClock,
-                                                           {downloads, root / "data", root / "cache"},
-                                                           QStringLiteral("Biurko"),
-                                                           false,
-                                                           false,
-                                                           true,
-                                                           &clipboard,
-                                                           nullptr,
-                                                           nullptr});
+        auto parts = stationParts(root, settings, keys, shared, *stationClock, linkClock, {.clipboard = &clipboard});
+        parts.folders.downloads = downloads;
+        station = std::make_unique<Station>(std::move(parts));
         station->onArrival = [this](const Arrival& arrival) { announced.push_back(arrival); };
         if (relay)
             station->setRelay(relay);

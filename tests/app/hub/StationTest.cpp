@@ -145,3 +145,38 @@ TEST(Station, ALockedKeyringIsWaitedForAndTheListenerComesUpWithItsKeys)
                            h.endpoint(), link.deviceKey(), h.clock));
     EXPECT_EQ(h.station->inbox().front().text, u"po odblokowaniu");
 }
+
+TEST(Station, UnpairingAlsoCutsWhatAnEarlierListenerKept)
+{
+    Harness h;
+    const auto link = *h.station->legacyPairingLink();
+    auto connection = test::run(
+        Uplink::dial(h.endpoint(), link.deviceKey(), std::nullopt, Duration::zero(), Uplink::dialTimeout, h.clock));
+    ASSERT_TRUE(test::waitFor([&] { return h.station->openConnections() == 1; }));
+    h.station->beginPairing(); // a restart that lets open connections finish
+    ASSERT_TRUE(test::waitFor([&] { return h.station->pendingDevice().has_value(); }));
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    EXPECT_EQ(h.station->openConnections(), 1U);
+    ASSERT_TRUE(test::run(h.station->unpair(h.station->devices().front())));
+    EXPECT_TRUE(test::waitFor([&] { return h.station->openConnections() == 0; }));
+}
+
+TEST(Station, AKeyThatCannotBeChangedChangesNothing)
+{
+    Harness h;
+    const auto link = *h.station->legacyPairingLink();
+    ASSERT_FALSE(test::run(Uplink::request(PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), std::nullopt,
+                                                              link.deviceKey()),
+                                           {}, h.endpoint(), link.deviceKey(), h.clock, std::chrono::seconds{10}))
+                     .error);
+    const auto devices = h.station->devices();
+    h.keys.locked = true;
+    EXPECT_FALSE(test::run(h.station->unpair(devices.front())));
+    EXPECT_FALSE(test::run(h.station->renewLegacyCode()));
+    h.keys.locked = false;
+    EXPECT_EQ(h.station->devices(), devices);
+    EXPECT_EQ(h.station->legacyPairingLink()->key, link.key);
+    test::run(Uplink::send({OutgoingItem::text(QStringLiteral("dalej"), QStringLiteral("text"))}, h.endpoint(),
+                           link.deviceKey(), h.clock)); // the old key still gets through
+    EXPECT_EQ(h.station->inbox().front().text, u"dalej");
+}

@@ -2,6 +2,7 @@
 #include "kit/link/OutgoingItem.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/Uplink.h"
+#include "tests/app/hub/DesktopFakes.h"
 #include "tests/app/hub/StationHarness.h"
 
 using namespace plivok;
@@ -131,4 +132,108 @@ TEST(PairingCodes, DieAtTenMinutes)
         h.endpoint(), staleLink.deviceKey(), h.clock, 10s));
     EXPECT_TRUE(refused.error);
     EXPECT_FALSE(h.station->devices().back().confirmed);
+}
+
+TEST(RequestTrust, SyncRefusesForeignCardsAndKeepsTheRememberedKey)
+{
+    Paired p;
+    const DeviceIdentity other{X25519::PrivateKey::generate()};
+    const std::pair<DeviceCard, QString> refused[] = {
+        {DeviceCard(p.phone, DeviceKind::mac, u"Udaje Maca"), QStringLiteral("Zła wizytówka")},
+        {DeviceCard(p.phone, DeviceKind::agent, u"Agent"), QStringLiteral("Zła wizytówka")},
+    };
+    for (const auto& [card, error] : refused)
+        EXPECT_EQ(p.ask(p.sync(p.phone, card, p.link.key)).error, error) << card.name.toStdString();
+
+    const auto accepted = p.ask(p.sync(p.phone, p.card, p.link.key));
+    ASSERT_FALSE(accepted.error);
+    ASSERT_TRUE(accepted.cards);
+    ASSERT_EQ(accepted.cards->size(), 2U); // the computer's own card first, then the phones it knows
+    EXPECT_EQ(accepted.cards->front().kind, DeviceKind::mac);
+    EXPECT_EQ(accepted.cards->back().pub, p.card.pub);
+    EXPECT_EQ(accepted.wantsAccount, true);
+    EXPECT_FALSE(accepted.wantsPerson); // the phone named no person: never a false, only absent
+
+    // A new phone key on the same pairing is not taken over.
+    const DeviceCard newKey{other, DeviceKind::iphone, u"Telefon"};
+    EXPECT_EQ(p.ask(p.sync(other, newKey, p.link.key)).error, u"Połącz to urządzenie z Makiem od nowa"_qs);
+    EXPECT_EQ(p.h.station->devices().front().card->pub, p.card.pub);
+}
+
+TEST(RequestTrust, ACardKeyBelongsToOneDeviceAtATime)
+{
+    Paired p;
+    ASSERT_FALSE(p.ask(p.sync(p.phone, p.card, p.link.key)).error);
+
+    // The same phone pairs again under a new code and syncs there.
+    p.h.station->beginPairing();
+    ASSERT_TRUE(test::waitFor([&] { return p.h.station->pendingDevice().has_value(); }));
+    const auto code = *p.h.station->pairingLink(*p.h.station->pendingDevice());
+    ASSERT_TRUE(test::waitFor([&] { return p.h.station->status() == Station::Status::listening; }));
+    const auto askWith = [&](PlivRequest request) {
+        return test::run(Uplink::request(std::move(request), {}, p.h.endpoint(), code.deviceKey(), p.h.clock, 10s));
+    };
+    ASSERT_FALSE(
+        askWith(PlivRequest::hello(code.deviceID, QStringLiteral("iPhone"), std::nullopt, code.deviceKey())).error);
+    EXPECT_EQ(p.h.station->devices().back().name, u"iPhone 2"); // the first one keeps "iPhone"
+    EXPECT_FALSE(p.h.station->pendingDevice());
+    ASSERT_FALSE(
+        askWith(PlivRequest::sync(p.card, p.phone.privateKey(), p.macKey, true, code.deviceID, code.key)).error);
+
+    EXPECT_FALSE(p.h.station->devices().front().card);
+    EXPECT_EQ(p.h.station->devices().back().card->pub, p.card.pub);
+    // The old entry has no card now, so it may not start sessions until it syncs again.
+    EXPECT_EQ(
+        p.ask(PlivRequest::folders().provenForSession(p.phone.privateKey(), p.macKey, std::nullopt, p.link.key)).error,
+        unrecognised);
+}
+
+TEST(RequestTrust, AnAccountIsTakenOnlyWhileTheComputerAsksForOne)
+{
+    Paired p;
+    const RelayAccount account{*UrlText::parse(u"https://relay.example.test"), QString(16, u'a')};
+    const auto handOver = [&] {
+        return p.ask(
+            PlivRequest::relayAccount(account, p.card, p.phone.privateKey(), p.macKey, std::nullopt, p.link.key));
+    };
+    EXPECT_FALSE(handOver().error);
+    EXPECT_EQ(p.relay.adopted, account);
+    EXPECT_EQ(handOver().error, u"Nieznane urządzenie"_qs); // it has one now
+}
+
+TEST(Dispatcher, ChecksInOrderAndPassesTheFolderAsSent)
+{
+    Paired p;
+    FakeAgents agents{p.h.clock};
+    p.h.station->setAgents(&agents);
+    ASSERT_FALSE(p.ask(p.sync(p.phone, p.card, p.link.key)).error);
+    const auto proven = [&](PlivRequest request) {
+        return request.provenForSession(p.phone.privateKey(), p.macKey, std::nullopt, p.link.key);
+    };
+
+    auto blank = PlivRequest::startSession(QStringLiteral(" \n\t "), QStringLiteral("/p"), CodeAgent::claude);
+    blank.device = QStringLiteral("nieznane-id"); // refused for what it lacks before anyone is asked who sent it
+    auto noFolder = proven(PlivRequest::startSession(QStringLiteral("popraw"), QString(), CodeAgent::claude));
+    auto unknownTool = PlivRequest::startSession(QStringLiteral("popraw"), QStringLiteral("/p"), CodeAgent::claude);
+    unknownTool.agent = QStringLiteral("inny");
+    auto noTool =
+        PlivRequest::startSession(QStringLiteral("  popraw testy\n"), QStringLiteral(" /p "), CodeAgent::claude);
+    noTool.agent.reset();
+    const std::pair<PlivRequest, std::optional<QString>> cases[] = {
+        {blank, QStringLiteral("Brakuje promptu albo folderu")},
+        {noFolder, QStringLiteral("Brakuje promptu albo folderu")},
+        {proven(unknownTool), QStringLiteral("Zaktualizuj Plivok na Macu")},
+        {proven(noTool), std::nullopt},
+    };
+    for (const auto& [request, error] : cases)
+        EXPECT_EQ(p.ask(request).error, error) << request.prompt.value_or(QString()).toStdString();
+
+    ASSERT_EQ(agents.started.size(), 1U);
+    EXPECT_EQ(agents.started[0].prompt, u"popraw testy");
+    EXPECT_EQ(agents.started[0].folder, u" /p "); // the session starter judges the folder as it was sent
+    EXPECT_EQ(agents.started[0].agent, CodeAgent::claude);
+
+    const auto folders = p.ask(proven(PlivRequest::folders()));
+    EXPECT_FALSE(folders.error);
+    EXPECT_TRUE(folders.folders && folders.agents);
 }

@@ -18,6 +18,7 @@ public:
     std::optional<IncomingNow> now;
     std::vector<PairedDevice> paired;
     std::optional<PairedDevice> pending;
+    std::vector<Agent> pairedAgents;
     bool copies = true;
     bool mailbox = true;
 
@@ -26,6 +27,7 @@ public:
     std::vector<QString> linksCopied;
     int cancels = 0;
     int pairings = 0;
+    std::vector<QString> disconnected;
 
     static PairingLink linkFor(std::optional<QString> device)
     {
@@ -38,6 +40,7 @@ public:
     std::optional<IncomingNow> incoming() const override { return now; }
     std::vector<PairedDevice> pairedDevices() const override { return paired; }
     std::optional<PairedDevice> pendingDevice() const override { return pending; }
+    std::vector<Agent> agents() const override { return pairedAgents; }
     std::optional<PairingLink> legacyPairingLink() override { return linkFor(std::nullopt); }
     std::optional<PairingLink> pairingLink(const PairedDevice& device) const override { return linkFor(device.id); }
     bool copiesOnArrival() const override { return copies; }
@@ -57,6 +60,12 @@ public:
         tell();
     }
     Task<bool> unpair(PairedDevice) override { co_return true; }
+    void disconnectAgent(const QString& id) override
+    {
+        disconnected.push_back(id);
+        std::erase_if(pairedAgents, [&](const Agent& agent) { return agent.id == id; });
+        tell();
+    }
     Task<bool> renewLegacyCode() override { co_return true; }
 
     void tell()

@@ -6,11 +6,14 @@
 #include "tests/support/Wait.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +27,10 @@ void pump(int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds)
+    while (timer.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 /// The menu's content in a window of its own, over a hub the test fills.
@@ -132,6 +137,32 @@ TEST(MenuScreen, LoadsInEveryStateWithoutWarnings)
     }
 }
 
+TEST(MenuScreen, TheFirstTabShowsTheCodeUntilSomethingArrives)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        int items;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"nothing ever", false, 0, "QrCodeImage"},
+        {"emptied since", true, 0, "EmptyState"},
+        {"items", true, 2, "SentGrid"},
+    };
+    for (const auto& [name, received, items, shown] : cases) {
+        Menu menu;
+        menu.station.received = received;
+        for (int i = 0; i < items; ++i)
+            menu.station.items.push_back(test::fileArrival(i, QStringLiteral("plik%1.pdf").arg(i)));
+        ASSERT_TRUE(menu.show()) << name;
+        for (const char* type : {"QrCodeImage", "EmptyState", "SentGrid"}) {
+            const auto found = menu.all(type, [](QQuickItem* item) { return item->isVisible(); });
+            EXPECT_EQ(found.size(), std::strcmp(type, shown) == 0 ? 1u : 0u) << name << ": " << type;
+        }
+    }
+}
+
 TEST(MenuScreen, TilesOpenCopyAndCarryTheirItem)
 {
     Menu menu;
@@ -187,6 +218,97 @@ TEST(MenuScreen, GoingBackDiscardsAWaitingDeviceFirst)
     // A screen this menu does not have is not opened.
     menu.model->open(QStringLiteral("people"));
     EXPECT_EQ(menu.model->screen(), "tabs");
+}
+
+QQuickItem* named(Menu& menu, const char* type, const QString& name)
+{
+    const auto found = menu.all(
+        type, [&](QQuickItem* item) { return item->isVisible() && item->property("name").toString() == name; });
+    return found.empty() ? nullptr : found.front();
+}
+
+TEST(MenuScreen, AnAgentIsDisconnectedOnlyByASecondClick)
+{
+    Menu menu;
+    menu.station.pairedAgents = {{"a1", "<b>x</b>", false}, {"a2", "Agent w pracowni", true}};
+    ASSERT_TRUE(menu.show());
+    menu.model->open(QStringLiteral("devices"));
+    pump(100);
+    auto* row = named(menu, "AgentRow", QStringLiteral("<b>x</b>"));
+    auto* gone = named(menu, "AgentRow", QStringLiteral("Agent w pracowni"));
+    ASSERT_TRUE(row && gone);
+    EXPECT_EQ(gone->property("note").toString(), "Odłączył się");
+    EXPECT_EQ(row->property("note").toString(), "");
+
+    // The first click arms and warns; the cancel circle takes it back.
+    QMetaObject::invokeMethod(row, "disconnectClick");
+    EXPECT_TRUE(row->property("armed").toBool());
+    EXPECT_EQ(row->property("note").toString(), "Nie wyśle ani nie odbierze już nic");
+    const auto circles = menu.all("CancelCircle", [](QQuickItem* item) { return item->isVisible(); });
+    ASSERT_EQ(circles.size(), 1u);
+    QMetaObject::invokeMethod(circles[0], "clicked");
+    EXPECT_FALSE(row->property("armed").toBool());
+    EXPECT_TRUE(menu.station.disconnected.empty());
+
+    // Armed again, the second click disconnects that agent alone.
+    QMetaObject::invokeMethod(row, "disconnectClick");
+    QMetaObject::invokeMethod(row, "disconnectClick");
+    EXPECT_EQ(menu.station.disconnected, std::vector<QString>{"a1"});
+    pump(100);
+    EXPECT_FALSE(named(menu, "AgentRow", QStringLiteral("<b>x</b>")));
+    EXPECT_TRUE(named(menu, "AgentRow", QStringLiteral("Agent w pracowni")));
+}
+
+TEST(MenuScreen, ANewDeviceReplacesTheListWithItsCode)
+{
+    Menu menu;
+    menu.station.received = true; // so the main page shows no code of its own
+    menu.station.paired.push_back({.id = "a", .name = "iPhone Ani", .confirmed = true});
+    ASSERT_TRUE(menu.show());
+    menu.model->open(QStringLiteral("devices"));
+    pump(100);
+    const auto add = QStringLiteral("Dodaj iPhone'a lub iPada");
+    ASSERT_TRUE(named(menu, "KeyButton", add));
+    EXPECT_TRUE(menu.all("QrCodeImage", [](QQuickItem* item) { return item->isVisible(); }).empty());
+
+    menu.station.pending = PairedDevice{.id = "nowe", .name = "Nowe"};
+    menu.station.tell();
+    pump(100);
+    EXPECT_FALSE(named(menu, "KeyButton", add));
+    EXPECT_FALSE(named(menu, "ListRow", QStringLiteral("iPhone Ani")));
+    EXPECT_EQ(menu.all("QrCodeImage", [](QQuickItem* item) { return item->isVisible(); }).size(), 1u);
+
+    // Discarded, the list comes back alone.
+    menu.model->goBack();
+    pump(100);
+    EXPECT_TRUE(named(menu, "ListRow", QStringLiteral("iPhone Ani")));
+    EXPECT_TRUE(menu.all("QrCodeImage", [](QQuickItem* item) { return item->isVisible(); }).empty());
+}
+
+TEST(MenuScreen, TabReachesEveryControlInTurn)
+{
+    Menu menu;
+    menu.station.failing = QStringLiteral("Nie mogę nasłuchiwać w sieci lokalnej.");
+    menu.station.items = {test::fileArrival(1, QStringLiteral("raport.pdf"))};
+    auto* view = menu.show();
+    ASSERT_TRUE(view);
+    menu.window.requestActivate();
+    ASSERT_TRUE(test::waitFor([&] { return menu.window.isActive(); }));
+    view->forceActiveFocus();
+    const auto focused = [&]() -> QString {
+        auto* item = menu.window.activeFocusItem();
+        return item ? item->property("name").toString() + item->property("text").toString() : QString();
+    };
+    QStringList visited;
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent press{QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier};
+        QKeyEvent release{QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier};
+        QCoreApplication::sendEvent(&menu.window, &press);
+        QCoreApplication::sendEvent(&menu.window, &release);
+        visited << focused();
+    }
+    const QStringList expected{"Wysłane", "Więcej", "Spróbuj ponownie", "raport.pdf", "Wysłane"};
+    EXPECT_EQ(visited, expected);
 }
 
 TEST(MenuScreen, TheFirstRunCodeScansToThePairingLink)

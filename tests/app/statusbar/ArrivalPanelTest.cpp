@@ -17,8 +17,8 @@ struct Recorded final : NoticeActions {
     void copy(const Arrival& arrival) override { done.push_back("copy " + arrival.name.toStdString()); }
     void open(const fs::path& file) override { done.push_back("open " + file.filename().string()); }
     void reveal(const fs::path& file) override { done.push_back("reveal " + file.filename().string()); }
-    void freeSpace() override { done.push_back("free"); }
-    void showSession(const SessionNotice&) override { done.push_back("session"); }
+    void downloadsSettings(bool permissions) override { done.push_back(permissions ? "allow" : "free"); }
+    void showSession(const PlivSession& session) override { done.push_back("session " + session.id.toStdString()); }
 };
 
 PlacementRequest topRight(double iconX)
@@ -33,6 +33,15 @@ PlacementRequest topRight(double iconX)
 Arrival photo()
 {
     return {QUuid::createUuid(), QStringLiteral("IMG_1.jpg"), ItemKind::photo, fs::path{"/d/IMG_1.jpg"}, {}, {}};
+}
+
+PlivSession session(const char* folder)
+{
+    PlivSession out;
+    out.id = QStringLiteral("s1");
+    out.folder = QString::fromUtf8(folder);
+    out.prompt = QStringLiteral("x");
+    return out;
 }
 
 struct Panel {
@@ -117,7 +126,7 @@ TEST(ArrivalPanel, StandingNoticesStayAndIgnoreHovering)
 TEST(ArrivalPanel, HoveringKeepsATimedNoticeUntilThePointerLeaves)
 {
     Panel p;
-    p.panel.show({SessionNotice{"/src/sklep", "x", {}, std::nullopt}}, topRight(600));
+    p.panel.show({session("/src/sklep")}, topRight(600));
     p.advance(1s);
     p.panel.stage().hover(true);
     p.advance(30s);
@@ -176,6 +185,27 @@ TEST(ArrivalPanel, ButtonsActAndTheCopyClosesAMomentLater)
     p.panel.stage().tap();
     EXPECT_EQ(p.actions.done.back(), "reveal IMG_1.jpg");
     EXPECT_FALSE(p.panel.current());
+}
+
+TEST(ArrivalPanel, EachButtonDoesItsJobThenTheNoticeGoes)
+{
+    auto lost = photo();
+    lost.url = "/elsewhere/IMG_1.jpg";
+    const std::pair<Notice, std::string> cases[] = {
+        {{lost}, "allow"},
+        {{ReceiveShortfall{ItemKind::video, 1, 5'000'000'000, 1'000'000}}, "free"},
+        {{session("/src/sklep")}, "session s1"},
+        {{photo()}, "open IMG_1.jpg"},
+    };
+    for (const auto& [notice, done] : cases) {
+        Panel p;
+        p.panel.show(notice, topRight(600));
+        const auto buttons = p.panel.stage().noticeWords().buttons.size();
+        ASSERT_GT(buttons, 0U) << done;
+        p.panel.stage().press(int(buttons) - 1);
+        EXPECT_EQ(p.actions.done, std::vector<std::string>{done});
+        EXPECT_FALSE(p.panel.current()) << done;
+    }
 }
 
 TEST(ArrivalPanel, UnderReducedMotionTheBeadNeitherPulsesNorWaits)
@@ -260,6 +290,8 @@ TEST(StatusBar, AnOpenMenuSuppressesThePanel)
     d.bar.showNotice({photo()});
     EXPECT_FALSE(d.bar.arrivalPanel().current());
     EXPECT_EQ(d.bar.drawnIcon()->look, IconState::Look::active);
+    EXPECT_TRUE(d.station.isMenuOpen());
+    EXPECT_FALSE(d.bar.menuWindow().settled());
     d.advance(300ms);
     EXPECT_TRUE(d.bar.menuWindow().settled());
 
@@ -267,6 +299,7 @@ TEST(StatusBar, AnOpenMenuSuppressesThePanel)
     d.bar.incomingChanged(IncomingNow{"a", ItemKind::file, 0.3, "", std::nullopt});
     d.menu.close();
     EXPECT_FALSE(d.bar.menuWindow().settled());
+    EXPECT_FALSE(d.station.isMenuOpen());
     d.bar.incomingChanged(IncomingNow{"a", ItemKind::file, 0.6, "", std::nullopt});
     EXPECT_FALSE(d.bar.arrivalPanel().current());
 

@@ -87,7 +87,7 @@ TEST(NoticeWords, ArrivalsSayWhereTheyAreAndOfferWhatIsLeftToDo)
          listing({lost.id}),
          "raport.pdf",
          "Nie trafiło do Pobranych",
-         {"Pokaż w plikach"}},
+         {"Pozwól"}},
         {"a parcel of one from a stranger",
          {ParcelNotice{photo, 1, "Ania", false}},
          listing({}),
@@ -167,8 +167,14 @@ TEST(NoticeWords, CountsTakeEachLanguagesForms)
 TEST(NoticeWords, OtherNoticesHaveTheirOwnWordsAndFaces)
 {
     const Language::Binding polish{Language::pl};
-    SessionNotice session{"/home/ola/src/sklep", "popraw\ntesty", {}, CodeAgent::codex};
-    SessionNotice withPicture{"/home/ola/src/sklep", "x", {"/tmp/a.png"}, std::nullopt};
+    PlivSession session;
+    session.folder = QStringLiteral("/home/ola/src/sklep");
+    session.prompt = QStringLiteral("popraw\ntesty");
+    session.agent = CodeAgent::codex;
+    PlivSession withPicture;
+    withPicture.folder = QStringLiteral("/home/ola/src/sklep/");
+    withPicture.prompt = QStringLiteral("x");
+    withPicture.attachments = {QStringLiteral("/tmp/a.png")};
     ReceiveShortfall shortfall{ItemKind::video, 1, 2'100'000'000, 1'300'000'000};
     struct Case {
         Notice notice;

@@ -4,9 +4,11 @@
 #include "tests/app/welcome/FlowHarness.h"
 #include "tests/support/Wait.h"
 
+#include <QMouseEvent>
 #include <QProcess>
 #include <QQmlProperty>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,14 @@ QString textOf(QQuickItem* root, const char* name)
 {
     auto* item = test::QmlScene::find(root, QString::fromLatin1(name));
     return item ? item->property("text").toString() : QStringLiteral("<none>");
+}
+
+// A pointer event straight to the window, as the windowing system would deliver it.
+void mouse(QQuickWindow& window, QEvent::Type type, QPoint at)
+{
+    const auto buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event{type, at, window.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier};
+    QCoreApplication::sendEvent(&window, &event);
 }
 
 } // namespace
@@ -96,6 +106,39 @@ TEST(Cards, AThrowInstallsOnlyPastItsThresholds)
     EXPECT_DOUBLE_EQ(rules.follow(-120), -120);
 }
 
+TEST(Cards, TheHelloCardIsThrownUpwardsOnlyWhenItMayInstall)
+{
+    struct Case {
+        const char* mode;
+        int dy;
+        double followed; // where the card stands just before the release
+        int installs;
+    };
+    const Case cases[] = {
+        {"ready", -120, -120, 1},  {"ready", -80, -80, 0},
+        {"ready", 100, 15, 0}, // a downward drag holds back and never installs
+        {"failed", -120, -120, 1}, {"working", -120, 0, 0},
+    };
+    for (const auto& [mode, dy, followed, installs] : cases) {
+        test::QmlScene scene;
+        auto* root = scene.load(card(QStringLiteral("HelloCard { property int installs: 0; mode: \"%1\"; "
+                                                    "onInstall: installs++ }")
+                                         .arg(QLatin1StringView(mode))));
+        ASSERT_TRUE(root);
+        // From an empty spot of the card, in steps slow enough to leave no speed at the release.
+        const QPoint start{185, 160};
+        mouse(scene.window(), QEvent::MouseButtonPress, start);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::qWait(10);
+            mouse(scene.window(), QEvent::MouseMove, start + QPoint{0, dy * step / 10});
+        }
+        EXPECT_DOUBLE_EQ(root->property("drag").toDouble(), followed) << mode << " " << dy;
+        QTest::qWait(150);
+        mouse(scene.window(), QEvent::MouseButtonRelease, start + QPoint{0, dy});
+        EXPECT_EQ(root->property("installs").toInt(), installs) << mode << " " << dy;
+    }
+}
+
 TEST(Cards, ThePermissionsButtonWaitsForBothRows)
 {
     const std::tuple<QString, QString, bool, QString> cases[] = {
@@ -142,6 +185,18 @@ TEST(Cards, TheFlickCardTurnsIntoThePasteCard)
     EXPECT_EQ(textOf(root, "title"), u"Ctrl+V.");
     EXPECT_EQ(textOf(root, "body"), u"Tekst");
     EXPECT_EQ(textOf(root, "done"), u"Gotowe");
+}
+
+TEST(Cards, ThePairingCardOffersOnlyALinkItHas)
+{
+    const std::tuple<QString, bool> cases[] = {{"", false}, {"vesmarick://pair?k=abc", true}};
+    for (const auto& [link, offered] : cases) {
+        test::QmlScene scene;
+        auto* root = scene.load(card(QStringLiteral("PairCard { link: \"%1\" }").arg(link)));
+        ASSERT_TRUE(root);
+        EXPECT_EQ(test::QmlScene::find(root, "copy")->isEnabled(), offered) << link.toStdString();
+        EXPECT_EQ(test::QmlScene::find(root, "code")->property("valid").toBool(), offered) << link.toStdString();
+    }
 }
 
 TEST(Cards, ThePairingCodeReadsAsTheLinkItself)

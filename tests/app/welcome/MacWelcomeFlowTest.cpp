@@ -184,3 +184,22 @@ TEST(MacWelcomeFlow, ThePasteCardTellsWhereTheItemIs)
         EXPECT_EQ(flow->property("arrivalText").toString(), text) << arrival.name.toStdString();
     }
 }
+
+TEST(MacWelcomeFlow, ThePairingLinkIsTheStationsCurrentOneOrNone)
+{
+    test::FlowHarness h;
+    auto flow = h.flow(MacWelcomeStep::pair);
+    // Before the Station's first start nobody has read the key: no link rather than a made-up one.
+    EXPECT_TRUE(flow->pairingLink().isEmpty());
+    h.station->start(false);
+    ASSERT_TRUE(test::waitFor([&] { return !flow->pairingLink().isEmpty(); }));
+    const auto first = flow->pairingLink();
+    EXPECT_EQ(first, h.station->legacyPairingLink()->url().text());
+
+    // A renewed code replaces the shown one; the old one no longer pairs.
+    ASSERT_TRUE(test::run(h.station->renewLegacyCode()));
+    ASSERT_TRUE(test::waitFor([&] {
+        const auto now = h.station->legacyPairingLink();
+        return now && flow->pairingLink() == now->url().text() && flow->pairingLink() != first;
+    }));
+}

@@ -23,4 +23,18 @@ Rectangle {
         menu: sample.menu
         Component.onCompleted: if (scene.model.more) view.openMore()
     }
+    // A choice armed for its second click, as after the first click on the agent's row.
+    Timer {
+        running: scene.model.armed !== undefined
+        interval: 50
+        onTriggered: {
+            const visit = item => {
+                if (item.agentName === scene.model.armed && item.disconnectClick)
+                    item.disconnectClick()
+                for (let i = 0; i < item.children.length; ++i)
+                    visit(item.children[i])
+            }
+            visit(view)
+        }
+    }
 }

@@ -1,0 +1,202 @@
+#include "app/send/FolderPacker.h"
+
+#include "app/send/ZipNames.h"
+#include "base/Await.h"
+#include "base/CrossThread.h"
+#include "base/Log.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace plivok {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const Log log{"wysyłanie"};
+
+bool isUtf8(const std::string& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size()))));
+    return !decoder.hasError();
+}
+
+struct Callbacks {
+    const std::function<bool()>* stop;
+    const std::function<void(double)>* progress;
+};
+
+void reportProgress(zip_t*, double fraction, void* state)
+{
+    const auto* callbacks = static_cast<Callbacks*>(state);
+    if (*callbacks->progress)
+        (*callbacks->progress)(fraction);
+}
+
+int cancelRequested(zip_t*, void* state)
+{
+    return (*static_cast<Callbacks*>(state)->stop)() ? 1 : 0;
+}
+
+/// Unix mode bits in the external attributes, so that unzippers restore modes and links.
+void setMode(zip_t* archive, zip_int64_t index, mode_t mode)
+{
+    zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
+}
+
+bool addEntry(zip_t* archive, const fs::directory_entry& entry, const std::string& name)
+{
+    const zip_flags_t encoding = isUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW;
+    struct stat info{};
+    if (::lstat(entry.path().c_str(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode)) {
+        const zip_int64_t index = zip_dir_add(archive, (name + '/').c_str(), encoding);
+        if (index < 0)
+            return false;
+        setMode(archive, index, info.st_mode);
+        return true;
+    }
+    zip_source_t* source = nullptr;
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (error)
+            return false;
+        void* copy = std::malloc(target.size() + 1);
+        if (!copy)
+            return false;
+        std::memcpy(copy, target.data(), target.size());
+        source = zip_source_buffer(archive, copy, target.size(), 1);
+        if (!source) {
+            std::free(copy);
+            return false;
+        }
+    } else if (S_ISREG(info.st_mode)) {
+        source = zip_source_file(archive, entry.path().c_str(), 0, -1);
+        if (!source)
+            return false;
+    } else {
+        return true; // pipes, sockets and devices have no content to send
+    }
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, encoding);
+    if (index < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    if (S_ISLNK(info.st_mode))
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    setMode(archive, index, info.st_mode);
+    return true;
+}
+
+} // namespace
+
+struct FolderPacker::State {
+    std::atomic<bool> stopped = false;
+};
+
+FolderPacker::FolderPacker() : state_(std::make_shared<State>()), self_(std::make_shared<FolderPacker*>(this)) {}
+
+bool FolderPacker::stopped() const
+{
+    return state_->stopped.load();
+}
+
+FolderPacker::~FolderPacker()
+{
+    stop();
+}
+
+void FolderPacker::stop()
+{
+    state_->stopped = true;
+}
+
+bool FolderPacker::write(const fs::path& folder, const fs::path& archivePath, const std::function<bool()>& stop,
+                         const std::function<void(double)>& progress)
+{
+    int error = 0;
+    zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+    if (!archive)
+        return false;
+    const auto fail = [&] {
+        zip_discard(archive);
+        std::error_code ignored;
+        fs::remove(archivePath, ignored);
+        return false;
+    };
+    const std::string top = folder.filename().string();
+    if (!addEntry(archive, fs::directory_entry(folder), top))
+        return fail();
+    std::error_code walkError;
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::none, walkError);
+    for (; !walkError && walk != fs::recursive_directory_iterator(); walk.increment(walkError)) {
+        if (stop())
+            return fail();
+        const std::string name = (fs::path(top) / walk->path().lexically_relative(folder)).generic_string();
+        if (!addEntry(archive, *walk, name))
+            return fail();
+    }
+    if (walkError)
+        return fail();
+    Callbacks callbacks{&stop, &progress};
+    zip_register_progress_callback_with_state(archive, 0.005, reportProgress, nullptr, &callbacks);
+    zip_register_cancel_callback_with_state(archive, cancelRequested, nullptr, &callbacks);
+    if (zip_close(archive) != 0) {
+        log.notice("archiwum się nie zapisało: %1", QString::fromUtf8(zip_strerror(archive)));
+        return fail();
+    }
+    return !stop();
+}
+
+Task<std::optional<std::vector<fs::path>>> FolderPacker::pack(std::vector<fs::path> folders, fs::path into)
+{
+    std::vector<fs::path> archives;
+    QObject* home = detail::homeOf(QThread::currentThread());
+    const auto state = state_;
+    const std::weak_ptr<FolderPacker*> self = self_;
+    const double count = double(folders.size());
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const fs::path box = into / ("zip-" + std::to_string(i));
+        if (state->stopped)
+            co_return std::nullopt;
+        std::error_code error;
+        fs::create_directories(box, error);
+        if (error)
+            co_return std::nullopt;
+        const fs::path source = fs::canonical(folders[i], error);
+        if (error)
+            co_return std::nullopt;
+        const fs::path archive = box / (source.filename().string() + ".zip");
+        const bool written = co_await offThread([source, archive, state, home, self, i, count] {
+            const std::function<void(double)> report = [home, self, i, count](double fraction) {
+                CrossThread::post(home, [self, fraction, i, count] {
+                    if (const auto alive = self.lock(); alive && (*alive)->progress)
+                        (*alive)->progress((double(i) + fraction) / count);
+                });
+            };
+            return write(source, archive, [state] { return state->stopped.load(); }, report);
+        });
+        if (!written || state->stopped)
+            co_return std::nullopt;
+        try {
+            co_await offThread([archive] { ZipNames::markUTF8(archive); });
+        } catch (const std::exception&) {
+            // The archive stays as it was written; its names then go without the flag.
+        }
+        archives.push_back(archive);
+    }
+    co_return archives;
+}
+
+} // namespace plivok

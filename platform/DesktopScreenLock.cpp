@@ -1,0 +1,137 @@
+#include "platform/DesktopScreenLock.h"
+
+#include "base/Log.h"
+
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+#include <unistd.h>
+
+namespace plivok {
+
+namespace {
+
+const Log log{"ekran"};
+const QString login = QStringLiteral("org.freedesktop.login1");
+const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// The screen savers that say when they are shown: the freedesktop one and GNOME's.
+struct Saver {
+    const char* service;
+    const char* path;
+    const char* interface;
+};
+constexpr Saver savers[] = {
+    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"},
+    {"org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver"},
+    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
+};
+
+} // namespace
+
+QString DesktopScreenLock::sessionPath(const QString& id)
+{
+    // As sd_bus_path_encode: every byte that is not an ASCII letter or digit, and a leading digit,
+    // becomes "_" and two lower-case hexadecimal digits.
+    QString path = QStringLiteral("/org/freedesktop/login1/session/");
+    const QByteArray bytes = id.toUtf8();
+    if (bytes.isEmpty())
+        return path + u'_';
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (letter || (digit && i > 0))
+            path += QChar::fromLatin1(c);
+        else
+            path += u'_' + QString::number(std::uint8_t(c), 16).rightJustified(2, u'0');
+    }
+    return path;
+}
+
+DesktopScreenLock::DesktopScreenLock(QObject* parent)
+    : ScreenLock(parent), system_(QDBusConnection::systemBus()), session_(QDBusConnection::sessionBus())
+{
+    if (session_.isConnected()) {
+        for (const auto& saver : savers)
+            session_.connect(QString::fromLatin1(saver.service), QString::fromLatin1(saver.path),
+                             QString::fromLatin1(saver.interface), QStringLiteral("ActiveChanged"), this,
+                             SLOT(saverActiveChanged(bool)));
+    }
+    if (!system_.isConnected()) {
+        log.notice("brak magistrali systemowej: blokada ekranu tylko od wygaszacza");
+        return;
+    }
+    const QString id = qEnvironmentVariable("XDG_SESSION_ID");
+    if (!id.isEmpty()) {
+        watchSession(sessionPath(id));
+        return;
+    }
+    auto call = QDBusMessage::createMethodCall(login, QStringLiteral("/org/freedesktop/login1"),
+                                               QStringLiteral("org.freedesktop.login1.Manager"),
+                                               QStringLiteral("GetSessionByPID"));
+    call << quint32(::getpid());
+    auto* watcher = new QDBusPendingCallWatcher(system_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> reply = *done;
+        if (reply.isError()) {
+            log.notice("logind nie zna tej sesji: blokada ekranu tylko od wygaszacza");
+            return;
+        }
+        watchSession(reply.value().path());
+    });
+}
+
+void DesktopScreenLock::watchSession(const QString& path)
+{
+    sessionPath_ = path;
+    if (!system_.connect(login, path, properties, QStringLiteral("PropertiesChanged"), this,
+                         SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList))))
+        log.warning("nie można słuchać logind: %1", system_.lastError().message());
+    readLockedHint();
+}
+
+void DesktopScreenLock::readLockedHint()
+{
+    auto call = QDBusMessage::createMethodCall(login, sessionPath_, properties, QStringLiteral("Get"));
+    call << sessionInterface << QStringLiteral("LockedHint");
+    auto* watcher = new QDBusPendingCallWatcher(system_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *done;
+        if (reply.isError())
+            return;
+        hinted_ = reply.value().variant().toBool();
+        update();
+    });
+}
+
+void DesktopScreenLock::sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                                 const QStringList& invalidated)
+{
+    if (interface != sessionInterface)
+        return;
+    if (const auto found = changed.find(QStringLiteral("LockedHint")); found != changed.end()) {
+        hinted_ = found->toBool();
+        update();
+    } else if (invalidated.contains(QStringLiteral("LockedHint"))) {
+        readLockedHint();
+    }
+}
+
+void DesktopScreenLock::saverActiveChanged(bool active)
+{
+    saver_ = active;
+    update();
+}
+
+void DesktopScreenLock::update()
+{
+    set(hinted_ || saver_);
+}
+
+} // namespace plivok
