@@ -5,9 +5,10 @@
 #   - idle after the menu was opened and closed: resident memory and CPU over 20 s;
 #   - 1 GiB thrown by the stand-in phone into Downloads, against the bare OpenSSL loop on loopback;
 #   - 10,000 files of 4 KiB against 1,000, and how late the running copy answers a second start meanwhile.
-source "$(dirname "$0")/common.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/demo/session.sh"
+session_isolate "$0" "$@"
+source "$root/bench/common.sh"
 status=0
 plivok='' server=''
 cleanup() {

@@ -10,6 +10,7 @@ bin=${PLIVOK_BIN:?}
 rounds=${1:-8}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/demo/session.sh"
+session_isolate "$0" "$@"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plivok-sigkill-XXXXXX")
 plivok=''
 finish() {

@@ -9,6 +9,7 @@ bin=$(cd "${1:?the folder of the built programs}" && pwd)
 out=${2:?the folder for the screenshots}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
+session_isolate "$0" "$@"
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)

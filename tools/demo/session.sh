@@ -4,6 +4,8 @@
 # of every system path, so nothing here can start a real one. Sourced; every process started here is
 # remembered by id and ended by session_stop, and only those.
 #
+#   session_isolate CMD…    runs the calling script again in a network namespace where only loopback
+#                           exists, where this user may make one; plivok listens on every interface
 #   session_start SCRATCH   session_home, session_bus, then the screen, window manager and tray
 #   session_home SCRATCH    the home, XDG and runtime folders and the stub tools; exports HOME and the rest
 #   session_bus SCRATCH     the private session bus; exports DBUS_SESSION_BUS_ADDRESS
@@ -13,6 +15,16 @@
 
 session_pids=()
 spawned=''
+
+session_isolate() {
+    if [ "${PLIVOK_ISOLATED:-}" = 1 ]; then
+        ip link set lo up
+        return 0
+    fi
+    if unshare --net --map-root-user true 2>/dev/null; then
+        PLIVOK_ISOLATED=1 exec unshare --net --map-root-user "$@"
+    fi
+}
 
 session_spawn() {
     local log=$1
