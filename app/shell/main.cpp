@@ -142,7 +142,9 @@ int main(int argc, char** argv)
     ProcessRunner helperRunner{clock};
     MediaHelper media{helperRunner, MediaHelper::besideThisProgram(),
                       Folders::ensurePrivate(folders.temporary() / "media")};
-    auto previews = std::make_shared<MediaPreviews>(media);
+    // Documents show the pictures that the desktop's file managers keep of them.
+    auto previews =
+        std::make_shared<MediaPreviews>(media, DesktopThumbnails{xdg("XDG_CACHE_HOME", home, ".cache") / "thumbnails"});
     const UiEnvironment::Services ui{.clock = &clock, .previews = previews, .reduceMotion = reduceMotion};
     QQmlEngine engine;
     ShellQml::install(engine, ui);
