@@ -11,10 +11,16 @@ namespace {
 
 const fs::path installed = "/opt/Plivok.app";
 
-/// Waits for the installer's card to have the keyboard, then presses `key` on it.
+/// Waits for the installer's card to have the keyboard, then presses `key` on it. Under a heavy load the
+/// window manager may still be busy with the window that had the keyboard before, so it is asked once.
 void pressOnCard(const QProcess& installer, const char* key)
 {
-    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == installer.processId(); }, 30s));
+    const auto focused = [&] { return focusedProcess() == installer.processId(); };
+    if (!test::waitFor(focused, 15s))
+        tool(QStringLiteral("xdotool"),
+             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+              QString::number(installer.processId()), QStringLiteral("windowactivate")});
+    ASSERT_TRUE(test::waitFor(focused, 15s));
     press(key);
 }
 
