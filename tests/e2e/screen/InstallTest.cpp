@@ -2,7 +2,9 @@
 // own, empty one), makes older copies quit, hands over to the installed copy and leaves.
 #include "tests/e2e/screen/Program.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 using namespace plivok::e2e;
 namespace test = plivok::test;
@@ -16,7 +18,10 @@ const fs::path installed = "/opt/Plivok.app";
 void pressOnCard(const QProcess& installer, const char* key)
 {
     const auto focused = [&] { return focusedProcess() == installer.processId(); };
-    if (!test::waitFor(focused, 15s))
+    QDeadlineTimer patience(15'000);
+    while (!focused() && !patience.hasExpired())
+        QThread::msleep(50);
+    if (!focused())
         tool(QStringLiteral("xdotool"),
              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
               QString::number(installer.processId()), QStringLiteral("windowactivate")});
