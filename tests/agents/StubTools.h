@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 // A stand-in for a coding tool. It never reaches a real one: every place it is found at is below the
 // test's own folder. It records its arguments (NUL-separated) and working folder in `STUB_DIR`, and
-// answers from files there, so a test says what the tool prints.
+// answers from files there, so a test says what the tool prints. A Codex run stays while "linger" exists,
+// and ignores being asked to end when it says "stubborn".
 inline constexpr char stubScript[] = R"stub(#!/bin/bash
 d="$STUB_DIR"
 case "$1" in
@@ -36,8 +37,12 @@ case "$1" in
   stop) printf '%s\n' "$2" >> "$d/stopped" ;;
   hang) trap '' TERM; echo started > "$d/hanging"; while :; do sleep 1; done ;;
   exec)
-    printf '%s\0' "$@" > "$d/args"; pwd > "$d/cwd"
+    printf '%s\0' "$@" > "$d/args"; pwd > "$d/cwd"; echo $$ > "$d/pid"
     cat "$d/events" 2>/dev/null
+    if [ -f "$d/linger" ]; then
+      [ "$(cat "$d/linger")" = stubborn ] && trap '' TERM
+      while :; do sleep 1; done
+    fi
     exit "$(cat "$d/status" 2>/dev/null || echo 0)" ;;
   *)
     printf '%s\0' "$@" > "$d/args"; pwd > "$d/cwd"
