@@ -69,7 +69,7 @@ struct NoHost final : SessionHost {
     [[nodiscard]] bool isResumeAppFrontmost() const override { return false; }
     [[nodiscard]] bool canResume() const override { return false; }
     Task<bool> openResume(PlivSession, bool) override { co_return false; }
-    [[nodiscard]] std::optional<Duration> sinceLastInput() const override { return std::nullopt; }
+    Task<std::optional<Duration>> sinceLastInput() override { co_return std::nullopt; }
 };
 
 struct HandOver : StubTools {

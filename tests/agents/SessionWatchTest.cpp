@@ -45,7 +45,7 @@ struct Host final : SessionHost {
         opened.emplace_back(session.id, raise);
         co_return opens;
     }
-    [[nodiscard]] std::optional<Duration> sinceLastInput() const override { return idle; }
+    Task<std::optional<Duration>> sinceLastInput() override { co_return idle; }
 };
 
 struct Watch : StubTools {
