@@ -20,6 +20,7 @@
 #include "base/Log.h"
 #include "kit/media/MediaHelper.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/DesktopIdleTime.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv)
     AutostartLoginStart loginStart{Autostart{configHome}, thisProgram(running), running ? running->icon() : fs::path()};
     CurlHttpClient http{clock};
     StationHub* hubRef = nullptr;
+    DesktopIdleTime idleTime;
     // Plugged into the Station, so made before it and gone after it.
     std::unique_ptr<StationAgents> agents;
     StatusBarFront* barRef = nullptr;
@@ -200,6 +202,7 @@ int main(int argc, char** argv)
                 .runner = runner,
                 .clock = clock,
                 .desktop = &handlers,
+                .idle = &idleTime,
             });
             hub->station().setAgents(agents.get());
             return hub;
