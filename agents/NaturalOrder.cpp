@@ -2,7 +2,6 @@
 
 #include "base/Language.h"
 
-
 namespace plivok {
 
 NaturalOrder::NaturalOrder()
