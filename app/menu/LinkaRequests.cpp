@@ -5,8 +5,7 @@
 
 namespace plivok {
 
-LinkaRequests::LinkaRequests(MacLinka& linka, Station& station, Postbox* postbox)
-    : linka_(linka), station_(station), postbox_(postbox)
+LinkaRequests::LinkaRequests(MacLinka& linka, Phones phones) : linka_(linka), phones_(std::move(phones))
 {
     tagChanges_ = QObject::connect(&linka, &MacLinka::tagChanged, [this] {
         if (changed)
@@ -27,11 +26,18 @@ std::vector<DeviceCard> LinkaRequests::askable(bool canSend, const std::optional
     return MacLinka::askablePhones(paired);
 }
 
+LinkaRequests::Phones LinkaRequests::phonesOf(Station& station, Postbox* postbox)
+{
+    return [&station, postbox] {
+        if (!postbox)
+            return std::vector<DeviceCard>{};
+        return askable(postbox->sender() != nullptr, postbox->deviceCard(), station.confirmedCards());
+    };
+}
+
 std::vector<DeviceCard> LinkaRequests::askablePhones() const
 {
-    if (!postbox_)
-        return {};
-    return askable(postbox_->sender() != nullptr, postbox_->deviceCard(), station_.confirmedCards());
+    return phones_ ? phones_() : std::vector<DeviceCard>{};
 }
 
 void LinkaRequests::ask(AskWant want, const DeviceCard& phone)

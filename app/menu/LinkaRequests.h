@@ -4,17 +4,20 @@
 
 #include <QMetaObject>
 
+#include <functional>
+
 namespace plivok {
 
 class Postbox;
 class Station;
 
-/// The menu's requests to a phone, kept by the Station's request keeper: its phones are the confirmed
-/// paired ones, and only while the Postbox can send parcels and this computer's card can be answered.
+/// The menu's requests to a phone, kept by the request keeper.
 class LinkaRequests final : public MenuRequests {
 public:
-    /// Without a Postbox no phone can be asked.
-    LinkaRequests(MacLinka& linka, Station& station, Postbox* postbox = nullptr);
+    using Phones = std::function<std::vector<DeviceCard>()>;
+
+    /// `phones` gives the phones to offer whenever the menu asks.
+    LinkaRequests(MacLinka& linka, Phones phones);
     ~LinkaRequests() override;
     LinkaRequests(const LinkaRequests&) = delete;
     LinkaRequests& operator=(const LinkaRequests&) = delete;
@@ -27,11 +30,13 @@ public:
     /// The phones to offer: none without a parcel sender or without an own card that can be answered.
     [[nodiscard]] static std::vector<DeviceCard> askable(bool canSend, const std::optional<DeviceCard>& own,
                                                          const std::vector<DeviceCard>& paired);
+    /// The confirmed paired phones that askable() keeps, while the Postbox can send and this computer's
+    /// card names its mailbox. Without a Postbox none. Both outlive what is given.
+    [[nodiscard]] static Phones phonesOf(Station& station, Postbox* postbox);
 
 private:
     MacLinka& linka_;
-    Station& station_;
-    Postbox* postbox_;
+    Phones phones_;
     QMetaObject::Connection tagChanges_;
 };
 
