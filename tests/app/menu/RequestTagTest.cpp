@@ -5,13 +5,13 @@
 #include "app/ui/UiEnvironment.h"
 #include "capsules/MacLinka.h"
 #include "tests/app/menu/Fakes.h"
+#include "tests/app/menu/ShownMenu.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -43,13 +43,7 @@ public:
 
 DeviceCard phone(std::uint8_t key, QString name)
 {
-    Key32 pub{};
-    pub.fill(key);
-    DeviceCard card(pub, DeviceKind::iphone, name, UrlText::parse(u"https://relay.invalid").value());
-    card.box = "box";
-    card.post = "post";
-    card.asks = true;
-    return card;
+    return test::deviceCard(key, DeviceKind::iphone, std::move(name));
 }
 
 /// The menu over a real request keeper whose time and sending the test moves.
@@ -70,15 +64,9 @@ public:
     {
         model = std::make_unique<MenuModel>(station, desktop, clock);
         model->setRequests(&requests);
-        QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
-        EXPECT_FALSE(component.isError()) << component.errorString().toStdString();
-        view.reset(qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(model.get())}})));
+        view = test::showMenuView(engine, window, *model);
         if (!view)
             return nullptr;
-        view->setParentItem(window.contentItem());
-        window.resize(320, 600);
-        window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         return view.get();
     }

@@ -2,6 +2,7 @@
 #include "app/menu/LinkaRequests.h"
 #include "app/menu/MoreMenu.h"
 #include "base/Language.h"
+#include "tests/app/menu/Fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -95,16 +96,7 @@ TEST(TagRules, TheRingShowsTheTimeLeftOnlyWhileTheRequestIsOpen)
 
 DeviceCard card(std::uint8_t key, DeviceKind kind, QString name, std::optional<bool> asks = true, bool reachable = true)
 {
-    Key32 pub{};
-    pub.fill(key);
-    DeviceCard card(pub, kind, name);
-    if (reachable) {
-        card.server = UrlText::parse(u"https://relay.invalid").value();
-        card.box = "box";
-        card.post = "post";
-    }
-    card.asks = asks;
-    return card;
+    return test::deviceCard(key, kind, std::move(name), asks, reachable);
 }
 
 TEST(LinkaRequests, OffersOnlyPhonesThatCanAnswerAComputerThatCanBeAnswered)
