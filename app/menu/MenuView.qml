@@ -23,8 +23,14 @@ FocusScope {
 
     function openMore() {
         overlay.present(view.menu.moreEntries, more.mapToItem(view, more.width, more.height + 4).x - 236,
-                        more.mapToItem(view, 0, more.height + 4).y, entry => view.menu.run(entry.command), true,
+                        more.mapToItem(view, 0, more.height + 4).y, entry => view.runMore(entry), true,
                         tx("Więcej"))
+    }
+    function runMore(entry) {
+        if (entry.phone)
+            view.menu.request.ask(entry.phone, entry.want)
+        else
+            view.menu.run(entry.command)
     }
     function showContext(target, x, y, entries, act) {
         const at = target.mapToItem(view, x, y)
@@ -137,6 +143,30 @@ FocusScope {
                 onRetry: view.menu.retry()
             }
             Item { width: 1; height: 10 }
+        }
+
+        // The open request to a phone; a new request is a new tag, let down afresh.
+        Item {
+            id: tagBlock
+            readonly property var request: view.menu ? view.menu.request : null
+            readonly property bool shown: request !== null && request.shown
+            // Changes only with the request, not with its phase, so a tag stays itself while it moves.
+            readonly property string tagId: shown ? request.id : ""
+            readonly property var reflow: TagLayout.reflow(Paper.reduceMotion)
+            width: 292
+            height: shown ? TagLayout.cardHeight + TagLayout.gapAfter : 0
+            z: 1
+            Behavior on height {
+                enabled: view.window !== null && view.window.settled
+                NumberAnimation { duration: tagBlock.reflow.duration; easing: tagBlock.reflow.curve }
+            }
+            Repeater {
+                model: tagBlock.tagId !== "" ? [tagBlock.tagId] : []
+                RequestTag {
+                    width: 292
+                    request: tagBlock.request
+                }
+            }
         }
 
         Column {
