@@ -54,6 +54,7 @@ StationHub::StationHub(Parts parts)
     });
     station_->setDesktop(parts.desktop.handlers);
     station_->setLoginStart(parts.desktop.login);
+    agentBook_ = std::make_unique<SharedAgentBook>(*shared_, folders.support(), parts.http, parts.clock);
     postbox_ = std::make_unique<Postbox>(Postbox::Parts{
         .settings = *settings_,
         .secrets = *keys_,
@@ -65,7 +66,7 @@ StationHub::StationHub(Parts parts)
         .macName = macName,
         .power = nullptr,
         .sanitizer = std::move(parts.sanitizer),
-        .agents = nullptr,
+        .agents = agentBook_.get(),
     });
     station_->setRelay(postbox_.get());
 }

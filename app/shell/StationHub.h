@@ -2,6 +2,7 @@
 
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
+#include "app/shell/SharedAgentBook.h"
 #include "app/shell/ShellPorts.h"
 #include "platform/Folders.h"
 
@@ -63,6 +64,7 @@ private:
     std::optional<QString> group_;
     std::unique_ptr<SecretStore> keys_;
     std::unique_ptr<SharedStore> shared_;
+    std::unique_ptr<SharedAgentBook> agentBook_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;
 };

@@ -4,6 +4,7 @@
 #include "app/shell/AutostartLoginStart.h"
 #include "app/shell/DesktopConfirmations.h"
 #include "app/shell/DesktopHandlersOnOpener.h"
+#include "app/shell/InboxDrop.h"
 #include "app/shell/Installer.h"
 #include "app/shell/InstallerScene.h"
 #include "app/shell/MotionPreference.h"
@@ -161,6 +162,8 @@ int main(int argc, char** argv)
     CurlHttpClient http{clock};
     StationHub* hubRef = nullptr;
     DesktopIdleTime idleTime;
+    // Things handed over for the next Claude Code session wait here for its hook.
+    const InboxDrop inbox{folders.support() / "Claude"};
     // Plugged into the Station, so made before it and gone after it.
     std::unique_ptr<StationAgents> agents;
     StatusBarFront* barRef = nullptr;
@@ -202,6 +205,7 @@ int main(int argc, char** argv)
                 .runner = runner,
                 .clock = clock,
                 .desktop = &handlers,
+                .drop = &inbox,
                 .idle = &idleTime,
             });
             hub->station().setAgents(agents.get());

@@ -1,3 +1,4 @@
+#include "app/shell/InboxDrop.h"
 #include "app/shell/StationAgents.h"
 #include "kit/identity/KeyBytes.h"
 #include "kit/link/OutgoingItem.h"
@@ -30,7 +31,9 @@ struct Phone : StubTools {
     DeviceIdentity phone{X25519::PrivateKey::generate()};
     DeviceCard card{phone, DeviceKind::iphone, u"Telefon"};
     ProcessRunner runner{h.clock};
-    StationAgents agents{{.station = *h.station, .places = places(), .runner = runner, .clock = h.clock}};
+    InboxDrop inbox{root / "support" / "Claude"};
+    StationAgents agents{
+        {.station = *h.station, .places = places(), .runner = runner, .clock = h.clock, .drop = &inbox}};
     std::vector<QString> started, failures;
 
     Phone()
@@ -116,6 +119,31 @@ TEST(StartSession, ThePhonesPromptReachesTheToolAsOneInertArgumentInTheChosenFol
     EXPECT_EQ(p.started, std::vector{sessionID});
     EXPECT_TRUE(p.failures.empty());
     EXPECT_EQ(p.h.station->tab(), Station::Tab::sessions);
+    EXPECT_TRUE(p.h.station->hasReceived());
+}
+
+TEST(StartSession, AHandOverWaitsInTheInboxAndTheHookIsRegistered)
+{
+    Phone p;
+    fs::create_directories(p.home / ".claude");
+    const auto shot = p.root / "zrzut.png";
+    std::ofstream(shot) << "png";
+    auto request = PlivRequest::handOver(text(p.project), QStringLiteral("popraw to"), CodeAgent::claude);
+    const auto reply = p.ask(p.proven(std::move(request)), {OutgoingItem::file(shot)});
+
+    ASSERT_FALSE(reply.error) << reply.error->toStdString();
+    EXPECT_FALSE(p.launched());
+    std::vector<fs::path> waiting;
+    for (const auto& entry : fs::directory_iterator(p.root / "support/Claude/czeka"))
+        waiting.push_back(entry.path());
+    ASSERT_EQ(waiting.size(), 1u);
+    QFile parcel(waiting.front());
+    ASSERT_TRUE(parcel.open(QIODevice::ReadOnly));
+    const auto lines = QString::fromUtf8(parcel.readAll()).split(u'\n');
+    EXPECT_EQ(lines.front(), text(p.project));
+    QFile settings(p.home / ".claude/settings.json");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("support/Claude/hak.zsh"));
     EXPECT_TRUE(p.h.station->hasReceived());
 }
 
