@@ -3,6 +3,7 @@
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 #include "app/shell/ShellPorts.h"
+#include "app/shell/StationCardExchange.h"
 #include "platform/Folders.h"
 
 #include <memory>
@@ -17,8 +18,8 @@ class SecretStore;
 class Settings;
 class SharedStore;
 
-/// The hub of a normal start: the settings, the keychain's stores, the Station over them and its
-/// Postbox, made in that order and gone in the reverse. The earlier form's settings and keys are taken
+/// The hub of a normal start: the settings, the keychain's stores, the Station over them, its
+/// Postbox and the card exchange over that, made in that order and gone in the reverse. The earlier form's settings and keys are taken
 /// over before the first store is made, so that every store works in the key group that gives.
 class StationHub final : public ShellHub {
 public:
@@ -50,6 +51,7 @@ public:
     [[nodiscard]] Station& station() { return *station_; }
     [[nodiscard]] Postbox& postbox() { return *postbox_; }
     [[nodiscard]] Settings& settings() { return *settings_; }
+    [[nodiscard]] StationCardExchange& exchange() { return *exchange_; }
     /// The key group every store was made with; none when there is none.
     [[nodiscard]] const std::optional<QString>& keychainGroup() const { return group_; }
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<SharedStore> shared_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;
+    std::unique_ptr<StationCardExchange> exchange_;
 };
 
 } // namespace plivok
