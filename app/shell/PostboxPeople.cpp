@@ -2,9 +2,7 @@
 
 namespace plivok {
 
-PostboxPeople::PostboxPeople(Postbox& postbox, OwnCards ownCards) : postbox_(postbox), ownCards_(std::move(ownCards))
-{
-}
+PostboxPeople::PostboxPeople(Postbox& postbox, OwnCards ownCards) : postbox_(postbox), ownCards_(std::move(ownCards)) {}
 
 Task<bool> PostboxPeople::keychainReady()
 {

@@ -10,11 +10,12 @@ namespace plivok {
 StationCardExchange::StationCardExchange(Parts parts)
     : postbox_(parts.postbox),
       host_(parts.postbox, std::move(parts.ownCards)),
-      core_(host_, parts.secrets, noAccount(),
-            [&http = parts.http, &clock = parts.clock](const UrlText& server) -> std::shared_ptr<PosterRegistry> {
-                return std::make_shared<BoxClient>(server, http, clock);
-            },
-            parts.clock)
+      core_(
+          host_, parts.secrets, noAccount(),
+          [&http = parts.http, &clock = parts.clock](const UrlText& server) -> std::shared_ptr<PosterRegistry> {
+              return std::make_shared<BoxClient>(server, http, clock);
+          },
+          parts.clock)
 {
     postbox_.onCard = [this](const CardOutcome& outcome) { core_.apply(outcome); };
     postbox_.onBoxReady = [this] {

@@ -18,9 +18,10 @@ class SecretStore;
 class Settings;
 class SharedStore;
 
-/// The hub of a normal start: the settings, the keychain's stores, the Station over them, its
-/// Postbox and the card exchange over that, made in that order and gone in the reverse. The earlier form's settings and keys are taken
-/// over before the first store is made, so that every store works in the key group that gives.
+/// The hub of a normal start: the settings, the keychain's stores, the Station over them, its Postbox and
+/// the card exchange over the Postbox, made in that order; each goes before what it stands on. The earlier
+/// form's settings and keys are taken over before the first store is made, so that every store works in
+/// the key group that gives.
 class StationHub final : public ShellHub {
 public:
     struct Desktop {

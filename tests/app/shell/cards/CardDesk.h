@@ -34,9 +34,8 @@ struct CardDesk {
     SystemClock clock;
     CurlHttpClient http{clock};
     RelayAccount account;
-    PersonIdentity owner = PersonIdentity::make(std::chrono::duration_cast<std::chrono::seconds>(
-                                                    SystemClock().now().time_since_epoch())
-                                                    .count());
+    PersonIdentity owner = PersonIdentity::make(
+        std::chrono::duration_cast<std::chrono::seconds>(SystemClock().now().time_since_epoch()).count());
     std::unique_ptr<Postbox> postbox;
     std::unique_ptr<StationCardExchange> exchange;
     std::vector<ReceivedParcel> received;
@@ -47,8 +46,8 @@ struct CardDesk {
     {
         settings.setText(u"defaultServer", relay.url().text());
         settings.setText(u"nameServerKey", nameKey.value_or(QString::fromStdString(relay.relay.nameKey())));
-        postbox = std::make_unique<Postbox>(
-            Postbox::Parts{settings, secrets, shared, http, clock, root / "data", root / "cache", QString::fromUtf8(name)});
+        postbox = std::make_unique<Postbox>(Postbox::Parts{settings, secrets, shared, http, clock, root / "data",
+                                                           root / "cache", QString::fromUtf8(name)});
         Timing quick;
         quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
         postbox->setReceiverTiming(quick);
@@ -75,10 +74,7 @@ struct CardDesk {
     [[nodiscard]] Key32 devicePub() const { return postbox->deviceCard()->pub; }
     [[nodiscard]] Key32 personKey() const { return postbox->person().identity()->publicKey(); }
     /// The entry of the other desk's computer in this desk's list.
-    std::optional<Person> entryFor(const CardDesk& other)
-    {
-        return people().person(other.devicePub());
-    }
+    std::optional<Person> entryFor(const CardDesk& other) { return people().person(other.devicePub()); }
 
     /// What the owner's phone hands over: a person with this computer as its main device, and with
     /// `handle` an @name claimed at the directory beforehand.
@@ -109,7 +105,8 @@ struct CardDesk {
     /// store: the people list then lives there too.
     void shareIdentity()
     {
-        shared.write(*secrets.load(QString::fromLatin1(PersonKeeper::usedKey)), QString::fromLatin1(OwnPerson::storeKey));
+        shared.write(*secrets.load(QString::fromLatin1(PersonKeeper::usedKey)),
+                     QString::fromLatin1(OwnPerson::storeKey));
         postbox->wake();
     }
 

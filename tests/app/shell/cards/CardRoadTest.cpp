@@ -20,8 +20,8 @@ bool contacts(CardDesk& a, CardDesk& b)
 {
     const auto aSeen = b.entryFor(a);
     const auto bSeen = a.entryFor(b);
-    return aSeen && bSeen && aSeen->state == Person::State::added && bSeen->state == Person::State::added
-           && aSeen->pin && bSeen->pin && aSeen->pin->person == a.personKey() && bSeen->pin->person == b.personKey()
+    return aSeen && bSeen && aSeen->state == Person::State::added && bSeen->state == Person::State::added && aSeen->pin
+           && bSeen->pin && aSeen->pin->person == a.personKey() && bSeen->pin->person == b.personKey()
            && aSeen->card.canReceive() && bSeen->card.canReceive();
 }
 
@@ -34,28 +34,40 @@ void acceptWhenAsked(CardDesk& desk, const CardDesk& asker)
         run(desk.core().accept(asking));
 }
 
-// Bartek pastes Ania's invitation link and she accepts his request.
-void befriend(CardDesk& ania, CardDesk& bartek)
-{
-    run(ania.core().prepareInvite());
-    ASSERT_TRUE(ania.core().invite());
-    ASSERT_FALSE(ania.core().inviteProblem());
-    run(bartek.core().addPasted(ania.core().invite()->shareURL()));
-    EXPECT_FALSE(bartek.core().message()) << bartek.core().message()->toStdString();
-    acceptWhenAsked(ania, bartek);
-    ASSERT_TRUE(waitFor([&] { return contacts(ania, bartek); }, std::chrono::seconds{30}));
-}
+// Ania and Bartek, each the owner of one computer, with the road between them made.
+class Contacts : public testing::Test {
+protected:
+    // Bartek pastes Ania's invitation link and she accepts his request. With `sharedList` Ania's identity,
+    // and with it her people list, is in the store her devices share.
+    void befriend(bool sharedList = false)
+    {
+        ania.becomeOwner(u"Ania"_s);
+        if (sharedList) {
+            ania.shareIdentity();
+            ASSERT_TRUE(ania.postbox->storeIsShared());
+        }
+        bartek.becomeOwner(u"Bartek"_s);
+        run(ania.core().prepareInvite());
+        ASSERT_TRUE(ania.core().invite());
+        ASSERT_FALSE(ania.core().inviteProblem());
+        run(bartek.core().addPasted(ania.core().invite()->shareURL()));
+        EXPECT_FALSE(bartek.core().message()) << bartek.core().message()->toStdString();
+        acceptWhenAsked(ania, bartek);
+        ASSERT_TRUE(waitFor([&] { return contacts(ania, bartek); }, std::chrono::seconds{30}));
+        // The answers to the cards that made them contacts are out too.
+        ASSERT_TRUE(waitFor([&] { return ania.core().busy().empty() && bartek.core().busy().empty(); }));
+    }
 
-} // namespace
-
-TEST(CardRoad, FromAPastedLinkToContactsThatShareFilesUntilOneRemovesTheOther)
-{
     InProcessRelay relay;
     CardDesk ania{relay, "ania"};
     CardDesk bartek{relay, "bartek"};
-    ania.becomeOwner(u"Ania"_s);
-    bartek.becomeOwner(u"Bartek"_s);
-    befriend(ania, bartek);
+};
+
+} // namespace
+
+TEST_F(Contacts, FromAPastedLinkToContactsThatShareFilesUntilOneRemovesTheOther)
+{
+    ASSERT_NO_FATAL_FAILURE(befriend());
 
     // The number both owners read out to each other is the same on both computers.
     const auto onAnia = ania.entryFor(bartek)->number(ania.personKey());
@@ -73,20 +85,16 @@ TEST(CardRoad, FromAPastedLinkToContactsThatShareFilesUntilOneRemovesTheOther)
 
     // Once Ania removes Bartek, the relay takes nothing more from him for her.
     const auto card = bartek.entryFor(ania)->card;
+    ASSERT_TRUE(waitFor([&] { return !ania.core().busy().contains(bartek.devicePub()); }));
     run(ania.core().remove(*ania.entryFor(bartek)));
     EXPECT_FALSE(ania.entryFor(bartek));
     EXPECT_THROW(run(bartek.sendFile(card, u"jeszcze.txt"_s), std::chrono::seconds{30}), RelayAPIError);
     EXPECT_EQ(ania.received.size(), 1U);
 }
 
-TEST(CardRoad, ACardThatRenewsAContactIsAnsweredWithTheOwnCard)
+TEST_F(Contacts, ACardThatRenewsAContactIsAnsweredWithTheOwnCard)
 {
-    InProcessRelay relay;
-    CardDesk ania{relay, "ania"};
-    CardDesk bartek{relay, "bartek"};
-    ania.becomeOwner(u"Ania"_s);
-    bartek.becomeOwner(u"Bartek"_s);
-    befriend(ania, bartek);
+    ASSERT_NO_FATAL_FAILURE(befriend());
 
     int answers = 0;
     const auto watch = bartek.core().changed.listen([&](PeopleExchange::Field field) {
@@ -98,23 +106,15 @@ TEST(CardRoad, ACardThatRenewsAContactIsAnsweredWithTheOwnCard)
     EXPECT_TRUE(contacts(ania, bartek));
 }
 
-TEST(CardRoad, AContactRemovedOnAnotherOwnDeviceLosesItsPostsHere)
+TEST_F(Contacts, AContactRemovedOnAnotherOwnDeviceLosesItsPostsHere)
 {
-    InProcessRelay relay;
-    CardDesk ania{relay, "ania"};
-    CardDesk bartek{relay, "bartek"};
-    ania.becomeOwner(u"Ania"_s);
-    ania.shareIdentity();
-    ASSERT_TRUE(ania.postbox->storeIsShared());
-    bartek.becomeOwner(u"Bartek"_s);
-    befriend(ania, bartek);
+    ASSERT_NO_FATAL_FAILURE(befriend(true));
 
     // Another of Ania's devices removed Bartek: his item in the store they share is a tombstone now.
     const auto item = PeopleStore::itemKey(bartek.personKey());
     ASSERT_TRUE(ania.shared.read(item));
-    const PeopleStore::Entry removed{std::nullopt, std::chrono::duration_cast<std::chrono::seconds>(
-                                                       ania.clock.now().time_since_epoch())
-                                                       .count()};
+    const PeopleStore::Entry removed{
+        std::nullopt, std::chrono::duration_cast<std::chrono::seconds>(ania.clock.now().time_since_epoch()).count()};
     ania.shared.write(Json::encode(removed, PeopleStore::itemOptions()), item);
     ania.postbox->reloadPeople();
     EXPECT_FALSE(ania.entryFor(bartek));
