@@ -69,11 +69,22 @@ StationHub::StationHub(Parts parts)
         .agents = agentBook_.get(),
     });
     station_->setRelay(postbox_.get());
+    exchange_ = std::make_unique<StationCardExchange>(StationCardExchange::Parts{
+        .postbox = *postbox_,
+        .secrets = *keys_,
+        .http = parts.http,
+        .clock = parts.clock,
+        .ownCards = [station = station_.get()] { return station->confirmedCards(); },
+    });
+    station_->setCardExchange(exchange_.get());
 }
 
 StationHub::~StationHub()
 {
-    // The Station holds the Postbox as its relay side: it goes first.
+    // The Station holds the card exchange and the Postbox, and the exchange the Postbox and the
+    // Station's paired devices: the exchange leaves the Station first, then each goes in turn.
+    station_->setCardExchange(nullptr);
+    exchange_.reset();
     station_.reset();
     postbox_.reset();
 }

@@ -4,6 +4,7 @@
 #include "app/hub/Station.h"
 #include "app/shell/SharedAgentBook.h"
 #include "app/shell/ShellPorts.h"
+#include "app/shell/StationCardExchange.h"
 #include "platform/Folders.h"
 
 #include <memory>
@@ -18,9 +19,10 @@ class SecretStore;
 class Settings;
 class SharedStore;
 
-/// The hub of a normal start: the settings, the keychain's stores, the Station over them and its
-/// Postbox, made in that order and gone in the reverse. The earlier form's settings and keys are taken
-/// over before the first store is made, so that every store works in the key group that gives.
+/// The hub of a normal start: the settings, the keychain's stores, the Station over them, its Postbox and
+/// the card exchange over the Postbox, made in that order; each goes before what it stands on. The earlier
+/// form's settings and keys are taken over before the first store is made, so that every store works in
+/// the key group that gives.
 class StationHub final : public ShellHub {
 public:
     struct Desktop {
@@ -51,6 +53,7 @@ public:
     [[nodiscard]] Station& station() { return *station_; }
     [[nodiscard]] Postbox& postbox() { return *postbox_; }
     [[nodiscard]] Settings& settings() { return *settings_; }
+    [[nodiscard]] StationCardExchange& exchange() { return *exchange_; }
     /// The key group every store was made with; none when there is none.
     [[nodiscard]] const std::optional<QString>& keychainGroup() const { return group_; }
 
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<SharedAgentBook> agentBook_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;
+    std::unique_ptr<StationCardExchange> exchange_;
 };
 
 } // namespace plivok
