@@ -14,7 +14,7 @@ TEST(Program, NothingListensForANewOwnerAndASecondStartPassesItsLinkOn)
     auto second = owner.start({"vesmarick://card?d=x"});
     ASSERT_TRUE(second->waitForFinished(15'000));
     EXPECT_EQ(second->exitCode(), 0);
-    // The first copy got the link: without the card exchange it says so and leaves it.
+    // The first copy got the link, and its card exchange found no card in it.
     EXPECT_TRUE(test::waitFor([&] {
         first->waitForReadyRead(50);
         return first->readAllStandardError().contains("link wizytówki");
