@@ -68,11 +68,20 @@ StationHub::StationHub(Parts parts)
         .agents = nullptr,
     });
     station_->setRelay(postbox_.get());
+    capsules_ = std::make_unique<StationCapsules>(StationCapsules::Parts{
+        .station = *station_,
+        .postbox = *postbox_,
+        .clock = parts.clock,
+        .support = folders.support(),
+        .scratch = folders.temporary(),
+    });
 }
 
 StationHub::~StationHub()
 {
-    // The Station holds the Postbox as its relay side: it goes first.
+    // The Station holds the capsules and the Postbox as its relay side: it lets go of the capsules, then
+    // goes first.
+    capsules_.reset();
     station_.reset();
     postbox_.reset();
 }

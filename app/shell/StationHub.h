@@ -3,6 +3,7 @@
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 #include "app/shell/ShellPorts.h"
+#include "app/shell/StationCapsules.h"
 #include "platform/Folders.h"
 
 #include <memory>
@@ -50,6 +51,8 @@ public:
     [[nodiscard]] Station& station() { return *station_; }
     [[nodiscard]] Postbox& postbox() { return *postbox_; }
     [[nodiscard]] Settings& settings() { return *settings_; }
+    /// The capsule keeper and the open request to a phone.
+    [[nodiscard]] StationCapsules& capsules() { return *capsules_; }
     /// The key group every store was made with; none when there is none.
     [[nodiscard]] const std::optional<QString>& keychainGroup() const { return group_; }
 
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<SharedStore> shared_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;
+    std::unique_ptr<StationCapsules> capsules_;
 };
 
 } // namespace plivok
