@@ -84,10 +84,6 @@ StationCapsules::StationCapsules(Parts parts)
     station_.setPhoneRequests(requests_.get());
 }
 
-StationCapsules::~StationCapsules()
-{
-    station_.setPhoneRequests(nullptr);
-    station_.setCapsules(nullptr);
-}
+StationCapsules::~StationCapsules() = default;
 
 } // namespace plivok

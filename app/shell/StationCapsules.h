@@ -18,8 +18,9 @@ class Postbox;
 class Station;
 
 /// The capsule keeper and the request keeper of a running copy, on the desk's real lock, sleep and idle
-/// time, plugged into the Station and the Postbox. Made after both and gone before them; the Station
-/// must let go of it first.
+/// time, plugged into the Station and the Postbox. Made after both, before the Station starts, since its
+/// listener takes the keeper as it starts; gone after the Station, whose listener thread may still hand
+/// it items until then, and before the Postbox.
 class StationCapsules {
 public:
     struct Parts {

@@ -79,10 +79,10 @@ StationHub::StationHub(Parts parts)
 
 StationHub::~StationHub()
 {
-    // The Station holds the capsules and the Postbox as its relay side: it lets go of the capsules, then
-    // goes first.
-    capsules_.reset();
+    // The Station holds the capsules and the Postbox as its relay side: it goes first, and the capsules,
+    // which send through the Postbox, before the Postbox.
     station_.reset();
+    capsules_.reset();
     postbox_.reset();
 }
 

@@ -145,8 +145,8 @@ Task<void> leave(Options options, PairingLink link, Clock& clock)
         std::shared_ptr<MacConnection> connection =
             co_await Uplink::dial(to, link.deviceKey(), std::nullopt, Duration::zero(), Uplink::dialTimeout, clock);
         HeldThrow held(std::move(items[std::size_t(index)]), connection, {});
-        co_await held.release(CapsuleTerm::make(id, when.date(), when.which() == CapsuleSlot::When::Case::sit, index,
-                                                count, now));
+        co_await held.release(
+            CapsuleTerm::make(id, when.date(), when.which() == CapsuleSlot::When::Case::sit, index, count, now));
     }
     std::printf("left capsule %s with %lld item%s\n", id.toUtf8().constData(), static_cast<long long>(count),
                 count == 1 ? "" : "s");
@@ -165,8 +165,8 @@ Task<void> command(Options options, PairingLink link, Clock& clock)
                                                          : CapsuleCommand::Verb::list;
     asked.capsule = options.id;
     const auto to = co_await findMac(options, link, clock);
-    const auto reply = co_await Uplink::request(PlivRequest::capsuleCommand(asked), {}, to, link.deviceKey(), clock,
-                                                answerTimeout);
+    const auto reply =
+        co_await Uplink::request(PlivRequest::capsuleCommand(asked), {}, to, link.deviceKey(), clock, answerTimeout);
     if (reply.error)
         throw std::runtime_error("the Mac said: " + reply.error->toStdString());
     if (options.verb == Options::Verb::release)
