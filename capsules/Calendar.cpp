@@ -32,6 +32,16 @@ std::optional<UnixTime> timeOf(const icu::Calendar& calendar)
     return UnixTime{millis / 1000.0};
 }
 
+std::optional<UnixTime> adding(const icu::TimeZone& zone, UnixTime time, UCalendarDateFields field, int amount)
+{
+    const auto calendar = calendarAt(zone, time);
+    if (!calendar)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->add(field, amount, status);
+    return U_FAILURE(status) ? std::nullopt : timeOf(*calendar);
+}
+
 } // namespace
 
 Calendar Calendar::current()
@@ -72,22 +82,12 @@ std::optional<UnixTime> Calendar::startOfDay(UnixTime time) const
 
 std::optional<UnixTime> Calendar::addingDays(UnixTime time, int days) const
 {
-    const auto calendar = calendarAt(*zone_, time);
-    if (!calendar)
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->add(UCAL_DATE, days, status);
-    return U_FAILURE(status) ? std::nullopt : timeOf(*calendar);
+    return adding(*zone_, time, UCAL_DATE, days);
 }
 
 std::optional<UnixTime> Calendar::addingHours(UnixTime time, int hours) const
 {
-    const auto calendar = calendarAt(*zone_, time);
-    if (!calendar)
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->add(UCAL_HOUR_OF_DAY, hours, status);
-    return U_FAILURE(status) ? std::nullopt : timeOf(*calendar);
+    return adding(*zone_, time, UCAL_HOUR_OF_DAY, hours);
 }
 
 std::optional<UnixTime> Calendar::settingTime(UnixTime day, int hour, int minute, int second) const

@@ -14,8 +14,6 @@
 #include "tools/phone/PhoneOptions.h"
 #include "tools/phone/PhoneRun.h"
 
-#include <QFile>
-
 #include <cstdio>
 #include <stdexcept>
 
@@ -199,14 +197,9 @@ int capsuleCommand(const QStringList& arguments)
     } catch (const std::invalid_argument& error) {
         return usageError(error);
     }
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
+    const auto link = linkFromInput();
+    if (!link)
         return 2;
-    const auto link = PairingLink::read(QString::fromUtf8(in.read(64 * 1024)));
-    if (!link) {
-        say(QStringLiteral("plivok-phone: no pairing link could be read\n"));
-        return 2;
-    }
     SystemClock clock;
     return runToEnd([&options, &link, &clock] { return command(std::move(options), std::move(*link), clock); });
 }
