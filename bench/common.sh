@@ -26,6 +26,17 @@ anonymous() {
     echo $((peak / 1024))
 }
 
+# port FILE: waits up to 10 s for a program to print its port into FILE, then prints it.
+port() {
+    local i
+    for i in $(seq 200); do
+        [ -s "$1" ] && { head -n 1 "$1"; return; }
+        sleep 0.05
+    done
+    echo "no port in $1" >&2
+    return 1
+}
+
 # median of the numbers given
 median() {
     printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'

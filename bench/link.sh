@@ -15,17 +15,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# port FILE: waits up to 10 s for a program to print its port into FILE, then prints it.
-port() {
-    local i
-    for i in $(seq 200); do
-        [ -s "$1" ] && { head -n 1 "$1"; return; }
-        sleep 0.05
-    done
-    echo "no port in $1" >&2
-    return 1
-}
-
 # resident PID: its VmRSS in kB.
 resident() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 

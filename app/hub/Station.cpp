@@ -264,7 +264,7 @@ void Station::open(const QString& link)
     }
     const auto card = DeviceCard::fromUrl(*url);
     if (!card) {
-        exchange_->setMessage(tx("To nie jest wizytówka Dudadev."));
+        exchange_->setMessage(tx("To nie jest wizytówka Plivoka."));
         reveal(Revealer::Screen::people);
         return;
     }

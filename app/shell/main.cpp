@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include <cstdlib>
 
@@ -80,6 +81,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The screens are flat paper and need no shaders: the software renderer draws them for a third of
+    // the memory that a GL stack takes. A backend named in the environment still wins.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plivok"));
     QApplication::setDesktopFileName(QStringLiteral("pl.vesmarick.Plivok"));
@@ -137,7 +142,9 @@ int main(int argc, char** argv)
     ProcessRunner helperRunner{clock};
     MediaHelper media{helperRunner, MediaHelper::besideThisProgram(),
                       Folders::ensurePrivate(folders.temporary() / "media")};
-    auto previews = std::make_shared<MediaPreviews>(media);
+    // Documents show the pictures that the desktop's file managers keep of them.
+    auto previews =
+        std::make_shared<MediaPreviews>(media, DesktopThumbnails{xdg("XDG_CACHE_HOME", home, ".cache") / "thumbnails"});
     const UiEnvironment::Services ui{.clock = &clock, .previews = previews, .reduceMotion = reduceMotion};
     QQmlEngine engine;
     ShellQml::install(engine, ui);

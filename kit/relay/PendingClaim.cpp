@@ -17,12 +17,6 @@ constexpr std::array<char32_t, 64> emojiTable{
     U'🍋', U'🍉', U'🍇', U'🍓', U'🍒', U'🥕', U'🌽', U'🍕', U'🎈', U'🎁', U'🔑', U'⚓', U'🚲', U'🚀', U'⛵', U'🎸',
 };
 
-QString emojiAt(unsigned index)
-{
-    const char32_t scalar = emojiTable[index & 63];
-    return QString::fromUcs4(&scalar, 1);
-}
-
 struct Browser {
     const char* key;
     const char* name;
@@ -57,6 +51,12 @@ PendingClaim PendingClaim::make(QString id, QByteArray publicKey, QString browse
     claim.emoji = emojiFingerprint(claim.publicKey, claim.salt);
     claim.deviceLabel = labelOf(claim.browser, claim.os);
     return claim;
+}
+
+QString PendingClaim::emojiAt(unsigned index)
+{
+    const char32_t scalar = emojiTable[index & 63];
+    return QString::fromUcs4(&scalar, 1);
 }
 
 QStringList PendingClaim::emojiFingerprint(QByteArrayView publicKey, const std::optional<QByteArray>& salt)

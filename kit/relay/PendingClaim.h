@@ -33,6 +33,9 @@ struct PendingClaim {
     /// Three emoji without a salt, four with a 16-byte one, none with a salt of another length. The
     /// table's order is part of every fingerprint the relay's web page shows, so it never changes.
     [[nodiscard]] static QStringList emojiFingerprint(QByteArrayView publicKey, const std::optional<QByteArray>& salt);
+    /// One of the 64 emoji of every comparison the owner makes by eye, by its index 0 to 63; an index
+    /// outside that range wraps.
+    [[nodiscard]] static QString emojiAt(unsigned index);
     /// "Safari na iPhonie" and the like, in the interface language; keys are compared exactly.
     [[nodiscard]] static QString labelOf(const QString& browser, const QString& os);
 

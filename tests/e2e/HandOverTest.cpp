@@ -1,6 +1,7 @@
 #include "base/Base64Url.h"
 #include "base/Ed25519.h"
 #include "base/PrivateFile.h"
+#include "kit/identity/DeviceCard.h"
 #include "kit/identity/KeyBytes.h"
 #include "kit/link/Uplink.h"
 #include "tests/app/hub/StationHarness.h"
@@ -62,6 +63,10 @@ TEST(HandOver, ThePhoneGivesTheMacItsPersonItsNameAndAnAccount)
                  link, authority.authority);
     ASSERT_EQ(synced.code, 0) << synced.err.constData();
     EXPECT_EQ(synced.out, "synced: 2 cards\nhanded the Mac an account\n"); // the Mac's own card and the phone's
+    // The phone keeps the Mac's own card, which its parcels go to.
+    const auto macCard = PrivateFile::read(folder / "phone" / "mac.json");
+    ASSERT_TRUE(macCard);
+    EXPECT_EQ(DeviceCard::fromJson(*macCard).kind, DeviceKind::mac);
 
     // The owner's person: a key that signs, and the card it signed.
     ASSERT_TRUE(side.personKey && side.person && side.personCard);

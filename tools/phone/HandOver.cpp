@@ -166,6 +166,11 @@ Task<void> run(Options options, PairingLink link, Clock& clock)
                                            owner.privateKey().seed().view().toByteArray(), signedPerson, gift));
         fail(reply);
         std::printf("synced: %zu cards\n", reply.cards ? reply.cards->size() : std::size_t{0});
+        // The Mac's own card is where `parcel --state` sends to; a newer sync brings its newer mailbox.
+        if (reply.cards)
+            for (const auto& held : *reply.cards)
+                if (bytesOf(held.pub) == QByteArrayView(macKey))
+                    PrivateFile::write(Json::encode(held), PhoneState::macCardFile(options.state));
         if (!state.account && reply.account) {
             state.account = *reply.account;
             state.save(options.state);

@@ -9,6 +9,7 @@
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/DirectUploader.h"
 #include "platform/CurlHttpClient.h"
+#include "tools/phone/PhoneState.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,6 +32,7 @@ struct Options {
     QString identity;
     QString to;
     std::optional<QString> tokenFile;
+    std::optional<QString> state;
     std::vector<QString> files;
 };
 
@@ -38,6 +40,7 @@ QString usage()
 {
     return QStringLiteral(
         "Usage: plivok-phone parcel --relay URL --identity FILE --to FILE [--token-file FILE] FILE...\n"
+        "       plivok-phone parcel --state DIR FILE...\n"
         "Sends the files to the computer as one encrypted parcel through the relay, and waits until\n"
         "every object is uploaded.\n"
         "\n"
@@ -45,6 +48,8 @@ QString usage()
         "  --identity FILE    the phone's device key, 32 bytes; made there when the file is absent\n"
         "  --to FILE          the computer's device card, JSON as the computer hands it out\n"
         "  --token-file FILE  the phone's account token, so the relay counts the parcel to it\n"
+        "  --state DIR        all of these from what 'plivok-phone sync' keeps there: the phone's own key\n"
+        "                     and account, and the card the computer last gave of itself\n"
         "\n"
         "The phone's own card, which the computer must know, is printed on standard output first.\n"
         "Exit status: 0 when every object is up, 1 when sending failed, 2 for a wrong command line.\n");
@@ -73,10 +78,15 @@ Options parse(const QStringList& arguments)
             options.to = value(at);
         else if (argument == u"--token-file")
             options.tokenFile = value(at);
+        else if (argument == u"--state")
+            options.state = value(at);
         else
             throw std::invalid_argument("unknown option " + argument.toStdString());
     }
-    if (options.relay.isEmpty() || options.identity.isEmpty() || options.to.isEmpty())
+    if (options.state
+        && (!options.relay.isEmpty() || !options.identity.isEmpty() || !options.to.isEmpty() || options.tokenFile))
+        throw std::invalid_argument("--state stands for --relay, --identity, --to and --token-file");
+    if (!options.state && (options.relay.isEmpty() || options.identity.isEmpty() || options.to.isEmpty()))
         throw std::invalid_argument("--relay, --identity and --to are needed");
     if (options.files.empty())
         throw std::invalid_argument("nothing to send");
@@ -111,18 +121,30 @@ int parcelCommand(const QStringList& arguments)
             return 0;
         }
         options = parse(arguments);
-        const auto server = UrlText::parse(options.relay);
-        if (!server)
-            throw std::invalid_argument("not a relay address: " + options.relay.toStdString());
-        const auto card = PrivateFile::read(options.to.toStdString());
-        if (!card)
-            throw std::invalid_argument("the computer's card cannot be read");
-        to = Json::decode<DeviceCard>(*card);
-        if (options.tokenFile) {
-            const auto token = PrivateFile::read(options.tokenFile->toStdString());
-            if (!token)
-                throw std::invalid_argument("the token file cannot be read");
-            account = RelayAccount{*server, QString::fromUtf8(token->trimmed())};
+        if (options.state) {
+            const std::filesystem::path folder = options.state->toStdString();
+            const auto card = PrivateFile::read(PhoneState::macCardFile(folder));
+            if (!card)
+                throw std::invalid_argument("no card of the computer in " + folder.string() + ": sync first");
+            to = Json::decode<DeviceCard>(*card);
+            const auto state = PhoneState::loadOrMake(folder, 0);
+            identity = state.deviceIdentity();
+            account = state.account;
+        } else {
+            const auto server = UrlText::parse(options.relay);
+            if (!server)
+                throw std::invalid_argument("not a relay address: " + options.relay.toStdString());
+            const auto card = PrivateFile::read(options.to.toStdString());
+            if (!card)
+                throw std::invalid_argument("the computer's card cannot be read");
+            to = Json::decode<DeviceCard>(*card);
+            if (options.tokenFile) {
+                const auto token = PrivateFile::read(options.tokenFile->toStdString());
+                if (!token)
+                    throw std::invalid_argument("the token file cannot be read");
+                account = RelayAccount{*server, QString::fromUtf8(token->trimmed())};
+            }
+            identity = phoneKey(options.identity.toStdString());
         }
         for (const auto& file : options.files) {
             const QFileInfo info{file};
@@ -130,7 +152,6 @@ int parcelCommand(const QStringList& arguments)
                 throw std::invalid_argument("not a file: " + file.toStdString());
             sources.push_back({info.absoluteFilePath().toStdString(), info.fileName(), ItemKind::file});
         }
-        identity = phoneKey(options.identity.toStdString());
     } catch (const std::exception& error) {
         say(QStringLiteral("plivok-phone parcel: %1\nTry 'plivok-phone parcel --help'.\n")
                 .arg(QString::fromUtf8(error.what())));
@@ -144,7 +165,9 @@ int parcelCommand(const QStringList& arguments)
     SystemClock clock;
     CurlHttpClient http{clock};
     DirectUploader uploader{http, clock};
-    const auto work = std::filesystem::path(options.identity.toStdString()).parent_path() / "outgoing";
+    const auto work = (options.state ? std::filesystem::path(options.state->toStdString())
+                                     : std::filesystem::path(options.identity.toStdString()).parent_path())
+                      / "outgoing";
     ParcelSender sender{identity->copy(),
                         uploader,
                         work,

@@ -42,6 +42,11 @@ void PhoneState::save(const std::filesystem::path& folder) const
     PrivateFile::write(Json::encode(*this), fileIn(folder));
 }
 
+std::filesystem::path PhoneState::macCardFile(const std::filesystem::path& folder)
+{
+    return folder / "mac.json";
+}
+
 DeviceIdentity PhoneState::deviceIdentity() const
 {
     return DeviceIdentity{X25519::PrivateKey::fromRaw(device)};

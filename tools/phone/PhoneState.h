@@ -29,6 +29,8 @@ struct PhoneState {
     /// std::runtime_error with words for the user when the file is there but does not read.
     [[nodiscard]] static PhoneState loadOrMake(const std::filesystem::path& folder, std::int64_t now);
     void save(const std::filesystem::path& folder) const;
+    /// Where a sync keeps the card the Mac last gave of itself: "mac.json" beside the state.
+    [[nodiscard]] static std::filesystem::path macCardFile(const std::filesystem::path& folder);
 
     [[nodiscard]] DeviceIdentity deviceIdentity() const;
     [[nodiscard]] PersonIdentity personIdentity() const;

@@ -102,7 +102,9 @@ void StandInRelay::routes()
             refuse(response, 400, "bad_request");
             return;
         }
-        if (const auto known = boxes_.find(*name); known != boxes_.end() && known->second.key != *key) {
+        // The account that holds a mailbox may give it a new key; nobody else may take it over.
+        if (const auto known = boxes_.find(*name);
+            known != boxes_.end() && known->second.key != *key && known->second.account != token) {
             refuse(response, 409, "taken");
             return;
         }
@@ -203,12 +205,13 @@ void StandInRelay::routes()
         std::string id;
         if (!box(request, response, &id))
             return;
-        const auto known = post ? posters_.find(*post) : posters_.end();
-        if (known == posters_.end() || known->second.box != id) {
-            refuse(response, 404, "not_found");
+        if (!isId(post, 32)) {
+            refuse(response, 400, "bad_request");
             return;
         }
-        posters_.erase(known);
+        // Removing what the mailbox does not hold is done already; only a missing mailbox is not found.
+        if (const auto known = posters_.find(*post); known != posters_.end() && known->second.box == id)
+            posters_.erase(known);
         reply(response, 200);
     });
 

@@ -80,7 +80,7 @@ TEST(CardLinks, OtherLinksAndUnusableCards)
     const Row rows[] = {
         {cardLink("vesmarick", "pair"), std::nullopt, std::nullopt},
         {cardLink("https", "card"), std::nullopt, std::nullopt},
-        {QStringLiteral("vesmarick://card?c=zepsute"), std::nullopt, QStringLiteral("To nie jest wizytówka Dudadev.")},
+        {QStringLiteral("vesmarick://card?c=zepsute"), std::nullopt, QStringLiteral("To nie jest wizytówka Plivoka.")},
         {cardLink("vesmarick", "card"), QStringLiteral("To Twoja wizytówka."), QStringLiteral("To Twoja wizytówka.")},
     };
     for (const auto& row : rows) {

@@ -116,6 +116,16 @@ TEST(InstallerScene, AFailedInstallationStaysOnTheCardAndCanBeRetried)
     EXPECT_EQ(window.quits, 1);
 }
 
+TEST(InstallerScene, ReturnInstallsAndEscapeLeaves)
+{
+    Window window;
+    QTest::keyClick(window.scene->window(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return window.scene->model().mode() == InstallerModel::Mode::failed; }));
+    EXPECT_EQ(window.quits, 0);
+    QTest::keyClick(window.scene->window(), Qt::Key_Escape);
+    EXPECT_EQ(window.quits, 1);
+}
+
 TEST(InstallerScene, NothingQuitsWhileWorking)
 {
     Window window;
