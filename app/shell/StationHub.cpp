@@ -77,15 +77,24 @@ StationHub::StationHub(Parts parts)
         .ownCards = [station = station_.get()] { return station->confirmedCards(); },
     });
     station_->setCardExchange(exchange_.get());
+    capsules_ = std::make_unique<StationCapsules>(StationCapsules::Parts{
+        .station = *station_,
+        .postbox = *postbox_,
+        .clock = parts.clock,
+        .support = folders.support(),
+        .scratch = folders.temporary(),
+    });
 }
 
 StationHub::~StationHub()
 {
-    // The Station holds the card exchange and the Postbox, and the exchange the Postbox and the
-    // Station's paired devices: the exchange leaves the Station first, then each goes in turn.
+    // The Station holds the card exchange, the capsules and the Postbox as its relay side. The exchange
+    // leaves the Station first; then the Station goes, then the capsules, which send through the Postbox,
+    // and the Postbox last.
     station_->setCardExchange(nullptr);
     exchange_.reset();
     station_.reset();
+    capsules_.reset();
     postbox_.reset();
 }
 

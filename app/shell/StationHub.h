@@ -5,6 +5,7 @@
 #include "app/shell/SharedAgentBook.h"
 #include "app/shell/ShellPorts.h"
 #include "app/shell/StationCardExchange.h"
+#include "app/shell/StationCapsules.h"
 #include "platform/Folders.h"
 
 #include <memory>
@@ -54,6 +55,8 @@ public:
     [[nodiscard]] Postbox& postbox() { return *postbox_; }
     [[nodiscard]] Settings& settings() { return *settings_; }
     [[nodiscard]] StationCardExchange& exchange() { return *exchange_; }
+    /// The capsule keeper and the open request to a phone.
+    [[nodiscard]] StationCapsules& capsules() { return *capsules_; }
     /// The key group every store was made with; none when there is none.
     [[nodiscard]] const std::optional<QString>& keychainGroup() const { return group_; }
 
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;
     std::unique_ptr<StationCardExchange> exchange_;
+    std::unique_ptr<StationCapsules> capsules_;
 };
 
 } // namespace plivok
