@@ -4,8 +4,8 @@
 #include "app/hub/Station.h"
 #include "app/shell/SharedAgentBook.h"
 #include "app/shell/ShellPorts.h"
-#include "app/shell/StationCardExchange.h"
 #include "app/shell/StationCapsules.h"
+#include "app/shell/StationCardExchange.h"
 #include "platform/Folders.h"
 
 #include <memory>
