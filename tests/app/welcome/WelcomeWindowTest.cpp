@@ -118,6 +118,15 @@ struct WindowHarness {
         keys.prepend(QStringLiteral("key"));
         test::tool("xdotool", keys);
     }
+    /// Once the flow has ended, lets the panel's closing delay pass: what `onFinish` was then told.
+    [[nodiscard]] std::optional<bool> closed()
+    {
+        if (!test::waitFor([&] { return !window->flow().step(); }))
+            return std::nullopt;
+        h.clock.advance(500ms);
+        (void)test::waitFor([&] { return finished.has_value(); });
+        return finished;
+    }
     [[nodiscard]] QString focused() const
     {
         const auto* item = window->panel()->activeFocusItem();
@@ -215,10 +224,7 @@ TEST(WelcomeWindowOnScreen, ReturnFinishesOnlyOnceTheFirstThingArrived)
     ASSERT_TRUE(w.showWithKeys());
     ASSERT_TRUE(test::waitFor([&] { return w.card("card-flick") != nullptr; }));
     w.type({"Return"});
-    ASSERT_TRUE(test::waitFor([&] { return !w.window->flow().step(); }));
-    w.h.clock.advance(500ms);
-    ASSERT_TRUE(test::waitFor([&] { return w.finished.has_value(); }));
-    EXPECT_EQ(*w.finished, true);
+    EXPECT_EQ(w.closed(), true);
 }
 
 TEST(WelcomeWindowOnScreen, TabWalksTheButtonsAndSpacePressesTheOneInFocus)
@@ -243,10 +249,7 @@ TEST(WelcomeWindowOnScreen, TabWalksTheButtonsAndSpacePressesTheOneInFocus)
     ASSERT_TRUE(test::waitFor([&] { return w.focused() == u"copy"; })) << w.focused().toStdString();
     w.type({"Tab", "space"});
     // Nothing is paired, so no step follows and the flow ends without the menu.
-    ASSERT_TRUE(test::waitFor([&] { return !w.window->flow().step(); }));
-    w.h.clock.advance(500ms);
-    ASSERT_TRUE(test::waitFor([&] { return w.finished.has_value(); }));
-    EXPECT_EQ(*w.finished, false);
+    EXPECT_EQ(w.closed(), false);
 }
 
 TEST(WelcomeWindowOnScreen, EscapeFromTheDisplayPutsTheCardAway)
