@@ -140,7 +140,7 @@ void MenuModel::setScreen(const QString& screen)
 
 void MenuModel::open(const QString& screen)
 {
-    if (screen == tabs || screen == devicesScreen)
+    if (screen == tabs || screen == devicesScreen || (screen == sendScreen && leavingSend))
         setScreen(screen);
 }
 
@@ -150,6 +150,8 @@ void MenuModel::goBack()
         station_.cancelPendingDevice();
         return;
     }
+    if (screen_ == sendScreen && leavingSend)
+        leavingSend();
     station_.cancelPendingDevice();
     setScreen(tabs);
 }

@@ -68,10 +68,33 @@ StationHub::StationHub(Parts parts)
         .agents = nullptr,
     });
     station_->setRelay(postbox_.get());
+
+    // The Outbox sends to the owner's confirmed devices; agents found gone are not recorded here yet.
+    outboxPostbox_ =
+        std::make_unique<PostboxOutbox>(*postbox_, [station = station_.get()] { return station->confirmedCards(); });
+    outbox_ = std::make_unique<Outbox>(Outbox::Parts{
+        .postbox = *outboxPostbox_,
+        .clock = parts.clock,
+        .under = folders.temporary(),
+        .scripts = &scripts_,
+        .png = std::move(parts.png),
+        .jpeg = std::move(parts.jpeg),
+    });
+    // The shipments' texts follow the uploads' progress.
+    postboxBefore_ = std::move(postbox_->changed);
+    postbox_->changed = [this](Postbox::Field field) {
+        if (field == Postbox::Field::uploads)
+            outbox_->noteUploadProgress();
+        if (postboxBefore_)
+            postboxBefore_(field);
+    };
 }
 
 StationHub::~StationHub()
 {
+    postbox_->changed = std::move(postboxBefore_);
+    outbox_.reset();
+    outboxPostbox_.reset();
     // The Station holds the Postbox as its relay side: it goes first.
     station_.reset();
     postbox_.reset();

@@ -2,6 +2,8 @@
 
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
+#include "app/send/Outbox.h"
+#include "app/send/PostboxOutbox.h"
 #include "app/shell/ShellPorts.h"
 #include "platform/Folders.h"
 
@@ -41,6 +43,9 @@ public:
         std::optional<QString> keychainGroup;
         /// Cleans what leaves; none makes cleaned sends fail.
         ParcelSender::Sanitizer sanitizer;
+        /// Turn pasted pictures into PNG and photos into JPEG for agents; outside the tray's process.
+        PngMaker png;
+        Shipping::JpegMaker jpeg;
         Desktop desktop;
     };
 
@@ -49,6 +54,8 @@ public:
 
     [[nodiscard]] Station& station() { return *station_; }
     [[nodiscard]] Postbox& postbox() { return *postbox_; }
+    /// What the owner sends: the draft, the recipients and the shipments.
+    [[nodiscard]] Outbox& outbox() { return *outbox_; }
     [[nodiscard]] Settings& settings() { return *settings_; }
     /// The key group every store was made with; none when there is none.
     [[nodiscard]] const std::optional<QString>& keychainGroup() const { return group_; }
@@ -65,6 +72,10 @@ private:
     std::unique_ptr<SharedStore> shared_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;
+    NoScriptHost scripts_;
+    std::unique_ptr<PostboxOutbox> outboxPostbox_;
+    std::unique_ptr<Outbox> outbox_;
+    std::function<void(Postbox::Field)> postboxBefore_;
 };
 
 } // namespace plivok
