@@ -71,7 +71,7 @@ Rectangle {
         PlainLabel {
             width: parent.width
             text: card.draft.title || ""
-            font.pixelSize: 12.5
+            font.pixelSize: 12
             font.weight: Font.DemiBold
             maximumLineCount: 1
             elide: card.draft.elideEnd ? Text.ElideRight : Text.ElideMiddle

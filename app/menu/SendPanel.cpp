@@ -1,7 +1,7 @@
 #include "app/menu/SendPanel.h"
 
 #include "app/menu/DropBoard.h"
-#include "app/send/Outbox.h"
+#include "app/send/PasteContent.h"
 #include "base/RawValue.h"
 #include "base/Strings.h"
 
@@ -40,7 +40,7 @@ public:
     bool entered(const QMimeData& data) override { return PasteContent::read(DropBoard::of(data)).has_value(); }
     bool dropped(const QMimeData& data) override
     {
-        if (!panel_.outbox_.take(DropBoard::of(data)))
+        if (!panel_.source_.take(DropBoard::of(data)))
             return false;
         if (panel_.reveal_)
             panel_.reveal_();
@@ -53,18 +53,19 @@ private:
 
 SendPanel::SendPanel(Parts parts, QObject* parent)
     : QObject(parent),
-      outbox_(parts.outbox),
+      source_(parts.source),
       canSend_(std::move(parts.canSend)),
       chooseFiles_(std::move(parts.chooseFiles)),
       reveal_(std::move(parts.reveal)),
       drop_(std::make_unique<Drop>(*this))
 {
-    for (auto signal : {&Outbox::draftChanged, &Outbox::preparingChanged, &Outbox::packingChanged,
-                        &Outbox::packProgressChanged, &Outbox::noticeChanged, &Outbox::shipmentsChanged})
-        connect(&outbox_, signal, this, &SendPanel::changed);
+    source_.changed = [this] { emit changed(); };
 }
 
-SendPanel::~SendPanel() = default;
+SendPanel::~SendPanel()
+{
+    source_.changed = nullptr;
+}
 
 DropDestination* SendPanel::dropTarget() const
 {
@@ -111,7 +112,7 @@ QVariantMap SendPanel::tile(const Outgoing& item)
 
 QString SendPanel::block() const
 {
-    switch (blockFor(outbox_.notice().has_value(), outbox_.draft().empty(), outbox_.preparing())) {
+    switch (blockFor(source_.notice().has_value(), source_.draft().empty(), source_.preparing())) {
     case Block::notice:
         return QStringLiteral("notice");
     case Block::draft:
@@ -124,25 +125,25 @@ QString SendPanel::block() const
 
 QString SendPanel::notice() const
 {
-    return outbox_.notice().value_or(QString());
+    return source_.notice().value_or(QString());
 }
 
 QVariantMap SendPanel::draft() const
 {
-    const auto& items = outbox_.draft();
-    const bool preparing = outbox_.preparing();
+    const auto& items = source_.draft();
+    const bool preparing = source_.preparing();
     QVariantList tiles;
     if (!preparing)
         for (std::size_t i = 0; i < items.size() && i < 2; ++i)
             tiles << tile(items[i]);
     QString detail;
     if (preparing)
-        detail = outbox_.packing() ? tx("Pakuję w ZIP") : tx("Zapisuję to, co upuszczono");
+        detail = source_.packing() ? tx("Pakuję w ZIP") : tx("Zapisuję to, co upuszczono");
     else
         detail = Outgoing::details(items);
     return {{QStringLiteral("preparing"), preparing},
-            {QStringLiteral("packing"), outbox_.packing()},
-            {QStringLiteral("progress"), outbox_.packProgress()},
+            {QStringLiteral("packing"), source_.packing()},
+            {QStringLiteral("progress"), source_.packProgress()},
             {QStringLiteral("title"), preparing ? tx("Przygotowuję…") : Outgoing::summary(items)},
             {QStringLiteral("detail"), detail},
             {QStringLiteral("elideEnd"), !preparing && elidesAtEnd(items)},
@@ -161,7 +162,7 @@ QVariantList SendPanel::targets() const
         QString title = target.card.name;
         QString mark;
         if (target.isPerson)
-            if (const auto label = outbox_.personLabel(target)) {
+            if (const auto label = source_.personLabel(target)) {
                 title = label->title;
                 mark = label->mark.value_or(QString());
             }
@@ -171,11 +172,11 @@ QVariantList SendPanel::targets() const
                             {QStringLiteral("mark"), mark},
                             {QStringLiteral("receives"), target.canReceive()}};
     };
-    for (const auto& target : outbox_.ownTargets())
+    for (const auto& target : source_.ownTargets())
         add(target);
-    for (const auto& target : outbox_.peopleTargets())
+    for (const auto& target : source_.peopleTargets())
         add(target);
-    for (const auto& target : outbox_.agentTargets())
+    for (const auto& target : source_.agentTargets())
         add(target);
     return list;
 }
@@ -183,9 +184,9 @@ QVariantList SendPanel::targets() const
 QVariantList SendPanel::shipments() const
 {
     QVariantList list;
-    for (const auto& shipment : outbox_.shipments()) {
+    for (const auto& shipment : source_.shipments()) {
         QString name = shipment.target.card.name;
-        if (const auto label = outbox_.personLabel(shipment.target))
+        if (const auto label = source_.personLabel(shipment.target))
             name = label->title;
         const bool received = shipment.phase.which == Shipment::Phase::Case::received;
         const bool failed = shipment.phase.which == Shipment::Phase::Case::failed;
@@ -195,7 +196,7 @@ QVariantList SendPanel::shipments() const
             {QStringLiteral("title"), Outgoing::summary(shipment.files)},
             {QStringLiteral("recipient"), tx("Do: %@", name)},
             {QStringLiteral("failure"), failed ? shipment.phase.failure.value_or(QString()) : QString()},
-            {QStringLiteral("status"), outbox_.phaseText(shipment)},
+            {QStringLiteral("status"), source_.phaseText(shipment)},
             {QStringLiteral("tone"), toneOf(shipment)},
             {QStringLiteral("received"), received},
             {QStringLiteral("failed"), failed},
@@ -206,12 +207,12 @@ QVariantList SendPanel::shipments() const
 
 bool SendPanel::caption() const
 {
-    return !outbox_.shipments().empty() && !block().isEmpty();
+    return !source_.shipments().empty() && !block().isEmpty();
 }
 
 QString SendPanel::title() const
 {
-    return titleFor(outbox_.notice().has_value(), outbox_.draft().empty(), outbox_.preparing());
+    return titleFor(source_.notice().has_value(), source_.draft().empty(), source_.preparing());
 }
 
 void SendPanel::send(const QString& targetId)
@@ -221,9 +222,9 @@ void SendPanel::send(const QString& targetId)
         return found == list.end() ? nullptr : &*found;
     };
     // Each list is read once; whether anything goes is the Outbox's decision.
-    for (const auto& list : {outbox_.ownTargets(), outbox_.peopleTargets(), outbox_.agentTargets()})
+    for (const auto& list : {source_.ownTargets(), source_.peopleTargets(), source_.agentTargets()})
         if (const auto* target = find(list)) {
-            outbox_.send(*target);
+            source_.send(*target);
             return;
         }
 }
@@ -231,9 +232,9 @@ void SendPanel::send(const QString& targetId)
 void SendPanel::retry(const QString& shipmentId)
 {
     const QUuid id{shipmentId};
-    for (const auto& shipment : outbox_.shipments())
+    for (const auto& shipment : source_.shipments())
         if (shipment.id == id) {
-            outbox_.retry(Shipment(shipment));
+            source_.retry(Shipment(shipment));
             return;
         }
 }
@@ -241,9 +242,9 @@ void SendPanel::retry(const QString& shipmentId)
 void SendPanel::remove(const QString& shipmentId)
 {
     const QUuid id{shipmentId};
-    for (const auto& shipment : outbox_.shipments())
+    for (const auto& shipment : source_.shipments())
         if (shipment.id == id) {
-            outbox_.remove(Shipment(shipment));
+            source_.remove(Shipment(shipment));
             return;
         }
 }
@@ -260,7 +261,7 @@ void SendPanel::chooseFiles()
 
 bool SendPanel::takeFiles(std::vector<std::filesystem::path> files)
 {
-    if (files.empty() || !outbox_.take(std::move(files)))
+    if (files.empty() || !source_.take(std::move(files)))
         return false;
     if (reveal_)
         reveal_();
@@ -269,7 +270,7 @@ bool SendPanel::takeFiles(std::vector<std::filesystem::path> files)
 
 void SendPanel::leave()
 {
-    outbox_.discard();
+    source_.discard();
 }
 
 } // namespace plivok

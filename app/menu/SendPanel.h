@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/menu/PlivArea.h"
+#include "app/menu/SendSource.h"
 
 #include <QObject>
 #include <QString>
@@ -13,10 +14,6 @@
 #include <vector>
 
 namespace plivok {
-
-class Outbox;
-struct Outgoing;
-struct Shipment;
 
 /// The send screen as QML draws it, read afresh from the Outbox on every change: what is about to go
 /// or the last notice, the recipients, the shipments under way. Its only state is the Outbox's. The
@@ -47,7 +44,7 @@ class SendPanel : public QObject {
 public:
     /// What the panel asks of the desktop and of the menu around it.
     struct Parts {
-        Outbox& outbox;
+        SendSource& source;
         /// A sender is set up and this computer's card names a server, a mailbox and a post.
         std::function<bool()> canSend;
         /// Asks the owner for files and folders; called back with them, empty when cancelled.
@@ -99,7 +96,7 @@ signals:
 private:
     class Drop;
 
-    Outbox& outbox_;
+    SendSource& source_;
     std::function<bool()> canSend_;
     std::function<void(std::function<void(std::vector<std::filesystem::path>)>)> chooseFiles_;
     std::function<void()> reveal_;

@@ -65,6 +65,7 @@ Column {
             height: 4
         }
         CappedScroll {
+            id: scroll
             width: 292
             maxHeight: 220
             Column {
@@ -74,6 +75,8 @@ Column {
                     model: view.send ? view.send.shipments : []
                     ShipmentRow {
                         required property var modelData
+                        // Clear of the scroll indicator once the list scrolls.
+                        width: scroll.scrolls ? 284 : 292
                         shipment: modelData
                         onRetry: view.send.retry(modelData.id)
                         onContextMenu: (x, y) => { if (modelData.removable) view.shipmentMenu(this, x, y, modelData.id) }

@@ -38,7 +38,7 @@ Item {
         PlainLabel {
             width: parent.width
             text: row.shipment.title || ""
-            font.pixelSize: 12.5
+            font.pixelSize: 12
             font.weight: Font.DemiBold
             maximumLineCount: 1
             elide: Text.ElideMiddle
@@ -80,7 +80,6 @@ Item {
                 text: row.shipment.status || ""
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                font.features: { "tnum": 1 }
                 color: row.tone
             }
         }
@@ -95,7 +94,7 @@ Item {
             PlainLabel {
                 id: again
                 text: tx("Spróbuj ponownie")
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 font.weight: Font.DemiBold
             }
             MouseArea {

@@ -67,7 +67,7 @@ KeyButton {
             anchors.baseline: name.baseline
             text: " · " + (row.target.mark || "")
             font.family: Paper.monoFamily
-            font.pixelSize: 11.5
+            font.pixelSize: 11
             color: Paper.secondary
         }
     }

@@ -65,8 +65,9 @@ StatusBarFront::StatusBarFront(Parts parts)
         return;
 
     const auto showSend = [this] { station_.reveal(Revealer::Screen::send); };
+    sendSource_ = std::make_unique<OutboxSource>(*outbox_);
     send_ = std::make_unique<SendPanel>(SendPanel::Parts{
-        .outbox = *outbox_,
+        .source = *sendSource_,
         .canSend = [this] { return canSend(); },
         .chooseFiles = SendFilePicker::choose,
         .reveal = showSend,

@@ -80,6 +80,7 @@ private:
     std::unique_ptr<PopoverMenu> menu_;
     std::unique_ptr<StatusBar> bar_;
     Outbox* outbox_;
+    std::unique_ptr<OutboxSource> sendSource_;
     std::unique_ptr<SendPanel> send_;
     std::unique_ptr<IconDrops> drops_;
     std::function<void(Postbox::Field)> postboxBefore_;

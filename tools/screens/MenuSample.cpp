@@ -141,6 +141,8 @@ void MenuSample::setState(const QVariantMap& state)
     station_ = std::make_unique<SampleStation>(state);
     desktop_ = std::make_unique<SampleDesktop>();
     model_ = std::make_unique<MenuModel>(*station_, *desktop_, clock_);
+    // The send screen is drawn by its own sample; the menu only needs to know it has one.
+    model_->leavingSend = [] {};
     if (const auto screen = state.value(QStringLiteral("screen")).toString(); !screen.isEmpty())
         model_->open(screen);
     emit menuChanged();
