@@ -61,6 +61,7 @@ StatusBarFront::StatusBarFront(Parts parts)
         .hidden = parts.hidden,
     });
     changes_ = parts.station.changed.listen([this] { bar_->refresh(); });
+    canSend_ = std::move(parts.canSend);
     if (!outbox_)
         return;
 
@@ -101,6 +102,8 @@ StatusBarFront::~StatusBarFront()
 
 bool StatusBarFront::canSend() const
 {
+    if (canSend_)
+        return canSend_();
     if (!postbox_ || !postbox_->sender())
         return false;
     const auto card = postbox_->deviceCard();

@@ -34,6 +34,8 @@ public:
         Postbox* postbox = nullptr;
         /// What the owner sends; without one there is no send screen, and nothing is taken by drops.
         Outbox* outbox = nullptr;
+        /// Whether this computer can send at all; without it, from the Postbox's sender and card.
+        std::function<bool()> canSend;
         Clock& clock;
         /// Has the shared controls installed; outlives this.
         QQmlEngine& engine;
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<SendPanel> send_;
     std::unique_ptr<IconDrops> drops_;
     std::function<void(Postbox::Field)> postboxBefore_;
+    std::function<bool()> canSend_;
     Listeners<>::Subscription changes_;
 };
 

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -43,8 +43,9 @@ struct DragWatch::Display {
     xcb_atom_t typeList = XCB_NONE;
     std::unique_ptr<QSocketNotifier> notifier;
 
-    /// Property to the type whose data is asked into it, for the drag being judged.
-    std::map<xcb_atom_t, QString> asked;
+    /// The types asked for, each with the property it comes in, in the order asked: the owner answers
+    /// in that order, and a refusal names neither.
+    std::deque<std::pair<xcb_atom_t, QString>> asked;
     QMimeData offered;
     xcb_window_t owner = XCB_NONE;
 
@@ -154,10 +155,10 @@ void DragWatch::serve()
         const std::uint8_t type = event->response_type & 0x7f;
         if (type == display_->fixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
             const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
-            ownerChanged(notify->owner);
+            ownerChanged(notify->owner, notify->selection_timestamp);
         } else if (type == XCB_SELECTION_NOTIFY) {
             const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-            answered(notify->property == XCB_NONE ? notify->target : notify->property, notify->property != XCB_NONE);
+            answered(notify->property);
         }
         std::free(event);
         if (!display_)
@@ -169,8 +170,9 @@ void DragWatch::serve()
     }
 }
 
-void DragWatch::ownerChanged(std::uint32_t owner)
+void DragWatch::ownerChanged(std::uint32_t owner, std::uint32_t since)
 {
+
     const auto change = ++change_;
     deadline_.cancel();
     display_->asked.clear();
@@ -189,9 +191,9 @@ void DragWatch::ownerChanged(std::uint32_t owner)
             continue;
         const xcb_atom_t target = display_->atom(type);
         const xcb_atom_t property = display_->atom(QStringLiteral("PLIVOK_DRAG_%1").arg(display_->asked.size()));
-        display_->asked.emplace(property, type);
-        xcb_convert_selection(display_->connection, display_->window, display_->selection, target, property,
-                              XCB_CURRENT_TIME);
+        display_->asked.emplace_back(property, type);
+        // Sources answer for the drag that took the selection at this time.
+        xcb_convert_selection(display_->connection, display_->window, display_->selection, target, property, since);
     }
     xcb_flush(display_->connection);
     if (display_->asked.empty()) {
@@ -202,23 +204,15 @@ void DragWatch::ownerChanged(std::uint32_t owner)
     deadline_ = clock_.after(answerWithin, [this, change] { judge(change); });
 }
 
-void DragWatch::answered(std::uint32_t property, bool present)
+void DragWatch::answered(std::uint32_t property)
 {
     if (!display_ || display_->asked.empty())
         return;
-    // A refusal names the target rather than the property: match it to what was asked.
-    auto asked = display_->asked.find(property);
-    if (!present) {
-        const QString type = display_->name(property);
-        asked = std::find_if(display_->asked.begin(), display_->asked.end(),
-                             [&](const auto& entry) { return entry.second == type; });
-    }
-    if (asked == display_->asked.end())
-        return;
-    if (present)
-        if (const auto data = display_->take(display_->window, asked->first))
-            display_->offered.setData(asked->second, *data);
-    display_->asked.erase(asked);
+    const auto [asked, type] = display_->asked.front();
+    display_->asked.pop_front();
+    if (property != XCB_NONE)
+        if (const auto data = display_->take(display_->window, asked))
+            display_->offered.setData(type, *data);
     if (display_->asked.empty()) {
         deadline_.cancel();
         judge(change_);

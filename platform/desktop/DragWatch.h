@@ -48,8 +48,8 @@ private:
     struct Display;
 
     void serve();
-    void ownerChanged(std::uint32_t owner);
-    void answered(std::uint32_t property, bool present);
+    void ownerChanged(std::uint32_t owner, std::uint32_t since);
+    void answered(std::uint32_t property);
     void judge(std::uint64_t change);
     [[nodiscard]] bool buttonDown() const;
 
