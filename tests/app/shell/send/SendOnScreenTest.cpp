@@ -22,6 +22,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -261,6 +262,8 @@ TEST(SendOnScreen, ADragFromAnotherProgramLandsOnTheIconAndReachesThePhone)
     // A click on the phone's row sends it there.
     QQuickItem* row = nullptr;
     QPointF at;
+    QElapsedTimer still;
+    still.start();
     // The screen slides in and the menu grows: the row is clicked once it has come to rest inside it.
     ASSERT_TRUE(test::waitFor([&] {
         row = desk.find("TargetRow");
@@ -268,7 +271,9 @@ TEST(SendOnScreen, ADragFromAnotherProgramLandsOnTheIconAndReachesThePhone)
             return false;
         const QPointF now = row->mapToGlobal(QPointF(row->width() / 2, row->height() / 2));
         const QRect window = desk.front->popover().window().geometry();
-        return std::exchange(at, now) == now && window.adjusted(0, 0, 0, -8).contains(now.toPoint());
+        if (std::exchange(at, now) != now || !window.adjusted(0, 0, 0, -8).contains(now.toPoint()))
+            still.restart();
+        return still.elapsed() > 300;
     }));
     test::tool("xdotool", {"mousemove", "--sync", point(at)[0], point(at)[1], "click", "1"});
     ASSERT_TRUE(test::waitFor([&] { return !desk.outbox.shipments().empty(); }));
