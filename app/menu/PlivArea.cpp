@@ -1,8 +1,43 @@
 #include "app/menu/PlivArea.h"
 
+#include <QDragEnterEvent>
 #include <QMimeData>
 
 namespace plivok {
+
+bool DropRelay::enter(QDragEnterEvent* event)
+{
+    readable_ = destination_ && event->mimeData() && destination_->entered(*event->mimeData());
+    if (readable_)
+        event->setDropAction(Qt::CopyAction);
+    event->setAccepted(readable_);
+    return readable_;
+}
+
+void DropRelay::move(QDragMoveEvent* event)
+{
+    if (readable_)
+        event->setDropAction(Qt::CopyAction);
+    event->setAccepted(readable_);
+}
+
+void DropRelay::leave()
+{
+    readable_ = false;
+    if (destination_)
+        destination_->left();
+}
+
+bool DropRelay::drop(QDropEvent* event)
+{
+    readable_ = false;
+    // What the drop holds is read once more by whoever takes it.
+    const bool taken = destination_ && event->mimeData() && destination_->dropped(*event->mimeData());
+    if (taken)
+        event->setDropAction(Qt::CopyAction);
+    event->setAccepted(taken);
+    return taken;
+}
 
 PlivArea::PlivArea(QQuickItem* parent) : QQuickItem(parent)
 {
@@ -12,9 +47,9 @@ PlivArea::PlivArea(QQuickItem* parent) : QQuickItem(parent)
 
 void PlivArea::setDestination(DropDestination* destination)
 {
-    if (destination == destination_)
+    if (destination == relay_.destination())
         return;
-    destination_ = destination;
+    relay_.setDestination(destination);
     emit destinationChanged();
 }
 
@@ -28,37 +63,24 @@ void PlivArea::setTargeted(bool targeted)
 
 void PlivArea::dragEnterEvent(QDragEnterEvent* event)
 {
-    readable_ = destination_ && event->mimeData() && destination_->entered(*event->mimeData());
-    setTargeted(readable_);
-    if (readable_)
-        event->setDropAction(Qt::CopyAction);
-    event->setAccepted(readable_);
+    setTargeted(relay_.enter(event));
 }
 
 void PlivArea::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (readable_)
-        event->setDropAction(Qt::CopyAction);
-    event->setAccepted(readable_);
+    relay_.move(event);
 }
 
 void PlivArea::dragLeaveEvent(QDragLeaveEvent*)
 {
-    readable_ = false;
     setTargeted(false);
-    if (destination_)
-        destination_->left();
+    relay_.leave();
 }
 
 void PlivArea::dropEvent(QDropEvent* event)
 {
     setTargeted(false);
-    readable_ = false;
-    // What the drop holds is read once more by whoever takes it, not here.
-    const bool taken = destination_ && event->mimeData() && destination_->dropped(*event->mimeData());
-    if (taken)
-        event->setDropAction(Qt::CopyAction);
-    event->setAccepted(taken);
+    relay_.drop(event);
 }
 
 } // namespace plivok

@@ -5,6 +5,9 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
 
 namespace plivok {
@@ -25,6 +28,26 @@ public:
     virtual bool dropped(const QMimeData& data) = 0;
 };
 
+/// Hands the messages of one drag to a destination: a drag is accepted, as a copy, only while the
+/// destination can take what it holds.
+class DropRelay {
+public:
+    explicit DropRelay(DropDestination* destination) : destination_(destination) {}
+
+    /// True when the destination can take what the drag holds.
+    bool enter(QDragEnterEvent* event);
+    void move(QDragMoveEvent* event);
+    void leave();
+    /// True when the destination took it.
+    bool drop(QDropEvent* event);
+    void setDestination(DropDestination* destination) { destination_ = destination; }
+    [[nodiscard]] DropDestination* destination() const { return destination_; }
+
+private:
+    QPointer<DropDestination> destination_;
+    bool readable_ = false;
+};
+
 /// A drop area laid over content: it takes no clicks, so what lies below stays usable, and accepts a
 /// drag only while its destination can take what the drag holds. `targeted` is true while such a drag
 /// is over it.
@@ -37,7 +60,7 @@ class PlivArea : public QQuickItem {
 public:
     explicit PlivArea(QQuickItem* parent = nullptr);
 
-    [[nodiscard]] DropDestination* destination() const { return destination_; }
+    [[nodiscard]] DropDestination* destination() const { return relay_.destination(); }
     void setDestination(DropDestination* destination);
     [[nodiscard]] bool targeted() const { return targeted_; }
 
@@ -54,9 +77,8 @@ protected:
 private:
     void setTargeted(bool targeted);
 
-    QPointer<DropDestination> destination_;
+    DropRelay relay_{nullptr};
     bool targeted_ = false;
-    bool readable_ = false;
 };
 
 } // namespace plivok

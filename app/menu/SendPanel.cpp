@@ -229,24 +229,25 @@ void SendPanel::send(const QString& targetId)
         }
 }
 
+std::optional<Shipment> SendPanel::shipment(const QString& id) const
+{
+    const QUuid wanted{id};
+    for (const auto& shipment : source_.shipments())
+        if (shipment.id == wanted)
+            return shipment;
+    return std::nullopt;
+}
+
 void SendPanel::retry(const QString& shipmentId)
 {
-    const QUuid id{shipmentId};
-    for (const auto& shipment : source_.shipments())
-        if (shipment.id == id) {
-            source_.retry(Shipment(shipment));
-            return;
-        }
+    if (const auto found = shipment(shipmentId))
+        source_.retry(*found);
 }
 
 void SendPanel::remove(const QString& shipmentId)
 {
-    const QUuid id{shipmentId};
-    for (const auto& shipment : source_.shipments())
-        if (shipment.id == id) {
-            source_.remove(Shipment(shipment));
-            return;
-        }
+    if (const auto found = shipment(shipmentId))
+        source_.remove(*found);
 }
 
 void SendPanel::chooseFiles()

@@ -96,6 +96,8 @@ signals:
 private:
     class Drop;
 
+    [[nodiscard]] std::optional<Shipment> shipment(const QString& id) const;
+
     SendSource& source_;
     std::function<bool()> canSend_;
     std::function<void(std::function<void(std::vector<std::filesystem::path>)>)> chooseFiles_;

@@ -1,6 +1,5 @@
 #include "app/statusbar/PlivPad.h"
 
-#include "app/menu/PlivArea.h"
 #include "platform/desktop/FloatingPanel.h"
 
 #include <QDragEnterEvent>
@@ -12,7 +11,7 @@
 
 namespace plivok {
 
-PlivPad::PlivPad(DropDestination& destination) : destination_(&destination)
+PlivPad::PlivPad(DropDestination& destination) : relay_(&destination)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                    | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint);
@@ -65,33 +64,22 @@ void PlivPad::paintEvent(QPaintEvent*)
 
 void PlivPad::dragEnterEvent(QDragEnterEvent* event)
 {
-    readable_ = destination_ && event->mimeData() && destination_->entered(*event->mimeData());
-    if (readable_)
-        event->setDropAction(Qt::CopyAction);
-    event->setAccepted(readable_);
+    relay_.enter(event);
 }
 
 void PlivPad::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (readable_)
-        event->setDropAction(Qt::CopyAction);
-    event->setAccepted(readable_);
+    relay_.move(event);
 }
 
 void PlivPad::dragLeaveEvent(QDragLeaveEvent*)
 {
-    readable_ = false;
-    if (destination_)
-        destination_->left();
+    relay_.leave();
 }
 
 void PlivPad::dropEvent(QDropEvent* event)
 {
-    readable_ = false;
-    const bool taken = destination_ && event->mimeData() && destination_->dropped(*event->mimeData());
-    if (taken)
-        event->setDropAction(Qt::CopyAction);
-    event->setAccepted(taken);
+    relay_.drop(event);
 }
 
 } // namespace plivok

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/menu/PlivArea.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 namespace plivok {
-
-class DropDestination;
 
 /// An invisible window that lies over the tray icon while something sendable is dragged, so that the
 /// drag can land on the icon. It never takes the focus. Where no compositor blends windows, it shows
@@ -31,10 +31,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QPointer<DropDestination> destination_;
+    DropRelay relay_;
     bool translucent_ = false;
     bool wanted_ = false;
-    bool readable_ = false;
     QPixmap beneath_;
 };
 

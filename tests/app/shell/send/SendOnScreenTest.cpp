@@ -73,18 +73,14 @@ struct Desktop {
     RelayAccount account = relay.account();
     BoxKeys phoneKeys = BoxKeys::generate();
     DeviceIdentity mac{X25519::PrivateKey::generate()};
-    DeviceIdentity phone{X25519::PrivateKey::generate()};
-    DeviceCard phoneCard{phone, DeviceKind::iphone, u"iPhone Ani", account.server, phoneKeys.box, phoneKeys.ownPost};
+    DeviceIdentity phoneId{X25519::PrivateKey::generate()};
+    DeviceCard phoneCard{phoneId, DeviceKind::iphone, u"iPhone Ani", account.server, phoneKeys.box, phoneKeys.ownPost};
     DirectUploader uploader{curl, clock};
     ParcelSender sender{mac.copy(),
                         uploader,
                         root / "parcels",
                         [this](const UrlText& at) { return std::make_shared<BoxClient>(at, curl, clock); },
-                        [](ShareSource source, fs::path folder) -> Task<SanitizedFile> {
-                            const fs::path copy = folder / source.url.filename();
-                            fs::copy_file(source.url, copy);
-                            co_return SanitizedFile{copy, source.name, {}, source.kind};
-                        },
+                        test::copyingCleaner(),
                         [this] { return clock.now(); }};
     test::TestPostbox postbox;
     Outbox outbox{{postbox, clock, root / "work"}};
@@ -135,12 +131,7 @@ struct Desktop {
                                                                        .downloads = root / "Pobrane"});
         front->setItemVisible(true);
     }
-    ~Desktop()
-    {
-        if (receiver)
-            receiver->stop();
-        front.reset();
-    }
+    ~Desktop() { front.reset(); }
 
     [[nodiscard]] bool onSendScreen()
     {
@@ -163,26 +154,7 @@ struct Desktop {
         return front->popover().content() ? visit(front->popover().content()) : nullptr;
     }
 
-    std::unique_ptr<ParcelReceiver> receiver;
-    std::vector<std::pair<QString, QByteArray>> got;
-
-    /// The phone reads its mailbox and keeps listening, so that its receipts go back.
-    void phoneListens()
-    {
-        ParcelReceiver::Hooks hooks;
-        hooks.trust = [](QByteArray) -> Task<SenderTrust> { co_return SenderTrust::known; };
-        hooks.deliver = [this](ReceivedParcel parcel) -> Task<void> {
-            for (const auto& item : parcel.items)
-                got.emplace_back(item.name, test::readAll(item.url));
-            co_return;
-        };
-        receiver = std::make_unique<ParcelReceiver>(phoneKeys, phone.copy(), root / "phone",
-                                                    std::make_shared<BoxClient>(account.server, curl, clock), clock,
-                                                    std::move(hooks));
-        receiver->timing.statusEvery = 100ms;
-        receiver->timing.watchEvery = 100ms;
-        receiver->start();
-    }
+    test::PhoneInbox inbox;
 };
 
 /// Another program with a square to drag from, at a place of the test's choosing.
@@ -278,10 +250,11 @@ TEST(SendOnScreen, ADragFromAnotherProgramLandsOnTheIconAndReachesThePhone)
     test::tool("xdotool", {"mousemove", "--sync", point(at)[0], point(at)[1], "click", "1"});
     ASSERT_TRUE(test::waitFor([&] { return !desk.outbox.shipments().empty(); }));
 
-    desk.phoneListens();
-    ASSERT_TRUE(test::waitFor([&] { return !desk.got.empty(); }, 30s));
-    EXPECT_EQ(desk.got[0].first, "zdjęcie #1 50%.txt");
-    EXPECT_EQ(desk.got[0].second, bytes);
+    desk.inbox.listen(desk.phoneKeys, desk.phoneId, desk.root / "phone",
+                      std::make_shared<BoxClient>(desk.account.server, desk.curl, desk.clock), desk.clock);
+    ASSERT_TRUE(test::waitFor([&] { return !desk.inbox.got.empty(); }, 30s));
+    EXPECT_EQ(desk.inbox.got[0].first, "zdjęcie #1 50%.txt");
+    EXPECT_EQ(desk.inbox.got[0].second, bytes);
     // The menu is open, so the relay is asked, and the row ends in "Odebrano".
     ASSERT_TRUE(test::waitFor(
         [&] { return desk.outbox.shipments().front().phase.which == Shipment::Phase::Case::received; }, 30s));
