@@ -263,6 +263,45 @@ TEST(SendOnScreen, ADragFromAnotherProgramLandsOnTheIconAndReachesThePhone)
     EXPECT_EQ(shipment->property("shipment").toMap()[QStringLiteral("status")].toString(), "Odebrano");
 }
 
+TEST(SendOnScreen, APasteInTheMenuAndADropOnItReachTheSendScreen)
+{
+    Desktop desk; // no tray here: the icon has no place, and the open menu still takes things
+    desk.front->openPopover();
+    auto& window = desk.front->popover().window();
+    ASSERT_TRUE(test::waitFor([&] { return window.isActive(); })) << "the menu takes the keyboard when it opens";
+
+    // Another program copies a text; Ctrl+V in the menu sends it.
+    test::tool("sh", {"-c", "printf 'wklejony tekst' | xclip -selection clipboard -i"});
+    test::tool("xdotool", {"key", "ctrl+v"});
+    ASSERT_TRUE(test::waitFor([&] { return desk.onSendScreen() && desk.outbox.draft().size() == 1; }));
+    EXPECT_EQ(desk.outbox.draft()[0].text, "wklejony tekst");
+    desk.front->popover().model().goBack();
+    EXPECT_TRUE(desk.outbox.draft().empty()) << "going back lets the draft go";
+
+    // A file dragged over the open menu frames it, and let go there it becomes the draft.
+    const fs::path file = test::freshFolder("files") / "notatki z zebrania.pdf";
+    test::writeAll(file, "%PDF-1.4 nie całkiem");
+    DragSource source{{100, 500}, {file}};
+    QQuickItem* area = nullptr;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (qstrcmp(item->metaObject()->className(), "plivok::PlivArea") == 0)
+            area = item;
+        for (auto* child : item->childItems())
+            visit(child);
+    };
+    visit(desk.front->popover().content());
+    ASSERT_NE(area, nullptr);
+    const QPoint middle = window.geometry().center();
+    test::tool("xdotool", {"mousemove", "160", "560", "mousedown", "1", "mousemove", "180", "560", "sleep", "0.1"});
+    test::tool("xdotool", {"mousemove", QString::number(middle.x()), QString::number(middle.y()), "sleep", "0.1",
+                           "mousemove", QString::number(middle.x() + 4), QString::number(middle.y())});
+    ASSERT_TRUE(test::waitFor([&] { return area->property("targeted").toBool(); }));
+    test::tool("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitFor([&] { return desk.onSendScreen() && desk.outbox.draft().size() == 1; }));
+    EXPECT_EQ(desk.outbox.draft()[0].url, file);
+    EXPECT_FALSE(area->property("targeted").toBool());
+}
+
 TEST(SendOnScreen, TheMenuKeepsServingWhileAFolderIsPackedAndSent)
 {
     Desktop desk;
