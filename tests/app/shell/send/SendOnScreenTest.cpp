@@ -160,11 +160,12 @@ struct Desktop {
 /// Another program with a square to drag from, at a place of the test's choosing.
 struct DragSource {
     QProcess process;
-    DragSource(QPoint at, const std::vector<fs::path>& files)
+    DragSource(QPoint at, const std::vector<fs::path>& files, QStringList more = {})
     {
         QStringList arguments{QString::number(at.x()), QString::number(at.y())};
         for (const auto& file : files)
             arguments << QString::fromStdString(file.string());
+        arguments << more;
         process.start(qEnvironmentVariable("PLIVOK_BIN") + "/send_drag_source", arguments);
         EXPECT_TRUE(test::waitFor([this] {
             process.waitForReadyRead(20);
@@ -300,6 +301,27 @@ TEST(SendOnScreen, APasteInTheMenuAndADropOnItReachTheSendScreen)
     ASSERT_TRUE(test::waitFor([&] { return desk.onSendScreen() && desk.outbox.draft().size() == 1; }));
     EXPECT_EQ(desk.outbox.draft()[0].url, file);
     EXPECT_FALSE(area->property("targeted").toBool());
+}
+
+TEST(SendOnScreen, AFileItsSourceSavesItselfIsWrittenInsideTheStagingFolder)
+{
+    Desktop desk;
+    desk.front->openPopover();
+    auto& window = desk.front->popover().window();
+    ASSERT_TRUE(test::waitFor([&] { return window.isActive(); }));
+    // The name the source proposes tries to leave the folder it is given.
+    DragSource source{{100, 500}, {}, {"--save", "../../poza.txt", "zapisane przez źródło"}};
+    const QPoint middle = window.geometry().center();
+    test::tool("xdotool", {"mousemove", "160", "560", "mousedown", "1", "mousemove", "180", "560", "sleep", "0.1"});
+    test::tool("xdotool",
+               {"mousemove", QString::number(middle.x()), QString::number(middle.y()), "sleep", "0.1", "mousemove",
+                QString::number(middle.x() + 4), QString::number(middle.y()), "sleep", "0.1", "mouseup", "1"});
+    ASSERT_TRUE(test::waitFor([&] { return desk.onSendScreen() && desk.outbox.draft().size() == 1; }));
+    const fs::path saved = desk.outbox.draft()[0].url;
+    EXPECT_EQ(saved.filename(), "poza.txt");
+    EXPECT_EQ(test::readAll(saved), "zapisane przez źródło");
+    const auto staging = fs::weakly_canonical(desk.outbox.staging().root());
+    EXPECT_EQ(fs::weakly_canonical(saved).string().rfind(staging.string(), 0), 0u) << saved;
 }
 
 TEST(SendOnScreen, TheMenuKeepsServingWhileAFolderIsPackedAndSent)
