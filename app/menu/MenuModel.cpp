@@ -148,7 +148,7 @@ void MenuModel::setScreen(const QString& screen)
 
 void MenuModel::open(const QString& screen)
 {
-    if (screen == tabs || screen == devicesScreen)
+    if (screen == tabs || screen == devicesScreen || (screen == sendScreen && leavingSend))
         setScreen(screen);
 }
 
@@ -158,6 +158,8 @@ void MenuModel::goBack()
         station_.cancelPendingDevice();
         return;
     }
+    if (screen_ == sendScreen && leavingSend)
+        leavingSend();
     station_.cancelPendingDevice();
     setScreen(tabs);
 }

@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace plivok {
 
 class MenuDesktop;
@@ -105,6 +107,10 @@ public:
 
     static constexpr QLatin1StringView tabs{"tabs"};
     static constexpr QLatin1StringView devicesScreen{"devices"};
+    static constexpr QLatin1StringView sendScreen{"send"};
+
+    /// Called when the owner goes back from the send screen.
+    std::function<void()> leavingSend;
 
 signals:
     void screenChanged();

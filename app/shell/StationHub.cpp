@@ -84,13 +84,36 @@ StationHub::StationHub(Parts parts)
         .support = folders.support(),
         .scratch = folders.temporary(),
     });
+
+    // The Outbox sends to the owner's confirmed devices; agents found gone are not recorded here yet.
+    outboxPostbox_ =
+        std::make_unique<PostboxOutbox>(*postbox_, [station = station_.get()] { return station->confirmedCards(); });
+    outbox_ = std::make_unique<Outbox>(Outbox::Parts{
+        .postbox = *outboxPostbox_,
+        .clock = parts.clock,
+        .under = folders.temporary(),
+        .scripts = &scripts_,
+        .png = std::move(parts.png),
+        .jpeg = std::move(parts.jpeg),
+    });
+    // The shipments' texts follow the uploads' progress.
+    postboxBefore_ = std::move(postbox_->changed);
+    postbox_->changed = [this](Postbox::Field field) {
+        if (field == Postbox::Field::uploads)
+            outbox_->noteUploadProgress();
+        if (postboxBefore_)
+            postboxBefore_(field);
+    };
 }
 
 StationHub::~StationHub()
 {
-    // The Station holds the card exchange, the capsules and the Postbox as its relay side. The exchange
-    // leaves the Station first; then the Station goes, then the capsules, which send through the Postbox,
-    // and the Postbox last.
+    // The Outbox and the card exchange lean on the Postbox and the Station: they go first. The Station
+    // holds the capsules and the Postbox as its relay side; then it goes, then the capsules, which send
+    // through the Postbox, and the Postbox last.
+    postbox_->changed = std::move(postboxBefore_);
+    outbox_.reset();
+    outboxPostbox_.reset();
     station_->setCardExchange(nullptr);
     exchange_.reset();
     station_.reset();

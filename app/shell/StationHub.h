@@ -2,6 +2,8 @@
 
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
+#include "app/send/Outbox.h"
+#include "app/send/PostboxOutbox.h"
 #include "app/shell/SharedAgentBook.h"
 #include "app/shell/ShellPorts.h"
 #include "app/shell/StationCapsules.h"
@@ -45,6 +47,9 @@ public:
         std::optional<QString> keychainGroup;
         /// Cleans what leaves; none makes cleaned sends fail.
         ParcelSender::Sanitizer sanitizer;
+        /// Turn pasted pictures into PNG and photos into JPEG for agents; outside the tray's process.
+        PngMaker png;
+        Shipping::JpegMaker jpeg;
         Desktop desktop;
     };
 
@@ -53,6 +58,8 @@ public:
 
     [[nodiscard]] Station& station() { return *station_; }
     [[nodiscard]] Postbox& postbox() { return *postbox_; }
+    /// What the owner sends: the draft, the recipients and the shipments.
+    [[nodiscard]] Outbox& outbox() { return *outbox_; }
     [[nodiscard]] Settings& settings() { return *settings_; }
     [[nodiscard]] StationCardExchange& exchange() { return *exchange_; }
     /// The capsule keeper and the open request to a phone.
@@ -75,6 +82,10 @@ private:
     std::unique_ptr<Postbox> postbox_;
     std::unique_ptr<StationCardExchange> exchange_;
     std::unique_ptr<StationCapsules> capsules_;
+    NoScriptHost scripts_;
+    std::unique_ptr<PostboxOutbox> outboxPostbox_;
+    std::unique_ptr<Outbox> outbox_;
+    std::function<void(Postbox::Field)> postboxBefore_;
 };
 
 } // namespace plivok

@@ -189,6 +189,11 @@ int main(int argc, char** argv)
                 .keychainGroup = bundleVersion ? std::optional(bundleVersion->keychainGroup) : std::nullopt,
                 .sanitizer = [&media](ShareSource source,
                                       fs::path folder) { return media.sanitize(std::move(source), std::move(folder)); },
+                .png = [&media](QByteArray picture) { return media.png(std::move(picture)); },
+                .jpeg =
+                    [&media](fs::path file, QString name, fs::path folder) {
+                        return media.convertToJPEG(std::move(file), name, std::move(folder));
+                    },
                 .desktop = {.clipboard = &clipboard,
                             .confirmations = &confirmations,
                             .revealer = &revealer,
@@ -215,6 +220,7 @@ int main(int argc, char** argv)
             auto bar = std::make_unique<StatusBarFront>(StatusBarFront::Parts{
                 .station = hubRef->station(),
                 .postbox = &hubRef->postbox(),
+                .outbox = &hubRef->outbox(),
                 .clock = clock,
                 .engine = engine,
                 .clipboard = clipboard,

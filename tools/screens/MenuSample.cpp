@@ -144,6 +144,8 @@ void MenuSample::setState(const QVariantMap& state)
     model_ = std::make_unique<MenuModel>(*station_, *desktop_, clock_);
     requests_ = std::make_unique<RequestSample>(state, clock_);
     model_->setRequests(requests_.get());
+    // The send screen is drawn by its own sample; the menu only needs to know it has one.
+    model_->leavingSend = [] {};
     if (const auto screen = state.value(QStringLiteral("screen")).toString(); !screen.isEmpty())
         model_->open(screen);
     emit menuChanged();
