@@ -302,7 +302,7 @@ TEST(MenuScreen, TabReachesEveryControlInTurn)
         QCoreApplication::sendEvent(&menu.window, &release);
         visited << focused();
     }
-    const QStringList expected{"Wysłane", "Więcej", "Spróbuj ponownie", "raport.pdf", "Wysłane"};
+    const QStringList expected{"Wysłane", "Sesje", "Więcej", "Spróbuj ponownie", "raport.pdf"};
     EXPECT_EQ(visited, expected);
 }
 
