@@ -101,7 +101,7 @@ KeyButton {
             visible: row.rowState !== "inApp"
             menu: row.menu
             sessionState: row.rowState
-            word: row.rowStateWord
+            word: row.stateWord
         }
     }
     HoverTip {
