@@ -127,9 +127,10 @@ QVariantList MenuModel::sessionMenu(const QString& id) const
         return list;
     for (const auto& entry : SessionRules::menu(*session, station_.rowState(*session))) {
         const bool divider = entry.action == SessionRules::Entry::Action::separator;
-        list.push_back(QVariantMap{{QStringLiteral("kind"), divider ? QStringLiteral("separator") : QStringLiteral("command")},
-                                   {QStringLiteral("text"), entry.text},
-                                   {QStringLiteral("action"), int(entry.action)}});
+        list.push_back(
+            QVariantMap{{QStringLiteral("kind"), divider ? QStringLiteral("separator") : QStringLiteral("command")},
+                        {QStringLiteral("text"), entry.text},
+                        {QStringLiteral("action"), int(entry.action)}});
     }
     return list;
 }

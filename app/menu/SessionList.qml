@@ -17,6 +17,10 @@ CappedScroll {
     Column {
         width: list.width
         spacing: 2
+        // The rows below one that leaves close up on the menu's spring.
+        move: Transition {
+            PaperAnimation { property: "y"; spring: Paper.menuSpring }
+        }
 
         Repeater {
             model: list.menu ? list.menu.sessions : null

@@ -74,9 +74,8 @@ QVariant SessionRows::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> SessionRows::roleNames() const
 {
-    return {{sessionIdRole, "sessionId"}, {nameRole, "name"},       {detailRole, "detail"},
-            {stateRole, "rowState"},         {stateWordRole, "stateWord"}, {promptRole, "prompt"},
-            {pictureRole, "picture"}};
+    return {{sessionIdRole, "sessionId"}, {nameRole, "name"},     {detailRole, "detail"},  {stateRole, "rowState"},
+            {stateWordRole, "stateWord"}, {promptRole, "prompt"}, {pictureRole, "picture"}};
 }
 
 } // namespace plivok

@@ -122,7 +122,8 @@ QString agentNames(std::span<const CodeAgent> installed)
 
 QString emptyHint(std::span<const CodeAgent> installed)
 {
-    return PolishText::typeset(tx("Dopisz prompt do zdjęcia na iPhonie, a %@ zacznie tu pracę.", agentNames(installed)));
+    return PolishText::typeset(
+        tx("Dopisz prompt do zdjęcia na iPhonie, a %@ zacznie tu pracę.", agentNames(installed)));
 }
 
 Cursor cursor(WallTime now, bool reduceMotion)

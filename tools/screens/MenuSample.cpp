@@ -7,9 +7,9 @@
 
 #include <QMimeData>
 
+#include <QtQml/qqml.h>
 #include <algorithm>
 #include <map>
-#include <QtQml/qqml.h>
 
 namespace plivok::screens {
 
@@ -74,8 +74,7 @@ std::vector<PlivSession> sampleSessions(const QStringList& states, WallTime now)
 class SampleStation final : public MenuStation {
 public:
     SampleStation(const QVariantMap& state, WallTime now)
-        : state_(state),
-          sessions_(sampleSessions(state.value(QStringLiteral("sessions")).toStringList(), now))
+        : state_(state), sessions_(sampleSessions(state.value(QStringLiteral("sessions")).toStringList(), now))
     {
         const int count = state.value(QStringLiteral("items")).toInt();
         const auto oddName = state.value(QStringLiteral("name")).toString();

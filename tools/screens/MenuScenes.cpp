@@ -87,10 +87,11 @@ void addMenuScenes(SceneRegistry& registry)
     sessionsState(QStringLiteral("sessions-empty-both"),
                   {{QStringLiteral("tools"), QStringList{u"claude"_qs, u"codex"_qs}}});
     sessionsState(QStringLiteral("sessions"), {{QStringLiteral("sessions"), everyState}});
-    sessionsState(QStringLiteral("sessions-long"),
-                  {{QStringLiteral("sessions"), QStringList{u"long"_qs, u"working"_qs}}, {QStringLiteral("incoming"), 1}});
-    sessionsState(QStringLiteral("sessions-menu"),
-                  {{QStringLiteral("sessions"), everyState}, {QStringLiteral("sessionMenu"), u"Przepisz ekran ustawień"_qs}});
+    sessionsState(
+        QStringLiteral("sessions-long"),
+        {{QStringLiteral("sessions"), QStringList{u"long"_qs, u"working"_qs}}, {QStringLiteral("incoming"), 1}});
+    sessionsState(QStringLiteral("sessions-menu"), {{QStringLiteral("sessions"), everyState},
+                                                    {QStringLiteral("sessionMenu"), u"Przepisz ekran ustawień"_qs}});
     sessionsState(QStringLiteral("sessions-menu-failed"),
                   {{QStringLiteral("sessions"), everyState}, {QStringLiteral("sessionMenu"), u"<b>x</b> %@ %1"_qs}});
     // The row of what arrives, at counts that take each Polish plural form.

@@ -1,8 +1,8 @@
 #include "app/menu/MenuModel.h"
 #include "app/menu/MenuTypes.h"
 #include "app/menu/SessionRules.h"
-#include "base/Language.h"
 #include "app/ui/UiEnvironment.h"
+#include "base/Language.h"
 #include "tests/app/menu/Fakes.h"
 #include "tests/app/menu/ShownMenu.h"
 #include "tests/support/TempHome.h"
@@ -356,9 +356,8 @@ TEST(MenuScreen, TheSessionsTabShowsWhatEachSessionDoes)
     menu.station.shownTab = MenuStation::Tab::sessions;
     menu.station.started = {codingSession("s1", "<b>x</b>"), codingSession("s2", "Poprawki", CodeAgent::codex),
                             codingSession("s3", "W aplikacji"), codingSession("s4", "Nieudana")};
-    menu.station.rows = {{"s1", SessionRowState::working},
-                         {"s3", SessionRowState::inApp},
-                         {"s4", SessionRowState::failed}};
+    menu.station.rows = {
+        {"s1", SessionRowState::working}, {"s3", SessionRowState::inApp}, {"s4", SessionRowState::failed}};
     ASSERT_TRUE(menu.show());
 
     const auto rows = menu.all("SessionRow", [](QQuickItem* item) { return item->isVisible(); });
@@ -372,9 +371,8 @@ TEST(MenuScreen, TheSessionsTabShowsWhatEachSessionDoes)
     EXPECT_TRUE(rows[1]->property("detail").toString().startsWith(u"Codex · sklep · "));
     // Only the working session blinks; the count on the tab says one works.
     EXPECT_EQ(menu.all("TerminalCursor", [](QQuickItem* item) { return item->isVisible(); }).size(), 1u);
-    const auto badges = menu.all("PlainLabel", [](QQuickItem* item) {
-        return item->isVisible() && item->property("text").toString() == u"1";
-    });
+    const auto badges = menu.all(
+        "PlainLabel", [](QQuickItem* item) { return item->isVisible() && item->property("text").toString() == u"1"; });
     EXPECT_EQ(badges.size(), 1u);
     EXPECT_TRUE(menu.all("SentGrid", [](QQuickItem* item) { return item->isVisible(); }).empty());
 

@@ -97,11 +97,8 @@ TEST(SessionRules, EveryCursorBlinksInOnePhase)
         SessionRules::Cursor cursor;
     };
     const Case cases[] = {
-        {530.0, false, {true, 530ms}},
-        {530.2, false, {true, 330ms}},
-        {530.6, false, {false, 460ms}},
-        {531.1, false, {true, 490ms}},
-        {530.6, true, {true, std::nullopt}},
+        {530.0, false, {true, 530ms}}, {530.2, false, {true, 330ms}},       {530.6, false, {false, 460ms}},
+        {531.1, false, {true, 490ms}}, {530.6, true, {true, std::nullopt}},
     };
     for (const auto& [seconds, reduce, cursor] : cases) {
         const auto shown = SessionRules::cursor(at(seconds), reduce);
@@ -130,7 +127,9 @@ TEST(SessionRules, TheRowMenuOffersWhatTheSessionHas)
         {"plain",
          started(QStringLiteral("/p")),
          SessionRowState::ready,
-         {{A::open, "Otwórz w Claude"}, {A::revealFolder, "Pokaż folder w plikach"}, {A::separator, {}},
+         {{A::open, "Otwórz w Claude"},
+          {A::revealFolder, "Pokaż folder w plikach"},
+          {A::separator, {}},
           {A::remove, "Usuń z listy"}}},
         {"codex with a web page",
          withLink,
@@ -143,7 +142,9 @@ TEST(SessionRules, TheRowMenuOffersWhatTheSessionHas)
         {"failed, with a link that is no address",
          badLink,
          SessionRowState::failed,
-         {{A::openLink, "Otwórz na nie adres"}, {A::revealFolder, "Pokaż folder w plikach"}, {A::separator, {}},
+         {{A::openLink, "Otwórz na nie adres"},
+          {A::revealFolder, "Pokaż folder w plikach"},
+          {A::separator, {}},
           {A::remove, "Usuń z listy"}}},
     };
     for (const auto& [what, session, state, entries] : cases)
