@@ -54,8 +54,8 @@ struct ScreenSaverIdleTime::Display {
         const std::lock_guard held(lock);
         if (!open())
             return std::nullopt;
-        auto* reply = xcb_screensaver_query_info_reply(connection, xcb_screensaver_query_info(connection, root),
-                                                       nullptr);
+        auto* reply =
+            xcb_screensaver_query_info_reply(connection, xcb_screensaver_query_info(connection, root), nullptr);
         if (!reply) {
             close();
             return std::nullopt;

@@ -50,8 +50,19 @@ struct Front {
     ClipboardWriter clipboard{desktopClipboard};
     ProcessRunner runner{clock};
     Opener opener{runner, {}, {}};
-    Station station{{settings, keys, shared, clock, clock, {root / "Pobrane", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"), false, false, true, &clipboard, nullptr, nullptr}};
+    Station station{{settings,
+                     keys,
+                     shared,
+                     clock,
+                     clock,
+                     {root / "Pobrane", root / "data", root / "cache"},
+                     QStringLiteral("Biurko"),
+                     false,
+                     false,
+                     true,
+                     &clipboard,
+                     nullptr,
+                     nullptr}};
     HeldPost post;
     MacLinka linka{post, clock, root / "scratch"};
     QQmlEngine engine;
