@@ -88,9 +88,11 @@ StationHub::StationHub(Parts parts)
         .scratch = folders.temporary(),
     });
 
-    // The Outbox sends to the owner's confirmed devices; agents found gone are not recorded here yet.
-    outboxPostbox_ =
-        std::make_unique<PostboxOutbox>(*postbox_, [station = station_.get()] { return station->confirmedCards(); });
+    // The Outbox sends to the owner's confirmed devices; an agent whose mailbox it finds gone is recorded
+    // where the agent book reads it, so that it is offered no more.
+    outboxPostbox_ = std::make_unique<PostboxOutbox>(
+        *postbox_, [station = station_.get()] { return station->confirmedCards(); },
+        [book = agentBook_.get()](const QString& id, const QString& box, WallTime at) { book->noteGone(id, box, at); });
     outbox_ = std::make_unique<Outbox>(Outbox::Parts{
         .postbox = *outboxPostbox_,
         .clock = parts.clock,
