@@ -305,6 +305,34 @@ TEST(ShareSender, RefusesBeforeTouchingAnything)
     EXPECT_TRUE(h.queue.queued.empty());
 }
 
+TEST(ShareSender, ASecondPreparationWhileOneRunsIsRefusedAndTheFirstGoesOn)
+{
+    LocalHarness h;
+    h.share.itemCount = 1;
+    h.http.answer = [](const HttpRequest&) { return HttpResponse{200, {}, R"({"formats":[1]})", {}}; };
+    ShareMedia media = copyingMedia();
+    media.sanitize = [inner = media.sanitize, &h](ShareSource source, fs::path folder) -> Task<SanitizedFile> {
+        co_await h.clock.sleep(std::chrono::seconds{1}); // cleaning takes its time
+        co_return co_await inner(std::move(source), std::move(folder));
+    };
+    ShareSender sender{h.client, h.store, h.queue, media, h.clock};
+    const std::vector<ShareSource> files{
+        {writeFile(test::freshFolder("src") / "a.txt", "a"), u"a.txt"_s, ItemKind::file}};
+    Scope scope{[](std::exception_ptr) { ADD_FAILURE() << "the first preparation failed"; }};
+    bool finished = false;
+    scope.spawn([](Task<void> first, bool& finished) -> Task<void> {
+        co_await std::move(first);
+        finished = true;
+    }(sender.prepare(files, h.share, {}), finished));
+    ASSERT_TRUE(fs::exists(h.folder() / "plain"));
+
+    EXPECT_EQ(refusalOf(sender.prepare(files, h.share, {})), ShareSenderError::Case::alreadyPrepared);
+    h.clock.advance(std::chrono::seconds{1});
+    ASSERT_TRUE(test::waitFor([&] { return finished; }));
+    EXPECT_TRUE(PreparedMarker::read(h.folder()));
+    EXPECT_EQ(h.queue.queued.size(), 1u);
+}
+
 TEST(ShareSender, AShareOneBytePastTheLimitIsRefusedBeforeAnythingIsWritten)
 {
     LocalHarness h;
