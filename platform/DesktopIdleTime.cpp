@@ -40,9 +40,18 @@ std::optional<double> number(const QDBusMessage& reply, double scale)
 
 } // namespace
 
-DesktopIdleTime::DesktopIdleTime() : bus_(QDBusConnection::sessionBus()) {}
+DesktopIdleTime::DesktopIdleTime(IdleTime* fallback) : bus_(QDBusConnection::sessionBus()), fallback_(fallback) {}
 
 Task<std::optional<double>> DesktopIdleTime::seconds()
+{
+    if (auto found = co_await onBus())
+        co_return found;
+    if (!fallback_)
+        co_return std::nullopt;
+    co_return co_await fallback_->seconds();
+}
+
+Task<std::optional<double>> DesktopIdleTime::onBus()
 {
     if (!bus_.isConnected())
         co_return std::nullopt;

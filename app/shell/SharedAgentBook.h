@@ -22,6 +22,8 @@ public:
     void purgeRemoved(WallTime now) override;
     void markRemoved(const QString& id, WallTime at) override;
     [[nodiscard]] bool boxGone(const QString& id) override;
+    /// A parcel for the agent found its mailbox gone, while this computer's mailbox is `box`.
+    void noteGone(const QString& id, const QString& box, WallTime at) const { done_.noteGone(id, box, at); }
     Task<std::size_t> exchange(Exchange with) override;
 
 private:

@@ -2,7 +2,6 @@
 
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
-#include "platform/LogindSleep.h"
 
 #include <stdexcept>
 
@@ -69,8 +68,7 @@ private:
 
 StationCapsules::StationCapsules(Parts parts)
     : station_(parts.station),
-      power_(std::make_unique<LogindSleep>()),
-      keeper_(parts.support / "Kapsuly", parts.clock, {&lock_, &power_, &idle_, {}}),
+      keeper_(parts.support / "Kapsuly", parts.clock, {&lock_, &parts.power, &idle_, {}}),
       post_(std::make_unique<Post>(parts.postbox)),
       linka_(*post_, parts.clock, std::move(parts.scratch)),
       keeperPort_(std::make_unique<Keeper>(keeper_)),

@@ -7,6 +7,7 @@
 #include "platform/DesktopIdleTime.h"
 #include "platform/DesktopScreenLock.h"
 #include "platform/Power.h"
+#include "platform/desktop/ScreenSaverIdleTime.h"
 
 #include <filesystem>
 #include <memory>
@@ -27,6 +28,8 @@ public:
         Station& station;
         Postbox& postbox;
         Clock& clock;
+        /// The program's word of sleep and wake; outlives this.
+        Power& power;
         /// Holds the capsules folder.
         std::filesystem::path support;
         /// Holds the request files while they are sent.
@@ -49,8 +52,8 @@ private:
 
     Station& station_;
     DesktopScreenLock lock_;
-    DesktopIdleTime idle_;
-    Power power_;
+    ScreenSaverIdleTime screenSaver_;
+    DesktopIdleTime idle_{&screenSaver_};
     MacCapsules keeper_;
     std::unique_ptr<Post> post_;
     MacLinka linka_;

@@ -5,6 +5,7 @@
 #include "platform/Keychain.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/KeychainSharedStore.h"
+#include "platform/LogindSleep.h"
 #include "platform/Power.h"
 #include "platform/Settings.h"
 
@@ -24,6 +25,7 @@ std::filesystem::path formerSettingsFile(const Folders& folders, const QString& 
 
 StationHub::StationHub(Parts parts)
     : settings_(std::make_unique<Settings>(parts.folders.settingsFile())),
+      power_(std::make_unique<Power>(std::make_unique<LogindSleep>())),
       keychain_(Keychain::forInstallation(*settings_, parts.folders))
 {
     MigrationFacts facts{.bundleIdentifier = parts.bundleIdentifier, .keychainGroup = parts.keychainGroup};
@@ -64,7 +66,7 @@ StationHub::StationHub(Parts parts)
         .support = folders.support(),
         .work = folders.temporary(),
         .macName = macName,
-        .power = nullptr,
+        .power = power_.get(),
         .sanitizer = std::move(parts.sanitizer),
         .agents = agentBook_.get(),
     });
@@ -81,13 +83,16 @@ StationHub::StationHub(Parts parts)
         .station = *station_,
         .postbox = *postbox_,
         .clock = parts.clock,
+        .power = *power_,
         .support = folders.support(),
         .scratch = folders.temporary(),
     });
 
-    // The Outbox sends to the owner's confirmed devices; agents found gone are not recorded here yet.
-    outboxPostbox_ =
-        std::make_unique<PostboxOutbox>(*postbox_, [station = station_.get()] { return station->confirmedCards(); });
+    // The Outbox sends to the owner's confirmed devices; an agent whose mailbox it finds gone is recorded
+    // where the agent book reads it, so that it is offered no more.
+    outboxPostbox_ = std::make_unique<PostboxOutbox>(
+        *postbox_, [station = station_.get()] { return station->confirmedCards(); },
+        [book = agentBook_.get()](const QString& id, const QString& box, WallTime at) { book->noteGone(id, box, at); });
     outbox_ = std::make_unique<Outbox>(Outbox::Parts{
         .postbox = *outboxPostbox_,
         .clock = parts.clock,

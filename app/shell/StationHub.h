@@ -73,6 +73,8 @@ public:
 
 private:
     std::unique_ptr<Settings> settings_;
+    /// Sleep and wake, for the Postbox and the capsules alike; one delay of each sleep for the program.
+    std::unique_ptr<Power> power_;
     std::shared_ptr<Keychain> keychain_;
     std::optional<QString> group_;
     std::unique_ptr<SecretStore> keys_;

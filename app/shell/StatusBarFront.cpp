@@ -48,6 +48,11 @@ StatusBarFront::StatusBarFront(Parts parts)
       menu_(std::make_unique<PopoverMenu>(popover_)),
       outbox_(parts.outbox)
 {
+    if (parts.linka) {
+        requests_ =
+            std::make_unique<LinkaRequests>(*parts.linka, LinkaRequests::phonesOf(parts.station, parts.postbox));
+        popover_.model().setRequests(requests_.get());
+    }
     bar_ = std::make_unique<StatusBar>(StatusBar::Parts{
         .station = parts.station,
         .clock = parts.clock,
@@ -98,6 +103,7 @@ StatusBarFront::~StatusBarFront()
     if (postbox_ && send_)
         postbox_->changed = std::move(postboxBefore_);
     drops_.reset();
+    popover_.model().setRequests(nullptr);
 }
 
 bool StatusBarFront::canSend() const

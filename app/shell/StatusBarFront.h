@@ -2,6 +2,7 @@
 
 #include "app/hub/StationPorts.h"
 #include "app/menu/DesktopMenu.h"
+#include "app/menu/LinkaRequests.h"
 #include "app/menu/MenuPopover.h"
 #include "app/menu/SendPanel.h"
 #include "app/menu/StationMenu.h"
@@ -34,6 +35,8 @@ public:
         Postbox* postbox = nullptr;
         /// What the owner sends; without one there is no send screen, and nothing is taken by drops.
         Outbox* outbox = nullptr;
+        /// The open request to a phone, which hangs over the menu; without it the menu asks no phone.
+        MacLinka* linka = nullptr;
         /// Whether this computer can send at all; without it, from the Postbox's sender and card.
         std::function<bool()> canSend;
         Clock& clock;
@@ -80,6 +83,7 @@ private:
     StationMenu menuStation_;
     MenuPopover popover_;
     std::unique_ptr<PopoverMenu> menu_;
+    std::unique_ptr<LinkaRequests> requests_;
     std::unique_ptr<StatusBar> bar_;
     Outbox* outbox_;
     std::unique_ptr<OutboxSource> sendSource_;

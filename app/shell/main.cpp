@@ -29,6 +29,7 @@
 #include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/Opener.h"
 #include "platform/desktop/RunningCopies.h"
+#include "platform/desktop/ScreenSaverIdleTime.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/StatusItem.h"
 
@@ -161,7 +162,8 @@ int main(int argc, char** argv)
     AutostartLoginStart loginStart{Autostart{configHome}, thisProgram(running), running ? running->icon() : fs::path()};
     CurlHttpClient http{clock};
     StationHub* hubRef = nullptr;
-    DesktopIdleTime idleTime;
+    ScreenSaverIdleTime screenSaverIdle;
+    DesktopIdleTime idleTime{&screenSaverIdle};
     // Things handed over for the next Claude Code session wait here for its hook.
     const InboxDrop inbox{folders.support() / "Claude"};
     // Plugged into the Station, so made before it and gone after it.
@@ -221,6 +223,7 @@ int main(int argc, char** argv)
                 .station = hubRef->station(),
                 .postbox = &hubRef->postbox(),
                 .outbox = &hubRef->outbox(),
+                .linka = &hubRef->capsules().linka(),
                 .clock = clock,
                 .engine = engine,
                 .clipboard = clipboard,

@@ -331,15 +331,17 @@ void ShareUploader::resume(const UploadJob& job, const QByteArray& body)
         return finish(job);
     if (n < 0 || n > job.size)
         return fail(job, QStringLiteral("restart"));
-    std::int64_t& best = confirmed_[job.key()];
-    if (n <= best) {
+    const auto known = confirmed_.find(job.key());
+    const std::int64_t before = known == confirmed_.end() ? 0 : known->second;
+    if (known != confirmed_.end() && n <= before) {
         // The relay holds no byte more than it already said: a try like any other, after its pause, so
         // an upload that keeps losing what it sends ends instead of going round for ever.
         return retryLater(job, n);
     }
-    best = n;
-    if (UploadJob* stored = find(job.share, job.object))
-        stored->attempts = 0;
+    if (n > before)
+        if (UploadJob* stored = find(job.share, job.object))
+            stored->attempts = 0;
+    confirmed_[job.key()] = n;
     start(job, n, Duration{0});
 }
 

@@ -1,8 +1,11 @@
 #include "app/send/Outbox.h"
 
+#include "base/Await.h"
+#include "kit/media/MediaHelper.h"
 #include "kit/parcels/ParcelReceiver.h"
 #include "kit/relay/DirectUploader.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/Process.h"
 #include "tests/app/send/SendFixtures.h"
 #include "tests/support/InProcessRelay.h"
 #include "tests/support/TempHome.h"
@@ -17,23 +20,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Counts the relay's delivery-state questions and can take the network away.
+/// Counts the relay's delivery-state questions, can take the network away, or hold every request so
+/// that what is sent stays under way.
 struct Network final : HttpClient {
     HttpClient& inner;
     int stateQuestions = 0;
     bool offline = false;
+    bool hold = false;
+    int held = 0;
     explicit Network(HttpClient& inner) : inner(inner) {}
     Task<HttpResponse> send(HttpRequest request) override
     {
         if (offline)
             throw HttpError(HttpError::Code::offline, "offline");
+        if (hold) {
+            ++held;
+            co_await suspend<void>([](Completion<void>) {}); // never answered
+        }
         if (request.method == "GET" && !request.url.contains("/api/box"))
             ++stateQuestions;
         co_return co_await inner.send(std::move(request));
     }
 };
 
-/// This computer sending over the stand-in relay to a phone with a mailbox of its own.
+fs::path helperProgram()
+{
+    const char* bin = std::getenv("PLIVOK_BIN");
+    return fs::path(bin ? bin : ".") / "plivok-media";
+}
+
+/// This computer sending over the stand-in relay to a phone with a mailbox of its own. Files are cleaned
+/// and HEIF photos copied as JPEG by the real media helper, as in the program.
 struct Road {
     fs::path root = test::freshFolder();
     test::InProcessRelay relay;
@@ -46,12 +63,15 @@ struct Road {
     DeviceIdentity phone{X25519::PrivateKey::generate()};
     DeviceCard phoneCard{phone, DeviceKind::iphone, u"Telefon", account.server, phoneKeys.box, phoneKeys.ownPost};
     DirectUploader uploader{net, clock};
-    ParcelSender sender{mac.copy(),
-                        uploader,
-                        root / "parcels",
-                        [this](const UrlText& at) { return std::make_shared<BoxClient>(at, net, clock); },
-                        test::copyingCleaner(),
-                        [this] { return clock.now(); }};
+    ProcessRunner runner{clock};
+    MediaHelper media{runner, helperProgram(), root / "media"};
+    ParcelSender sender{
+        mac.copy(),
+        uploader,
+        root / "parcels",
+        [this](const UrlText& at) { return std::make_shared<BoxClient>(at, net, clock); },
+        [this](ShareSource source, fs::path folder) { return media.sanitize(std::move(source), std::move(folder)); },
+        [this] { return clock.now(); }};
     test::TestPostbox postbox;
     std::unique_ptr<Outbox> outbox;
 
@@ -66,21 +86,55 @@ struct Road {
             ADD_FAILURE() << "upload failed: " << why.toStdString();
             postbox.failures[share] = why;
         };
-        outbox = std::make_unique<Outbox>(Outbox::Parts{postbox, clock, root / "work"});
+        outbox = std::make_unique<Outbox>(Outbox::Parts{
+            postbox, clock, root / "work", nullptr, {}, [this](fs::path file, QString name, fs::path folder) {
+                return media.convertToJPEG(std::move(file), std::move(name), std::move(folder));
+            }});
     }
 
     test::PhoneInbox inbox;
 
-    /// The phone's mailbox is read until a parcel came; the phone keeps listening, so receipts go.
-    std::vector<std::pair<QString, QByteArray>> receive()
+    /// The phone's mailbox is read until `count` files came; the phone keeps listening, so receipts go.
+    std::vector<std::pair<QString, QByteArray>> receive(std::size_t count = 1)
     {
         if (!inbox.receiver)
             inbox.listen(phoneKeys, phone, root / "phone", std::make_shared<BoxClient>(account.server, curl, clock),
                          clock);
-        test::waitFor([&] { return !inbox.got.empty(); }, std::chrono::seconds{30});
+        test::waitFor([&] { return inbox.got.size() >= count; }, std::chrono::seconds{30});
         return inbox.got;
     }
+
+    /// Takes a text into the draft and sends it.
+    void sendText(const SendTarget& to, const QByteArray& words = "słowa")
+    {
+        QMimeData data;
+        data.setData("text/plain", words);
+        ASSERT_TRUE(outbox->take(Pasteboard::of(data)));
+        outbox->send(to);
+    }
+
+    [[nodiscard]] bool settles()
+    {
+        return test::waitFor([&] { return outbox->shipments().front().phase.settled(); });
+    }
+    [[nodiscard]] SendTarget person() const { return {phoneCard, true, false, QStringLiteral("osoba"), {phoneCard}}; }
 };
+
+/// A JPEG that says where it was taken.
+void photoWithPosition(const fs::path& file)
+{
+    test::tool("convert", {"-size", "64x48", "gradient:red-blue", test::text(file)});
+    test::tool("exiftool", {"-q", "-overwrite_original", "-GPSLatitude=52.2297", "-GPSLatitudeRef=N",
+                            "-GPSLongitude=21.0122", "-GPSLongitudeRef=E", test::text(file)});
+}
+
+/// The latitude exiftool reads in the bytes; empty when there is none.
+QString latitudeIn(const QByteArray& bytes)
+{
+    const fs::path file = test::freshFolder("read") / "x.jpg";
+    test::writeAll(file, bytes);
+    return QString::fromUtf8(test::tool("exiftool", {"-s3", "-n", "-GPSLatitude", test::text(file)})).trimmed();
+}
 
 TEST(Shipments, TheRecipientDecryptsTheSameBytesAndNobodyAsksWhileTheMenuIsClosed)
 {
@@ -164,6 +218,112 @@ TEST(Shipments, OfflineSaysSoAndARetryGoesOutLater)
     const auto got = road.receive();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].second, "bez sieci");
+}
+
+TEST(Shipments, APhotoLosesItsPositionOnTheWayToAPersonAndKeepsItToAnOwnDevice)
+{
+    Road road;
+    const fs::path folder = test::freshFolder("photos");
+    photoWithPosition(folder / "do-osoby.jpg");
+    fs::copy_file(folder / "do-osoby.jpg", folder / "do-siebie.jpg");
+    ASSERT_EQ(latitudeIn(test::readAll(folder / "do-osoby.jpg")), "52.2297") << "the fixture has no position";
+
+    ASSERT_TRUE(road.outbox->take({folder / "do-osoby.jpg"}));
+    road.outbox->send(road.person());
+    ASSERT_TRUE(road.outbox->take({folder / "do-siebie.jpg"}));
+    road.outbox->send(road.outbox->ownTargets().front());
+
+    std::map<QString, QString> latitude;
+    for (const auto& [name, bytes] : road.receive(2)) {
+        EXPECT_TRUE(bytes.startsWith("\xFF\xD8\xFF")) << name.toStdString();
+        latitude[name] = latitudeIn(bytes);
+    }
+    EXPECT_EQ(latitude, (std::map<QString, QString>{{"do-osoby.jpg", ""}, {"do-siebie.jpg", "52.2297"}}));
+    EXPECT_EQ(latitudeIn(test::readAll(folder / "do-osoby.jpg")), "52.2297") << "the owner's own file is untouched";
+}
+
+TEST(Shipments, AFileThatCannotBeCleanedIsNotSentAndTheOwnerIsTold)
+{
+    Road road;
+    const fs::path folder = test::freshFolder("broken");
+    test::writeAll(folder / "zepsute.jpg", "to nie jest zdjęcie");
+    ASSERT_TRUE(road.outbox->take({folder / "zepsute.jpg"}));
+    road.outbox->send(road.person());
+    ASSERT_TRUE(road.settles());
+    const Shipment failed = road.outbox->shipments().front();
+    EXPECT_FALSE(failed.parcel);
+    EXPECT_EQ(failed.phase.failure, "Nie da się usunąć z pliku danych o miejscu i urządzeniu, więc nie wyszedł.");
+    EXPECT_EQ(road.outbox->phaseText(failed), "Nie doszło");
+    BoxClient phone{road.account.server, road.curl, road.clock};
+    EXPECT_TRUE(test::run(phone.listDeliveries(0, road.phoneKeys.box, road.phoneKeys.readKey)).empty())
+        << "nothing reached the relay";
+}
+
+TEST(Shipments, AnAgentGetsJpegCopiesOfHeifPhotosAndTheCopiesGoAfterwards)
+{
+    Road road;
+    const fs::path folder = test::freshFolder("agent");
+    test::tool("convert", {"-size", "40x30", "gradient:red-blue", test::text(folder / "zdjęcie.heic")});
+    test::tool("convert", {"-size", "40x30", "xc:green", test::text(folder / "obrazek.png")});
+    ASSERT_TRUE(road.outbox->take({folder / "zdjęcie.heic", folder / "obrazek.png"}));
+    road.outbox->send(SendTarget{road.phoneCard, false, true, QStringLiteral("agent")});
+
+    const auto got = road.receive(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].first, "zdjęcie.jpg");
+    EXPECT_TRUE(got[0].second.startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(got[1].first, "obrazek.png");
+    EXPECT_TRUE(got[1].second.startsWith("\x89PNG"));
+    for (const auto& entry : fs::directory_iterator(road.root / "work"))
+        EXPECT_NE(entry.path().filename().string().rfind("jpg-", 0), 0u) << entry.path();
+}
+
+TEST(Shipments, AnAgentWhoseMailboxIsGoneIsRecordedAndNoLongerOffered)
+{
+    for (const bool boxKnown : {true, false}) {
+        Road road;
+        if (boxKnown)
+            road.postbox.mailbox = QStringLiteral("moja-skrzynka");
+        const DeviceIdentity key{X25519::PrivateKey::generate()};
+        road.postbox.agentList = {AgentEntry{"a", "W terminalu", key.publicKey(), road.account.server,
+                                             "skrzynka-ktorej-nie-ma", "klucz", "post", "ziarno", "mac", UnixTime{1}}};
+        ASSERT_EQ(road.outbox->agentTargets().size(), 1u);
+        const SendTarget agent = road.outbox->agentTargets().front();
+        road.sendText(agent);
+        ASSERT_TRUE(road.settles());
+        EXPECT_EQ(road.outbox->shipments().front().phase.failure, "Agent odłączył się w terminalu.");
+        // Without this computer's mailbox there is nothing to record the sighting under.
+        EXPECT_EQ(road.postbox.notedGone, boxKnown ? std::vector<QString>{agent.id} : std::vector<QString>{});
+        EXPECT_EQ(road.outbox->agentTargets().size(), boxKnown ? 0u : 1u);
+    }
+}
+
+TEST(Shipments, TheListKeepsTwentyButNeverDropsOneUnderWay)
+{
+    Road road;
+    const SendTarget phone = road.outbox->ownTargets().front();
+    road.net.hold = true;
+    for (int i = 0; i < 10; ++i)
+        road.sendText(phone);
+    ASSERT_TRUE(test::waitFor([&] { return road.net.held == 10; }));
+    road.net.hold = false;
+    road.net.offline = true;
+    road.sendText(phone);
+    ASSERT_TRUE(road.settles());
+    road.net.offline = false;
+    road.net.hold = true;
+    for (int i = 0; i < 9; ++i)
+        road.sendText(phone);
+    ASSERT_TRUE(test::waitFor([&] { return road.net.held == 19; }));
+    ASSERT_EQ(road.outbox->shipments().size(), 20u);
+    const QUuid settled = road.outbox->shipments()[9].id;
+    ASSERT_TRUE(road.outbox->shipments()[9].phase.settled());
+
+    road.sendText(phone);
+    ASSERT_EQ(road.outbox->shipments().size(), 20u);
+    EXPECT_TRUE(std::ranges::none_of(road.outbox->shipments(), [&](const Shipment& s) { return s.id == settled; }));
+    road.sendText(phone);
+    EXPECT_EQ(road.outbox->shipments().size(), 21u) << "twenty-one under way are all kept";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "app/hub/Postbox.h"
+#include "app/send/OutboxTargets.h"
+#include "app/send/PostboxOutbox.h"
 #include "kit/identity/DeviceIdentity.h"
 #include "kit/identity/KeyBytes.h"
 #include "platform/CurlHttpClient.h"
@@ -93,4 +95,24 @@ TEST(SharedAgentBook, AMailboxIsGoneOnlyOnceTheDoneFileInTheDataFolderSaysSo)
     AgentDoneFile{d.root / "data" / "agents.json"}.noteGone(one.id, QStringLiteral("moja-skrzynka"), d.clock.now());
     EXPECT_TRUE(d.book.boxGone(one.id));
     EXPECT_FALSE(d.book.boxGone(agent(2, 100).id));
+}
+
+TEST(SharedAgentBook, AnAgentTheOutboxFoundGoneIsOfferedNoMore)
+{
+    Desk d;
+    const AgentStore store{d.shared};
+    const auto agentOne = agent(1, 100), agentTwo = agent(2, 200);
+    store.save(agentOne);
+    store.save(agentTwo);
+    d.open();
+    PostboxOutbox relaySide{
+        *d.postbox, {}, [&](const QString& id, const QString& box, WallTime at) { d.book.noteGone(id, box, at); }};
+    const OutboxTargets targets{relaySide, d.clock};
+    ASSERT_EQ(targets.agents().size(), 2u);
+
+    relaySide.noteAgentGone(agentOne.id, QStringLiteral("moja-skrzynka"), d.clock.now());
+    EXPECT_TRUE(d.postbox->agentBoxGone(agentOne.id));
+    const auto left = targets.agents();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().id, agentTwo.id);
 }

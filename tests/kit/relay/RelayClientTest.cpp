@@ -1,6 +1,8 @@
 #include "kit/relay/RelayClient.h"
 #include "kit/relay/RelayRequest.h"
 
+#include "base/Base64Url.h"
+
 #include "tests/kit/relay/LoopbackRelay.h"
 #include "tests/kit/relay/RelayTesting.h"
 
@@ -280,6 +282,77 @@ TEST_F(RelayClientTest, SimpleRequests)
         EXPECT_EQ(seen[i].header("Authorization"), "Bearer tok_abc");
         EXPECT_EQ(seen[i].has("Content-Type"), *body != '\0') << path;
     }
+}
+
+TEST_F(RelayClientTest, ClaimsAreReadWhole)
+{
+    const QByteArray key = QByteArray("\x04") + QByteArray(64, '\xfb');
+    const std::string unpadded = Base64Url::encode(key).toStdString();
+    const std::string standard = key.toBase64().toStdString(); // with "=", "+" and "/"
+    const std::string salt = Base64Url::encode(QByteArray(16, 's')).toStdString();
+    const auto claim = [](const std::string& pub, const Json::Value& extra = Json::Value::object()) {
+        Json::Value item{{"id", "c"}, {"pub", pub}, {"browser", "safari"}, {"os", "ios"}, {"created_at", 5}};
+        item.update(extra);
+        return item;
+    };
+    const auto listing = [](std::vector<Json::Value> items) {
+        return LoopbackRelay::answer(200, Json::Value{{"claims", items}}.dump());
+    };
+
+    relay.then(listing({claim(unpadded), claim(standard, {{"salt", salt}}),
+                        claim(unpadded, {{"createdAt", 7}, {"created_at", nullptr}})}));
+    const auto claims = test::run(client.pendingClaims("s1", false));
+    ASSERT_EQ(claims.size(), 3u);
+    EXPECT_EQ(claims[0].publicKey, key);
+    EXPECT_EQ(claims[1].publicKey, key);
+    EXPECT_FALSE(claims[0].salt);
+    EXPECT_EQ(claims[1].salt, QByteArray(16, 's'));
+    EXPECT_EQ(claims[1].emoji.size(), 4);
+    EXPECT_EQ(claims[0].deviceLabel, u"Safari na iPhonie");
+    EXPECT_EQ(claims[2].createdAt, UnixTime{7});
+    const auto asked = relay.seen().back();
+    EXPECT_EQ(asked.path, "/api/claims");
+    EXPECT_EQ(asked.header("X-Pliv-Share"), "s1");
+    EXPECT_EQ(asked.header("X-Pliv-Wait"), "0");
+
+    relay.then(listing({}));
+    EXPECT_TRUE(test::run(client.pendingClaims("s1", true)).empty());
+    EXPECT_FALSE(relay.seen().back().has("X-Pliv-Wait"));
+
+    // One salt that does not read, or a key that is not base64 at all, fails the whole list.
+    const Json::Value unreadable[] = {
+        {{"salt", nullptr}},      {{"salt", Base64Url::encode(QByteArray(15, 's')).toStdString()}},
+        {{"salt", salt + "="}},   {{"salt", "+" + salt.substr(1)}},
+        {{"pub", "not base64!"}},
+    };
+    for (const Json::Value& extra : unreadable) {
+        relay.then(listing({claim(unpadded), claim(unpadded, extra)}));
+        EXPECT_EQ(test::refusalOf(client.pendingClaims("s1", false)), RelayAPIError(Case::invalidResponse))
+            << extra.dump();
+    }
+}
+
+TEST_F(RelayClientTest, ClaimAnswersAndPasswordsTravelInBase64Url)
+{
+    test::run(client.answerClaim("s1", "c1", std::nullopt));
+    test::run(client.answerClaim("s1", "c1", ClaimAnswer{QByteArray(65, '\xfb'), QByteArray(60, '\xff')}));
+    test::run(client.setPassword("s1", {QByteArray(16, '\xfe'), 600'000, QByteArray(32, 'v')}));
+
+    const auto seen = relay.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].path, "/api/claim/answer");
+    EXPECT_EQ(seen[0].header("X-Pliv-Claim"), "c1");
+    EXPECT_EQ(test::bodyOf(seen[0].body), (Json::Value{{"approve", false}}));
+    const Json::Value approved = test::bodyOf(seen[1].body);
+    EXPECT_EQ(approved["approve"], true);
+    EXPECT_EQ(approved["sender_pub"].get<std::string>().size(), 87u);
+    EXPECT_EQ(approved["wrapped"].get<std::string>().size(), 80u);
+    EXPECT_EQ(approved["wrapped"].get<std::string>().find_first_of("+/="), std::string::npos);
+    const Json::Value password = test::bodyOf(seen[2].body);
+    EXPECT_EQ(seen[2].method, "PUT");
+    EXPECT_EQ(seen[2].path, "/api/share/password");
+    EXPECT_EQ(password["salt"], "_v7-_v7-_v7-_v7-_v7-_g");
+    EXPECT_EQ(password["iterations"], 600'000);
 }
 
 } // namespace

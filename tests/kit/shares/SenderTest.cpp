@@ -4,6 +4,7 @@
 
 #include "base/Base64Url.h"
 #include "kit/media/MediaHelper.h"
+#include "kit/relay/RelayCrypto.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
@@ -55,6 +56,49 @@ public:
     std::vector<QString> removed;
 };
 
+/// Keeps what it is handed, and uploads nothing.
+class KeepingQueue final : public UploadQueueing {
+public:
+    using UploadQueueing::enqueue;
+    void enqueue(QString share, std::vector<UploadItem> items, UrlText, UploadAuth auth) override
+    {
+        queued.emplace_back(std::move(share), std::move(items));
+        this->auth = auth;
+    }
+    void cancel(QString share) override { cancelled.push_back(std::move(share)); }
+
+    std::vector<std::pair<QString, std::vector<UploadItem>>> queued;
+    std::vector<QString> cancelled;
+    UploadAuth auth;
+};
+
+/// A share on a scripted relay, its key stored, prepared into a queue that keeps what it gets.
+struct LocalHarness {
+    ManualClock clock;
+    test::ScriptedHttp http;
+    RelayAccount account{*UrlText::parse(u"https://relay.example"_s), u"token-1"_s};
+    RelayClient client{account, http};
+    fs::path container = test::freshFolder("container");
+    MemorySecretStore secrets;
+    RelayStore store{container, secrets};
+    KeepingQueue queue;
+    ShareKey key = ShareKey::random();
+    ActiveShare share{u"AAAAAAAAAAAAAAAAAAAAAA"_s, u"C"_s, {}, {}, {}, 2};
+
+    LocalHarness() { store.saveKey(key, share.id); }
+    [[nodiscard]] fs::path folder() const { return container / "shares" / share.id.toStdString(); }
+};
+
+ShareSenderError::Case refusalOf(Task<void> task)
+{
+    try {
+        test::run(std::move(task));
+    } catch (const ShareSenderError& error) {
+        return error.which();
+    }
+    throw std::runtime_error("not refused");
+}
+
 struct SenderHarness {
     test::InProcessRelay relay;
     SystemClock clock;
@@ -100,6 +144,7 @@ TEST(ShareSender, WhatTheRelayHoldsOpensElsewhereToTheCleanedFiles)
 
     const ActiveShare share = test::run(sender.createShare(2, ShareTTL::hour, u"Zdjęcia"_s));
     EXPECT_EQ(h.store.loadShares(), std::vector{share});
+    h.store.savePassword(u"hasło"_s, share.id);
     test::run(sender.prepare(files, share, [&](double f) { progress.push_back(f); }), std::chrono::seconds{60});
     EXPECT_EQ(progress, (std::vector{0.0, 0.25, 0.5, 0.75, 1.0}));
     ASSERT_TRUE(test::waitFor([&] { return uploaded == 1.0; }));
@@ -121,6 +166,7 @@ TEST(ShareSender, WhatTheRelayHoldsOpensElsewhereToTheCleanedFiles)
     ASSERT_EQ(meta["items"].size(), 2u);
     EXPECT_EQ(meta["items"][0]["name"], "notatki.txt");
     EXPECT_EQ(meta["items"][0]["enc"], "deflate");
+    EXPECT_EQ(meta["items"][0]["sha256"], "matches");
     EXPECT_TRUE(meta["items"][1]["enc"].is_null());
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_EQ(readAll(meta["items"][i]["file"].get<std::string>()), readAll(copies[i])) << i;
@@ -133,6 +179,7 @@ TEST(ShareSender, WhatTheRelayHoldsOpensElsewhereToTheCleanedFiles)
     test::run(sender.withdraw(share));
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(h.store.key(share.id));
+    EXPECT_FALSE(h.store.password(share.id));
     EXPECT_TRUE(h.store.loadShares().empty());
     EXPECT_FALSE(h.uploader.hasJobs(share.id));
     EXPECT_THROW(test::run(h.client.shareStatus(share.id)), RelayAPIError);
@@ -195,6 +242,218 @@ TEST(ShareSender, ACutOffOrRunningPreparationIsNeverBuiltOver)
     test::run(sender.prepare({{file, u"a.txt"_s, ItemKind::file}}, share, {}));
     EXPECT_TRUE(PreparedMarker::read(folder));
     EXPECT_FALSE(fs::exists(folder / "plain"));
+}
+
+TEST(PreparedMarker, ListsObjectsByNumberInTheFolderItLiesIn)
+{
+    const fs::path folder = test::freshFolder("share");
+    const std::pair<QByteArray, std::optional<std::vector<std::int64_t>>> cases[] = {
+        {R"([{"object":2,"file":"obj-2.enc","size":3},{"object":0,"file":"obj-0.enc","size":1},)"
+         R"({"object":1,"file":"obj-1.enc","size":2}])",
+         std::vector<std::int64_t>{0, 1, 2}},
+        {"[]", std::vector<std::int64_t>{}},
+        {R"([{"object":0,"file":"obj-0.enc"}])", std::nullopt},
+        {R"([{"object":0,"file":"obj-0.enc","size":"1"}])", std::nullopt},
+        {R"({"object":0,"file":"obj-0.enc","size":1})", std::nullopt},
+    };
+    for (const auto& [marker, objects] : cases) {
+        writeFile(folder / "prepared.json", marker);
+        const auto items = PreparedMarker::read(folder);
+        ASSERT_EQ(items.has_value(), objects.has_value()) << marker.toStdString();
+        if (!items)
+            continue;
+        std::vector<std::int64_t> read;
+        for (const UploadItem& item : *items) {
+            read.push_back(item.object);
+            EXPECT_EQ(item.file, folder / ("obj-" + std::to_string(item.object) + ".enc"));
+            EXPECT_EQ(item.size, item.object + 1);
+        }
+        EXPECT_EQ(read, *objects);
+    }
+    fs::remove(folder / "prepared.json");
+    EXPECT_FALSE(PreparedMarker::read(folder));
+
+    // Written over an older one it replaces it whole, and a moved folder still finds its files.
+    PreparedMarker::write({{0, u"obj-0.enc"_s, 1}, {1, u"obj-1.enc"_s, 2}}, folder);
+    PreparedMarker::write({{0, u"obj-0.enc"_s, 9}}, folder);
+    const fs::path moved = test::freshFolder("moved") / "share";
+    fs::rename(folder, moved);
+    EXPECT_EQ(PreparedMarker::read(moved), (std::vector{UploadItem{0, moved / "obj-0.enc", 9}}));
+}
+
+TEST(ShareSender, RefusesBeforeTouchingAnything)
+{
+    LocalHarness h;
+    ShareSender sender{h.client, h.store, h.queue, copyingMedia(), h.clock};
+    const ShareSource file{writeFile(test::freshFolder("src") / "a.txt", "a"), u"a.txt"_s, ItemKind::file};
+    ActiveShare unkeyed = h.share;
+    unkeyed.id = u"BBBBBBBBBBBBBBBBBBBBBB"_s;
+    ActiveShare shortKey = h.share;
+    shortKey.id = u"CCCCCCCCCCCCCCCCCCCCCC"_s;
+    h.secrets.write(QByteArray(31, 'k'), u"relay.key."_s + shortKey.id);
+    const std::tuple<std::vector<ShareSource>, ActiveShare, ShareSenderError::Case> cases[] = {
+        {{}, h.share, ShareSenderError::Case::noSources},
+        {{file, file, file}, h.share, ShareSenderError::Case::itemCountMismatch},
+        {{file, file}, unkeyed, ShareSenderError::Case::noKey},
+        {{file, file}, shortKey, ShareSenderError::Case::noKey},
+    };
+    for (const auto& [sources, share, expected] : cases) {
+        EXPECT_EQ(refusalOf(sender.prepare(sources, share, {})), expected) << int(expected);
+        EXPECT_FALSE(fs::exists(h.container / "shares"));
+    }
+    EXPECT_TRUE(h.http.requests.empty());
+    EXPECT_TRUE(h.queue.queued.empty());
+}
+
+TEST(ShareSender, ASecondPreparationWhileOneRunsIsRefusedAndTheFirstGoesOn)
+{
+    LocalHarness h;
+    h.share.itemCount = 1;
+    h.http.answer = [](const HttpRequest&) { return HttpResponse{200, {}, R"({"formats":[1]})", {}}; };
+    ShareMedia media = copyingMedia();
+    media.sanitize = [inner = media.sanitize, &h](ShareSource source, fs::path folder) -> Task<SanitizedFile> {
+        co_await h.clock.sleep(std::chrono::seconds{1}); // cleaning takes its time
+        co_return co_await inner(std::move(source), std::move(folder));
+    };
+    ShareSender sender{h.client, h.store, h.queue, media, h.clock};
+    const std::vector<ShareSource> files{
+        {writeFile(test::freshFolder("src") / "a.txt", "a"), u"a.txt"_s, ItemKind::file}};
+    Scope scope{[](std::exception_ptr) { ADD_FAILURE() << "the first preparation failed"; }};
+    bool finished = false;
+    scope.spawn([](Task<void> first, bool& finished) -> Task<void> {
+        co_await std::move(first);
+        finished = true;
+    }(sender.prepare(files, h.share, {}), finished));
+    ASSERT_TRUE(fs::exists(h.folder() / "plain"));
+
+    EXPECT_EQ(refusalOf(sender.prepare(files, h.share, {})), ShareSenderError::Case::alreadyPrepared);
+    h.clock.advance(std::chrono::seconds{1});
+    ASSERT_TRUE(test::waitFor([&] { return finished; }));
+    EXPECT_TRUE(PreparedMarker::read(h.folder()));
+    EXPECT_EQ(h.queue.queued.size(), 1u);
+}
+
+TEST(ShareSender, AShareOneBytePastTheLimitIsRefusedBeforeAnythingIsWritten)
+{
+    LocalHarness h;
+    h.share.itemCount = 1;
+    h.http.answer = [](const HttpRequest&) { return HttpResponse{200, {}, R"({"formats":[1]})", {}}; };
+    // Sealed, with the allowance for the description, this comes to 2 GiB and one byte.
+    constexpr std::int64_t plain = 2'146'893'925;
+    ShareMedia media = copyingMedia();
+    media.sanitize = [](ShareSource source, fs::path folder) -> Task<SanitizedFile> {
+        const fs::path big = folder / "big";
+        std::ofstream{big};
+        fs::resize_file(big, plain); // sparse: nothing is written
+        co_return SanitizedFile{big, source.name, u"application/octet-stream"_s, source.kind, SanitizeRoute::untouched};
+    };
+    ShareSender sender{h.client, h.store, h.queue, media, h.clock};
+    const ShareSource file{writeFile(test::freshFolder("src") / "a.bin", "a"), u"a.bin"_s, ItemKind::file};
+    EXPECT_EQ(refusalOf(sender.prepare({file}, h.share, {})), ShareSenderError::Case::tooLarge);
+    EXPECT_TRUE(fs::is_empty(h.folder()));
+    EXPECT_TRUE(h.queue.queued.empty());
+}
+
+TEST(ShareSender, PacksAndPreviewsOnlyWhatTheRelayCanRead)
+{
+    struct Row {
+        const char* health;
+        std::int64_t packedSize;
+        std::int64_t version;
+        bool packed;
+        bool previewed;
+    };
+    const Row rows[] = {
+        {R"({"formats":[1,2]})", 3, 2, true, true},
+        {R"({"formats":[1,2]})", 0, 2, false, true}, // an empty packing is not used, the preview still is
+        {R"({"formats":[1]})", 3, 1, false, false},
+        {"not json", 3, 1, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.health);
+        SCOPED_TRACE(row.packedSize);
+        LocalHarness h;
+        h.http.answer = [&](const HttpRequest&) { return HttpResponse{200, {}, row.health, {}}; };
+        ShareMedia media = copyingMedia();
+        media.poster = [](SanitizedFile) -> Task<std::optional<QByteArray>> { co_return QByteArray("JPEG!"); };
+        media.pack = [&](SanitizedFile, std::int64_t, fs::path folder) -> Task<std::optional<PackedFile>> {
+            const fs::path packed = writeFile(folder / "packed", QByteArray(row.packedSize, 'p'));
+            co_return PackedFile{packed, row.packedSize, u"deflate"_s, u"digest"_s};
+        };
+        ShareSender sender{h.client, h.store, h.queue, media, h.clock};
+        const fs::path sources = test::freshFolder("src");
+        const std::vector<ShareSource> files{
+            {writeFile(sources / "photo.bin", "0123456789"), u"photo.bin"_s, ItemKind::file},
+            {writeFile(sources / "note.txt", "text"), u"note.txt"_s, ItemKind::text},
+        };
+        test::run(sender.prepare(files, h.share, {}));
+
+        static constexpr std::int64_t versions[] = {1, 2};
+        const ShareMeta meta = RelayCrypto::openMeta(readAll(h.folder() / "obj-0.enc"), h.key, versions);
+        EXPECT_EQ(meta.v, row.version);
+        ASSERT_EQ(meta.items.size(), 2u);
+        EXPECT_EQ(meta.items[0].size, 10);
+        EXPECT_EQ(meta.items[0].enc, row.packed ? std::optional(u"deflate"_s) : std::nullopt);
+        EXPECT_EQ(meta.items[0].sha256, row.packed ? std::optional(u"digest"_s) : std::nullopt);
+        EXPECT_EQ(meta.items[0].head, row.previewed ? std::optional<std::int64_t>(5) : std::nullopt);
+        EXPECT_FALSE(meta.items[1].enc || meta.items[1].sha256 || meta.items[1].head);
+        const std::int64_t body = row.packed ? row.packedSize : 10;
+        EXPECT_EQ(fs::file_size(h.folder() / "obj-1.enc"), (row.previewed ? 5 : 0) + body + 16);
+        EXPECT_EQ(fs::file_size(h.folder() / "obj-2.enc"), 4 + 16);
+
+        // The queue gets exactly the objects written, the description first, with the account's token.
+        ASSERT_EQ(h.queue.queued.size(), 1u);
+        const auto& [id, items] = h.queue.queued[0];
+        EXPECT_EQ(id, h.share.id);
+        ASSERT_EQ(items.size(), 3u);
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            const fs::path file = h.folder() / ("obj-" + std::to_string(n) + ".enc");
+            EXPECT_EQ(items[n], (UploadItem{std::int64_t(n), file, std::int64_t(fs::file_size(file))}));
+        }
+        EXPECT_EQ(PreparedMarker::read(h.folder()), items);
+        EXPECT_EQ(h.queue.auth, UploadAuth::token(u"token-1"_s));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(h.folder()))
+            left.push_back(entry.path().filename().string());
+        std::ranges::sort(left);
+        EXPECT_EQ(left, (std::vector<std::string>{"claim", "obj-0.enc", "obj-1.enc", "obj-2.enc", "prepared.json"}));
+    }
+}
+
+TEST(ShareSender, CreatesOnlySharesWhoseIdTheRelayGaveInShape)
+{
+    const std::tuple<std::string, bool> cases[] = {
+        {std::string(22, 'a'), true},        {"Ab-_" + std::string(18, '9'), true}, {std::string(21, 'a'), false},
+        {std::string(23, 'a'), false},       {"+" + std::string(21, 'a'), false},   {"/" + std::string(21, 'a'), false},
+        {std::string(21, 'a') + "=", false},
+    };
+    for (const auto& [id, usable] : cases) {
+        SCOPED_TRACE(id);
+        LocalHarness h;
+        h.http.answer = [&](const HttpRequest&) {
+            const Json::Value made{
+                {"id", id}, {"code", "K7Q"}, {"expires_at", 50}, {"after_upload", id.starts_with("Ab")}};
+            return HttpResponse{200, {}, Json::dump(made), {}};
+        };
+        ShareSender sender{h.client, h.store, h.queue, copyingMedia(), h.clock};
+        if (!usable) {
+            EXPECT_THROW(test::run(sender.createShare(3, ShareTTL::hour, u"t"_s)), RelayAPIError);
+            EXPECT_FALSE(h.store.key(QString::fromStdString(id)));
+            EXPECT_FALSE(fs::exists(h.store.sharesFile()));
+            EXPECT_EQ(h.http.requests.size(), 1u);
+            continue;
+        }
+        const ActiveShare made = test::run(sender.createShare(3, ShareTTL::hour, u"t"_s));
+        EXPECT_EQ(Json::parse(std::get<QByteArray>(h.http.requests[0].body)),
+                  (Json::Value{{"objects", 4}, {"ttl", 3600}}));
+        EXPECT_EQ(made.ttl, 3600); // the relay named none
+        EXPECT_TRUE(made.asks);
+        EXPECT_EQ(made.afterUpload, id.starts_with("Ab"));
+        EXPECT_EQ(made.awaitingUpload, id.starts_with("Ab"));
+        EXPECT_EQ(made.createdAt, UnixTime::from(h.clock.now()));
+        EXPECT_TRUE(h.store.key(made.id));
+        EXPECT_EQ(h.store.loadShares(), std::vector{made});
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "base/PrivateFile.h"
 #include "kit/relay/RelayClient.h"
+#include "kit/shares/PreparedMarker.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/HttpError.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/kit/shares/ShareTesting.h"
 #include "tests/support/InProcessRelay.h"
@@ -126,18 +128,24 @@ struct ScriptedHarness {
     fs::path container = test::freshFolder("container");
     ShareUploader uploader{container, http, clock};
     RelayAccount account{*UrlText::parse(u"https://relay.example"_s), u"token-token-token-1"_s};
+    MemorySecretStore secrets;
+    RelayStore store{container, secrets};
     std::vector<QString> failures;
+    std::vector<double> progress;
     int puts = 0;
 
     ScriptedHarness()
     {
         uploader.onFailure = [this](const QString&, const QString& code) { failures.push_back(code); };
+        uploader.onProgress = [this](const QString&, double fraction) { progress.push_back(fraction); };
     }
-    void enqueue(std::int64_t size)
+    fs::path object(std::int64_t size, const char* name = "obj-1.enc")
     {
-        const fs::path file = writeFile(container / "shares" / "s" / "obj-1.enc", QByteArray(size, 'x'));
-        uploader.enqueue(u"s"_s, {UploadItem{1, file, size}}, account);
+        return writeFile(container / "shares" / "s" / name, QByteArray(size, 'x'));
     }
+    void enqueue(std::int64_t size) { uploader.enqueue(u"s"_s, {UploadItem{1, object(size), size}}, account); }
+    /// What "uploads.json" holds, as another program would read it.
+    Json::Value saved() const { return Json::parse(*PrivateFile::read(container / "uploads.json")); }
     void waitOut(int rounds)
     {
         for (int i = 0; i < rounds; ++i)
@@ -241,6 +249,295 @@ TEST(ShareUploader, AJobWithANegativeNumberStartsOverInsteadOfReadingOutOfRange)
     EXPECT_EQ(test::headerOf(h.http.requests[1], "X-Pliv-Upload"), "upload-secret");
     EXPECT_TRUE(test::headerOf(h.http.requests[1], "Authorization").isEmpty());
     EXPECT_TRUE(h.uploader.job(u"s"_s, -1)->done);
+}
+
+TEST(ShareUploader, WhileTheNetworkIsMissingAJobWaitsWithoutUsingUpItsRetries)
+{
+    ScriptedHarness h;
+    bool online = false;
+    h.http.answer = [&](const HttpRequest&) -> HttpResponse {
+        ++h.puts;
+        if (!online)
+            throw HttpError(HttpError::Code::offline, u"no route to the relay"_s);
+        return reply(200, {{"expires_at", 2e9}});
+    };
+    h.enqueue(10);
+    for (int i = 0; i < 40; ++i)
+        h.clock.advance(h.uploader.offlinePause);
+    EXPECT_EQ(h.puts, 41);
+    EXPECT_TRUE(h.failures.empty());
+    EXPECT_TRUE(h.uploader.job(u"s"_s, 1)->isOpen());
+    EXPECT_EQ(h.uploader.job(u"s"_s, 1)->attempts, 0);
+
+    online = true;
+    h.clock.advance(h.uploader.offlinePause);
+    EXPECT_TRUE(h.uploader.job(u"s"_s, 1)->done);
+    EXPECT_EQ(h.progress, std::vector{1.0});
+}
+
+TEST(ShareUploader, TheRelaysReplyDecidesTheNextStep)
+{
+    enum class Then { done, fails, again, later };
+    struct Row {
+        int status;
+        Json::Value body;
+        Then then;
+        QString code = {};
+    };
+    const Row rows[] = {
+        {200, {{"expires_at", 1.5}}, Then::done},
+        {204, {{"expires_at", "soon"}}, Then::done},
+        {400, {}, Then::fails, u"bad_request"_s},
+        {401, {}, Then::fails, u"unauthorized"_s},
+        {404, {}, Then::fails, u"not_found"_s},
+        {410, {}, Then::fails, u"gone"_s},
+        {413, {}, Then::fails, u"too_large"_s},
+        {507, {}, Then::fails, u"quota"_s},
+        {403, {}, Then::later},
+        {429, {}, Then::later},
+        {500, {}, Then::later},
+        {302, {}, Then::later},
+        {409, {{"error", "offset_mismatch"}, {"received", 10}}, Then::done},
+        {409, {{"error", "offset_mismatch"}, {"received", 11}}, Then::fails, u"restart"_s},
+        {409, {{"error", "offset_mismatch"}, {"received", -1}}, Then::fails, u"restart"_s},
+        {409, {{"error", "offset_mismatch"}, {"received", 0}}, Then::again},
+        {409, {{"error", "offset_mismatch"}, {"received", 4.7}}, Then::again},
+        {409, {{"error", "offset_mismatch"}, {"received", "4"}}, Then::later},
+        {409, {{"error", "taken"}, {"received", 4}}, Then::later},
+        {409, {}, Then::later},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status);
+        SCOPED_TRACE(Json::dump(row.body).toStdString());
+        ScriptedHarness h;
+        std::vector<double> deadlines;
+        h.uploader.onDeadline = [&](const QString&, UnixTime at) { deadlines.push_back(at.seconds); };
+        h.http.answer = [&](const HttpRequest&) { return ++h.puts == 1 ? reply(row.status, row.body) : reply(200); };
+        h.enqueue(10);
+        const UploadJob job = *h.uploader.job(u"s"_s, 1);
+        switch (row.then) {
+        case Then::done:
+            EXPECT_TRUE(job.done);
+            EXPECT_EQ(h.puts, 1);
+            EXPECT_FALSE(fs::exists(h.container / "shares" / "s" / "obj-1.enc"));
+            break;
+        case Then::fails:
+            EXPECT_EQ(job.failure, row.code);
+            EXPECT_EQ(h.failures, std::vector{row.code});
+            EXPECT_EQ(h.saved()[0]["failure"], row.code.toStdString());
+            break;
+        case Then::again: // resumed at once where the relay stands, without a pause or a try counted
+            EXPECT_EQ(h.puts, 2);
+            EXPECT_EQ(test::headerOf(h.http.requests[1], "X-Pliv-Offset"), row.body["received"] == 0 ? "0" : "4");
+            EXPECT_TRUE(job.done);
+            break;
+        case Then::later:
+            EXPECT_EQ(h.puts, 1);
+            EXPECT_TRUE(job.isOpen());
+            EXPECT_EQ(job.attempts, 1);
+            h.clock.advance(std::chrono::seconds{3});
+            EXPECT_EQ(h.puts, 2);
+            break;
+        }
+        EXPECT_EQ(deadlines, row.status == 200 ? std::vector{1.5} : std::vector<double>{});
+    }
+
+    // A parcel's object names no deadline of a web share.
+    ScriptedHarness h;
+    bool told = false;
+    h.uploader.onDeadline = [&](const QString&, UnixTime) { told = true; };
+    h.http.answer = [](const HttpRequest&) { return reply(200, {{"expires_at", 9}}); };
+    h.uploader.enqueue(u"p"_s, {UploadItem{0, h.object(3), 3}}, h.account.server, UploadAuth::upload(u"up"_s));
+    EXPECT_TRUE(h.uploader.job(u"p"_s, 0)->done);
+    EXPECT_FALSE(told);
+}
+
+TEST(ShareUploader, ARelaunchGoesOnFromWhatTheRelayHolds)
+{
+    struct Row {
+        int status;
+        Json::Value objects;
+        std::optional<QByteArray> offset; // of the upload that follows
+        bool done = false;
+        QString code = {};
+    };
+    const Json::Value none = Json::Value::array();
+    const auto held = [](std::int64_t bytes) { return Json::Value{{{"received", 0}}, {{"received", bytes}}}; };
+    const Row rows[] = {
+        {200, held(400), "400"},
+        {200, held(0), "0"},
+        {200, Json::Value::array({Json::Value{{"received", 9}}}), "0"}, // no entry for the object
+        {200, held(1000), std::nullopt, true},
+        {200, held(1200), std::nullopt, false, u"restart"_s},
+        {200, held(-5), std::nullopt, false, u"restart"_s},
+        {404, none, std::nullopt, false, u"not_found"_s},
+        {401, none, std::nullopt, false, u"unauthorized"_s},
+        {429, none, std::nullopt},
+        {503, none, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status);
+        SCOPED_TRACE(Json::dump(row.objects).toStdString());
+        ScriptedHarness h;
+        h.object(1000);
+        writeFile(h.container / "uploads.json",
+                  R"([{"share":"s","object":1,"file":"shares/s/obj-1.enc","size":1000,"sent":0,"done":false,)"
+                  R"("attempts":0}])");
+        h.store.saveAccount(h.account);
+        h.http.answer = [&](const HttpRequest& request) {
+            if (request.method == "GET")
+                return reply(row.status, {{"state", "uploading"}, {"objects", row.objects}, {"expires_at", 2e9}});
+            return reply(200);
+        };
+        test::run(h.uploader.restore(h.store));
+        ASSERT_GE(h.http.requests.size(), 1u);
+        EXPECT_EQ(test::headerOf(h.http.requests[0], "Authorization"), "Bearer token-token-token-1");
+        EXPECT_EQ(test::headerOf(h.http.requests[0], "X-Pliv-Share"), "s");
+        const UploadJob job = *h.uploader.job(u"s"_s, 1);
+        if (row.offset) {
+            ASSERT_EQ(h.http.requests.size(), 2u);
+            EXPECT_EQ(test::headerOf(h.http.requests[1], "X-Pliv-Offset"), *row.offset);
+            EXPECT_TRUE(job.done);
+        } else {
+            EXPECT_EQ(h.http.requests.size(), 1u);
+            EXPECT_EQ(job.done, row.done);
+            EXPECT_EQ(job.failure.value_or(QString()), row.code);
+            EXPECT_EQ(h.failures, row.code.isEmpty() ? std::vector<QString>{} : std::vector{row.code});
+            // A refusal that may pass is asked again after a pause.
+            EXPECT_EQ(h.clock.pending(), job.isOpen() ? 1u : 0u);
+        }
+    }
+}
+
+TEST(ShareUploader, ARelaunchQueuesPreparedObjectsThatHaveNoJob)
+{
+    ScriptedHarness h;
+    const fs::path folder = h.store.shareFolder(u"s"_s);
+    h.object(5, "obj-0.enc");
+    h.object(7, "obj-1.enc");
+    PreparedMarker::write({{1, u"obj-1.enc"_s, 7}, {0, u"obj-0.enc"_s, 5}}, folder);
+    h.store.saveShares({ActiveShare::make(u"s"_s, u"ABC"_s, UnixTime{1}, UnixTime{2}, u"t"_s, 1, true, std::nullopt,
+                                          std::nullopt, false)});
+    writeFile(h.container / "uploads.json",
+              R"([{"share":"s","object":0,"file":"shares/s/obj-0.enc","size":5,"sent":5,"done":true,"attempts":0}])");
+    h.store.saveAccount(h.account);
+    h.http.answer = [](const HttpRequest&) { return reply(200); };
+    test::run(h.uploader.restore(h.store));
+
+    ASSERT_EQ(h.http.requests.size(), 1u);
+    EXPECT_EQ(test::headerOf(h.http.requests[0], "X-Pliv-Object"), "1");
+    EXPECT_EQ(test::headerOf(h.http.requests[0], "X-Pliv-Offset"), "0");
+    EXPECT_EQ(h.saved().size(), 2u);
+    EXPECT_TRUE(h.uploader.job(u"s"_s, 1)->done);
+    test::run(h.uploader.restore(h.store)); // everything has its job now
+    EXPECT_EQ(h.http.requests.size(), 1u);
+}
+
+TEST(ShareUploader, JobsAreKeptOncePerObjectWithPathsThatFollowTheContainer)
+{
+    ScriptedHarness h;
+    h.http.answer = [&](const HttpRequest&) -> HttpResponse {
+        ++h.puts;
+        throw HttpError(HttpError::Code::offline, u"no route"_s);
+    };
+    const fs::path outside = writeFile(test::freshFolder("elsewhere") / "obj-2.enc", "abc");
+    const std::vector<UploadItem> items{{1, h.object(4), 4}, {1, h.object(4), 4}, {2, outside, 3}};
+    h.uploader.enqueue(u"s"_s, items, h.account);
+    h.uploader.enqueue(u"s"_s, items, h.account);
+    EXPECT_EQ(h.puts, 2);
+    h.uploader.enqueue(u"p"_s, {UploadItem{0, outside, 3}}, h.account.server, UploadAuth::upload(u"up-secret"_s));
+
+    const Json::Value saved = h.saved();
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0], (Json::Value{{"share", "s"},
+                                     {"object", 1},
+                                     {"file", "shares/s/obj-1.enc"},
+                                     {"size", 4},
+                                     {"sent", 0},
+                                     {"done", false},
+                                     {"attempts", 0}}));
+    EXPECT_EQ(saved[1]["file"], outside.string());
+    EXPECT_EQ(saved[2]["parcel"], (Json::Value{{"server", "https://relay.example"}, {"secret", "up-secret"}}));
+    EXPECT_EQ(test::headerOf(h.http.requests.back(), "X-Pliv-Upload"), "up-secret");
+    EXPECT_TRUE(test::headerOf(h.http.requests.back(), "Authorization").isEmpty());
+}
+
+TEST(ShareUploader, AJobWithoutItsFileFailsOnceAndOneWithoutAnAccountWaits)
+{
+    ScriptedHarness h;
+    h.http.answer = [](const HttpRequest&) { return reply(200); };
+    h.uploader.enqueue(u"s"_s, {UploadItem{1, h.container / "shares" / "s" / "gone.enc", 4}}, h.account);
+    EXPECT_EQ(h.failures, std::vector{u"file"_s});
+    EXPECT_EQ(h.saved()[0]["failure"], "file");
+    EXPECT_TRUE(h.http.requests.empty());
+
+    // After a relaunch with no account stored, a web share's job has nothing to go with.
+    ScriptedHarness later;
+    later.http.answer = h.http.answer;
+    later.object(4);
+    writeFile(later.container / "uploads.json",
+              R"([{"share":"s","object":1,"file":"shares/s/obj-1.enc","size":4,"sent":0,"done":false,"attempts":0}])");
+    test::run(later.uploader.restore(later.store));
+    EXPECT_TRUE(later.http.requests.empty());
+    EXPECT_TRUE(later.failures.empty());
+    EXPECT_TRUE(later.uploader.job(u"s"_s, 1)->isOpen());
+}
+
+TEST(ShareUploader, ProgressIsSpacedOutButTheEndIsAlwaysTold)
+{
+    ScriptedHarness h;
+    h.http.answer = [&](const HttpRequest& request) {
+        ++h.puts;
+        request.progress(2, 0);
+        request.progress(4, 0); // too soon after the first to be told
+        return h.puts == 1 ? reply(503) : reply(200);
+    };
+    h.enqueue(10);
+    h.clock.advance(std::chrono::seconds{3});
+    // The retry went on from the bytes that had left, and its end came at once after its last report.
+    EXPECT_EQ(test::headerOf(h.http.requests[1], "X-Pliv-Offset"), "4");
+    EXPECT_EQ(h.progress, (std::vector{0.2, 0.6, 1.0}));
+    h.uploader.retry(u"s"_s); // a complete share is told again, within the pause too
+    EXPECT_EQ(h.progress, (std::vector{0.2, 0.6, 1.0, 1.0}));
+}
+
+TEST(ShareUploader, RetryLeavesJobsThatMustStartOverFailed)
+{
+    ScriptedHarness h;
+    h.http.answer = [&](const HttpRequest&) { return reply(409, {{"error", "offset_mismatch"}, {"received", 99}}); };
+    h.enqueue(10);
+    ASSERT_EQ(h.uploader.job(u"s"_s, 1)->failure, u"restart"_s);
+    h.uploader.retry(u"s"_s);
+    h.clock.advance(std::chrono::seconds{60});
+    EXPECT_EQ(h.http.requests.size(), 1u);
+    EXPECT_EQ(h.uploader.job(u"s"_s, 1)->failure, u"restart"_s);
+    EXPECT_TRUE(h.progress.empty());
+}
+
+TEST(ShareUploader, CancelAndResetStopUploadsAndForgetJobsButNotFiles)
+{
+    ScriptedHarness h;
+    h.http.answer = [&](const HttpRequest&) {
+        ++h.puts;
+        return reply(503);
+    };
+    h.enqueue(10);
+    h.uploader.enqueue(u"t"_s, {UploadItem{1, h.object(3, "other.enc"), 3}}, h.account);
+    ASSERT_EQ(h.clock.pending(), 2u);
+
+    h.uploader.cancel(u"s"_s);
+    EXPECT_FALSE(h.uploader.hasJobs(u"s"_s));
+    EXPECT_EQ(h.saved().size(), 1u);
+    EXPECT_TRUE(fs::exists(h.container / "shares" / "s" / "obj-1.enc"));
+    h.clock.advance(std::chrono::seconds{3});
+    EXPECT_EQ(h.puts, 3); // only the other share's retry
+
+    h.uploader.reset();
+    EXPECT_FALSE(h.uploader.hasJobs(u"t"_s));
+    EXPECT_FALSE(fs::exists(h.container / "uploads.json"));
+    h.clock.advance(std::chrono::seconds{60});
+    EXPECT_EQ(h.puts, 3);
+    EXPECT_TRUE(h.failures.empty());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Opens a web share as a browser would, from the objects the relay keeps: the description first, then
 // every file, with its preview cut off and its packing undone. Prints one JSON line: the items, each
-// with the path of its plain file.
+// with the path of its plain file and whether the digest it names is that of the file.
 //   node open-share.js KEY OBJECTS OUT
-const { webcrypto: { subtle } } = require('crypto');
+const { createHash, webcrypto: { subtle } } = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
@@ -49,7 +49,8 @@ async function openObject(shareKey, index, bytes) {
     else if (item.enc) throw new Error('cannot unpack ' + item.enc);
     const file = path.join(out, String(i + 1));
     fs.writeFileSync(file, body);
-    items.push({ name: item.name, type: item.type, size: item.size, enc: item.enc || null, file });
+    const digest = item.sha256 && (createHash('sha256').update(body).digest('base64url') === item.sha256 ? 'matches' : 'differs');
+    items.push({ name: item.name, type: item.type, size: item.size, enc: item.enc || null, sha256: digest || null, file });
   }
   console.log(JSON.stringify({ v: meta.v, items }));
 })().catch((e) => { console.error(e.message); process.exit(1); });

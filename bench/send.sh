@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Sending: a dragged folder of 1 GiB that does not compress is packed into a ZIP archive and sent to one of
+# the owner's devices through the stand-in relay on loopback, while the main loop's turns are counted. The
+# interface stays responsive when no wait between two turns of the loop is long, and progress is shown when
+# packing and sending each report many steps.
+source "$(dirname "$0")/common.sh"
+status=0
+relay=''
+cleanup() {
+    if [ -n "$relay" ]; then
+        kill "$relay" 2>/dev/null || true
+        wait "$relay" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+folder="$scratch/Zdjęcia z wakacji"
+mkdir -p "$folder"
+for i in $(seq 1 16); do head -c 67108864 /dev/urandom >"$folder/część $i.bin"; done
+
+mkdir -p "$scratch/relay" "$scratch/work"
+"$bin/plivok-relay" --data "$scratch/relay/data" --make-ca "$scratch/relay/ca" \
+    --token-file "$scratch/relay/token" >"$scratch/relay/out" &
+relay=$!
+for i in $(seq 200); do
+    grep -q '^token-file ' "$scratch/relay/out" 2>/dev/null && break
+    sleep 0.05
+done
+url=$(awk '$1 == "url" {print $2}' "$scratch/relay/out")
+authority=$(awk '$1 == "ca" {print $2}' "$scratch/relay/out")
+[ -n "$url" ] && [ -n "$authority" ] || { echo "the stand-in relay did not start" >&2; exit 1; }
+export SSL_CERT_FILE="$authority"
+
+timeout 600 "$bin/plivok-bench-send" "$url" "$scratch/relay/token" "$folder" "$scratch/work" >"$scratch/send.out" ||
+    { echo "the folder was not packed and sent" >&2; exit 1; }
+read -r _ packTurns packLongest packSteps < <(grep '^packing ' "$scratch/send.out")
+read -r _ sendTurns sendLongest sendSteps < <(grep '^sending ' "$scratch/send.out")
+echo "packing 1 GiB: $packTurns turns of the main loop, longest wait $packLongest ms, $packSteps steps of progress"
+echo "sending it: $sendTurns turns of the main loop, longest wait $sendLongest ms, $sendSteps steps of progress"
+# A wait of a tenth of a second between two turns is where a screen starts to feel stuck.
+ratio "packing 1 GiB: longest main-loop wait, ms / 100 ms" "$packLongest" 100 1.0 || status=1
+ratio "sending 1 GiB: longest main-loop wait, ms / 100 ms" "$sendLongest" 100 1.0 || status=1
+# Progress is shown when the screen gets at least twenty different figures on each road.
+ratio "packing 1 GiB: 20 / steps of progress" 20 "$packSteps" 1.0 || status=1
+ratio "sending 1 GiB: 20 / steps of progress" 20 "$sendSteps" 1.0 || status=1
+exit $status
