@@ -8,13 +8,21 @@ namespace plivok {
 
 SessionControl::SessionControl(SessionBook& book) : book_(book) {}
 
+void SessionControl::setAgents(AgentSessions* agents)
+{
+    if (agents == agents_)
+        return;
+    agentWork_.cancel();
+    agents_ = agents;
+}
+
 void SessionControl::startMonitor(bool restart)
 {
     if (restart)
         monitor_.cancel();
     if (monitor_.running() || !agents_ || !book_.anyLive())
         return;
-    monitor_ = scope_.spawn(agents_->watch());
+    monitor_ = agentWork_.spawn(agents_->watch());
 }
 
 void SessionControl::open(const PlivSession& session)
@@ -26,7 +34,7 @@ void SessionControl::open(const PlivSession& session)
             book_.markHandedOff(session.backgroundID);
         return;
     }
-    scope_.spawn(handOver(session));
+    agentWork_.spawn(handOver(session));
 }
 
 Task<void> SessionControl::handOver(PlivSession session)
@@ -42,17 +50,18 @@ Task<void> SessionControl::handOver(PlivSession session)
     if (!agents_ || !resumeLink(*kept) || !canResume())
         co_return;
     const QString backgroundID = kept->backgroundID;
-    const auto run = co_await agents_->claudeRun(backgroundID);
+    AgentSessions* const agents = agents_;
+    const auto run = co_await agents->claudeRun(backgroundID);
     if (run && run->pid && run->status != u"idle") {
         kept = book_.find(backgroundID);
         if (!kept || !co_await confirmHandOverWhileWorking(*kept))
             co_return;
     }
     kept = book_.find(backgroundID);
-    if (!kept)
+    if (!kept || agents_ != agents)
         co_return;
     // Marked only once the run has gone and the app took the session; else it stays watched.
-    if (!co_await agents_->stopRun(*kept))
+    if (!co_await agents->stopRun(*kept))
         co_return;
     book_.setState(backgroundID, SessionState::stopped);
     kept = book_.find(backgroundID);

@@ -20,7 +20,9 @@ public:
 
     explicit SessionControl(SessionBook& book);
 
-    void setAgents(AgentSessions* agents) { agents_ = agents; }
+    /// A new integration, or none, ends the watch and every hand-over of the one before: neither resumes
+    /// into an integration that may be gone.
+    void setAgents(AgentSessions* agents);
     void setDesktop(DesktopHandlers* desktop) { desktop_ = desktop; }
     void setConfirmations(Confirmations* confirmations) { confirmations_ = confirmations; }
 
@@ -60,6 +62,8 @@ private:
     Confirmations* confirmations_ = nullptr;
     TaskRef monitor_;
     Scope scope_;
+    /// The watch and the hand-overs: whatever waits on the agent integration.
+    Scope agentWork_;
 };
 
 } // namespace plivok

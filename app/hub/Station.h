@@ -91,6 +91,7 @@ public:
     void setCapsules(CapsuleKeeper* capsules);
     void setPhoneRequests(PhoneRequests* requests) { phoneRequests_ = requests; }
     void setAgents(AgentSessions* agents);
+    [[nodiscard]] AgentSessions* agentSessions() const { return agents_; }
     void setDesktop(DesktopHandlers* desktop);
     void setLoginStart(LoginStart* login) { actions_.setLoginStart(login); }
     void setCardExchange(CardExchangeSide* exchange) { exchange_ = exchange; }

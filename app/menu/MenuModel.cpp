@@ -3,6 +3,7 @@
 #include "app/menu/MenuDesktop.h"
 #include "app/menu/MenuStation.h"
 #include "app/menu/MoreMenu.h"
+#include "app/menu/SessionRules.h"
 #include "base/RawValue.h"
 #include "base/Strings.h"
 
@@ -34,10 +35,12 @@ MenuModel::MenuModel(MenuStation& station, MenuDesktop& desktop, Clock& clock, Q
       desktop_(desktop),
       clock_(clock),
       sent_([&desktop](std::filesystem::path file) { return desktop.videoLength(std::move(file)); }, this),
+      sessions_(this),
       request_(clock, this)
 {
     station.changed = [this] { refresh(); };
     refresh();
+    lookForAgents();
 }
 
 MenuModel::~MenuModel()
@@ -48,9 +51,121 @@ MenuModel::~MenuModel()
 void MenuModel::refresh()
 {
     sent_.show(station_.inbox());
+    showSessions();
     const auto link = station_.legacyPairingLink();
     pairingLink_ = link ? link->url().text() : QString();
     emit changed();
+}
+
+void MenuModel::opened()
+{
+    lookForAgents();
+    showSessions();
+}
+
+void MenuModel::showSessions()
+{
+    sessionList_ = station_.sessions();
+    const auto now = clock_.now();
+    std::vector<SessionRows::Row> rows;
+    rows.reserve(sessionList_.size());
+    for (const auto& session : sessionList_) {
+        const auto state = station_.rowState(session);
+        rows.push_back({session.id, session.name, SessionRules::detail(session, now), SessionRules::stateName(state),
+                        SessionRules::stateWord(state), session.prompt,
+                        session.attachments.empty() ? QString() : session.attachments.front()});
+    }
+    sessions_.show(std::move(rows));
+    ages_.cancel();
+    if (!sessionList_.empty())
+        ages_ = clock_.after(std::chrono::seconds{30}, [this] { showSessions(); });
+}
+
+void MenuModel::lookForAgents()
+{
+    scope_.spawn([](MenuModel& model) -> Task<void> {
+        auto installed = co_await model.station_.installedAgents();
+        if (installed == model.installed_)
+            co_return;
+        model.installed_ = std::move(installed);
+        emit model.changed();
+    }(*this));
+}
+
+const PlivSession* MenuModel::findSession(const QString& id) const
+{
+    const auto found = std::ranges::find(sessionList_, id, &PlivSession::id);
+    return found == sessionList_.end() ? nullptr : &*found;
+}
+
+int MenuModel::tab() const
+{
+    return station_.tab() == MenuStation::Tab::sessions ? 1 : 0;
+}
+
+int MenuModel::workingSessions() const
+{
+    return station_.workingSessionCount();
+}
+
+QString MenuModel::sessionsHint() const
+{
+    return SessionRules::emptyHint(installed_);
+}
+
+void MenuModel::openSession(const QString& id)
+{
+    if (const auto* session = findSession(id))
+        station_.openSession(*session);
+}
+
+QVariantList MenuModel::sessionMenu(const QString& id) const
+{
+    QVariantList list;
+    const auto* session = findSession(id);
+    if (!session)
+        return list;
+    for (const auto& entry : SessionRules::menu(*session, station_.rowState(*session))) {
+        const bool divider = entry.action == SessionRules::Entry::Action::separator;
+        list.push_back(
+            QVariantMap{{QStringLiteral("kind"), divider ? QStringLiteral("separator") : QStringLiteral("command")},
+                        {QStringLiteral("text"), entry.text},
+                        {QStringLiteral("action"), int(entry.action)}});
+    }
+    return list;
+}
+
+void MenuModel::runSessionEntry(const QString& id, int action)
+{
+    const auto* found = findSession(id);
+    if (!found)
+        return;
+    const PlivSession session = *found; // the list changes under the calls
+    using A = SessionRules::Entry::Action;
+    switch (A(action)) {
+    case A::open:
+        if (station_.rowState(session) != SessionRowState::failed)
+            station_.openSession(session);
+        break;
+    case A::openLink:
+        station_.openSessionLink(session);
+        break;
+    case A::revealFolder:
+        desktop_.reveal(std::filesystem::path(session.folder.toStdString()));
+        break;
+    case A::remove:
+        station_.forgetSession(session);
+        break;
+    case A::separator:
+        break;
+    }
+}
+
+QVariantMap MenuModel::cursor(bool reduceMotion) const
+{
+    const auto now = SessionRules::cursor(clock_.now(), reduceMotion);
+    return {{QStringLiteral("lit"), now.lit},
+            {QStringLiteral("changesIn"), qint64(now.changesIn ? now.changesIn->count() : 0)}};
 }
 
 QString MenuModel::title() const
@@ -164,8 +279,9 @@ void MenuModel::goBack()
     setScreen(tabs);
 }
 
-void MenuModel::chooseTab()
+void MenuModel::chooseTab(int tab)
 {
+    station_.setTab(tab == 1 ? MenuStation::Tab::sessions : MenuStation::Tab::sent);
     station_.cancelPendingDevice();
     setScreen(tabs);
 }

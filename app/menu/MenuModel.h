@@ -2,8 +2,11 @@
 
 #include "app/menu/PhoneRequest.h"
 #include "app/menu/SentItems.h"
+#include "app/menu/SessionRows.h"
 #include "base/Clock.h"
 #include "base/Task.h"
+#include "kit/model/CodeAgent.h"
+#include "kit/model/PlivSession.h"
 
 #include <QObject>
 #include <QQuickItem>
@@ -12,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <vector>
 
 namespace plivok {
 
@@ -34,6 +38,13 @@ class MenuModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY screenChanged)
 
     Q_PROPERTY(plivok::SentItems* sent READ sent CONSTANT)
+    /// The main screen's tab: 0 what arrived, 1 the coding sessions.
+    Q_PROPERTY(int tab READ tab NOTIFY changed)
+    Q_PROPERTY(plivok::SessionRows* sessions READ sessions CONSTANT)
+    /// The count on the sessions' tab: runs that work now.
+    Q_PROPERTY(int workingSessions READ workingSessions NOTIFY changed)
+    /// What the sessions' tab says while it is empty.
+    Q_PROPERTY(QString sessionsHint READ sessionsHint NOTIFY changed)
     /// The open request to a phone, hanging as a tag over the main screen.
     Q_PROPERTY(plivok::PhoneRequest* request READ request CONSTANT)
     Q_PROPERTY(bool hasReceived READ hasReceived NOTIFY changed)
@@ -64,6 +75,10 @@ public:
     [[nodiscard]] QString shownScreen() const { return deeper() ? screen_ : leaving_; }
     [[nodiscard]] QString title() const;
     [[nodiscard]] SentItems* sent() { return &sent_; }
+    [[nodiscard]] int tab() const;
+    [[nodiscard]] SessionRows* sessions() { return &sessions_; }
+    [[nodiscard]] int workingSessions() const;
+    [[nodiscard]] QString sessionsHint() const;
     [[nodiscard]] PhoneRequest* request() { return &request_; }
     /// Who keeps the requests to phones; until then none can be made. It outlives the model, or is
     /// taken away first with nullptr.
@@ -81,8 +96,9 @@ public:
     Q_INVOKABLE void open(const QString& screen);
     /// The back row and Escape: a device waiting to be paired is discarded first, then the main screen.
     Q_INVOKABLE void goBack();
-    /// The tab switch and its keys: they also bring the owner back from a deeper screen.
-    Q_INVOKABLE void chooseTab();
+    /// The tab switch and its keys, also on the tab shown: they bring the owner back from a deeper
+    /// screen.
+    Q_INVOKABLE void chooseTab(int tab = 0);
     Q_INVOKABLE void retry();
 
     Q_INVOKABLE void openItem(const QString& id);
@@ -98,12 +114,22 @@ public:
     Q_INVOKABLE void removeDevice(const QString& id);
     /// After the second click that confirms it.
     Q_INVOKABLE void disconnectAgent(const QString& id);
+    /// A click on a session's row.
+    Q_INVOKABLE void openSession(const QString& id);
+    /// The context menu of a session's row: [{kind, text, action}].
+    Q_INVOKABLE QVariantList sessionMenu(const QString& id) const;
+    /// Runs an entry of that menu by its `action`.
+    Q_INVOKABLE void runSessionEntry(const QString& id, int action);
+    /// The working sessions' cursor now: {lit, changesIn} (milliseconds; 0 when it never changes).
+    Q_INVOKABLE QVariantMap cursor(bool reduceMotion) const;
     /// Runs a "Więcej" entry by its `command`.
     Q_INVOKABLE void run(int command);
     Q_INVOKABLE void quit();
 
     /// Refreshes every value from the station and the desktop.
     void refresh();
+    /// The menu was opened: the coding tools installed since are named.
+    void opened();
 
     static constexpr QLatin1StringView tabs{"tabs"};
     static constexpr QLatin1StringView devicesScreen{"devices"};
@@ -118,11 +144,19 @@ signals:
 
 private:
     void setScreen(const QString& screen);
+    void showSessions();
+    void lookForAgents();
+    [[nodiscard]] const PlivSession* findSession(const QString& id) const;
 
     MenuStation& station_;
     MenuDesktop& desktop_;
     Clock& clock_;
     SentItems sent_;
+    SessionRows sessions_;
+    std::vector<PlivSession> sessionList_;
+    std::vector<CodeAgent> installed_;
+    /// Ages and states are read again at least this often while sessions are listed.
+    Timer ages_;
     PhoneRequest request_;
     QString screen_{tabs};
     QString leaving_;

@@ -71,6 +71,8 @@ void MenuPopover::open(const QRect& anchor)
     anchor_ = anchor;
     const bool was = open_;
     open_ = true;
+    if (!was)
+        model_.opened();
     place();
     panel_->takeKeys();
     if (content_)

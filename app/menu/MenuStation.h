@@ -3,8 +3,11 @@
 #include "app/hub/Arrival.h"
 #include "app/hub/IncomingNow.h"
 #include "app/hub/PairedDevice.h"
+#include "app/hub/SessionBook.h"
 #include "base/Task.h"
 #include "kit/link/PairingLink.h"
+#include "kit/model/CodeAgent.h"
+#include "kit/model/PlivSession.h"
 
 #include <QString>
 #include <QUuid>
@@ -27,6 +30,8 @@ public:
         friend bool operator==(const Agent&, const Agent&) = default;
     };
 
+    enum class Tab { sent, sessions };
+
     virtual ~MenuStation() = default;
 
     /// Newest first.
@@ -48,6 +53,16 @@ public:
     [[nodiscard]] virtual bool copiesOnArrival() const = 0;
     /// Things thrown over the internet land: this computer's relay mailbox is being read.
     [[nodiscard]] virtual bool receiving() const = 0;
+    /// The tab of the main screen, kept from one start to the next.
+    [[nodiscard]] virtual Tab tab() const = 0;
+
+    /// The coding sessions started from the phone, newest first.
+    [[nodiscard]] virtual std::vector<PlivSession> sessions() const = 0;
+    [[nodiscard]] virtual SessionRowState rowState(const PlivSession& session) const = 0;
+    /// Sessions not handed off whose run works now.
+    [[nodiscard]] virtual int workingSessionCount() const = 0;
+    /// The coding tools this computer has, looked for anew on each call, away from the main thread.
+    virtual Task<std::vector<CodeAgent>> installedAgents() = 0;
 
     /// Starts the listener again after a failure.
     virtual void retry() = 0;
@@ -66,6 +81,14 @@ public:
     virtual void disconnectAgent(const QString& id) = 0;
     /// Asks the owner first, then replaces the standing code.
     virtual Task<bool> renewLegacyCode() = 0;
+    virtual void setTab(Tab tab) = 0;
+    /// In its desktop app: a Codex run by its thread, a Claude Code session handed over (asking first
+    /// while it works).
+    virtual void openSession(const PlivSession& session) = 0;
+    /// The session's web page in the browser; nothing for a link that is no web address.
+    virtual void openSessionLink(const PlivSession& session) = 0;
+    /// Takes every record of its run off the list; the run itself is left alone.
+    virtual void forgetSession(const PlivSession& session) = 0;
 
     /// Called after any value above may have changed.
     std::function<void()> changed;

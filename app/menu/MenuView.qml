@@ -4,8 +4,8 @@ import Plivok.Menu
 
 // The whole content of the menu popover: the main screen (header, error, the row of what arrives now,
 // what arrived) and one deeper screen under a back row, with the "Więcej" menu and context menus
-// drawn over them. Keys: Ctrl+1 the first tab (also back from a deeper screen), Escape back or closed,
-// Ctrl+Q quits, Tab moves between controls.
+// drawn over them. Keys: Ctrl+1 and Ctrl+2 the tabs (also back from a deeper screen), Escape back or
+// closed, Ctrl+Q quits, Tab moves between controls.
 FocusScope {
     id: view
     property MenuModel menu: null
@@ -49,10 +49,17 @@ FocusScope {
         list.push({ kind: "command", text: tx("Usuń z listy"), act: () => view.menu.removeItem(tile.arrivalId) })
         return list
     }
+    function sessionMenu(row, x, y, id) {
+        view.showContext(row, x, y, view.menu.sessionMenu(id), entry => view.menu.runSessionEntry(id, entry.action))
+    }
 
     Shortcut {
         sequence: "Ctrl+1"
-        onActivated: view.menu.chooseTab()
+        onActivated: view.menu.chooseTab(0)
+    }
+    Shortcut {
+        sequence: "Ctrl+2"
+        onActivated: view.menu.chooseTab(1)
     }
     Shortcut {
         sequence: "Ctrl+Q"
@@ -99,9 +106,11 @@ FocusScope {
             TabSwitch {
                 id: tabs
                 anchors.verticalCenter: parent.verticalCenter
-                segments: [{ title: tx("Wysłane"), badge: 0 }]
+                segments: [{ title: tx("Wysłane"), badge: 0 },
+                           { title: tx("Sesje"), badge: view.menu ? view.menu.workingSessions : 0 }]
+                selected: view.menu ? view.menu.tab : 0
                 animated: view.window !== null && view.window.settled
-                onChosen: view.menu.chooseTab()
+                onChosen: index => view.menu.chooseTab(index)
             }
             Item {
                 width: header.width - tabs.width - more.width - (sendButton.visible ? sendButton.width + header.spacing : 0)
@@ -240,8 +249,10 @@ FocusScope {
 
         TabPager {
             pageWidth: 292
-            showsSecond: false
+            showsSecond: view.menu !== null && view.menu.tab === 1
+            animated: view.window !== null && view.window.settled
             first: sentPage
+            second: sessionsPage
         }
     }
 
@@ -277,6 +288,29 @@ FocusScope {
             newDevice: false
             onContextMenu: (target, x, y) => view.showContext(target, x, y,
                 [{ kind: "command", text: tx("Nowy kod"), act: () => view.menu.newCode() }], entry => entry.act())
+        }
+    }
+    Item {
+        id: sessionsPage
+        implicitHeight: sessionsLoader.item ? sessionsLoader.item.implicitHeight : 0
+        Loader {
+            id: sessionsLoader
+            width: 292
+            sourceComponent: !view.menu ? null : view.menu.sessions.count > 0 ? sessionList : noSessions
+        }
+    }
+    Component {
+        id: sessionList
+        SessionList {
+            menu: view.menu
+            onContextMenu: (row, x, y, id) => view.sessionMenu(row, x, y, id)
+        }
+    }
+    Component {
+        id: noSessions
+        EmptyState {
+            symbol: "terminal"
+            text: view.menu ? view.menu.sessionsHint : ""
         }
     }
     Component {

@@ -1,6 +1,7 @@
 #include "app/menu/StationMenu.h"
 
 #include "app/hub/Station.h"
+#include "base/Await.h"
 
 #include <algorithm>
 
@@ -150,6 +151,54 @@ void StationMenu::disconnectAgent(const QString& id)
 Task<bool> StationMenu::renewLegacyCode()
 {
     return station_.renewLegacyCode();
+}
+
+MenuStation::Tab StationMenu::tab() const
+{
+    return station_.tab() == Station::Tab::sessions ? Tab::sessions : Tab::sent;
+}
+
+void StationMenu::setTab(Tab tab)
+{
+    station_.setTab(tab == Tab::sessions ? Station::Tab::sessions : Station::Tab::sent);
+}
+
+std::vector<PlivSession> StationMenu::sessions() const
+{
+    return station_.sessions();
+}
+
+SessionRowState StationMenu::rowState(const PlivSession& session) const
+{
+    return station_.rowState(session);
+}
+
+int StationMenu::workingSessionCount() const
+{
+    return station_.workingSessionCount();
+}
+
+Task<std::vector<CodeAgent>> StationMenu::installedAgents()
+{
+    AgentSessions* agents = station_.agentSessions();
+    if (!agents)
+        co_return std::vector<CodeAgent>{};
+    co_return co_await offThread([agents] { return agents->installedAgents(); });
+}
+
+void StationMenu::openSession(const PlivSession& session)
+{
+    station_.openSession(session);
+}
+
+void StationMenu::openSessionLink(const PlivSession& session)
+{
+    station_.openSessionLink(session);
+}
+
+void StationMenu::forgetSession(const PlivSession& session)
+{
+    station_.forgetSession(session);
 }
 
 } // namespace plivok

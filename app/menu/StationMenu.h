@@ -34,6 +34,11 @@ public:
     [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const override;
     [[nodiscard]] bool copiesOnArrival() const override;
     [[nodiscard]] bool receiving() const override;
+    [[nodiscard]] Tab tab() const override;
+    [[nodiscard]] std::vector<PlivSession> sessions() const override;
+    [[nodiscard]] SessionRowState rowState(const PlivSession& session) const override;
+    [[nodiscard]] int workingSessionCount() const override;
+    Task<std::vector<CodeAgent>> installedAgents() override;
 
     void retry() override;
     void setCopiesOnArrival(bool copies) override;
@@ -45,6 +50,10 @@ public:
     Task<bool> unpair(PairedDevice device) override;
     void disconnectAgent(const QString& id) override;
     Task<bool> renewLegacyCode() override;
+    void setTab(Tab tab) override;
+    void openSession(const PlivSession& session) override;
+    void openSessionLink(const PlivSession& session) override;
+    void forgetSession(const PlivSession& session) override;
 
 private:
     void tell() const;

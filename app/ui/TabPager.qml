@@ -54,6 +54,8 @@ Item {
         implicitHeight: page ? page.implicitHeight : 0
         height: implicitHeight
         opacity: inView ? 1 : 0
+        // Out of view once faded, so that nothing in it counts as shown.
+        visible: opacity > 0
         enabled: inView
         Accessible.ignored: !inView
         Behavior on x {

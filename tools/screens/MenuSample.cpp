@@ -1,11 +1,15 @@
 #include "tools/screens/MenuSample.h"
 
 #include "app/menu/MenuTypes.h"
+#include "app/menu/SessionRules.h"
 #include "base/Strings.h"
 #include "tools/screens/RequestSample.h"
 
 #include <QMimeData>
+
 #include <QtQml/qqml.h>
+#include <algorithm>
+#include <map>
 
 namespace plivok::screens {
 
@@ -13,9 +17,64 @@ namespace {
 
 const ItemKind kindsInTurn[] = {ItemKind::photo, ItemKind::video, ItemKind::file, ItemKind::text, ItemKind::photo};
 
+/// The coding sessions of the screenshots, one per row state that a scene asks for, in its order.
+std::vector<PlivSession> sampleSessions(const QStringList& states, WallTime now)
+{
+    struct Sample {
+        const char* name;
+        const char* folder;
+        std::optional<CodeAgent> agent;
+        std::chrono::minutes age;
+        bool picture;
+        const char* link;
+    };
+    static const std::map<QString, Sample> samples = {
+        {QStringLiteral("working"),
+         {"Napraw logowanie przez e-mail", "/home/ola/src/sklep", std::nullopt, std::chrono::minutes{2}, false, ""}},
+        {QStringLiteral("ready"),
+         {"Dodaj testy koszyka", "/home/ola/src/sklep", CodeAgent::codex, std::chrono::minutes{65}, true, ""}},
+        {QStringLiteral("inApp"),
+         {"Przepisz ekran ustawień", "/home/ola/src/aplikacja-mobilna", std::nullopt, std::chrono::minutes{26 * 60},
+          false, "https://code.example.org/s/1"}},
+        {QStringLiteral("failed"),
+         {"<b>x</b> %@ %1", "/home/ola/src/notatki", std::nullopt, std::chrono::minutes{15 * 24 * 60}, false, ""}},
+        {QStringLiteral("long"),
+         {"Sprawdź, czemu eksport faktur do PDF gubi polskie znaki w nagłówkach",
+          "/home/ola/src/bardzo-długa-nazwa-folderu-projektu-księgowości", CodeAgent::codex, std::chrono::minutes{9},
+          false, ""}},
+    };
+    std::vector<PlivSession> list;
+    int n = 0;
+    for (const auto& state : states) {
+        const auto found = samples.find(state);
+        if (found == samples.end())
+            continue;
+        const auto& sample = found->second;
+        PlivSession session;
+        session.id = QStringLiteral("sesja-%1").arg(++n);
+        session.backgroundID = session.id;
+        session.name = QString::fromUtf8(sample.name);
+        session.prompt = session.name + QStringLiteral(" i sprawdź, czy testy przechodzą");
+        session.folder = QString::fromUtf8(sample.folder);
+        session.agent = sample.agent;
+        session.date = ReferenceTime::from(now - sample.age);
+        if (sample.picture)
+            session.attachments = {QStringLiteral("/sample/zrzut.png")};
+        if (*sample.link)
+            session.link = QString::fromUtf8(sample.link);
+        if (state == u"failed")
+            session.failed = true;
+        if (state == u"inApp")
+            session.handedOff = true;
+        list.push_back(std::move(session));
+    }
+    return list;
+}
+
 class SampleStation final : public MenuStation {
 public:
-    explicit SampleStation(const QVariantMap& state) : state_(state)
+    SampleStation(const QVariantMap& state, WallTime now)
+        : state_(state), sessions_(sampleSessions(state.value(QStringLiteral("sessions")).toStringList(), now))
     {
         const int count = state.value(QStringLiteral("items")).toInt();
         const auto oddName = state.value(QStringLiteral("name")).toString();
@@ -90,6 +149,31 @@ public:
     std::optional<PairingLink> pairingLink(const PairedDevice& device) const override { return link(device.id); }
     bool copiesOnArrival() const override { return true; }
     bool receiving() const override { return state_.value(QStringLiteral("receiving"), true).toBool(); }
+    Tab tab() const override
+    {
+        return state_.value(QStringLiteral("tab")).toString() == u"sessions" ? Tab::sessions : Tab::sent;
+    }
+    std::vector<PlivSession> sessions() const override { return sessions_; }
+    SessionRowState rowState(const PlivSession& session) const override
+    {
+        if (session.failed == true)
+            return SessionRowState::failed;
+        if (session.handedOff)
+            return SessionRowState::inApp;
+        return session.name.startsWith(u"Napraw") ? SessionRowState::working : SessionRowState::ready;
+    }
+    int workingSessionCount() const override
+    {
+        return int(std::ranges::count_if(
+            sessions_, [&](const PlivSession& session) { return rowState(session) == SessionRowState::working; }));
+    }
+    Task<std::vector<CodeAgent>> installedAgents() override
+    {
+        std::vector<CodeAgent> tools;
+        for (const auto& tool : state_.value(QStringLiteral("tools")).toStringList())
+            tools.push_back(tool == u"codex" ? CodeAgent::codex : CodeAgent::claude);
+        co_return tools;
+    }
 
     void retry() override {}
     void setCopiesOnArrival(bool) override {}
@@ -101,6 +185,10 @@ public:
     Task<bool> unpair(PairedDevice) override { co_return true; }
     void disconnectAgent(const QString&) override {}
     Task<bool> renewLegacyCode() override { co_return true; }
+    void setTab(Tab) override {}
+    void openSession(const PlivSession&) override {}
+    void openSessionLink(const PlivSession&) override {}
+    void forgetSession(const PlivSession&) override {}
 
 private:
     static std::optional<PairingLink> link(std::optional<QString> device)
@@ -112,7 +200,18 @@ private:
     QVariantMap state_;
     std::vector<Arrival> inbox_;
     std::vector<PairedDevice> devices_;
+    std::vector<PlivSession> sessions_;
 };
+
+/// An instant at which the working sessions' cursor is lit, so that their pictures do not depend on
+/// when they were taken.
+WallTime litInstant()
+{
+    WallTime at{std::chrono::seconds{1'800'000'000}};
+    while (!SessionRules::cursor(at, false).lit)
+        at += std::chrono::milliseconds{100};
+    return at;
+}
 
 class SampleDesktop final : public MenuDesktop {
 public:
@@ -128,7 +227,7 @@ public:
 
 } // namespace
 
-MenuSample::MenuSample(QObject* parent) : QObject(parent) {}
+MenuSample::MenuSample(QObject* parent) : QObject(parent), still_(litInstant()) {}
 
 MenuSample::~MenuSample()
 {
@@ -139,9 +238,11 @@ void MenuSample::setState(const QVariantMap& state)
 {
     state_ = state;
     model_.reset();
-    station_ = std::make_unique<SampleStation>(state);
+    // Sessions are shown at a still instant: their ages and their cursor stay as drawn.
+    Clock& clock = state.contains(QStringLiteral("sessions")) ? static_cast<Clock&>(still_) : clock_;
+    station_ = std::make_unique<SampleStation>(state, clock.now());
     desktop_ = std::make_unique<SampleDesktop>();
-    model_ = std::make_unique<MenuModel>(*station_, *desktop_, clock_);
+    model_ = std::make_unique<MenuModel>(*station_, *desktop_, clock);
     requests_ = std::make_unique<RequestSample>(state, clock_);
     model_->setRequests(requests_.get());
     // The send screen is drawn by its own sample; the menu only needs to know it has one.

@@ -14,9 +14,10 @@
 namespace plivok::screens {
 
 /// A menu filled from a scene's state instead of a running hub, for the screenshots:
-/// {items, received, failure, incoming, devices, agents, pending, screen, receiving, name}, and the
-/// request to a phone as RequestSample reads it; the scene itself takes `more`, `submenu`, `armed` and
-/// `tagPose`.
+/// {items, received, failure, incoming, devices, agents, pending, screen, receiving, name, tab, sessions
+/// (the row states to show, in order: working, ready, inApp, failed, long), tools}, and the
+/// request to a phone as RequestSample reads it; the scene itself takes `more`, `submenu`, `armed`,
+/// `tagPose` and `sessionMenu`.
 class MenuSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)
@@ -39,6 +40,7 @@ signals:
 private:
     QVariantMap state_;
     SystemClock clock_;
+    ManualClock still_;
     std::unique_ptr<MenuStation> station_;
     std::unique_ptr<MenuDesktop> desktop_;
     std::unique_ptr<MenuRequests> requests_;

@@ -74,6 +74,26 @@ void addMenuScenes(SceneRegistry& registry)
                                  {QStringLiteral("more"), true},
                                  {QStringLiteral("submenu"), true},
                                  {QStringLiteral("phones"), QStringList{u"iPhone Ani"_qs, u"iPad <b>x</b>"_qs}}}));
+    // The sessions' tab: empty with no tool, one or both installed; a session in every state, a long
+    // one, the count of those that work, and a row's context menu.
+    const QStringList everyState{u"working"_qs, u"ready"_qs, u"inApp"_qs, u"failed"_qs};
+    const auto sessionsState = [&](QString name, QVariantMap more) {
+        QVariantMap model{{QStringLiteral("received"), true}, {QStringLiteral("tab"), u"sessions"_qs}};
+        model.insert(more);
+        menu.states.push_back(state(std::move(name), std::move(model)));
+    };
+    sessionsState(QStringLiteral("sessions-empty"), {});
+    sessionsState(QStringLiteral("sessions-empty-codex"), {{QStringLiteral("tools"), QStringList{u"codex"_qs}}});
+    sessionsState(QStringLiteral("sessions-empty-both"),
+                  {{QStringLiteral("tools"), QStringList{u"claude"_qs, u"codex"_qs}}});
+    sessionsState(QStringLiteral("sessions"), {{QStringLiteral("sessions"), everyState}});
+    sessionsState(
+        QStringLiteral("sessions-long"),
+        {{QStringLiteral("sessions"), QStringList{u"long"_qs, u"working"_qs}}, {QStringLiteral("incoming"), 1}});
+    sessionsState(QStringLiteral("sessions-menu"), {{QStringLiteral("sessions"), everyState},
+                                                    {QStringLiteral("sessionMenu"), u"Przepisz ekran ustawień"_qs}});
+    sessionsState(QStringLiteral("sessions-menu-failed"),
+                  {{QStringLiteral("sessions"), everyState}, {QStringLiteral("sessionMenu"), u"<b>x</b> %@ %1"_qs}});
     // The row of what arrives, at counts that take each Polish plural form.
     for (const int count : {1, 2, 5, 22})
         menu.states.push_back(state(QStringLiteral("incoming-%1").arg(count),

@@ -41,6 +41,8 @@ void addStatusBarScenes(SceneRegistry& registry)
         {QStringLiteral("session"), modelOf({{"notice", "session"}, {"text", prompt}})},
         {QStringLiteral("session-codex"),
          modelOf({{"notice", "session"}, {"text", prompt}, {"agent", "codex"}, {"picture", true}})},
+        {QStringLiteral("session-markup-folder"),
+         modelOf({{"notice", "session"}, {"text", "<b>x</b>\n%@ %1"}, {"folder", "/home/ola/src/<i>projekt %@"}})},
         {QStringLiteral("session-failed"),
          modelOf({{"notice", "sessionFailed"}, {"text", "Folderu <b>x</b> nie ma na liście projektów."}})},
         {QStringLiteral("parcel-stuck"),

@@ -92,7 +92,12 @@ public:
         co_return PlivResponse{};
     }
     Task<PlivResponse> handOver(PlivRequest, std::vector<std::filesystem::path>) override { co_return PlivResponse{}; }
-    Task<std::optional<Run>> claudeRun(QString) override { co_return run; }
+    Task<std::optional<Run>> claudeRun(QString) override
+    {
+        if (runAnswersAfter)
+            co_await clock_.sleep(*runAnswersAfter);
+        co_return run;
+    }
     Task<bool> stopRun(PlivSession session) override
     {
         stopped.push_back(session.backgroundID);
@@ -115,6 +120,8 @@ public:
         CodeAgent agent;
     };
     std::optional<Run> run;
+    /// The tool takes this long to list its runs.
+    std::optional<Duration> runAnswersAfter;
     /// What stopping a run reports.
     bool stops = true;
     std::vector<Started> started;

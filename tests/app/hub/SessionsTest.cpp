@@ -166,6 +166,32 @@ TEST(Sessions, ACodexRunOpensByItsThreadAndLeavesUnlessItWorks)
     }
 }
 
+TEST(Sessions, UnpluggingTheAgentsEndsTheirWatchAndHandOvers)
+{
+    Sessions s;
+    s.book.add(session(QStringLiteral("bg")));
+    s.agents.runAnswersAfter = std::chrono::seconds{2};
+    s.control.startMonitor(false);
+    s.control.open(s.kept(QStringLiteral("bg"))); // waits for the tool's list of runs
+    ASSERT_EQ(s.agents.watching, 1);
+
+    s.control.setAgents(nullptr);
+    EXPECT_EQ(s.agents.watching, 0);
+    EXPECT_FALSE(s.control.monitorRunning());
+    s.clock.advance(std::chrono::seconds{5});
+    EXPECT_TRUE(s.agents.stopped.empty());
+    EXPECT_TRUE(s.desktop.opened.empty());
+    EXPECT_FALSE(s.kept(QStringLiteral("bg")).handedOff);
+    // Nothing is watched without them.
+    s.control.startMonitor(true);
+    EXPECT_EQ(s.agents.watches, 1);
+
+    // Plugged in again, they are watched again.
+    s.control.setAgents(&s.agents);
+    s.control.startMonitor(false);
+    EXPECT_EQ(s.agents.watching, 1);
+}
+
 TEST(Sessions, HandingOverAClaudeSession)
 {
     using Run = AgentSessions::Run;

@@ -6,6 +6,9 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+#include <map>
+
 #include <vector>
 
 namespace plivok::test {
@@ -22,6 +25,11 @@ public:
     std::vector<Agent> pairedAgents;
     bool copies = true;
     bool mailbox = true;
+    Tab shownTab = Tab::sent;
+    std::vector<PlivSession> started;
+    /// What each session's row shows, by session id; ready when not given.
+    std::map<QString, SessionRowState> rows;
+    std::vector<CodeAgent> tools;
 
     std::vector<QUuid> copied;
     std::vector<QUuid> forgotten;
@@ -29,6 +37,9 @@ public:
     int cancels = 0;
     int pairings = 0;
     std::vector<QString> disconnected;
+    std::vector<QString> sessionsOpened;
+    std::vector<QString> linksOpened;
+    std::vector<QString> sessionsForgotten;
 
     static PairingLink linkFor(std::optional<QString> device)
     {
@@ -46,6 +57,19 @@ public:
     std::optional<PairingLink> pairingLink(const PairedDevice& device) const override { return linkFor(device.id); }
     bool copiesOnArrival() const override { return copies; }
     bool receiving() const override { return mailbox; }
+    Tab tab() const override { return shownTab; }
+    std::vector<PlivSession> sessions() const override { return started; }
+    SessionRowState rowState(const PlivSession& session) const override
+    {
+        const auto found = rows.find(session.id);
+        return found == rows.end() ? SessionRowState::ready : found->second;
+    }
+    int workingSessionCount() const override
+    {
+        return int(std::ranges::count_if(
+            started, [&](const PlivSession& session) { return rowState(session) == SessionRowState::working; }));
+    }
+    Task<std::vector<CodeAgent>> installedAgents() override { co_return tools; }
 
     void retry() override {}
     void setCopiesOnArrival(bool on) override { copies = on; }
@@ -68,6 +92,21 @@ public:
         tell();
     }
     Task<bool> renewLegacyCode() override { co_return true; }
+    void setTab(Tab tab) override
+    {
+        const bool differs = tab != shownTab;
+        shownTab = tab;
+        if (differs)
+            tell();
+    }
+    void openSession(const PlivSession& session) override { sessionsOpened.push_back(session.id); }
+    void openSessionLink(const PlivSession& session) override { linksOpened.push_back(session.id); }
+    void forgetSession(const PlivSession& session) override
+    {
+        sessionsForgotten.push_back(session.backgroundID);
+        std::erase_if(started, [&](const PlivSession& kept) { return kept.backgroundID == session.backgroundID; });
+        tell();
+    }
 
     void tell()
     {

@@ -1,6 +1,8 @@
 #include "app/menu/MenuModel.h"
 #include "app/menu/MenuTypes.h"
+#include "app/menu/SessionRules.h"
 #include "app/ui/UiEnvironment.h"
+#include "base/Language.h"
 #include "tests/app/menu/Fakes.h"
 #include "tests/app/menu/ShownMenu.h"
 #include "tests/support/TempHome.h"
@@ -302,7 +304,7 @@ TEST(MenuScreen, TabReachesEveryControlInTurn)
         QCoreApplication::sendEvent(&menu.window, &release);
         visited << focused();
     }
-    const QStringList expected{"Wysłane", "Więcej", "Spróbuj ponownie", "raport.pdf", "Wysłane"};
+    const QStringList expected{"Wysłane", "Sesje", "Więcej", "Spróbuj ponownie", "raport.pdf"};
     EXPECT_EQ(visited, expected);
 }
 
@@ -327,6 +329,121 @@ TEST(MenuScreen, TheFirstRunCodeScansToThePairingLink)
     menu.model->copyLink(false);
     ASSERT_EQ(menu.station.linksCopied.size(), 1u);
     EXPECT_EQ(menu.station.linksCopied[0], FakeStation::linkFor(std::nullopt).url().text());
+}
+
+} // namespace
+} // namespace plivok
+
+namespace plivok {
+namespace {
+
+PlivSession codingSession(QString id, QString name, std::optional<CodeAgent> agent = std::nullopt)
+{
+    PlivSession session;
+    session.id = id;
+    session.backgroundID = QStringLiteral("bg-") + id;
+    session.name = std::move(name);
+    session.prompt = QStringLiteral("popraw testy");
+    session.folder = QStringLiteral("/home/owner/src/sklep");
+    session.agent = agent;
+    session.date = ReferenceTime::from(std::chrono::system_clock::now());
+    return session;
+}
+
+TEST(MenuScreen, TheSessionsTabShowsWhatEachSessionDoes)
+{
+    Menu menu;
+    menu.station.shownTab = MenuStation::Tab::sessions;
+    menu.station.started = {codingSession("s1", "<b>x</b>"), codingSession("s2", "Poprawki", CodeAgent::codex),
+                            codingSession("s3", "W aplikacji"), codingSession("s4", "Nieudana")};
+    menu.station.rows = {
+        {"s1", SessionRowState::working}, {"s3", SessionRowState::inApp}, {"s4", SessionRowState::failed}};
+    ASSERT_TRUE(menu.show());
+
+    const auto rows = menu.all("SessionRow", [](QQuickItem* item) { return item->isVisible(); });
+    ASSERT_EQ(rows.size(), 4u);
+    const std::pair<const char*, const char*> shown[] = {
+        {"<b>x</b>", "Pracuje"}, {"Poprawki", "Gotowa"}, {"W aplikacji", ""}, {"Nieudana", "Nie ruszyła"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->property("name").toString(), QString::fromUtf8(shown[i].first));
+        EXPECT_EQ(rows[i]->property("stateWord").toString(), QString::fromUtf8(shown[i].second));
+    }
+    EXPECT_TRUE(rows[1]->property("detail").toString().startsWith(u"Codex · sklep · "));
+    // Only the working session blinks; the count on the tab says one works.
+    EXPECT_EQ(menu.all("TerminalCursor", [](QQuickItem* item) { return item->isVisible(); }).size(), 1u);
+    const auto badges = menu.all(
+        "PlainLabel", [](QQuickItem* item) { return item->isVisible() && item->property("text").toString() == u"1"; });
+    EXPECT_EQ(badges.size(), 1u);
+    EXPECT_TRUE(menu.all("SentGrid", [](QQuickItem* item) { return item->isVisible(); }).empty());
+
+    // A click opens the session; the failed one's menu cannot, but shows its folder and forgets it.
+    QMetaObject::invokeMethod(rows[1], "pressed");
+    EXPECT_EQ(menu.station.sessionsOpened, std::vector<QString>{"s2"});
+    QStringList texts;
+    for (const auto& entry : menu.model->sessionMenu(QStringLiteral("s4")))
+        texts << entry.toMap().value(QStringLiteral("text")).toString();
+    EXPECT_EQ(texts, (QStringList{"Pokaż folder w plikach", "", "Usuń z listy"}));
+    menu.model->runSessionEntry(QStringLiteral("s4"), int(SessionRules::Entry::Action::open));
+    menu.model->runSessionEntry(QStringLiteral("s4"), int(SessionRules::Entry::Action::revealFolder));
+    EXPECT_EQ(menu.station.sessionsOpened.size(), 1u);
+    EXPECT_EQ(menu.desktop.revealed, std::vector<std::filesystem::path>{"/home/owner/src/sklep"});
+    menu.model->runSessionEntry(QStringLiteral("s4"), int(SessionRules::Entry::Action::remove));
+    pump(100);
+    EXPECT_EQ(menu.station.sessionsForgotten, std::vector<QString>{"bg-s4"});
+    EXPECT_EQ(menu.all("SessionRow", [](QQuickItem* item) { return item->isVisible(); }).size(), 3u);
+}
+
+TEST(MenuScreen, AnEmptySessionsTabNamesTheToolsAndTheKeysSwitchTabs)
+{
+    Menu menu;
+    menu.station.received = true;
+    menu.station.tools = {CodeAgent::claude, CodeAgent::codex};
+    auto* view = menu.show();
+    ASSERT_TRUE(view);
+    const auto hint = [&] {
+        const auto found = menu.all("EmptyState", [](QQuickItem* item) { return item->isVisible(); });
+        return found.size() == 1 ? found[0]->property("text").toString() : QString();
+    };
+    EXPECT_EQ(hint(), u"Rzuć coś z iPhone'a.");
+
+    menu.window.requestActivate();
+    ASSERT_TRUE(test::waitFor([&] { return menu.window.isActive(); }));
+    view->forceActiveFocus();
+    const auto press = [&](int key) {
+        QKeyEvent down{QEvent::KeyPress, key, Qt::ControlModifier};
+        QKeyEvent up{QEvent::KeyRelease, key, Qt::ControlModifier};
+        QCoreApplication::sendEvent(&menu.window, &down);
+        QCoreApplication::sendEvent(&menu.window, &up);
+        pump(600);
+    };
+    press(Qt::Key_2);
+    EXPECT_EQ(menu.station.shownTab, MenuStation::Tab::sessions);
+    EXPECT_EQ(hint(), u"Dopisz prompt do zdjęcia na iPhonie, a\u00a0Claude lub Codex zacznie tu pracę.");
+
+    // From a deeper screen, a tab key comes back to the main screen on that tab.
+    menu.model->open(QStringLiteral("devices"));
+    press(Qt::Key_1);
+    EXPECT_EQ(menu.model->screen(), "tabs");
+    EXPECT_EQ(menu.station.shownTab, MenuStation::Tab::sent);
+    EXPECT_EQ(hint(), u"Rzuć coś z iPhone'a.");
+}
+
+TEST(MenuModel, AgesMoveOnWithoutAnyOtherChange)
+{
+    const Language::Binding polish{Language::pl};
+    ManualClock clock;
+    FakeStation station;
+    FakeDesktop desktop;
+    auto session = codingSession("s1", "Poprawki");
+    session.date = ReferenceTime::from(clock.now() - std::chrono::seconds{50});
+    station.started = {session};
+    MenuModel model{station, desktop, clock};
+    const auto detail = [&] {
+        return model.sessions()->data(model.sessions()->index(0), SessionRows::detailRole).toString();
+    };
+    EXPECT_EQ(detail(), "sklep · 50 sek. temu");
+    clock.advance(std::chrono::seconds{30});
+    EXPECT_EQ(detail(), "sklep · 1 min temu");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "tests/app/menu/Fakes.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,56 @@ TEST(StationMenu, ACopiedTileIsWhatTheStationCountsAsOnTheClipboard)
     // Without a relay mailbox nothing comes over the internet and no agent is paired.
     EXPECT_FALSE(hub.menu.receiving());
     EXPECT_TRUE(hub.menu.agents().empty());
+}
+
+} // namespace
+} // namespace plivok
+
+namespace plivok {
+namespace {
+
+/// The agent integration as far as the menu asks it: which tools this computer has.
+class InstalledTools final : public AgentSessions {
+public:
+    std::vector<ProjectFolder> projectFolders() const override { return {}; }
+    std::vector<CodeAgent> installedAgents() const override { return {CodeAgent::codex}; }
+    Task<PlivResponse> startSession(PlivRequest, std::vector<std::filesystem::path>, QString, QString, CodeAgent,
+                                    std::vector<ProjectFolder>) override
+    {
+        co_return PlivResponse{};
+    }
+    Task<PlivResponse> handOver(PlivRequest, std::vector<std::filesystem::path>) override { co_return PlivResponse{}; }
+    Task<std::optional<Run>> claudeRun(QString) override { co_return std::nullopt; }
+    Task<bool> stopRun(PlivSession) override { co_return false; }
+    Task<void> watch() override { co_return; }
+};
+
+TEST(StationMenu, SessionsTheirStatesAndTheTabComeFromTheStation)
+{
+    Hub hub;
+    PlivSession session;
+    session.id = QStringLiteral("s1");
+    session.backgroundID = QStringLiteral("bg1");
+    session.name = QStringLiteral("Poprawki");
+    hub.station.sessionBook().add(session);
+    hub.station.sessionBook().setState(QStringLiteral("bg1"), SessionState::working);
+    ASSERT_EQ(hub.menu.sessions().size(), 1u);
+    EXPECT_EQ(hub.menu.rowState(hub.menu.sessions()[0]), SessionRowState::working);
+    EXPECT_EQ(hub.menu.workingSessionCount(), 1);
+
+    hub.menu.setTab(MenuStation::Tab::sessions);
+    EXPECT_EQ(hub.menu.tab(), MenuStation::Tab::sessions);
+    EXPECT_EQ(hub.settings.text(u"tab"), u"sessions");
+
+    hub.menu.forgetSession(session);
+    EXPECT_TRUE(hub.menu.sessions().empty());
+
+    // The tools are asked of the agent integration, and there are none without it.
+    EXPECT_TRUE(test::run(hub.menu.installedAgents()).empty());
+    InstalledTools tools;
+    hub.station.setAgents(&tools);
+    EXPECT_EQ(test::run(hub.menu.installedAgents()), std::vector<CodeAgent>{CodeAgent::codex});
+    hub.station.setAgents(nullptr);
 }
 
 } // namespace

@@ -63,4 +63,13 @@ Rectangle {
             visit(view)
         }
     }
+    // A session's context menu, as after a right click on its row.
+    Timer {
+        running: scene.model.sessionMenu !== undefined
+        interval: 50
+        onTriggered: scene.visit(view, item => {
+            if (item.sessionId !== undefined && item.title === scene.model.sessionMenu)
+                view.sessionMenu(item, item.width - 60, item.height / 2, item.sessionId)
+        })
+    }
 }
