@@ -55,6 +55,8 @@ void MenuModel::refresh()
 
 QString MenuModel::title() const
 {
+    if (shownScreen() == peopleScreen)
+        return tx("Ludzie");
     return shownScreen() == devicesScreen ? tx("Urządzenia") : QString();
 }
 
@@ -112,7 +114,7 @@ QVariantList MenuModel::agents() const
 QVariantList MenuModel::moreEntries() const
 {
     const MoreMenu::State state{station_.receiving(), station_.copiesOnArrival(), desktop_.launchesAtLogin(),
-                                request_.phones()};
+                                request_.phones(), bool(leavingPeople)};
     static constexpr const char* kinds[] = {"note", "command", "toggle", "separator", "submenu", "header"};
     const std::function<QVariantList(const std::vector<MoreMenu::Entry>&)> listOf = [&](const auto& entries) {
         QVariantList list;
@@ -148,7 +150,8 @@ void MenuModel::setScreen(const QString& screen)
 
 void MenuModel::open(const QString& screen)
 {
-    if (screen == tabs || screen == devicesScreen || (screen == sendScreen && leavingSend))
+    if (screen == tabs || screen == devicesScreen || (screen == sendScreen && leavingSend)
+        || (screen == peopleScreen && leavingPeople))
         setScreen(screen);
 }
 
@@ -160,6 +163,8 @@ void MenuModel::goBack()
     }
     if (screen_ == sendScreen && leavingSend)
         leavingSend();
+    if (screen_ == peopleScreen && leavingPeople)
+        leavingPeople();
     station_.cancelPendingDevice();
     setScreen(tabs);
 }
@@ -261,6 +266,9 @@ void MenuModel::run(int command)
         break;
     case MoreMenu::Command::devices:
         open(devicesScreen);
+        break;
+    case MoreMenu::Command::people:
+        open(peopleScreen);
         break;
     case MoreMenu::Command::copiesOnArrival:
         station_.setCopiesOnArrival(!station_.copiesOnArrival());

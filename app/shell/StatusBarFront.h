@@ -5,6 +5,7 @@
 #include "app/menu/MenuPopover.h"
 #include "app/menu/SendPanel.h"
 #include "app/menu/StationMenu.h"
+#include "app/people/PeopleScreen.h"
 #include "app/shell/ShellPorts.h"
 #include "app/statusbar/IconDrops.h"
 #include "app/statusbar/StatusBar.h"
@@ -34,6 +35,8 @@ public:
         Postbox* postbox = nullptr;
         /// What the owner sends; without one there is no send screen, and nothing is taken by drops.
         Outbox* outbox = nullptr;
+        /// The card exchange; without one there is no people screen.
+        CardExchange* exchange = nullptr;
         /// Whether this computer can send at all; without it, from the Postbox's sender and card.
         std::function<bool()> canSend;
         Clock& clock;
@@ -65,6 +68,7 @@ public:
     [[nodiscard]] StatusBar& bar() { return *bar_; }
     [[nodiscard]] MenuPopover& popover() { return popover_; }
     [[nodiscard]] SendPanel* sendPanel() { return send_.get(); }
+    [[nodiscard]] PeopleScreen* peopleScreen() { return people_.get(); }
     [[nodiscard]] IconDrops* drops() { return drops_.get(); }
 
 private:
@@ -84,6 +88,8 @@ private:
     Outbox* outbox_;
     std::unique_ptr<OutboxSource> sendSource_;
     std::unique_ptr<SendPanel> send_;
+    CardExchange* exchange_;
+    std::unique_ptr<PeopleScreen> people_;
     std::unique_ptr<IconDrops> drops_;
     std::function<void(Postbox::Field)> postboxBefore_;
     std::function<bool()> canSend_;

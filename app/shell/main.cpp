@@ -32,6 +32,9 @@
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/StatusItem.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -198,7 +201,14 @@ int main(int argc, char** argv)
                             .confirmations = &confirmations,
                             .revealer = &revealer,
                             .handlers = &handlers,
-                            .login = &loginStart},
+                            .login = &loginStart,
+                            .pasteboard = {
+                                .text = [&desktopClipboard] { return desktopClipboard.read().text; },
+                                .setText = [&desktopClipboard](const QString& text) {
+                                    desktopClipboard.write({.texts = {text}});
+                                },
+                                .setImage = [](const QImage& image) { QGuiApplication::clipboard()->setImage(image); },
+                            }},
             });
             hubRef = hub.get();
             auto places = AgentPlaces::standard(home, folders.temporary(), folders.support(), folders.downloads(),
@@ -221,6 +231,7 @@ int main(int argc, char** argv)
                 .station = hubRef->station(),
                 .postbox = &hubRef->postbox(),
                 .outbox = &hubRef->outbox(),
+                .exchange = &hubRef->exchange(),
                 .clock = clock,
                 .engine = engine,
                 .clipboard = clipboard,
