@@ -110,7 +110,7 @@ Column {
         width: field.width
         horizontalAlignment: Text.AlignHCenter
         text: field.people ? field.people.findMessage : ""
-        font.pixelSize: 11.5
+        font.pixelSize: 11
         color: Paper.secondary
         wrapMode: Text.Wrap
     }

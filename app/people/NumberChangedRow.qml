@@ -40,14 +40,14 @@ WarningCard {
         PlainLabel {
             width: parent.width
             text: Texts.typeset(row.sentence)
-            font.pixelSize: 12.5
+            font.pixelSize: 12
             wrapMode: Text.Wrap
         }
         PlainLabel {
             visible: row.armed
             width: parent.width
             text: row.hint
-            font.pixelSize: 11.5
+            font.pixelSize: 11
             color: Paper.warningText
             wrapMode: Text.Wrap
         }

@@ -5,8 +5,8 @@ import Plivok.Ui
 // groups; below it since when the person is checked, or the button that confirms the match.
 Column {
     id: panel
-    property string top
-    property string bottom
+    property string firstLine
+    property string secondLine
     property string note
     property string checked
     signal confirm
@@ -15,10 +15,10 @@ Column {
     Column {
         spacing: 3
         Accessible.role: Accessible.StaticText
-        Accessible.name: panel.top + " " + panel.bottom
+        Accessible.name: panel.firstLine + " " + panel.secondLine
         TextEdit {
             objectName: "numberTop"
-            text: panel.top
+            text: panel.firstLine
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
@@ -29,7 +29,7 @@ Column {
         }
         TextEdit {
             objectName: "numberBottom"
-            text: panel.bottom
+            text: panel.secondLine
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
@@ -42,14 +42,14 @@ Column {
     PlainLabel {
         width: panel.width
         text: Texts.typeset(panel.note)
-        font.pixelSize: 11.5
+        font.pixelSize: 11
         color: Paper.secondary
         wrapMode: Text.Wrap
     }
     PlainLabel {
         visible: panel.checked !== ""
         text: panel.checked
-        font.pixelSize: 11.5
+        font.pixelSize: 11
         font.weight: Font.DemiBold
         color: Paper.secondary
     }

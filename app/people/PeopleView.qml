@@ -91,7 +91,7 @@ Column {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: !view.people ? "" : parent.named ? "@" + view.people.handle : view.people.macName
-                font.pixelSize: 12.5
+                font.pixelSize: 12
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -138,7 +138,7 @@ Column {
         width: parent.width
         topPadding: 8
         text: view.people ? Texts.typeset(view.people.message) : ""
-        font.pixelSize: 11.5
+        font.pixelSize: 11
         color: Paper.warningText
         wrapMode: Text.Wrap
     }

@@ -84,8 +84,8 @@ Item {
                 x: 10
                 y: 10
                 width: parent.width - 20
-                top: row.person.numberTop || ""
-                bottom: row.person.numberBottom || ""
+                firstLine: row.person.numberTop || ""
+                secondLine: row.person.numberBottom || ""
                 note: row.person.numberNote || ""
                 checked: row.person.checked || ""
                 onConfirm: row.confirmNumber()
@@ -166,8 +166,8 @@ Item {
                 visible: row.numberOpen && row.person.canOpenNumber === true
                 x: 38
                 width: parent.width - 38
-                top: row.person.numberTop || ""
-                bottom: row.person.numberBottom || ""
+                firstLine: row.person.numberTop || ""
+                secondLine: row.person.numberBottom || ""
                 note: row.person.numberNote || ""
                 checked: row.person.checked || ""
                 onConfirm: row.confirmNumber()

@@ -25,7 +25,7 @@ Row {
         visible: title.mark !== ""
         anchors.baseline: name.baseline
         text: " · " + title.mark
-        font.pixelSize: title.size - 1.5
+        font.pixelSize: Math.round(title.size - 1.5)
         font.family: Paper.monoFamily
         color: Qt.rgba(1, 1, 1, 0.55)
     }

@@ -60,7 +60,7 @@ WarningCard {
             visible: row.headline !== ""
             width: parent.width
             text: row.headline
-            font.pixelSize: 12.5
+            font.pixelSize: 12
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
@@ -68,7 +68,7 @@ WarningCard {
             objectName: "sentence"
             width: parent.width
             text: Texts.typeset(row.sentence)
-            font.pixelSize: 12.5
+            font.pixelSize: 12
             wrapMode: Text.Wrap
         }
         PlainLabel {
@@ -76,7 +76,7 @@ WarningCard {
             visible: row.warned && row.armed
             width: parent.width
             text: row.hint
-            font.pixelSize: 11.5
+            font.pixelSize: 11
             color: Paper.warningText
             wrapMode: Text.Wrap
         }
