@@ -34,6 +34,25 @@ CardExchange::CardExchange(Parts parts)
     postbox_.onPeopleRemoved = [this](const std::vector<Person>& removed) {
         later([this, removed] { return core_.forget(removed); });
     };
+    coreChanges_ = core_.changed.listen([this](PeopleExchange::Field field) {
+        changed();
+        if (field == PeopleExchange::Field::invite)
+            inviteChanged();
+    });
+    nearbyChanges_ = nearby_.changed.listen([this] { changed(); });
+    findChanges_ = finding_.changed.listen([this] { changed(); });
+}
+
+std::optional<QString> CardExchange::handle() const
+{
+    auto* names = postbox_.names();
+    return names ? names->verifiedHandle() : std::nullopt;
+}
+
+std::optional<QString> CardExchange::ownName() const
+{
+    const auto& card = postbox_.person().card();
+    return card ? std::optional(card->name) : std::nullopt;
 }
 
 CardExchange::~CardExchange()

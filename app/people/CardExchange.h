@@ -3,6 +3,7 @@
 #include "app/hub/Postbox.h"
 #include "app/hub/StationPorts.h"
 #include "app/people/FindState.h"
+#include "app/people/PeopleSource.h"
 #include "app/people/PostboxPeople.h"
 #include "base/Clock.h"
 #include "base/Task.h"
@@ -26,7 +27,7 @@ class SecretStore;
 /// @name's mailbox current when the mailbox is ready, and takes the posts of people removed elsewhere
 /// off the relay. Making it starts nothing: advertising and the invitation start when the people
 /// screen asks. Main thread.
-class CardExchange final : public CardExchangeSide {
+class CardExchange final : public CardExchangeSide, public PeopleSource {
 public:
     /// The desktop's clipboard as the people screen uses it.
     struct Pasteboard {
@@ -59,32 +60,53 @@ public:
     [[nodiscard]] PeopleExchange& core() { return core_; }
     [[nodiscard]] PeopleExchangeHost& host() { return host_; }
     [[nodiscard]] Nearby& nearby() { return nearby_; }
-    [[nodiscard]] FindState& finding() { return finding_; }
+    [[nodiscard]] FindState& finding() override { return finding_; }
     [[nodiscard]] Postbox& postbox() { return postbox_; }
 
     /// Said where this computer cannot send cards.
     [[nodiscard]] static QString noAccount();
 
     /// The card found by @name first, then the cards met nearby, as the people list sees them.
-    [[nodiscard]] std::vector<FoundPerson> nearbyPeople() const;
+    [[nodiscard]] std::vector<FoundPerson> nearbyPeople() const override;
     /// Gives the own card to a person met nearby or found. A person shown with a warning is added
     /// only `anyway`, and then with that warning as seen.
-    void add(const FoundPerson& person, bool anyway);
+    void add(const FoundPerson& person, bool anyway) override;
     /// Looks the @name up at the directory and keeps the outcome in `finding`. Never throws.
-    Task<void> find(QString typed, std::optional<QString> ownHandle);
+    Task<void> find(QString typed, std::optional<QString> ownHandle) override;
     /// Adds the owner of a card whose @name belonged to `was` before, as a new person.
-    Task<void> addAsNew(DeviceCard card, Person was);
+    Task<void> addAsNew(DeviceCard card, Person was) override;
     /// The invitation's link, alone on the clipboard; nothing without an invitation.
-    void copyInvite();
+    void copyInvite() override;
     /// Adds the card on the clipboard, or says there is none.
-    void pasteCard();
+    void pasteCard() override;
     /// Declines a request or removes a person; a rejected person key stays rejected. Does nothing
     /// while an operation works on the person.
     Task<void> remove(Person person);
     /// The owner compared the person's number.
-    void confirmNumber(const Person& person);
+    void confirmNumber(const Person& person) override;
     /// Puts a picture on the clipboard.
-    void copyImage(const QImage& image);
+    void copyImage(const QImage& image) override;
+
+    // ---- What the people screen reads and asks
+    [[nodiscard]] bool canSend() const override { return core_.canSend(); }
+    [[nodiscard]] std::optional<DeviceCard> invite() const override { return core_.invite(); }
+    [[nodiscard]] std::optional<DeviceCard> inviteNearby() const override { return core_.inviteNearby(); }
+    [[nodiscard]] std::optional<QString> inviteProblem() const override { return core_.inviteProblem(); }
+    [[nodiscard]] std::optional<QString> message() const override { return core_.message(); }
+    void setMessage(std::optional<QString> message) override { core_.setMessage(std::move(message)); }
+    [[nodiscard]] std::set<Key32> busy() const override { return core_.busy(); }
+    [[nodiscard]] People people() const override { return host_.people(); }
+    [[nodiscard]] std::optional<Key32> personKey() const override { return host_.personKey(); }
+    [[nodiscard]] std::vector<QByteArray> trustedKeys() const override { return host_.trustedKeys(); }
+    [[nodiscard]] std::optional<DeviceCard> deviceCard() const override { return host_.deviceCard(); }
+    [[nodiscard]] std::optional<QString> handle() const override;
+    [[nodiscard]] std::optional<QString> ownName() const override;
+    [[nodiscard]] Task<void> prepareInvite() override { return core_.prepareInvite(); }
+    void showNearby(std::optional<DeviceCard> card) override { nearby_.show(std::move(card)); }
+    [[nodiscard]] Task<void> accept(Person person) override { return core_.accept(std::move(person)); }
+    [[nodiscard]] Task<void> decline(Person person) override { return remove(std::move(person)); }
+    [[nodiscard]] Task<void> addAnyway(QString id) override { return core_.addAnyway(std::move(id)); }
+    [[nodiscard]] Task<void> removePerson(Person person) override { return core_.remove(std::move(person)); }
 
     [[nodiscard]] std::optional<QString> problemWith(const DeviceCard& card) const override;
     void setMessage(QString message) override;
@@ -105,6 +127,9 @@ private:
     Nearby nearby_;
     FindState finding_;
     QObject context_;
+    Listeners<PeopleExchange::Field>::Subscription coreChanges_;
+    Listeners<>::Subscription nearbyChanges_;
+    Listeners<>::Subscription findChanges_;
     Scope scope_;
 };
 

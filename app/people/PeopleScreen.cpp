@@ -1,6 +1,7 @@
 #include "app/people/PeopleScreen.h"
 
 #include "app/people/CardExchange.h"
+#include "app/people/PeopleSource.h"
 #include "app/people/PeopleWords.h"
 #include "app/ui/QrCode.h"
 
@@ -11,7 +12,7 @@
 
 namespace plivok {
 
-PeopleScreen::PeopleScreen(CardExchange& exchange, QString macName, Clock& clock, QObject* parent)
+PeopleScreen::PeopleScreen(PeopleSource& exchange, QString macName, Clock& clock, QObject* parent)
     : QObject(parent),
       exchange_(exchange),
       macName_(std::move(macName)),
@@ -20,36 +21,31 @@ PeopleScreen::PeopleScreen(CardExchange& exchange, QString macName, Clock& clock
       contacts_(PeopleWords::rowRoles()),
       nearby_(PeopleWords::circleRoles())
 {
-    core_ = exchange.core().changed.listen([this](PeopleExchange::Field field) {
-        update();
-        if (field == PeopleExchange::Field::invite)
-            advertise();
-    });
-    nearbyChanges_ = exchange.nearby().changed.listen([this] { update(); });
-    findChanges_ = exchange.finding().changed.listen([this] { update(); });
+    changes_ = exchange.changed.listen([this] { update(); });
+    inviteChanges_ = exchange.inviteChanged.listen([this] { advertise(); });
     update();
 }
 
 PeopleScreen::~PeopleScreen()
 {
     // Nothing is advertised once nobody can see the card.
-    exchange_.nearby().show(std::nullopt);
+    exchange_.showNearby(std::nullopt);
 }
 
 bool PeopleScreen::canSend() const
 {
-    return exchange_.core().canSend();
+    return exchange_.canSend();
 }
 
 bool PeopleScreen::showsCard() const
 {
-    const auto& invite = exchange_.core().invite();
+    const auto invite = exchange_.invite();
     return canSend() && invite && QrCode::encode(invite->shareURL().toUtf8());
 }
 
 QString PeopleScreen::inviteLink() const
 {
-    const auto& invite = exchange_.core().invite();
+    const auto invite = exchange_.invite();
     return invite ? invite->shareURL() : QString();
 }
 
@@ -57,13 +53,12 @@ QString PeopleScreen::boxText() const
 {
     if (!canSend())
         return CardExchange::noAccount();
-    return exchange_.core().inviteProblem().value_or(QString());
+    return exchange_.inviteProblem().value_or(QString());
 }
 
 std::optional<QString> PeopleScreen::ownHandle() const
 {
-    auto* names = exchange_.postbox().names();
-    return names ? names->verifiedHandle() : std::nullopt;
+    return exchange_.handle();
 }
 
 QString PeopleScreen::handle() const
@@ -73,18 +68,17 @@ QString PeopleScreen::handle() const
 
 QString PeopleScreen::ownName() const
 {
-    const auto& card = exchange_.postbox().person().card();
-    return card ? card->name : QString();
+    return exchange_.ownName().value_or(QString());
 }
 
 QString PeopleScreen::message() const
 {
-    return exchange_.core().message().value_or(QString());
+    return exchange_.message().value_or(QString());
 }
 
 bool PeopleScreen::hasPeople() const
 {
-    return !exchange_.host().people().list.empty();
+    return !exchange_.people().list.empty();
 }
 
 bool PeopleScreen::searching() const
@@ -111,27 +105,27 @@ QVariantMap PeopleScreen::found() const
     const auto& result = exchange_.finding().result();
     if (!result || result->which != FindState::Result::Case::notSamePerson || !result->card || !result->was)
         return {};
-    const auto keys = exchange_.host().trustedKeys();
+    const auto keys = exchange_.trustedKeys();
     return PeopleWords::foundChanged(*result->card, *result->was, busy(*result->card), keys, clock_.now());
 }
 
 bool PeopleScreen::busy(const DeviceCard& card) const
 {
-    return exchange_.core().busy().contains(card.pub);
+    return exchange_.busy().contains(card.pub);
 }
 
 void PeopleScreen::update()
 {
     const auto now = clock_.now();
-    const auto mine = exchange_.host().personKey();
+    const auto mine = exchange_.personKey();
     std::vector<QVariantMap> requests, contacts;
-    for (const auto& person : exchange_.host().people().list)
+    for (const auto& person : exchange_.people().list)
         (person.state == Person::State::asking ? requests : contacts)
             .push_back(PeopleWords::row(person, mine, busy(person.card), now));
     requests_.show(std::move(requests));
     contacts_.show(std::move(contacts));
 
-    const auto keys = exchange_.host().trustedKeys();
+    const auto keys = exchange_.trustedKeys();
     std::vector<QVariantMap> circles;
     for (const auto& person : exchange_.nearbyPeople()) {
         const auto landed = landed_.find(person.card.id);
@@ -146,16 +140,16 @@ void PeopleScreen::refresh()
 {
     update();
     advertise();
-    if (shown_ && exchange_.host().deviceCard() != preparedFor_)
+    if (shown_ && exchange_.deviceCard() != preparedFor_)
         prepareInvite();
 }
 
 void PeopleScreen::prepareInvite()
 {
-    preparedFor_ = exchange_.host().deviceCard();
+    preparedFor_ = exchange_.deviceCard();
     // A newer own card takes the place of a preparation still under way for the old one.
     preparing_.cancel();
-    preparing_ = scope_.spawn(exchange_.core().prepareInvite());
+    preparing_ = scope_.spawn(exchange_.prepareInvite());
 }
 
 void PeopleScreen::setShown(bool shown)
@@ -185,12 +179,12 @@ void PeopleScreen::setMenuOpen(bool open)
 void PeopleScreen::advertise()
 {
     const bool visible = shown_ && menuOpen_ && showsCard();
-    exchange_.nearby().show(visible ? exchange_.core().inviteNearby() : std::nullopt);
+    exchange_.showNearby(visible ? exchange_.inviteNearby() : std::nullopt);
 }
 
 std::optional<Person> PeopleScreen::person(const QString& id) const
 {
-    const auto people = exchange_.host().people();
+    const auto people = exchange_.people();
     const auto at = std::ranges::find_if(people.list, [&](const Person& p) { return p.id() == id; });
     return at == people.list.end() ? std::nullopt : std::optional(*at);
 }
@@ -224,25 +218,25 @@ void PeopleScreen::pasteCard()
 void PeopleScreen::accept(const QString& id)
 {
     if (auto found = person(id))
-        scope_.spawn(exchange_.core().accept(std::move(*found)));
+        scope_.spawn(exchange_.accept(std::move(*found)));
 }
 
 void PeopleScreen::reject(const QString& id)
 {
     if (auto found = person(id))
-        scope_.spawn(exchange_.remove(std::move(*found)));
+        scope_.spawn(exchange_.decline(std::move(*found)));
 }
 
 void PeopleScreen::addAnyway(const QString& id)
 {
     if (person(id))
-        scope_.spawn(exchange_.core().addAnyway(id));
+        scope_.spawn(exchange_.addAnyway(id));
 }
 
 void PeopleScreen::remove(const QString& id)
 {
     if (auto found = person(id))
-        scope_.spawn(exchange_.core().remove(std::move(*found)));
+        scope_.spawn(exchange_.removePerson(std::move(*found)));
 }
 
 void PeopleScreen::confirmNumber(const QString& id)
@@ -283,7 +277,7 @@ void PeopleScreen::confirm(const QString& id)
 
 void PeopleScreen::copyCode()
 {
-    const auto& invite = exchange_.core().invite();
+    const auto invite = exchange_.invite();
     if (invite)
         exchange_.copyImage(codeCard(invite->shareURL(), 3));
 }
@@ -324,7 +318,7 @@ void PeopleScreen::declineFound()
 
 void PeopleScreen::leave()
 {
-    exchange_.core().setMessage(std::nullopt);
+    exchange_.setMessage(std::nullopt);
 }
 
 QImage PeopleScreen::codeCard(const QString& link, int scale)

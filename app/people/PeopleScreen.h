@@ -5,7 +5,6 @@
 #include "base/Listeners.h"
 #include "base/Task.h"
 #include "kit/exchange/FoundCircles.h"
-#include "kit/exchange/PeopleExchange.h"
 
 #include <QImage>
 #include <QObject>
@@ -18,7 +17,7 @@
 
 namespace plivok {
 
-class CardExchange;
+class PeopleSource;
 
 /// The people screen as QML draws it: the own card with its QR code, the people met nearby, the search
 /// by @name, the message line, the requests and the people. Read afresh from the card exchange and the
@@ -61,8 +60,8 @@ class PeopleScreen : public QObject {
 public:
     static constexpr Duration copiedFor = std::chrono::milliseconds{1500};
 
-    /// `exchange` and `clock` outlive the screen.
-    PeopleScreen(CardExchange& exchange, QString macName, Clock& clock, QObject* parent = nullptr);
+    /// `source` and `clock` outlive the screen.
+    PeopleScreen(PeopleSource& source, QString macName, Clock& clock, QObject* parent = nullptr);
     ~PeopleScreen() override;
 
     [[nodiscard]] bool canSend() const;
@@ -135,7 +134,7 @@ private:
     [[nodiscard]] std::optional<QString> ownHandle() const;
     void prepareInvite();
 
-    CardExchange& exchange_;
+    PeopleSource& exchange_;
     QString macName_;
     Clock& clock_;
     KeyedRows requests_;
@@ -148,9 +147,8 @@ private:
     bool menuOpen_ = false;
     std::optional<DeviceCard> preparedFor_;
     Timer copiedClear_;
-    Listeners<PeopleExchange::Field>::Subscription core_;
-    Listeners<>::Subscription nearbyChanges_;
-    Listeners<>::Subscription findChanges_;
+    Listeners<>::Subscription changes_;
+    Listeners<>::Subscription inviteChanges_;
     Scope scope_;
     TaskRef preparing_;
 };

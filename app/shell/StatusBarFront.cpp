@@ -1,5 +1,7 @@
 #include "app/shell/StatusBarFront.h"
 
+#include "app/people/CardExchange.h"
+
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 #include "app/send/Outbox.h"

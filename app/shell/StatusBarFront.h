@@ -18,6 +18,7 @@ class QQmlEngine;
 
 namespace plivok {
 
+class CardExchange;
 class ClipboardWriter;
 class MediaHelper;
 class Opener;
