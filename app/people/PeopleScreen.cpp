@@ -129,8 +129,8 @@ void PeopleScreen::update()
     std::vector<QVariantMap> circles;
     for (const auto& person : exchange_.nearbyPeople()) {
         const auto landed = landed_.find(person.card.id);
-        circles.push_back(PeopleWords::circle(person, busy(person.card), landed == landed_.end() ? 0 : landed->second,
-                                              keys, now));
+        circles.push_back(
+            PeopleWords::circle(person, busy(person.card), landed == landed_.end() ? 0 : landed->second, keys, now));
     }
     nearby_.show(std::move(circles));
     emit changed();
@@ -336,7 +336,8 @@ QImage PeopleScreen::codeCard(const QString& link, int scale)
     painter.fillPath(rounded, Qt::white);
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Every module a sharp square: scaled without smoothing.
-    const QImage modules = code->image(1).scaled(128 * scale, 128 * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage modules =
+        code->image(1).scaled(128 * scale, 128 * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     painter.drawImage(QPoint(8 * scale, 8 * scale), modules);
     return card;
 }

@@ -179,6 +179,7 @@ Column {
                     PersonRow {
                         id: personRow
                         required property var model
+                        objectName: "person-" + model.id
                         width: 292
                         person: model
                         onAddAnyway: view.people.addAnyway(model.id)

@@ -37,20 +37,20 @@ QString hintFor(const QString& addTitle)
 
 QStringList PeopleWords::rowRoles()
 {
-    return {QStringLiteral("id"),          QStringLiteral("layout"),        QStringLiteral("title"),
-            QStringLiteral("mark"),        QStringLiteral("subtitle"),      QStringLiteral("letter"),
-            QStringLiteral("busy"),        QStringLiteral("sentence"),      QStringLiteral("headline"),
-            QStringLiteral("addTitle"),    QStringLiteral("safeTitle"),     QStringLiteral("hint"),
-            QStringLiteral("status"),      QStringLiteral("armedStatus"),   QStringLiteral("canOpenNumber"),
-            QStringLiteral("numberTop"),   QStringLiteral("numberBottom"),  QStringLiteral("numberNote"),
+    return {QStringLiteral("id"),        QStringLiteral("layout"),       QStringLiteral("title"),
+            QStringLiteral("mark"),      QStringLiteral("subtitle"),     QStringLiteral("letter"),
+            QStringLiteral("busy"),      QStringLiteral("sentence"),     QStringLiteral("headline"),
+            QStringLiteral("addTitle"),  QStringLiteral("safeTitle"),    QStringLiteral("hint"),
+            QStringLiteral("status"),    QStringLiteral("armedStatus"),  QStringLiteral("canOpenNumber"),
+            QStringLiteral("numberTop"), QStringLiteral("numberBottom"), QStringLiteral("numberNote"),
             QStringLiteral("checked")};
 }
 
 QStringList PeopleWords::circleRoles()
 {
-    return {QStringLiteral("id"),       QStringLiteral("title"),      QStringLiteral("mark"),
-            QStringLiteral("letter"),   QStringLiteral("state"),      QStringLiteral("status"),
-            QStringLiteral("question"), QStringLiteral("busy"),       QStringLiteral("actionable"),
+    return {QStringLiteral("id"),           QStringLiteral("title"), QStringLiteral("mark"),
+            QStringLiteral("letter"),       QStringLiteral("state"), QStringLiteral("status"),
+            QStringLiteral("question"),     QStringLiteral("busy"),  QStringLiteral("actionable"),
             QStringLiteral("needsConfirm"), QStringLiteral("landed")};
 }
 
@@ -99,8 +99,7 @@ QVariantMap PeopleWords::row(const Person& person, const std::optional<Key32>& m
     map.insert(QStringLiteral("addTitle"), addTitle);
     map.insert(QStringLiteral("safeTitle"), safeTitle);
     map.insert(QStringLiteral("hint"), hint);
-    map.insert(QStringLiteral("status"),
-               person.state == Person::State::waiting ? tx("Czeka, aż Cię doda") : QString());
+    map.insert(QStringLiteral("status"), person.state == Person::State::waiting ? tx("Czeka, aż Cię doda") : QString());
     map.insert(QStringLiteral("armedStatus"), tx("Nie wyśle Ci już plików"));
     map.insert(QStringLiteral("canOpenNumber"), mine.has_value() && person.pin.has_value());
     const auto [top, bottom] = numberLines(mine ? person.number(*mine) : std::nullopt);
@@ -143,7 +142,8 @@ QVariantMap PeopleWords::foundChanged(const DeviceCard& card, const Person& was,
     map.insert(QStringLiteral("id"), card.id);
     map.insert(QStringLiteral("busy"), busy);
     map.insert(QStringLiteral("headline"), tx("To już nie ta sama osoba"));
-    map.insert(QStringLiteral("sentence"), PeopleExchange::warningText(Person::Warning::notSamePerson(handle, was.card.name)));
+    map.insert(QStringLiteral("sentence"),
+               PeopleExchange::warningText(Person::Warning::notSamePerson(handle, was.card.name)));
     map.insert(QStringLiteral("addTitle"), addTitle);
     map.insert(QStringLiteral("safeTitle"), tx("Nie dodawaj"));
     map.insert(QStringLiteral("hint"), hintFor(addTitle));

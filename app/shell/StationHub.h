@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/hub/Postbox.h"
-#include "app/people/CardExchange.h"
 #include "app/hub/Station.h"
+#include "app/people/CardExchange.h"
 #include "app/send/Outbox.h"
 #include "app/send/PostboxOutbox.h"
 #include "app/shell/SharedAgentBook.h"

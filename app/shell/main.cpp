@@ -32,10 +32,10 @@
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/StatusItem.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -204,9 +204,8 @@ int main(int argc, char** argv)
                             .login = &loginStart,
                             .pasteboard = {
                                 .text = [&desktopClipboard] { return desktopClipboard.read().text; },
-                                .setText = [&desktopClipboard](const QString& text) {
-                                    desktopClipboard.write({.texts = {text}});
-                                },
+                                .setText = [&desktopClipboard](
+                                               const QString& text) { desktopClipboard.write({.texts = {text}}); },
                                 .setImage = [](const QImage& image) { QGuiApplication::clipboard()->setImage(image); },
                             }},
             });

@@ -71,7 +71,8 @@ TEST_F(Find, AFoundPersonStandsFirstAmongThoseNearbyAndGetsTheCardWhenItLands)
 TEST_F(Find, WhatCannotBeLookedUpIsSaidWithoutAskingTheDirectory)
 {
     int searches = 0;
-    const auto watch = ania.exchange->finding().changed.listen([&] { searches += ania.exchange->finding().searching(); });
+    const auto watch =
+        ania.exchange->finding().changed.listen([&] { searches += ania.exchange->finding().searching(); });
     const std::tuple<QString, std::optional<QString>, QString> rows[] = {
         {u"bartek"_s, std::nullopt, u"Najpierw wybierz swoją @nazwę"_s},
         {u"zz"_s, u"ania"_s, u"Nie ma takiej nazwy."_s},

@@ -123,7 +123,8 @@ TEST_F(Rows, ASecondClickWithinFiveSecondsRemovesAndALaterOneOnlyArmsAgain)
 TEST(CodeCard, TheInvitationsCodeReadsAsItsLink)
 {
     registerPeopleTypes();
-    const QString link = u"vesmarick://card?c=eyJ2IjoxLCJpZCI6IkFiQ2RFZkdoSWpLIiwibmFtZSI6Ik1hYyBBbmkiLCJwdWIiOiJ4eHh4In0"_s;
+    const QString link =
+        u"vesmarick://card?c=eyJ2IjoxLCJpZCI6IkFiQ2RFZkdoSWpLIiwibmFtZSI6Ik1hYyBBbmkiLCJwdWIiOiJ4eHh4In0"_s;
     const auto file = test::freshFolder("code") / "card.png";
 
     const QImage copied = PeopleScreen::codeCard(link, 3);
@@ -132,7 +133,8 @@ TEST(CodeCard, TheInvitationsCodeReadsAsItsLink)
     // The card on screen, drawn by the renderer, reads the same.
     test::QmlScene scene;
     auto* face = scene.load(uR"(import Plivok.People
-CodeFace { link: ")"_s + link + uR"(" })"_s);
+CodeFace { link: ")"_s + link
+                            + uR"(" })"_s);
     ASSERT_TRUE(face);
     scene.settle(100);
     const QImage shown = scene.window().grabWindow().copy(0, 0, 144, 144);

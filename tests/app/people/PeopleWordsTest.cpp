@@ -1,5 +1,5 @@
-#include "app/people/FindState.h"
 #include "app/people/PeopleWords.h"
+#include "app/people/FindState.h"
 #include "base/Language.h"
 #include "kit/ownid/NameDirectoryError.h"
 
@@ -57,7 +57,8 @@ TEST(PeopleWords, EachPersonGetsTheLayoutThatDecidesAboutThem)
         {askingWarned, u"warned"_s},
     };
     for (const auto& [who, layout] : rows)
-        EXPECT_EQ(PeopleWords::row(who, key(1), false, now).value(u"layout"_s).toString(), layout) << layout.toStdString();
+        EXPECT_EQ(PeopleWords::row(who, key(1), false, now).value(u"layout"_s).toString(), layout)
+            << layout.toStdString();
 }
 
 TEST(PeopleWords, AWarnedRowNamesItsChoicesByTheWarning)
@@ -104,8 +105,9 @@ TEST(PeopleWords, TheNumberOpensOnlyWithBothKeysAndSplitsThreeAndThree)
     EXPECT_EQ(bottom, QStringList(groups->mid(3)).join(u' '));
     EXPECT_EQ(top.size(), 17); // three groups of five digits and two spaces
     EXPECT_FALSE(PeopleWords::row(pinned(u"Ola"_s), std::nullopt, false, now).value(u"canOpenNumber"_s).toBool());
-    EXPECT_FALSE(
-        PeopleWords::row(person(u"Ola"_s, Person::State::added), key(1), false, now).value(u"canOpenNumber"_s).toBool());
+    EXPECT_FALSE(PeopleWords::row(person(u"Ola"_s, Person::State::added), key(1), false, now)
+                     .value(u"canOpenNumber"_s)
+                     .toBool());
 }
 
 TEST(PeopleWords, ACheckedPersonShowsTheDayUnlessANewKeyWaits)

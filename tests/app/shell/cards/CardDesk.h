@@ -51,14 +51,13 @@ struct CardDesk {
         Timing quick;
         quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
         postbox->setReceiverTiming(quick);
-        exchange = std::make_unique<CardExchange>(CardExchange::Parts{
-            .postbox = *postbox,
-            .secrets = secrets,
-            .http = http,
-            .clock = clock,
-            .ownCards = {},
-            .nameServer = relay.url(),
-            .pasteboard = {}});
+        exchange = std::make_unique<CardExchange>(CardExchange::Parts{.postbox = *postbox,
+                                                                      .secrets = secrets,
+                                                                      .http = http,
+                                                                      .clock = clock,
+                                                                      .ownCards = {},
+                                                                      .nameServer = relay.url(),
+                                                                      .pasteboard = {}});
         postbox->attach(
             [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
                 received.push_back(std::move(parcel));
