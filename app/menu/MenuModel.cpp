@@ -170,6 +170,8 @@ QVariantMap MenuModel::cursor(bool reduceMotion) const
 
 QString MenuModel::title() const
 {
+    if (shownScreen() == peopleScreen)
+        return tx("Ludzie");
     return shownScreen() == devicesScreen ? tx("Urządzenia") : QString();
 }
 
@@ -227,7 +229,7 @@ QVariantList MenuModel::agents() const
 QVariantList MenuModel::moreEntries() const
 {
     const MoreMenu::State state{station_.receiving(), station_.copiesOnArrival(), desktop_.launchesAtLogin(),
-                                request_.phones()};
+                                request_.phones(), bool(leavingPeople)};
     static constexpr const char* kinds[] = {"note", "command", "toggle", "separator", "submenu", "header"};
     const std::function<QVariantList(const std::vector<MoreMenu::Entry>&)> listOf = [&](const auto& entries) {
         QVariantList list;
@@ -263,7 +265,8 @@ void MenuModel::setScreen(const QString& screen)
 
 void MenuModel::open(const QString& screen)
 {
-    if (screen == tabs || screen == devicesScreen || (screen == sendScreen && leavingSend))
+    if (screen == tabs || screen == devicesScreen || (screen == sendScreen && leavingSend)
+        || (screen == peopleScreen && leavingPeople))
         setScreen(screen);
 }
 
@@ -275,6 +278,8 @@ void MenuModel::goBack()
     }
     if (screen_ == sendScreen && leavingSend)
         leavingSend();
+    if (screen_ == peopleScreen && leavingPeople)
+        leavingPeople();
     station_.cancelPendingDevice();
     setScreen(tabs);
 }
@@ -377,6 +382,9 @@ void MenuModel::run(int command)
         break;
     case MoreMenu::Command::devices:
         open(devicesScreen);
+        break;
+    case MoreMenu::Command::people:
+        open(peopleScreen);
         break;
     case MoreMenu::Command::copiesOnArrival:
         station_.setCopiesOnArrival(!station_.copiesOnArrival());

@@ -134,9 +134,12 @@ public:
     static constexpr QLatin1StringView tabs{"tabs"};
     static constexpr QLatin1StringView devicesScreen{"devices"};
     static constexpr QLatin1StringView sendScreen{"send"};
+    static constexpr QLatin1StringView peopleScreen{"people"};
 
     /// Called when the owner goes back from the send screen.
     std::function<void()> leavingSend;
+    /// Called when the owner goes back from the people screen; without it the menu has no such screen.
+    std::function<void()> leavingPeople;
 
 signals:
     void screenChanged();

@@ -1,5 +1,7 @@
 #include "app/menu/MenuTypes.h"
 
+#include "app/people/PeopleTypes.h"
+
 void qml_register_types_Plivok_Menu();
 
 namespace plivok {
@@ -7,6 +9,7 @@ namespace plivok {
 void registerMenuTypes()
 {
     static const bool registered = [] {
+        registerPeopleTypes();
         qml_register_types_Plivok_Menu();
         return true;
     }();

@@ -1,6 +1,7 @@
 import QtQuick
 import Plivok.Ui
 import Plivok.Menu
+import Plivok.People
 
 // The whole content of the menu popover: the main screen (header, error, the row of what arrives now,
 // what arrived) and one deeper screen under a back row, with the "Więcej" menu and context menus
@@ -11,6 +12,8 @@ FocusScope {
     property MenuModel menu: null
     /// The send screen's model; without one there is no send screen and no send button.
     property SendPanel send: null
+    /// The people screen's model; without one there is no people screen.
+    property PeopleScreen people: null
     property MenuWindow window: null
     /// Without a compositor the corners are painted, so the popover is square.
     property bool rounded: true
@@ -384,6 +387,12 @@ FocusScope {
                 [{ kind: "command", text: tx("Odłącz"), act: () => view.menu.removeDevice(id) }], entry => entry.act())
             onAgentMenu: (row, x, y) => view.showContext(row, x, y,
                 [{ kind: "command", text: tx("Odłącz"), act: () => row.disconnectClick() }], entry => entry.act())
+        }
+        PeopleView {
+            visible: view.people !== null && view.menu !== null && view.menu.shownScreen === "people"
+            people: view.people
+            active: visible && view.menu.screen === "people"
+            onContextMenu: (target, x, y, entries) => view.showContext(target, x, y, entries, entry => entry.act())
         }
         SendView {
             visible: view.send !== null && view.menu !== null && view.menu.shownScreen === "send"

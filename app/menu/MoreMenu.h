@@ -12,7 +12,7 @@ namespace plivok {
 /// The entries of the "Więcej" menu, in order, from the values they depend on.
 class MoreMenu {
 public:
-    enum class Command { none, openDownloads, devices, copiesOnArrival, launchAtLogin, quit, ask };
+    enum class Command { none, openDownloads, devices, copiesOnArrival, launchAtLogin, quit, ask, people };
 
     struct Entry {
         enum class Kind { note, command, toggle, separator, submenu, header };
@@ -37,6 +37,8 @@ public:
         bool launchAtLogin = false;
         /// The phones that can be asked for something, in their order.
         std::vector<DeviceCard> phones;
+        /// The menu has the people screen.
+        bool people = false;
     };
 
     [[nodiscard]] static std::vector<Entry> entries(const State& state);

@@ -2,6 +2,7 @@
 
 #include "app/hub/SettingsMigration.h"
 #include "kit/identity/KeyMove.h"
+#include "kit/relay/RelayServer.h"
 #include "platform/Keychain.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/KeychainSharedStore.h"
@@ -71,12 +72,14 @@ StationHub::StationHub(Parts parts)
         .agents = agentBook_.get(),
     });
     station_->setRelay(postbox_.get());
-    exchange_ = std::make_unique<StationCardExchange>(StationCardExchange::Parts{
+    exchange_ = std::make_unique<CardExchange>(CardExchange::Parts{
         .postbox = *postbox_,
         .secrets = *keys_,
         .http = parts.http,
         .clock = parts.clock,
         .ownCards = [station = station_.get()] { return station->confirmedCards(); },
+        .nameServer = RelayServer::defaultServer(*settings_),
+        .pasteboard = std::move(parts.desktop.pasteboard),
     });
     station_->setCardExchange(exchange_.get());
     capsules_ = std::make_unique<StationCapsules>(StationCapsules::Parts{

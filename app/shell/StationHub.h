@@ -2,12 +2,12 @@
 
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
+#include "app/people/CardExchange.h"
 #include "app/send/Outbox.h"
 #include "app/send/PostboxOutbox.h"
 #include "app/shell/SharedAgentBook.h"
 #include "app/shell/ShellPorts.h"
 #include "app/shell/StationCapsules.h"
-#include "app/shell/StationCardExchange.h"
 #include "platform/Folders.h"
 
 #include <memory>
@@ -34,6 +34,8 @@ public:
         Revealer* revealer = nullptr;
         DesktopHandlers* handlers = nullptr;
         LoginStart* login = nullptr;
+        /// What the people screen copies and pastes.
+        CardExchange::Pasteboard pasteboard;
     };
 
     struct Parts {
@@ -61,7 +63,7 @@ public:
     /// What the owner sends: the draft, the recipients and the shipments.
     [[nodiscard]] Outbox& outbox() { return *outbox_; }
     [[nodiscard]] Settings& settings() { return *settings_; }
-    [[nodiscard]] StationCardExchange& exchange() { return *exchange_; }
+    [[nodiscard]] CardExchange& exchange() { return *exchange_; }
     /// The capsule keeper and the open request to a phone.
     [[nodiscard]] StationCapsules& capsules() { return *capsules_; }
     /// The key group every store was made with; none when there is none.
@@ -82,7 +84,7 @@ private:
     std::unique_ptr<SharedAgentBook> agentBook_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;
-    std::unique_ptr<StationCardExchange> exchange_;
+    std::unique_ptr<CardExchange> exchange_;
     std::unique_ptr<StationCapsules> capsules_;
     NoScriptHost scripts_;
     std::unique_ptr<PostboxOutbox> outboxPostbox_;

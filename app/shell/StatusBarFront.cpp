@@ -1,5 +1,7 @@
 #include "app/shell/StatusBarFront.h"
 
+#include "app/people/CardExchange.h"
+
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 #include "app/send/Outbox.h"
@@ -46,7 +48,8 @@ StatusBarFront::StatusBarFront(Parts parts)
       menuStation_(parts.station, parts.clipboard, parts.postbox),
       popover_(parts.engine, menuStation_, desktop_, parts.clock),
       menu_(std::make_unique<PopoverMenu>(popover_)),
-      outbox_(parts.outbox)
+      outbox_(parts.outbox),
+      exchange_(parts.exchange)
 {
     if (parts.linka) {
         requests_ =
@@ -67,6 +70,15 @@ StatusBarFront::StatusBarFront(Parts parts)
     });
     changes_ = parts.station.changed.listen([this] { bar_->refresh(); });
     canSend_ = std::move(parts.canSend);
+    if (exchange_) {
+        people_ = std::make_unique<PeopleScreen>(*exchange_, station_.macName(), parts.clock);
+        if (auto* content = popover_.content())
+            content->setProperty("people", QVariant::fromValue(people_.get()));
+        popover_.model().leavingPeople = [this] { people_->leave(); };
+        // The own card is offered nearby only while the owner can see it.
+        QObject::connect(&popover_, &MenuPopover::openChanged, people_.get(),
+                         [people = people_.get()](bool open) { people->setMenuOpen(open); });
+    }
     if (!outbox_)
         return;
 
@@ -89,8 +101,11 @@ StatusBarFront::StatusBarFront(Parts parts)
     if (postbox_) {
         postboxBefore_ = std::move(postbox_->changed);
         postbox_->changed = [this](Postbox::Field field) {
-            if (field != Postbox::Field::uploads && field != Postbox::Field::incoming)
+            if (field != Postbox::Field::uploads && field != Postbox::Field::incoming) {
                 send_->refresh();
+                if (people_)
+                    people_->refresh();
+            }
             if (postboxBefore_)
                 postboxBefore_(field);
         };
@@ -118,6 +133,11 @@ bool StatusBarFront::canSend() const
 
 bool StatusBarFront::paste()
 {
+    // On the people screen a paste is a card to add, never something to send.
+    if (people_ && popover_.model().screen() == MenuModel::peopleScreen) {
+        people_->pasteCard();
+        return true;
+    }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!outbox_ || !data || !outbox_->take(Pasteboard::of(*data)))
         return false;
@@ -153,6 +173,9 @@ void StatusBarFront::reveal(Revealer::Screen screen)
     switch (screen) {
     case Revealer::Screen::devices:
         popover_.showScreen(QString(MenuModel::devicesScreen));
+        break;
+    case Revealer::Screen::people:
+        popover_.showScreen(QString(people_ ? MenuModel::peopleScreen : MenuModel::tabs));
         break;
     case Revealer::Screen::send:
         popover_.showScreen(QString(send_ ? MenuModel::sendScreen : MenuModel::tabs));

@@ -6,6 +6,7 @@
 #include "app/menu/MenuPopover.h"
 #include "app/menu/SendPanel.h"
 #include "app/menu/StationMenu.h"
+#include "app/people/PeopleScreen.h"
 #include "app/shell/ShellPorts.h"
 #include "app/statusbar/IconDrops.h"
 #include "app/statusbar/StatusBar.h"
@@ -18,6 +19,7 @@ class QQmlEngine;
 
 namespace plivok {
 
+class CardExchange;
 class ClipboardWriter;
 class MediaHelper;
 class Opener;
@@ -37,6 +39,8 @@ public:
         Outbox* outbox = nullptr;
         /// The open request to a phone, which hangs over the menu; without it the menu asks no phone.
         MacLinka* linka = nullptr;
+        /// The card exchange; without one there is no people screen.
+        CardExchange* exchange = nullptr;
         /// Whether this computer can send at all; without it, from the Postbox's sender and card.
         std::function<bool()> canSend;
         Clock& clock;
@@ -68,6 +72,7 @@ public:
     [[nodiscard]] StatusBar& bar() { return *bar_; }
     [[nodiscard]] MenuPopover& popover() { return popover_; }
     [[nodiscard]] SendPanel* sendPanel() { return send_.get(); }
+    [[nodiscard]] PeopleScreen* peopleScreen() { return people_.get(); }
     [[nodiscard]] IconDrops* drops() { return drops_.get(); }
 
 private:
@@ -88,6 +93,8 @@ private:
     Outbox* outbox_;
     std::unique_ptr<OutboxSource> sendSource_;
     std::unique_ptr<SendPanel> send_;
+    CardExchange* exchange_;
+    std::unique_ptr<PeopleScreen> people_;
     std::unique_ptr<IconDrops> drops_;
     std::function<void(Postbox::Field)> postboxBefore_;
     std::function<bool()> canSend_;

@@ -34,6 +34,9 @@
 #include "platform/desktop/StatusItem.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -200,7 +203,13 @@ int main(int argc, char** argv)
                             .confirmations = &confirmations,
                             .revealer = &revealer,
                             .handlers = &handlers,
-                            .login = &loginStart},
+                            .login = &loginStart,
+                            .pasteboard = {
+                                .text = [&desktopClipboard] { return desktopClipboard.read().text; },
+                                .setText = [&desktopClipboard](
+                                               const QString& text) { desktopClipboard.write({.texts = {text}}); },
+                                .setImage = [](const QImage& image) { QGuiApplication::clipboard()->setImage(image); },
+                            }},
             });
             hubRef = hub.get();
             auto places = AgentPlaces::standard(home, folders.temporary(), folders.support(), folders.downloads(),
@@ -224,6 +233,7 @@ int main(int argc, char** argv)
                 .postbox = &hubRef->postbox(),
                 .outbox = &hubRef->outbox(),
                 .linka = &hubRef->capsules().linka(),
+                .exchange = &hubRef->exchange(),
                 .clock = clock,
                 .engine = engine,
                 .clipboard = clipboard,

@@ -247,6 +247,7 @@ void MenuSample::setState(const QVariantMap& state)
     model_->setRequests(requests_.get());
     // The send screen is drawn by its own sample; the menu only needs to know it has one.
     model_->leavingSend = [] {};
+    model_->leavingPeople = [] {};
     if (const auto screen = state.value(QStringLiteral("screen")).toString(); !screen.isEmpty())
         model_->open(screen);
     emit menuChanged();

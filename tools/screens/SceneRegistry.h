@@ -55,5 +55,7 @@ void addInstallerScenes(SceneRegistry& registry);
 void addStatusBarScenes(SceneRegistry& registry);
 /// The send screen in its states, and the landing field under the icon.
 void addSendScenes(SceneRegistry& registry);
+/// The people screen: without an account, empty, its list, the search, the people nearby, the number.
+void addPeopleScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

@@ -107,6 +107,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addInstallerScenes(registry);
     addStatusBarScenes(registry);
     addSendScenes(registry);
+    addPeopleScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {

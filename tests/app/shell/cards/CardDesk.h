@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/hub/Postbox.h"
-#include "app/shell/StationCardExchange.h"
+#include "app/people/CardExchange.h"
 #include "base/Clock.h"
 #include "base/PrivateFile.h"
 #include "kit/identity/PersonIdentity.h"
@@ -37,7 +37,7 @@ struct CardDesk {
     PersonIdentity owner = PersonIdentity::make(
         std::chrono::duration_cast<std::chrono::seconds>(SystemClock().now().time_since_epoch()).count());
     std::unique_ptr<Postbox> postbox;
-    std::unique_ptr<StationCardExchange> exchange;
+    std::unique_ptr<CardExchange> exchange;
     std::vector<ReceivedParcel> received;
 
     /// `nameKey` is the name server's key this desk trusts: the relay's own unless given.
@@ -51,8 +51,13 @@ struct CardDesk {
         Timing quick;
         quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
         postbox->setReceiverTiming(quick);
-        exchange = std::make_unique<StationCardExchange>(StationCardExchange::Parts{
-            .postbox = *postbox, .secrets = secrets, .http = http, .clock = clock, .ownCards = {}});
+        exchange = std::make_unique<CardExchange>(CardExchange::Parts{.postbox = *postbox,
+                                                                      .secrets = secrets,
+                                                                      .http = http,
+                                                                      .clock = clock,
+                                                                      .ownCards = {},
+                                                                      .nameServer = relay.url(),
+                                                                      .pasteboard = {}});
         postbox->attach(
             [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
                 received.push_back(std::move(parcel));

@@ -29,7 +29,7 @@ TEST(StationHubCards, ACardLinkThatCannotBeUsedSaysWhyOnThePeopleScreen)
     const std::pair<QString, QString> cases[] = {
         {u"vesmarick://card?c=zepsute"_s, u"To nie jest wizytówka Plivoka."_s},
         // Without an account this computer cannot answer a card.
-        {someone.url(), StationCardExchange::noAccount()},
+        {someone.url(), CardExchange::noAccount()},
     };
     for (const auto& [link, said] : cases) {
         hub.exchange().core().setMessage(std::nullopt);

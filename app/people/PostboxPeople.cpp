@@ -1,4 +1,4 @@
-#include "app/shell/PostboxPeople.h"
+#include "app/people/PostboxPeople.h"
 
 namespace plivok {
 

@@ -1,0 +1,104 @@
+#include "app/people/PeopleScreen.h"
+#include "base/Language.h"
+#include "kit/ownid/NameDirectory.h"
+#include "tests/app/shell/cards/CardDesk.h"
+
+#include <gtest/gtest.h>
+
+namespace plivok {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace plivok::test;
+
+// Ania and Bartek, each with an @name, once the directory can point at Bartek's computer.
+class Find : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ania.becomeOwner(u"Ania"_s, u"ania"_s);
+        bartek.becomeOwner(u"Bartek"_s, u"bartek"_s);
+        NameDirectory directory{relay.url(), ania.http};
+        ASSERT_TRUE(waitFor(
+            [&] {
+                try {
+                    (void)run(directory.lookUp(u"bartek"_s, ania.postbox->trustedNameKeys(), ania.clock.now()));
+                    return true;
+                } catch (const NameDirectoryError&) {
+                    return false;
+                }
+            },
+            std::chrono::seconds{30}));
+    }
+
+    std::optional<FindState::Result> find(QString typed, std::optional<QString> own)
+    {
+        run(ania.exchange->find(std::move(typed), std::move(own)), std::chrono::seconds{30});
+        return ania.exchange->finding().result();
+    }
+
+    const Language::Binding polish{Language::pl};
+    InProcessRelay relay;
+    CardDesk ania{relay, "ania"};
+    CardDesk bartek{relay, "bartek"};
+};
+
+TEST_F(Find, AFoundPersonStandsFirstAmongThoseNearbyAndGetsTheCardWhenItLands)
+{
+    const auto result = find(u"@Bartek "_s, u"ania"_s);
+    ASSERT_TRUE(result && result->which == FindState::Result::Case::card) << (result ? result->text.toStdString() : "");
+    EXPECT_EQ(result->card->pub, bartek.devicePub());
+    const auto nearby = ania.exchange->nearbyPeople();
+    ASSERT_EQ(nearby.size(), 1U);
+    EXPECT_EQ(nearby[0].state.which, NearbyPerson::State::Case::stranger);
+
+    PeopleScreen screen{*ania.exchange, u"Mac Ani"_s, ania.clock};
+    ASSERT_EQ(screen.nearby()->count(), 1);
+    const auto id = nearby[0].card.id;
+    EXPECT_TRUE(screen.give(id));
+    EXPECT_FALSE(screen.give(id)) << "one flight at a time";
+    screen.land();
+    EXPECT_EQ(screen.nearby()->row(id).value(u"landed"_s).toInt(), 1);
+    ASSERT_TRUE(waitFor([&] { return ania.entryFor(bartek).has_value(); }, std::chrono::seconds{30}));
+    EXPECT_EQ(ania.entryFor(bartek)->state, Person::State::waiting);
+
+    // Leaving the screen takes the found card off the stage.
+    screen.setShown(true);
+    screen.setShown(false);
+    EXPECT_FALSE(ania.exchange->finding().result());
+}
+
+TEST_F(Find, WhatCannotBeLookedUpIsSaidWithoutAskingTheDirectory)
+{
+    int searches = 0;
+    const auto watch =
+        ania.exchange->finding().changed.listen([&] { searches += ania.exchange->finding().searching(); });
+    const std::tuple<QString, std::optional<QString>, QString> rows[] = {
+        {u"bartek"_s, std::nullopt, u"Najpierw wybierz swoją @nazwę"_s},
+        {u"zz"_s, u"ania"_s, u"Nie ma takiej nazwy."_s},
+    };
+    for (const auto& [typed, own, text] : rows) {
+        const auto result = find(typed, own);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->text, text) << typed.toStdString();
+    }
+    EXPECT_EQ(searches, 0);
+}
+
+TEST_F(Find, TheDirectorysAnswersBecomeLines)
+{
+    const std::pair<QString, QString> rows[] = {
+        {u"nikt.taki"_s, u"Nie ma takiej nazwy."_s},
+        {u"ania"_s, u"To Twoja wizytówka."_s},
+    };
+    for (const auto& [typed, text] : rows) {
+        const auto result = find(typed, u"ania"_s);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->which, FindState::Result::Case::message);
+        EXPECT_EQ(result->text, text) << typed.toStdString();
+        EXPECT_FALSE(ania.exchange->finding().searching());
+    }
+}
+
+} // namespace
+} // namespace plivok
