@@ -289,8 +289,7 @@ TEST(Postbox, AParcelCutShortInPlacingLandsOnceAfterARestart)
         auto place = h.station->placer();
         const auto downloads = h.root / "Downloads";
         h.postbox->attach({
-            .place = [&](ReceivedParcel parcel, ParcelFrom from, QString label,
-                         std::optional<WallTime>) -> Task<void> {
+            .place = [&](ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime>) -> Task<void> {
                 if (inInbox)
                     co_await place(parcel, from, label, std::nullopt);
                 else
@@ -347,8 +346,8 @@ TEST(Postbox, DamagedAndStuckParcelsOfAKnownPhoneReachTheStation)
 
     // Sealed for another key than this computer's, so its ticket does not open here.
     const DeviceCard mac = h.macCard();
-    const DeviceCard elsewhere(DeviceIdentity(X25519::PrivateKey::generate()), DeviceKind::mac, u"Biurko",
-                               mac.server, mac.box, mac.post);
+    const DeviceCard elsewhere(DeviceIdentity(X25519::PrivateKey::generate()), DeviceKind::mac, u"Biurko", mac.server,
+                               mac.box, mac.post);
     h.send({"zepsuta.txt"}, elsewhere);
     ASSERT_TRUE(test::waitFor([&] { return damaged == 1; }, std::chrono::seconds{30}));
     ASSERT_TRUE(test::waitFor([&] { return h.offered() == 0; }, std::chrono::seconds{30}));

@@ -53,11 +53,11 @@ struct CardDesk {
         postbox->setReceiverTiming(quick);
         exchange = std::make_unique<StationCardExchange>(StationCardExchange::Parts{
             .postbox = *postbox, .secrets = secrets, .http = http, .clock = clock, .ownCards = {}});
-        postbox->attach({.place = [this](ReceivedParcel parcel, ParcelFrom, QString,
-                                         std::optional<WallTime>) -> Task<void> {
-            received.push_back(std::move(parcel));
-            co_return;
-        }});
+        postbox->attach(
+            {.place = [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
+                received.push_back(std::move(parcel));
+                co_return;
+            }});
         postbox->start();
         EXPECT_FALSE(postbox->saveAccount(account).error);
         EXPECT_TRUE(waitFor([&] { return postbox->receiving(); }));
