@@ -59,8 +59,17 @@ OwnerSync::~OwnerSync() = default;
 
 std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared)
 {
-    return std::make_unique<PeopleStore>(peopleFile_, shared ? &shared_ : nullptr, secrets_,
-                                         [&clock = clock_] { return clock.now(); });
+    auto store = std::make_unique<PeopleStore>(peopleFile_, shared ? &shared_ : nullptr, secrets_,
+                                               [&clock = clock_] { return clock.now(); });
+    // Once per change: the words name the stored parts only, never a person. The store tries them
+    // again at its next save.
+    store->onWriteProblemChanged = [of = store.get()] {
+        if (const auto& parts = of->writeProblem())
+            log.error("ludzie: nie da się zapisać (%1), następny zapis spróbuje znowu", *parts);
+        else
+            log.notice("ludzie: zapis znów się udaje");
+    };
+    return store;
 }
 
 void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& card)

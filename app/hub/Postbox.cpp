@@ -423,12 +423,13 @@ void Postbox::cardArrived(const DeviceCard& card, const std::optional<QString>& 
         onCard(outcome);
 }
 
-void Postbox::attach(Place place, std::function<std::vector<DeviceCard>()> ownCards,
-                     std::function<void()> incomingChanged)
+void Postbox::attach(StationCalls calls)
 {
-    intake_.place = std::move(place);
-    ownCards_ = std::move(ownCards);
-    incomingChanged_ = std::move(incomingChanged);
+    intake_.place = std::move(calls.place);
+    ownCards_ = std::move(calls.ownCards);
+    incomingChanged_ = std::move(calls.incomingChanged);
+    damaged_ = std::move(calls.damaged);
+    stuck_ = std::move(calls.stuck);
 }
 
 ParcelReceiver::Hooks Postbox::receiverHooks(std::int64_t generation)
@@ -483,13 +484,13 @@ void Postbox::noteProblem(const QString& text, std::int64_t generation)
         if (lastDamage_ && now - *lastDamage_ < damagePause && now >= *lastDamage_)
             return;
         lastDamage_ = now;
-        if (onDamaged)
-            onDamaged();
+        if (damaged_)
+            damaged_();
         return;
     }
     if (text == ParcelReceiver::receiveFailedText() || text == ParcelReceiver::noSpaceText()) {
-        if (onStuck)
-            onStuck(text);
+        if (stuck_)
+            stuck_(text);
     }
 }
 

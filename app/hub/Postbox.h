@@ -142,8 +142,6 @@ public:
     void setReceiverTiming(Timing timing) { session_.receiverTiming = timing; }
 
     // ---- Hooks
-    std::function<void()> onDamaged;
-    std::function<void(const QString&)> onStuck;
     std::function<void(const CardOutcome&)> onCard;
     std::function<void(const QString&)> onUploadFailure;
     std::function<void()> onBoxReady;
@@ -166,8 +164,7 @@ public:
     [[nodiscard]] std::vector<QByteArray> trustedNameKeys() const override { return owner_.trustedKeys(); }
     [[nodiscard]] std::optional<IncomingNow> incomingRow() const override;
     void reloadPeople() override;
-    void attach(Place place, std::function<std::vector<DeviceCard>()> ownCards,
-                std::function<void()> incomingChanged) override;
+    void attach(StationCalls calls) override;
 
 private:
     [[nodiscard]] std::optional<RelayAccount> loadAccount() const;
@@ -207,6 +204,8 @@ private:
     std::unique_ptr<QObject> wakeWatch_;
     std::function<std::vector<DeviceCard>()> ownCards_;
     std::function<void()> incomingChanged_;
+    std::function<void()> damaged_;
+    std::function<void(const QString&)> stuck_;
     TaskRef retry_;
 
     OwnerSync owner_;

@@ -47,7 +47,11 @@ void takeOverSettings(Settings& settings, const MigrationFacts& facts, WallTime 
 std::optional<QString> resolveGroup(Keychain& keychain, const MigrationFacts& facts, WallTime now)
 {
     if (!facts.keychainGroup || facts.keychainGroup->isEmpty()) {
-        keyLog.error("brak grupy pęku w pliku wersji, klucze zostają bez grupy");
+        // Only a bundle names a group; a copy run from where it was built has none, and that is normal.
+        if (facts.bundleIdentifier)
+            keyLog.error("brak grupy pęku w pliku wersji, klucze zostają bez grupy");
+        else
+            keyLog.info("uruchomiony poza pakietem, klucze bez grupy pęku");
         return std::nullopt;
     }
     const QString& group = *facts.keychainGroup;

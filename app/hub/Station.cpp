@@ -219,17 +219,32 @@ void Station::setRelay(RelaySide* relay)
 {
     relay_ = relay;
     trust_.setRelay(relay);
-    if (relay)
-        relay->attach(
-            placer(),
-            [weak = std::weak_ptr(self_)] {
+    if (!relay)
+        return;
+    const std::weak_ptr<Station*> weak = self_;
+    relay->attach({
+        .place = placer(),
+        .ownCards =
+            [weak] {
                 const auto alive = weak.lock();
                 return alive ? (*alive)->confirmedCards() : std::vector<DeviceCard>{};
             },
-            [weak = std::weak_ptr(self_)] {
+        .incomingChanged =
+            [weak] {
                 if (const auto alive = weak.lock())
                     (*alive)->updateIncoming();
-            });
+            },
+        .damaged =
+            [weak] {
+                if (const auto alive = weak.lock(); alive && (*alive)->onParcelDamaged)
+                    (*alive)->onParcelDamaged();
+            },
+        .stuck =
+            [weak](const QString& headline) {
+                if (const auto alive = weak.lock(); alive && (*alive)->onParcelStuck)
+                    (*alive)->onParcelStuck(headline);
+            },
+    });
 }
 
 void Station::setAgents(AgentSessions* agents)

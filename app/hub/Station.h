@@ -199,6 +199,10 @@ public:
         bool inClipboard = false;
     };
     std::function<void(const Notice&)> onParcel;
+    /// What the relay side tells of parcels from people the owner knows: one that was damaged, and the
+    /// headline of one that could not be received yet.
+    std::function<void()> onParcelDamaged;
+    std::function<void(const QString&)> onParcelStuck;
     std::function<void(const ReceiveShortfall&)> onNoSpace;
     /// A coding session started from the phone, and the reason when one did not start.
     std::function<void(const PlivSession&)> onSession;

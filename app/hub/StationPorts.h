@@ -71,10 +71,20 @@ public:
     [[nodiscard]] virtual std::optional<IncomingNow> incomingRow() const = 0;
     /// Brings the people list up to date from the shared store.
     virtual void reloadPeople() = 0;
-    /// The Station's placing step and the cards of the owner's confirmed phones, and the call it wants
-    /// whenever the arriving parcels change. The relay side keeps them until it goes.
-    virtual void attach(Place place, std::function<std::vector<DeviceCard>()> ownCards,
-                        std::function<void()> incomingChanged) = 0;
+    /// What the Station hands the relay side, which keeps it until it goes. Any call may be empty.
+    struct StationCalls {
+        Place place;
+        /// The cards of the owner's confirmed phones.
+        std::function<std::vector<DeviceCard>()> ownCards;
+        /// Whenever the arriving parcels change.
+        std::function<void()> incomingChanged;
+        /// A parcel from someone the owner knows could not be opened: it was damaged.
+        std::function<void()> damaged;
+        /// A parcel from someone the owner knows could not be received yet and is tried again later;
+        /// the headline that says why.
+        std::function<void(const QString&)> stuck;
+    };
+    virtual void attach(StationCalls calls) = 0;
 };
 
 /// Items held until the owner is back. `keep(ReceivedItem, ...)` runs on the listener's thread.

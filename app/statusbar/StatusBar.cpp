@@ -60,6 +60,8 @@ StatusBar::StatusBar(Parts parts, QObject* parent)
     station_.onParcel = [this](const Station::Notice& parcel) {
         showNotice({ParcelNotice{parcel.first, parcel.count, parcel.sender, parcel.inClipboard}});
     };
+    station_.onParcelDamaged = [this] { showNotice({Notice::ParcelDamaged{}}); };
+    station_.onParcelStuck = [this](const QString& headline) { showNotice({Notice::ParcelStuck{headline}}); };
     station_.onNoSpace = [this](const ReceiveShortfall& shortfall) { showNotice({shortfall}); };
     station_.onSession = [this](const PlivSession& session) { showNotice({session}); };
     station_.onSessionFailed = [this](const QString& reason) { showNotice({Notice::SessionFailed{reason}}); };
@@ -75,6 +77,8 @@ StatusBar::~StatusBar()
     menu_.openChanged = nullptr;
     station_.onArrival = nullptr;
     station_.onParcel = nullptr;
+    station_.onParcelDamaged = nullptr;
+    station_.onParcelStuck = nullptr;
     station_.onNoSpace = nullptr;
     station_.onSession = nullptr;
     station_.onSessionFailed = nullptr;

@@ -24,13 +24,6 @@ public:
     [[nodiscard]] virtual std::optional<QByteArray> read(const QString& account) const = 0;
 };
 
-/// A former store that holds nothing: what this system has where no earlier build kept secrets.
-class EmptyOldKeychain final : public OldKeychain {
-public:
-    [[nodiscard]] std::vector<QString> accounts() const override { return {}; }
-    [[nodiscard]] std::optional<QByteArray> read(const QString&) const override { return std::nullopt; }
-};
-
 /// Copies the former store's secrets into this device's secret store once. Former items are never
 /// changed; an item already present in the new store keeps its value; nothing is written unless every
 /// former item could be read, and the marker is written only when everything was copied, so a failed

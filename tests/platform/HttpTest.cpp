@@ -1,5 +1,4 @@
 #include "platform/CurlHttpClient.h"
-#include "platform/HttpFileSink.h"
 
 #include "tests/platform/TestServer.h"
 #include "tests/support/TempHome.h"
@@ -34,11 +33,13 @@ std::string pattern(std::size_t length, unsigned seed = 7)
     return bytes;
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+// Takes a reply body that goes past the client's memory limit.
+class Collect final : public HttpSink {
+public:
+    void begin(const HttpHead&) override { bytes.clear(); }
+    void write(std::span<const char> piece) override { bytes.append(piece.data(), piece.size()); }
+    std::string bytes;
+};
 
 HttpRequest get(QByteArray url)
 {
@@ -150,17 +151,17 @@ TEST_F(Http, StreamsLargeBodiesBothWays)
     for (const auto& upload : uploads)
         EXPECT_TRUE(upload == slice) << "an upload of " << upload.size() << " bytes differs";
 
-    const auto target = test::freshFolder() / "download";
     auto request = get(server.url("/down"));
-    request.replyLimit = 1'000; // bounds memory only: the file takes the body
-    request.sink = std::make_shared<HttpFileSink>(target);
+    request.replyLimit = 1'000; // bounds memory only: the sink takes the body
+    const auto sink = std::make_shared<Collect>();
+    request.sink = sink;
     qint64 received = 0;
     request.progress = [&](qint64, qint64 down) { received = down; };
     const auto response = test::run(client->send(std::move(request)));
     EXPECT_EQ(response.status, 200);
     EXPECT_TRUE(response.body.isEmpty());
     EXPECT_EQ(received, 4'000'000);
-    EXPECT_TRUE(readFile(target) == download);
+    EXPECT_TRUE(sink->bytes == download);
 }
 
 TEST_F(Http, KeepsRepliesWithinTheLimit)

@@ -3,9 +3,11 @@
 #include "app/hub/OwnerSync.h"
 #include "app/hub/Station.h"
 #include "base/Await.h"
+#include "base/Log.h"
 #include "base/PrivateFile.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/Uplink.h"
+#include "kit/parcels/ReceiveError.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/HttpError.h"
 #include "platform/MemorySecretStore.h"
@@ -286,15 +288,16 @@ TEST(Postbox, AParcelCutShortInPlacingLandsOnceAfterARestart)
         h.connect();
         auto place = h.station->placer();
         const auto downloads = h.root / "Downloads";
-        h.postbox->attach(
-            [&](ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime>) -> Task<void> {
+        h.postbox->attach({
+            .place = [&](ReceivedParcel parcel, ParcelFrom from, QString label, std::optional<WallTime>) -> Task<void> {
                 if (inInbox)
                     co_await place(parcel, from, label, std::nullopt);
                 else
                     (void)ArrivalFiler::file(parcel.items, downloads, h.clock.now());
                 co_await h.clock.sleep(std::chrono::hours{1}); // the program dies here
             },
-            [&] { return std::vector<DeviceCard>{h.phoneCard()}; }, {});
+            .ownCards = [&] { return std::vector<DeviceCard>{h.phoneCard()}; },
+        });
         h.send({"a.txt", "b.txt"});
         const std::size_t listed = inInbox ? 2 : 0;
         ASSERT_TRUE(test::waitFor([&] { return h.landed() == 2 && h.station->inbox().size() == listed; },
@@ -317,13 +320,46 @@ TEST(Postbox, WithTheStationGoneTheParcelStaysOnTheRelay)
     // The phone stays known, but the Station that lands parcels goes.
     auto place = h.station->placer();
     h.station->setRelay(nullptr);
-    h.postbox->attach(place, [&] { return std::vector<DeviceCard>{h.phoneCard()}; }, {});
+    h.postbox->attach({.place = place, .ownCards = [&] { return std::vector<DeviceCard>{h.phoneCard()}; }});
     h.station.reset();
     h.send({"zostaje.txt"}, mac);
     pause(std::chrono::seconds{2});
     EXPECT_EQ(h.landed(), 0U);
     EXPECT_EQ(h.offered(), 1U);
     EXPECT_EQ(h.postbox->delivered().count(), 0U);
+}
+
+// A known phone's parcel that cannot be opened, and one whose objects the relay will not give, each
+// reach the Station's hooks once; neither lands.
+TEST(Postbox, DamagedAndStuckParcelsOfAKnownPhoneReachTheStation)
+{
+    Road h;
+    Timing quick;
+    quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
+    quick.quickTries = 1;
+    h.postbox->setReceiverTiming(quick);
+    std::vector<QString> stuck;
+    int damaged = 0;
+    h.station->onParcelDamaged = [&] { ++damaged; };
+    h.station->onParcelStuck = [&](const QString& headline) { stuck.push_back(headline); };
+    h.connect();
+
+    // Sealed for another key than this computer's, so its ticket does not open here.
+    const DeviceCard mac = h.macCard();
+    const DeviceCard elsewhere(DeviceIdentity(X25519::PrivateKey::generate()), DeviceKind::mac, u"Biurko", mac.server,
+                               mac.box, mac.post);
+    h.send({"zepsuta.txt"}, elsewhere);
+    ASSERT_TRUE(test::waitFor([&] { return damaged == 1; }, std::chrono::seconds{30}));
+    ASSERT_TRUE(test::waitFor([&] { return h.offered() == 0; }, std::chrono::seconds{30}));
+    EXPECT_TRUE(stuck.empty());
+
+    h.http.arm("GET", "/api/object", 403);
+    h.send({"utknela.txt"}, mac);
+    ASSERT_TRUE(test::waitFor([&] { return !stuck.empty(); }, std::chrono::seconds{30}));
+    EXPECT_EQ(stuck, std::vector<QString>{ReceiverText::receiveFailed()});
+    EXPECT_EQ(damaged, 1);
+    EXPECT_EQ(h.landed(), 0U);
+    EXPECT_EQ(h.offered(), 1U); // it rests, to be tried again later
 }
 
 TEST(Postbox, WithNoPlacingStepAParcelIsRefused)
@@ -451,6 +487,42 @@ TEST(Postbox, AMintAnsweredAfterTheAccountChangedGivesNothing)
         EXPECT_FALSE(*answer) << status;
         EXPECT_FALSE(lone.postbox.accountRejected()) << status;
     }
+}
+
+// A people file that cannot be written is told once, and once more when writing works again; the line
+// names the stored part, never the person.
+TEST(OwnerSync, APeopleFileThatCannotBeWrittenIsLoggedOnce)
+{
+    const fs::path root = test::freshFolder("owner");
+    PrivateFile::write("not a folder", root / "blocked");
+    MemorySharedStore shared;
+    MemorySecretStore secrets;
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    std::vector<std::pair<Log::Level, QString>> lines;
+    Log::Capture capture([&](Log::Level level, QStringView category, QStringView message) {
+        if (category == u"skrzynka")
+            lines.emplace_back(level, message.toString());
+    });
+    OwnerSync mac{{shared, secrets, clock, http, root / "blocked" / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    const auto add = [&](char fill) {
+        mac.store().change([&](People& people) {
+            people.list.push_back(test::entry(test::device(std::uint8_t(fill), u"Ewa Nowak"_s, fill),
+                                              Person::State::added, std::nullopt));
+        });
+    };
+    add('E');
+    add('F');
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].first, Log::Level::error);
+    EXPECT_TRUE(lines[0].second.contains(u"(plik)")) << lines[0].second.toStdString();
+    EXPECT_FALSE(lines[0].second.contains(u"Ewa"));
+
+    fs::remove(root / "blocked");
+    add('G');
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[1].first, Log::Level::notice);
+    EXPECT_TRUE(fs::exists(root / "blocked" / "people.json"));
 }
 
 // Taking up the owner's shared identity binds the people list to the shared store. The list that the

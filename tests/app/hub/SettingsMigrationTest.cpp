@@ -1,4 +1,5 @@
 #include "app/hub/SettingsMigration.h"
+#include "base/Log.h"
 #include "platform/FileKeychain.h"
 #include "platform/KeyStore.h"
 #include "platform/Settings.h"
@@ -89,6 +90,26 @@ TEST(SettingsMigration, TheGroupDependsOnWhatTheBundleNamesAndOnTheMove)
         EXPECT_EQ(p.key(u"przeniesione.z-pliku"_qs, u"g"_qs).has_value(), row.marker) << row.what;
         EXPECT_FALSE(p.keychain.accounts(u"pl.vesmarick.pairing"_qs, u"g"_qs).size() > std::size_t(row.marker))
             << row.what;
+    }
+}
+
+// A bundle that names no group is a packaging fault; a copy run outside any bundle has none by nature.
+TEST(SettingsMigration, OnlyABundleWithoutAGroupIsAnError)
+{
+    const std::pair<MigrationFacts, Log::Level> cases[] = {
+        {{u"pl.vesmarick.linux"_qs, std::nullopt, {}}, Log::Level::error},
+        {{u"pl.vesmarick.linux"_qs, u""_qs, {}}, Log::Level::error},
+        {{std::nullopt, std::nullopt, {}}, Log::Level::info},
+    };
+    for (const auto& [facts, level] : cases) {
+        std::vector<Log::Level> levels;
+        Log::Capture capture([&](Log::Level level, QStringView category, QStringView) {
+            if (category == u"pęk")
+                levels.push_back(level);
+        });
+        Place p;
+        EXPECT_EQ(migrateSettings(p.settings, p.keychain, facts, when), std::nullopt);
+        EXPECT_EQ(levels, std::vector<Log::Level>{level}) << facts.bundleIdentifier.value_or(u"none"_qs).toStdString();
     }
 }
 

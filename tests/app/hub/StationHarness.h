@@ -112,7 +112,7 @@ public:
     [[nodiscard]] std::vector<QByteArray> trustedNameKeys() const override { return nameKeys; }
     [[nodiscard]] std::optional<IncomingNow> incomingRow() const override { return std::nullopt; }
     void reloadPeople() override {}
-    void attach(Place, std::function<std::vector<DeviceCard>()>, std::function<void()>) override {}
+    void attach(StationCalls) override {}
 };
 
 // The Station with fakes around it and the real listener on loopback.

@@ -329,6 +329,22 @@ TEST(StatusBar, TheStationsSessionNoticesReachThePanel)
     EXPECT_EQ(std::get<Notice::SessionFailed>(shown->value).reason, u"Codex: brak sieci");
 }
 
+TEST(StatusBar, TheStationsParcelTroublesReachThePanel)
+{
+    Desk d;
+    ASSERT_TRUE(d.station.onParcelDamaged && d.station.onParcelStuck);
+    d.station.onParcelDamaged();
+    const auto& shown = d.bar.arrivalPanel().current();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->kind(), Notice::Kind::parcelDamaged);
+    EXPECT_EQ(d.bar.drawnIcon()->look, IconState::Look::active);
+
+    d.station.onParcelStuck(QStringLiteral("Za mało miejsca na paczkę"));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->kind(), Notice::Kind::parcelStuck);
+    EXPECT_EQ(std::get<Notice::ParcelStuck>(shown->value).headline, u"Za mało miejsca na paczkę");
+}
+
 TEST(StatusBar, TheFirstRunWindowAtTheIconTakesTheArrivalAndTheClick)
 {
     struct Hanging final : StatusBar::Welcome {

@@ -57,7 +57,7 @@ TEST(KeyMove, CopiesOnceAndMarksItDone)
 TEST(KeyMove, AnEmptyFormerStoreStillMarks)
 {
     test::FakeSecretStore store;
-    EXPECT_EQ(KeyMove::run(EmptyOldKeychain{}, store, now), KeyMove::Outcome::moved(0));
+    EXPECT_EQ(KeyMove::run(FakeOldKeychain{}, store, now), KeyMove::Outcome::moved(0));
     EXPECT_TRUE(store.items.contains(marker));
 }
 

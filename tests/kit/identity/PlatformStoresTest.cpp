@@ -17,6 +17,12 @@ using namespace Qt::Literals::StringLiterals;
 
 const WallTime now{std::chrono::seconds{1'750'000'000}};
 
+// A former store with nothing in it.
+struct NoFormerKeys final : OldKeychain {
+    [[nodiscard]] std::vector<QString> accounts() const override { return {}; }
+    [[nodiscard]] std::optional<QByteArray> read(const QString&) const override { return std::nullopt; }
+};
+
 // The identity records keep their secrets through this device's secret store and the settings.
 TEST(PlatformStores, IdentityRecordsUseTheRealStores)
 {
@@ -30,8 +36,8 @@ TEST(PlatformStores, IdentityRecordsUseTheRealStores)
     invite.save(secrets);
     EXPECT_EQ(InviteKey::stored(secrets), invite);
 
-    EXPECT_EQ(KeyMove::run(EmptyOldKeychain{}, secrets, now), KeyMove::Outcome::moved(0));
-    EXPECT_EQ(KeyMove::run(EmptyOldKeychain{}, secrets, now), KeyMove::Outcome::alreadyMoved());
+    EXPECT_EQ(KeyMove::run(NoFormerKeys{}, secrets, now), KeyMove::Outcome::moved(0));
+    EXPECT_EQ(KeyMove::run(NoFormerKeys{}, secrets, now), KeyMove::Outcome::alreadyMoved());
 
     Settings settings{test::freshFolder() / "settings.json"};
     const std::map<QString, nlohmann::json> former{{u"macID"_s, "m"}};

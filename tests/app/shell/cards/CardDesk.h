@@ -59,11 +59,10 @@ struct CardDesk {
                                                                       .nameServer = relay.url(),
                                                                       .pasteboard = {}});
         postbox->attach(
-            [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
+            {.place = [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
                 received.push_back(std::move(parcel));
                 co_return;
-            },
-            {}, {});
+            }});
         postbox->start();
         EXPECT_FALSE(postbox->saveAccount(account).error);
         EXPECT_TRUE(waitFor([&] { return postbox->receiving(); }));
