@@ -11,6 +11,11 @@ rounds=${1:-8}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/demo/session.sh"
 session_isolate "$0" "$@"
+if [ "${PLIVOK_ISOLATED:-}" != 1 ]; then
+    # Outside a network namespace the program would listen and advertise on the machine's own network.
+    echo "skipped: this system gives no private network namespace (unshare -rn)" >&2
+    exit 77
+fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plivok-sigkill-XXXXXX")
 plivok=''
 finish() {

@@ -6,6 +6,15 @@
 set -euo pipefail
 here=$(dirname "$0")
 if [ "${PLIVOK_ISOLATED:-}" != 1 ]; then
+    if ! unshare --net --map-root-user --mount true 2>/dev/null; then
+        # Listing the tests starts no program, so it needs no namespace; running one here would let the
+        # program listen on the machine's own network, so the test is skipped (ctest's code 77).
+        for arg in "$@"; do
+            [ "$arg" = --gtest_list_tests ] && exec "$@"
+        done
+        echo "skipped: this system gives no private user, network and mount namespaces (unshare -rnm)" >&2
+        exit 77
+    fi
     PLIVOK_ISOLATED=1 exec unshare --net --map-root-user --mount --pid --fork --kill-child --mount-proc "$0" "$@"
 fi
 ip link set lo up

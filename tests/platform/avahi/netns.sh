@@ -11,7 +11,12 @@ if [ $$ -ne 1 ]; then
     if unshare "${flags[@]}" --map-root-user true 2>/dev/null; then
         exec unshare "${flags[@]}" --map-root-user "$0" "$@"
     fi
-    exec unshare "${flags[@]}" "$0" "$@"
+    if unshare "${flags[@]}" true 2>/dev/null; then
+        exec unshare "${flags[@]}" "$0" "$@"
+    fi
+    # Without a namespace of its own the daemon would advertise on the machine's network: skipped.
+    echo "skipped: this system gives no private network namespace (unshare -n)" >&2
+    exit 77
 fi
 
 scratch=$(mktemp -d)
