@@ -164,7 +164,8 @@ Task<void> run(Options options, PairingLink link, Clock& clock)
         bare =
             DeviceCard(phone, DeviceKind::iphone, name, state.account->server, keys.box, keys.ownPost).withAsks(true);
     }
-    const DeviceCard card = bare.withWho(Who::make(owner, phone.publicKey(), std::nullopt, std::nullopt, person.handle,
+    // The sender proof names the mailbox too.
+    const DeviceCard card = bare.withWho(Who::make(owner, phone.publicKey(), bare.server, bare.box, person.handle,
                                                    gift ? std::optional(gift->proof) : std::nullopt));
 
     bool handAccount = options.command == Options::Command::account;
