@@ -267,6 +267,12 @@ void Station::setMenuOpen(bool open)
         startSessionMonitor(true);
 }
 
+void Station::noteAppActivated()
+{
+    if (sessions_.anyLive())
+        startSessionMonitor(true);
+}
+
 void Station::open(const QString& link)
 {
     const auto url = UrlText::parse(link);

@@ -158,6 +158,9 @@ public:
     [[nodiscard]] bool isMenuOpen() const { return menuOpen_; }
     /// The status bar says so while the menu is shown; opening it renews the session watch.
     void setMenuOpen(bool open);
+    /// Another application came to the front: while a session is live the watch looks again at once,
+    /// so that a hand-off to the desktop app waits for no back-off step.
+    void noteAppActivated();
 
     // ---- Small desktop actions
     [[nodiscard]] SystemActions& systemActions() { return actions_; }

@@ -25,6 +25,7 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
+#include "platform/desktop/ActiveWindowWatch.h"
 #include "platform/desktop/BundleInstaller.h"
 #include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/Opener.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv)
     const InboxDrop inbox{folders.support() / "Claude"};
     // Plugged into the Station, so made before it and gone after it.
     std::unique_ptr<StationAgents> agents;
+    ActiveWindowWatch frontWatch;
     StatusBarFront* barRef = nullptr;
     std::unique_ptr<StationLoginItem> loginItem;
     ShellRevealer revealer{[&barRef] { return barRef; }};
@@ -225,6 +227,9 @@ int main(int argc, char** argv)
                 .idle = &idleTime,
             });
             hub->station().setAgents(agents.get());
+            // Another application in front may be where a session is to be handed off: look at once.
+            frontWatch.onActivated = [&station = hub->station()] { station.noteAppActivated(); };
+            frontWatch.start();
             return hub;
         },
         .makeStatusBar = [&](ShellHub&, bool hidden) -> std::unique_ptr<ShellStatusBar> {

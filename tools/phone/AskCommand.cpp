@@ -26,8 +26,8 @@ struct Options {
     enum class Reply { answer, decline, ignore };
     std::filesystem::path state;
     std::optional<UrlText> relay;
-    std::filesystem::path tokenFile;
-    std::filesystem::path to;
+    std::optional<std::filesystem::path> tokenFile;
+    std::optional<std::filesystem::path> to;
     Reply reply = Reply::ignore;
     std::optional<std::filesystem::path> answer;
 };
@@ -69,8 +69,10 @@ Options parse(const QStringList& arguments)
             throw std::invalid_argument("unknown option " + word.toStdString());
         }
     }
-    if (options.state.empty() || !options.relay || options.tokenFile.empty() || options.to.empty())
-        throw std::invalid_argument("--state, --relay, --token-file and --to are needed");
+    if (options.state.empty())
+        throw std::invalid_argument("--state DIR is needed: the phone keeps its keys there");
+    if (options.relay.has_value() != options.tokenFile.has_value())
+        throw std::invalid_argument("--relay and --token-file go together");
     if (!reply)
         throw std::invalid_argument("say how to reply: --answer FILE, --decline or --ignore");
     options.reply = *reply;
@@ -105,7 +107,9 @@ public:
 
     Task<void> run()
     {
-        const BoxKeys keys = BoxKeys::generate();
+        // The mailbox a sync named on the phone's card, so that the computer's requests come here.
+        const BoxKeys keys = state_.mailbox();
+        state_.save(options_.state);
         auto client = std::make_shared<BoxClient>(account_.server, http_, clock_);
         co_await client->registerBox(keys, account_.token);
         const DeviceCard mine =
@@ -170,7 +174,7 @@ private:
 
 QString askUsage()
 {
-    return QStringLiteral("       plivok-phone ask --state DIR --relay URL --token-file FILE --to CARD\n"
+    return QStringLiteral("       plivok-phone ask --state DIR [--relay URL --token-file FILE] [--to CARD]\n"
                           "                        --answer FILE|--decline|--ignore\n");
 }
 
@@ -178,17 +182,14 @@ int askCommand(const QStringList& arguments)
 {
     Options options;
     std::optional<RelayAccount> account;
-    DeviceCard mac;
     try {
         options = parse(arguments);
-        const auto token = PrivateFile::read(options.tokenFile);
-        if (!token || !RelayAccount::isToken(QString::fromUtf8(token->trimmed())))
-            throw std::invalid_argument("no relay token could be read from " + options.tokenFile.string());
-        account = RelayAccount{*options.relay, QString::fromUtf8(token->trimmed())};
-        const auto card = PrivateFile::read(options.to);
-        if (!card)
-            throw std::invalid_argument("the computer's card cannot be read");
-        mac = Json::decode<DeviceCard>(*card);
+        if (options.tokenFile) {
+            const auto token = PrivateFile::read(*options.tokenFile);
+            if (!token || !RelayAccount::isToken(QString::fromUtf8(token->trimmed())))
+                throw std::invalid_argument("no relay token could be read from " + options.tokenFile->string());
+            account = RelayAccount{*options.relay, QString::fromUtf8(token->trimmed())};
+        }
         if (options.answer && !QFileInfo(QString::fromStdString(options.answer->string())).isFile())
             throw std::invalid_argument("not a file: " + options.answer->string());
     } catch (const std::exception& error) {
@@ -197,8 +198,20 @@ int askCommand(const QStringList& arguments)
     SystemClock clock;
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count();
     PhoneState state;
+    DeviceCard mac;
     try {
         state = PhoneState::loadOrMake(options.state, now);
+        if (!account)
+            account = state.account;
+        if (!account)
+            throw std::runtime_error(
+                "this phone has no relay account: sync with one, or give --relay and --token-file");
+        // Without --to, the card the computer gave of itself at the last sync.
+        const auto cardFile = options.to.value_or(PhoneState::macCardFile(options.state));
+        const auto card = PrivateFile::read(cardFile);
+        if (!card)
+            throw std::runtime_error("the computer's card cannot be read from " + cardFile.string());
+        mac = Json::decode<DeviceCard>(*card);
     } catch (const std::exception& error) {
         say(QStringLiteral("plivok-phone ask: %1\n").arg(QString::fromUtf8(error.what())));
         return 1;

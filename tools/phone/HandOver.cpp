@@ -154,8 +154,18 @@ Task<void> run(Options options, PairingLink link, Clock& clock)
         gift = NameGift{*options.handle, proof};
     }
     const SignedPersonCard signedPerson = SignedPersonCard::sign(person, owner);
-    const DeviceCard card = DeviceCard(phone, DeviceKind::iphone, options.deviceName.value_or(QStringLiteral("iPhone")))
-                                .withWho(Who::make(owner, phone.publicKey(), std::nullopt, std::nullopt, person.handle,
+    const QString name = options.deviceName.value_or(QStringLiteral("iPhone"));
+    // A phone with an account has a mailbox there, and answers the computer's requests through it.
+    DeviceCard bare(phone, DeviceKind::iphone, name);
+    if (state.account) {
+        const BoxKeys keys = state.mailbox();
+        state.save(options.state);
+        co_await BoxClient(state.account->server, http, clock).registerBox(keys, state.account->token);
+        bare =
+            DeviceCard(phone, DeviceKind::iphone, name, state.account->server, keys.box, keys.ownPost).withAsks(true);
+    }
+    // The sender proof names the mailbox too.
+    const DeviceCard card = bare.withWho(Who::make(owner, phone.publicKey(), bare.server, bare.box, person.handle,
                                                    gift ? std::optional(gift->proof) : std::nullopt));
 
     bool handAccount = options.command == Options::Command::account;

@@ -11,7 +11,9 @@ namespace plivok::phone {
 ///
 /// sync: says hello, then hands the Mac this phone's card with the owner's person (key, signed card and,
 /// with --handle, an @name claimed at the relay's directory); keeps an account the Mac mints for it, and
-/// hands the Mac one of its own when the Mac asks. account: says hello and hands the Mac an account only.
+/// hands the Mac one of its own when the Mac asks. With an account the card names the phone's mailbox
+/// there and says the phone takes requests, which `ask` then answers. account: says hello and hands the Mac an account
+/// only.
 [[nodiscard]] int handOver(const QStringList& arguments);
 
 [[nodiscard]] QString handOverUsage();

@@ -57,4 +57,11 @@ PersonIdentity PhoneState::personIdentity() const
     return PersonIdentity{Ed25519::PrivateKey::fromSeed(person), born};
 }
 
+const BoxKeys& PhoneState::mailbox()
+{
+    if (!box)
+        box = BoxKeys::generate();
+    return *box;
+}
+
 } // namespace plivok

@@ -4,6 +4,7 @@
 #include "kit/identity/DeviceIdentity.h"
 #include "kit/identity/PersonIdentity.h"
 #include "kit/model/RelayAccount.h"
+#include "kit/relay/BoxKeys.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,9 @@ struct PhoneState {
     std::int64_t born = 0;
     QString owner;
     std::optional<RelayAccount> account;
+    /// The phone's mailbox on the relay of its account, made once it has an account; the computer sends
+    /// its requests and parcels there.
+    std::optional<BoxKeys> box;
 
     /// The state in `folder`, made with fresh keys and saved when there is none. Throws
     /// std::runtime_error with words for the user when the file is there but does not read.
@@ -34,13 +38,15 @@ struct PhoneState {
 
     [[nodiscard]] DeviceIdentity deviceIdentity() const;
     [[nodiscard]] PersonIdentity personIdentity() const;
+    /// The mailbox's keys, made now when the phone has none yet; saving them is the caller's.
+    const BoxKeys& mailbox();
 
     static auto json()
     {
         return Json::fields(Json::field("device", &PhoneState::device, Json::base64url(32)),
                             Json::field("person", &PhoneState::person, Json::base64url(32)),
                             Json::field("born", &PhoneState::born), Json::field("owner", &PhoneState::owner),
-                            Json::field("account", &PhoneState::account));
+                            Json::field("account", &PhoneState::account), Json::field("box", &PhoneState::box));
     }
 };
 

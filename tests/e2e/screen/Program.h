@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -84,11 +86,49 @@ inline int listening()
     return count;
 }
 
+/// The port the program listens on in this network namespace, from the kernel's table; `besides` is
+/// another server's, which is passed over.
+inline std::optional<std::uint16_t> listeningPort(std::optional<std::uint16_t> besides = std::nullopt)
+{
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            const auto port = std::uint16_t(std::stoul(local.substr(local.rfind(':') + 1), nullptr, 16));
+            if (state == "0A" && port != besides)
+                return port;
+        }
+    }
+    return std::nullopt;
+}
+
+/// The pairing link of the program's own first phone, read from the key file it keeps.
+inline std::optional<QByteArray> legacyLink(const fs::path& secrets)
+{
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(secrets, error)) {
+        if (entry.path().filename() != "station")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string key{std::istreambuf_iterator<char>(in), {}};
+        return "vesmarick://pair?k="
+               + QByteArray::fromStdString(key).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+               + "&n=Mac";
+    }
+    return std::nullopt;
+}
+
 /// One owner's home, with coding tools that are stubs found ahead of the system's.
 struct Owner {
     fs::path home = test::freshFolder("owner");
     fs::path config = home / ".config";
     fs::path data = home / ".local/share";
+    /// Set for the program beside the home's own variables.
+    QProcessEnvironment more;
 
     Owner()
     {
@@ -114,6 +154,8 @@ struct Owner {
         environment.insert("LANG", "pl_PL.UTF-8");
         environment.remove("LC_ALL");
         environment.remove("QT_QPA_PLATFORM");
+        for (const auto& name : more.keys())
+            environment.insert(name, more.value(name));
         return environment;
     }
 

@@ -26,40 +26,6 @@ TEST(Program, NothingListensForANewOwnerAndASecondStartPassesItsLinkOn)
 
 namespace {
 
-/// The port the program listens on in this network namespace, from the kernel's table.
-std::optional<std::uint16_t> listeningPort()
-{
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line); // the header
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            if (state == "0A")
-                return std::uint16_t(std::stoul(local.substr(local.rfind(':') + 1), nullptr, 16));
-        }
-    }
-    return std::nullopt;
-}
-
-/// The pairing link of the program's own first phone, read from the key file it keeps.
-std::optional<QByteArray> legacyLink(const fs::path& secrets)
-{
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(secrets, error)) {
-        if (entry.path().filename() != "station")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string key{std::istreambuf_iterator<char>(in), {}};
-        return "vesmarick://pair?k="
-               + QByteArray::fromStdString(key).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
-               + "&n=Mac";
-    }
-    return std::nullopt;
-}
-
 struct PhoneRun {
     int code = -1;
     QByteArray out, err;
