@@ -4,6 +4,7 @@
 #include "kit/identity/Handle.h"
 #include "kit/ownid/NameDirectory.h"
 #include "kit/relay/BoxClient.h"
+#include "platform/HttpError.h"
 
 #include <QTimer>
 
@@ -135,6 +136,10 @@ Task<void> CardExchange::find(QString typed, std::optional<QString> ownHandle)
             result = FindState::Result::message(core_.cardProblemText(found.card).value_or(tx("To Twoja wizytówka.")));
             break;
         }
+    } catch (const HttpError& error) {
+        // A lookup cut short was nobody's failure: it leaves no result, not a line that says it failed.
+        if (error.code() != HttpError::Code::cancelled)
+            result = FindState::Result::message(FindState::errorText(std::current_exception()));
     } catch (...) {
         result = FindState::Result::message(FindState::errorText(std::current_exception()));
     }

@@ -12,6 +12,19 @@ Column {
 
     spacing: 8
 
+    // A new answer arrives in motion; what stands there when the screen opens is simply there.
+    readonly property string kind: people ? people.findKind : ""
+    property bool ready: false
+    Component.onCompleted: ready = true
+    onKindChanged: {
+        if (!ready || Paper.reduceMotion)
+            return
+        if (kind === "changed")
+            arrive.restart()
+        else if (kind === "message")
+            fadeIn.restart()
+    }
+
     Connections {
         target: field.people
         function onSearchEnded(clear) {
@@ -69,7 +82,7 @@ Column {
                 color: "transparent"
                 border.width: 2
                 border.color: Qt.rgba(1, 1, 1, 0.5)
-                RotationAnimation on rotation { running: spinner.visible; from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+                RotationAnimation on rotation { running: spinner.visible && !Paper.reduceMotion; from: 0; to: 360; duration: 900; loops: Animation.Infinite }
                 Rectangle { width: 4; height: 4; radius: 2; color: "white" }
             }
         }
@@ -89,6 +102,7 @@ Column {
     }
 
     RequestRow {
+        id: changedRow
         visible: field.people !== null && field.people.findKind === "changed"
         width: field.width
         letter: "?"
@@ -103,6 +117,12 @@ Column {
         busy: field.people ? field.people.found.busy === true : false
         onAccept: field.people.addFoundAsNew()
         onReject: field.people.declineFound()
+        transform: Translate { id: drop }
+        ParallelAnimation {
+            id: arrive
+            NumberAnimation { target: drop; property: "y"; from: -6; to: 0; duration: Paper.armed.duration; easing: Paper.armed.curve }
+            NumberAnimation { target: changedRow; property: "opacity"; from: 0; to: 1; duration: 200 }
+        }
     }
     PlainLabel {
         objectName: "findMessage"
@@ -113,5 +133,6 @@ Column {
         font.pixelSize: 11
         color: Paper.secondary
         wrapMode: Text.Wrap
+        NumberAnimation on opacity { id: fadeIn; from: 0; to: 1; duration: 200; running: false }
     }
 }

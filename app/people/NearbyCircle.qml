@@ -52,8 +52,10 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         property real bounceScale: 1
         property real popScale: 1
-        scale: bounceScale * popScale * (circle.hovering && circle.actionable && !circle.busy ? 1.06 : 1)
-        Behavior on scale { enabled: !Paper.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutBack } }
+        // Only the magnification follows the spring; the bounce and the pop run their own keyframes.
+        property real hoverScale: circle.hovering && circle.actionable && !circle.busy ? 1.06 : 1
+        Behavior on hoverScale { PaperAnimation { spring: Paper.armed } }
+        scale: bounceScale * popScale * hoverScale
 
         Rectangle {
             id: ring
@@ -67,6 +69,7 @@ Item {
             opacity: circle.state_ === "waiting" ? 1 : 0
             scale: circle.state_ === "waiting" ? 1 : 0.8
             Behavior on opacity { PaperAnimation { spring: Paper.armed } }
+            Behavior on scale { PaperAnimation { spring: Paper.armed } }
         }
         Rectangle {
             id: face
@@ -75,6 +78,7 @@ Item {
             color: Qt.rgba(1, 1, 1, circle.state_ === "asking" ? 1
                                   : circle.state_ === "lookalike" || circle.state_ === "notSamePerson" ? 0.08
                                   : circle.state_ === "stranger" && circle.hovering ? 0.18 : 0.12)
+            Behavior on color { ColorAnimation { duration: Paper.armed.duration } }
         }
         PlainLabel {
             anchors.centerIn: parent
@@ -113,6 +117,8 @@ Item {
             font.weight: Font.Medium
             color: Paper.warningText
             wrapMode: Text.Wrap
+            onVisibleChanged: if (visible) appear.restart()
+            NumberAnimation on opacity { id: appear; from: 0; to: 1; duration: 200; running: false }
         }
         PlainLabel {
             objectName: "circleTitle"

@@ -55,6 +55,16 @@ Item {
                 y: 4
                 x: Math.max(0, (strip.width - implicitWidth) / 2)
                 spacing: 14
+                // A person who comes grows from a third of the size; the others make room on a spring.
+                add: Transition {
+                    enabled: !Paper.reduceMotion
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Paper.pop.duration }
+                    NumberAnimation { property: "scale"; from: 0.3; to: 1; duration: Paper.pop.duration; easing: Paper.pop.curve }
+                }
+                move: Transition {
+                    enabled: !Paper.reduceMotion
+                    PaperAnimation { properties: "x"; spring: Paper.pop }
+                }
                 Repeater {
                     model: stage.people ? stage.people.nearby : null
                     NearbyCircle {
@@ -92,6 +102,16 @@ Item {
         link: code.link
         Accessible.ignored: true
         transformOrigin: Item.Center
+        SoftShadow {
+            z: -1
+            anchors.fill: parent
+            anchors.margins: -blur
+            anchors.topMargin: 6 - blur
+            anchors.bottomMargin: -6 - blur
+            blur: 10
+            cornerRadius: 12
+            color: Qt.rgba(0, 0, 0, 0.35)
+        }
     }
     ParallelAnimation {
         id: flying

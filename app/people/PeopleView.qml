@@ -185,11 +185,9 @@ Column {
                         onAddAnyway: view.people.addAnyway(model.id)
                         onRemove: view.people.remove(model.id)
                         onConfirmNumber: view.people.confirmNumber(model.id)
-                        onContextMenu: (x, y) => {
-                            if (!personRow.busy)
-                                view.contextMenu(personRow, x, y,
-                                    [{ kind: "command", text: tx("Usuń"), act: () => personRow.removeClick() }])
-                        }
+                        onContextMenu: (x, y) => view.contextMenu(personRow, x, y,
+                            [{ kind: "command", text: tx("Usuń"), enabled: !personRow.busy,
+                               act: () => personRow.removeClick() }])
                     }
                 }
             }

@@ -10,7 +10,6 @@ Item {
     property string mark
     property string subtitle
     property string extra
-    property color extraColor: Paper.secondary
     property bool dimmed: false
     property bool tappable: false
     signal circleTapped
@@ -70,7 +69,7 @@ Item {
             width: parent.width
             text: line.extra
             font.pixelSize: 11
-            color: line.extraColor
+            color: Paper.secondary
             elide: Text.ElideRight
             maximumLineCount: 1
         }

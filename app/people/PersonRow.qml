@@ -12,7 +12,7 @@ Item {
     readonly property bool busy: person.busy === true
     readonly property bool armed: choice.armed
     property bool numberOpen: false
-    readonly property bool hovering: plainHover.containsMouse
+    readonly property bool hovering: plainHover.hovered
     signal addAnyway
     signal remove
     signal confirmNumber
@@ -109,10 +109,12 @@ Item {
             color: row.armed ? Paper.warningFill : row.hovering ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
             Behavior on color { ColorAnimation { duration: Paper.armed.duration } }
         }
-        MouseArea {
+        // Hovering the circle or the button is hovering the row: a handler sees the pointer under them.
+        HoverHandler {
             id: plainHover
+        }
+        MouseArea {
             anchors.fill: parent
-            hoverEnabled: true
             acceptedButtons: Qt.RightButton
             onClicked: mouse => row.contextMenu(mouse.x, mouse.y)
         }
@@ -136,7 +138,6 @@ Item {
                     mark: row.person.mark || ""
                     subtitle: row.person.subtitle || ""
                     extra: row.armed ? (row.person.armedStatus || "") : (row.person.status || "")
-                    extraColor: row.armed ? Paper.warningText : Paper.secondary
                     tappable: row.person.canOpenNumber === true
                     onCircleTapped: row.toggleNumber()
                 }
@@ -148,18 +149,24 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: choice.cancel()
                 }
-                PillButton {
+                // Invisible but in place, so hovering changes no layout; the pill keeps its own dimming.
+                Item {
                     id: removeButton
-                    objectName: "removeButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: tx("Usuń")
-                    armed: row.armed
-                    enabled: !row.busy
-                    // Invisible but in place, so hovering changes no layout.
-                    opacity: row.hovering || row.armed || row.busy ? (enabled ? 1 : 0.4) : 0
-                    Accessible.ignored: true
-                    onClicked: row.removeClick()
+                    width: removePill.implicitWidth
+                    height: removePill.implicitHeight
+                    opacity: row.hovering || row.armed || row.busy ? 1 : 0
+                    PillButton {
+                        id: removePill
+                        objectName: "removeButton"
+                        anchors.fill: parent
+                        text: tx("Usuń")
+                        armed: row.armed
+                        enabled: !row.busy
+                        Accessible.ignored: true
+                        onClicked: row.removeClick()
+                    }
                 }
             }
             NumberPanel {

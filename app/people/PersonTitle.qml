@@ -11,9 +11,11 @@ Row {
     property real maxWidth: 200
 
     spacing: 0
+    readonly property int smallSize: Math.floor(size - 1.5)
+
     PlainLabel {
         id: name
-        width: Math.min(implicitWidth, title.maxWidth - (markLabel.visible ? markLabel.implicitWidth : 0))
+        width: Math.min(implicitWidth, title.maxWidth - (title.mark !== "" ? dot.implicitWidth + markLabel.implicitWidth : 0))
         text: title.text
         font.pixelSize: title.size
         font.weight: Font.DemiBold
@@ -21,11 +23,20 @@ Row {
         maximumLineCount: 1
     }
     PlainLabel {
-        id: markLabel
+        id: dot
         visible: title.mark !== ""
         anchors.baseline: name.baseline
-        text: " · " + title.mark
-        font.pixelSize: Math.round(title.size - 1.5)
+        text: " · "
+        font.pixelSize: title.smallSize
+        color: Qt.rgba(1, 1, 1, 0.55)
+    }
+    PlainLabel {
+        id: markLabel
+        objectName: "mark"
+        visible: title.mark !== ""
+        anchors.baseline: name.baseline
+        text: title.mark
+        font.pixelSize: title.smallSize
         font.family: Paper.monoFamily
         color: Qt.rgba(1, 1, 1, 0.55)
     }

@@ -79,6 +79,8 @@ WarningCard {
             font.pixelSize: 11
             color: Paper.warningText
             wrapMode: Text.Wrap
+            onVisibleChanged: if (visible) hintIn.restart()
+            NumberAnimation on opacity { id: hintIn; from: 0; to: 1; duration: 200; running: false }
         }
         Item {
             width: parent.width

@@ -3,6 +3,10 @@
 #include "app/menu/MenuTypes.h"
 #include "app/people/PeopleTypes.h"
 #include "base/Strings.h"
+#include "kit/identity/NameProof.h"
+#include "kit/identity/PersonIdentity.h"
+#include "kit/identity/SigningLabel.h"
+#include "kit/identity/Who.h"
 
 #include <QtQml/qqml.h>
 
@@ -63,9 +67,34 @@ Person personOf(const QString& kind)
     return person;
 }
 
+/// The sample's name directory, and the stranger who holds @marek now, proven by it: the people
+/// screens read @names only from proofs that hold.
+struct SampleProofs {
+    PersonIdentity directory = PersonIdentity::make(1'700'000'000);
+    PersonIdentity stranger = PersonIdentity::make(1'790'000'000);
+
+    [[nodiscard]] static QByteArray bytes(const Key32& key)
+    {
+        return {reinterpret_cast<const char*>(key.data()), qsizetype(key.size())};
+    }
+
+    [[nodiscard]] DeviceCard provenCard(const QString& name, const QString& handle, WallTime now) const
+    {
+        const auto card = cardOf(name);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+        QByteArray expiry(8, '\0');
+        for (int i = 0; i < 8; ++i)
+            expiry[7 - i] = char(((seconds + NameProof::lifetime) >> (8 * i)) & 0xff);
+        const QByteArray proof =
+            expiry
+            + directory.signature(SigningLabel::name, NameProof::payload(handle, bytes(stranger.publicKey()), expiry));
+        return card.withWho(Who::make(stranger, card.pub, card.server, card.box, handle, proof));
+    }
+};
+
 class SampleSource final : public PeopleSource {
 public:
-    explicit SampleSource(const QVariantMap& state) : state_(state)
+    SampleSource(const QVariantMap& state, WallTime now) : state_(state)
     {
         for (const auto& kind : state.value(u"people"_s).toStringList())
             people_.list.push_back(personOf(kind));
@@ -89,7 +118,8 @@ public:
         if (find == u"message")
             finding_.setResult(FindState::Result::message(FindState::noSuchName()));
         else if (find == u"changed")
-            finding_.setResult(FindState::Result::changedOwner(cardOf(u"Marek"_s), personOf(u"notSame"_s)));
+            finding_.setResult(FindState::Result::changedOwner(proofs_.provenCard(u"Marek"_s, u"marek"_s, now),
+                                                               personOf(u"notSame"_s)));
         else if (find == u"searching")
             finding_.setSearching(true);
     }
@@ -118,7 +148,10 @@ public:
     std::set<Key32> busy() const override { return {}; }
     People people() const override { return people_; }
     std::optional<Key32> personKey() const override { return keyOf(u"owner"_s); }
-    std::vector<QByteArray> trustedKeys() const override { return {}; }
+    std::vector<QByteArray> trustedKeys() const override
+    {
+        return {SampleProofs::bytes(proofs_.directory.publicKey())};
+    }
     std::optional<DeviceCard> deviceCard() const override { return cardOf(u"Mac Ani"_s); }
     std::optional<QString> handle() const override
     {
@@ -148,6 +181,7 @@ public:
 
 private:
     QVariantMap state_;
+    SampleProofs proofs_;
     People people_;
     std::vector<FoundPerson> nearby_;
     FindState finding_;
@@ -166,7 +200,7 @@ void PeopleSample::setState(const QVariantMap& state)
 {
     state_ = state;
     screen_.reset();
-    source_ = std::make_unique<SampleSource>(state);
+    source_ = std::make_unique<SampleSource>(state, clock_.now());
     screen_ = std::make_unique<PeopleScreen>(*source_, u"MacBook Ani"_s, clock_);
     emit screenChanged();
 }

@@ -1,6 +1,7 @@
 #include "app/people/PeopleScreen.h"
 #include "base/Language.h"
 #include "kit/ownid/NameDirectory.h"
+#include "platform/HttpError.h"
 #include "tests/app/shell/cards/CardDesk.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,33 @@ TEST_F(Find, TheDirectorysAnswersBecomeLines)
         EXPECT_EQ(result->text, text) << typed.toStdString();
         EXPECT_FALSE(ania.exchange->finding().searching());
     }
+}
+
+// A transport that gives up on every exchange the way one does when its client goes away.
+class CutShort final : public HttpClient {
+public:
+    Task<HttpResponse> send(HttpRequest) override
+    {
+        throw HttpError(HttpError::Code::cancelled, u"gone"_s);
+        co_return HttpResponse{};
+    }
+};
+
+TEST_F(Find, ALookUpCutShortLeavesNoLineBehind)
+{
+    CutShort http;
+    // Over Ania's Postbox for this test only; her own card exchange gets nothing from it meanwhile.
+    CardExchange exchange{CardExchange::Parts{.postbox = *ania.postbox,
+                                              .secrets = ania.secrets,
+                                              .http = http,
+                                              .clock = ania.clock,
+                                              .ownCards = {},
+                                              .nameServer = relay.url(),
+                                              .pasteboard = {}}};
+    exchange.finding().setResult(FindState::Result::message(u"stare"_s));
+    run(exchange.find(u"bartek"_s, u"ania"_s));
+    EXPECT_FALSE(exchange.finding().result()) << exchange.finding().result()->text.toStdString();
+    EXPECT_FALSE(exchange.finding().searching());
 }
 
 } // namespace
