@@ -69,6 +69,12 @@ std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared)
         else
             log.notice("ludzie: zapis znów się udaje");
     };
+    // Cards that come by parcel and lists that other devices wrote change the list behind the screens'
+    // backs: they hear of it here.
+    store->onPeopleChanged = [this] {
+        if (hooks_.storeChanged)
+            hooks_.storeChanged();
+    };
     return store;
 }
 

@@ -60,7 +60,7 @@ public:
         /// The mailbox or the owner's own card changed.
         std::function<void()> boxReady;
         std::function<void(std::vector<Person>)> peopleRemoved;
-        /// The people store was replaced.
+        /// The people store was replaced, or its list changed.
         std::function<void()> storeChanged;
         /// The list of agents changed.
         std::function<void()> agentsChanged;

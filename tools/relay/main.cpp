@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace plivok;
 
@@ -16,7 +17,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: plivok-relay --data DIR [--port N] (--cert FILE --key FILE | --make-ca DIR)\n"
-                         "                    [--name-seed BASE64URL] [--token-file FILE]\n"
+                         "                    [--name-seed BASE64URL] [--token-file FILE]...\n"
                          "A stand-in relay for tests and the demo, on loopback only. Not a production server.\n");
     return 2;
 }
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
 {
     StandInRelay::Options options;
     std::filesystem::path makeCA;
-    std::filesystem::path tokenFile;
+    std::vector<std::filesystem::path> tokenFiles;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
         else if (flag == "--make-ca")
             makeCA = value();
         else if (flag == "--token-file")
-            tokenFile = value();
+            tokenFiles.emplace_back(value());
         else if (flag == "--name-seed") {
             const auto seed = Base64Url::decode(QString::fromStdString(value()), 32);
             if (!seed)
@@ -73,8 +74,9 @@ int main(int argc, char** argv)
     if (!authority.empty())
         std::printf("ca %s\n", authority.c_str());
     std::printf("name-key %s\n", relay.nameKey().c_str());
-    if (!tokenFile.empty()) {
-        // An account for the demo, handed over in a file of the owner's alone rather than on the screen.
+    for (const auto& tokenFile : tokenFiles) {
+        // An account for the demo, handed over in a file of the owner's alone rather than on the screen;
+        // each file its own account.
         const mode_t previous = ::umask(077);
         std::FILE* file = std::fopen(tokenFile.c_str(), "w");
         ::umask(previous);

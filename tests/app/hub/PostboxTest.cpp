@@ -525,6 +525,24 @@ TEST(OwnerSync, APeopleFileThatCannotBeWrittenIsLoggedOnce)
     EXPECT_TRUE(fs::exists(root / "blocked" / "people.json"));
 }
 
+// The screens follow the list without asking: a card that came by parcel, even one the list ignores,
+// and a change made here are both told.
+TEST(OwnerSync, EveryChangeOfThePeopleListIsTold)
+{
+    const fs::path root = test::freshFolder("owner");
+    MemorySharedStore shared;
+    MemorySecretStore secrets;
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    int told = 0;
+    OwnerSync mac{{shared, secrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"},
+                  {.storeChanged = [&told] { ++told; }}};
+    (void)mac.takeCard(test::device(3, u"Ewa"_s, 'E'), std::nullopt);
+    EXPECT_EQ(told, 1);
+    mac.store().change([](People& people) { people.list.clear(); });
+    EXPECT_EQ(told, 2);
+}
+
 // Taking up the owner's shared identity binds the people list to the shared store. The list that the
 // owner's devices share there is kept, and nobody the other devices added goes.
 TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
