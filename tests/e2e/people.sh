@@ -10,6 +10,11 @@ bin=${PLIVOK_BIN:?}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/demo/session.sh"
 session_isolate "$0" "$@"
+if [ "${PLIVOK_ISOLATED:-}" != 1 ]; then
+    # Outside a network namespace the two copies would listen and advertise on the machine's own network.
+    echo "skipped: this system gives no private network namespace (unshare -rn)" >&2
+    exit 77
+fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plivok-people-XXXXXX")
 step='starting'
 finish() {
