@@ -37,7 +37,8 @@ FocusScope {
         return entry && ["command", "toggle", "submenu", "back"].includes(entry.kind) && entry.enabled !== false
     }
     function step(by) {
-        let i = current
+        // With nothing chosen yet, Down starts at the first entry and Up at the last.
+        let i = current >= 0 ? current : (by > 0 ? -1 : entries.length)
         for (let n = 0; n < entries.length; ++n) {
             i = (i + by + entries.length) % entries.length
             if (usable(i)) {

@@ -116,7 +116,8 @@ peopleScreen() {
     sleep 0.5 # the menu's flight out
     click "$1" 292 27
     sleep 0.5
-    as "$1" xdotool key Down Down Down Return
+    # From the end: "Zakończ", the two switches, then "Ludzie…", whatever the list holds above it.
+    as "$1" xdotool key Up Up Up Up Return
     sleep 1
 }
 # sendTo NAME FILE: pastes FILE into the menu and picks the one person of the send screen.
