@@ -28,6 +28,7 @@ namespace plivok::test {
 struct CardDesk {
     InProcessRelay& relay;
     std::filesystem::path root;
+    QString deviceName;
     Settings settings;
     MemorySecretStore secrets;
     MemorySharedStore shared;
@@ -42,28 +43,15 @@ struct CardDesk {
 
     /// `nameKey` is the name server's key this desk trusts: the relay's own unless given.
     CardDesk(InProcessRelay& relay, const char* name, std::optional<QString> nameKey = std::nullopt)
-        : relay(relay), root(freshFolder(name)), settings(root / "settings.json"), account(relay.account())
+        : relay(relay),
+          root(freshFolder(name)),
+          deviceName(QString::fromUtf8(name)),
+          settings(root / "settings.json"),
+          account(relay.account())
     {
         settings.setText(u"defaultServer", relay.url().text());
         settings.setText(u"nameServerKey", nameKey.value_or(QString::fromStdString(relay.relay.nameKey())));
-        postbox = std::make_unique<Postbox>(Postbox::Parts{settings, secrets, shared, http, clock, root / "data",
-                                                           root / "cache", QString::fromUtf8(name)});
-        Timing quick;
-        quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
-        postbox->setReceiverTiming(quick);
-        exchange = std::make_unique<CardExchange>(CardExchange::Parts{.postbox = *postbox,
-                                                                      .secrets = secrets,
-                                                                      .http = http,
-                                                                      .clock = clock,
-                                                                      .ownCards = {},
-                                                                      .nameServer = relay.url(),
-                                                                      .pasteboard = {}});
-        postbox->attach(
-            {.place = [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
-                received.push_back(std::move(parcel));
-                co_return;
-            }});
-        postbox->start();
+        open();
         EXPECT_FALSE(postbox->saveAccount(account).error);
         EXPECT_TRUE(waitFor([&] { return postbox->receiving(); }));
     }
@@ -71,6 +59,15 @@ struct CardDesk {
     {
         exchange.reset();
         postbox.reset();
+    }
+
+    /// The program quits and starts again over the same folders, settings and stores.
+    void restart()
+    {
+        exchange.reset();
+        postbox.reset();
+        open();
+        EXPECT_TRUE(waitFor([&] { return postbox->receiving(); }));
     }
 
     PeopleExchange& core() { return exchange->core(); }
@@ -121,6 +118,29 @@ struct CardDesk {
         PrivateFile::write(name.toUtf8(), file);
         return postbox->sender()->send({ShareSource{file, name, ItemKind::file}}, std::move(to), name, false,
                                        postbox->activeAccount(), std::nullopt, std::nullopt, {});
+    }
+
+private:
+    void open()
+    {
+        postbox = std::make_unique<Postbox>(
+            Postbox::Parts{settings, secrets, shared, http, clock, root / "data", root / "cache", deviceName});
+        Timing quick;
+        quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
+        postbox->setReceiverTiming(quick);
+        exchange = std::make_unique<CardExchange>(CardExchange::Parts{.postbox = *postbox,
+                                                                      .secrets = secrets,
+                                                                      .http = http,
+                                                                      .clock = clock,
+                                                                      .ownCards = {},
+                                                                      .nameServer = relay.url(),
+                                                                      .pasteboard = {}});
+        postbox->attach(
+            {.place = [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
+                received.push_back(std::move(parcel));
+                co_return;
+            }});
+        postbox->start();
     }
 };
 
