@@ -26,7 +26,14 @@ namespace plivok::test {
 /// One computer of one owner over the stand-in relay: its own folders, settings and stores, the real
 /// Postbox and the card exchange the program puts over it. The parcels it receives are kept here.
 struct CardDesk {
-    InProcessRelay& relay;
+    /// The relay and name directory this computer uses, wherever it runs.
+    struct Relay {
+        UrlText url;
+        QString nameKey;
+        RelayAccount account;
+    };
+
+    UrlText server;
     std::filesystem::path root;
     QString deviceName;
     Settings settings;
@@ -43,14 +50,19 @@ struct CardDesk {
 
     /// `nameKey` is the name server's key this desk trusts: the relay's own unless given.
     CardDesk(InProcessRelay& relay, const char* name, std::optional<QString> nameKey = std::nullopt)
-        : relay(relay),
+        : CardDesk(Relay{relay.url(), nameKey.value_or(QString::fromStdString(relay.relay.nameKey())), relay.account()},
+                   name)
+    {
+    }
+    CardDesk(Relay relay, const char* name)
+        : server(relay.url),
           root(freshFolder(name)),
           deviceName(QString::fromUtf8(name)),
           settings(root / "settings.json"),
-          account(relay.account())
+          account(std::move(relay.account))
     {
-        settings.setText(u"defaultServer", relay.url().text());
-        settings.setText(u"nameServerKey", nameKey.value_or(QString::fromStdString(relay.relay.nameKey())));
+        settings.setText(u"defaultServer", server.text());
+        settings.setText(u"nameServerKey", relay.nameKey);
         open();
         EXPECT_FALSE(postbox->saveAccount(account).error);
         EXPECT_TRUE(waitFor([&] { return postbox->receiving(); }));
@@ -93,7 +105,7 @@ struct CardDesk {
         const auto signedCard = SignedPersonCard::sign(person, owner);
         std::optional<QByteArray> proof;
         if (handle) {
-            NameDirectory directory{relay.url(), http};
+            NameDirectory directory{server, http};
             proof = run(directory.claim(signedCard, std::nullopt, owner.copy(), account.token));
         }
         const QByteArray key = bytesOf(owner.publicKey()).toByteArray();
@@ -133,7 +145,7 @@ private:
                                                                       .http = http,
                                                                       .clock = clock,
                                                                       .ownCards = {},
-                                                                      .nameServer = relay.url(),
+                                                                      .nameServer = server,
                                                                       .pasteboard = {}});
         postbox->attach(
             {.place = [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
