@@ -1,8 +1,13 @@
 #include "app/people/PeopleScreen.h"
+#include "app/people/PeopleTypes.h"
 #include "base/Language.h"
 #include "kit/ownid/NameDirectory.h"
 #include "platform/HttpError.h"
 #include "tests/app/shell/cards/CardDesk.h"
+#include "tests/app/ui/QmlScene.h"
+
+#include <QQmlContext>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,84 @@ TEST_F(Find, AFoundPersonStandsFirstAmongThoseNearbyAndGetsTheCardWhenItLands)
     screen.setShown(true);
     screen.setShown(false);
     EXPECT_FALSE(ania.exchange->finding().result());
+}
+
+// The circles of the stage as drawn.
+std::vector<QQuickItem*> circles(QQuickItem* item)
+{
+    std::vector<QQuickItem*> found;
+    if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"NearbyCircle"_s))
+        found.push_back(item);
+    for (auto* child : item->childItems())
+        for (auto* circle : circles(child))
+            found.push_back(circle);
+    return found;
+}
+
+void click(test::QmlScene& scene, QQuickItem* item)
+{
+    const QPointF centre = item->mapToScene({item->width() / 2, item->height() / 2});
+    QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centre.toPoint());
+    scene.settle(200);
+}
+
+TEST_F(Find, AFoundNameThatLooksLikeAContactGetsNoCardUntilTheSecondClick)
+{
+    // Ania already has a Bartek, on another key than the one who holds @bartek.
+    Person listed;
+    Key32 pub{};
+    pub.fill(9);
+    listed.card = DeviceCard{pub, DeviceKind::iphone, u"Bartek"_s};
+    listed.card.id = u"inny-bartek"_s;
+    listed.state = Person::State::added;
+    ania.exchange->host().updatePeople([&](People& people) { people.list.push_back(listed); });
+
+    registerPeopleTypes();
+    ManualClock screenClock;
+    test::QmlScene scene{{.clock = &screenClock}};
+    PeopleScreen screen{*ania.exchange, u"Mac Ani"_s, ania.clock};
+    scene.engine().rootContext()->setContextProperty(u"screen"_s, &screen);
+    auto* stage = scene.load(uR"(import Plivok.People
+NearbyStage { width: 292; people: screen })"_s);
+    ASSERT_TRUE(stage);
+
+    screen.find(u"bartek"_s);
+    ASSERT_TRUE(waitFor([&] { return screen.nearby()->count() == 1; }, std::chrono::seconds{30}));
+    scene.settle(500);
+    const auto drawn = circles(stage);
+    ASSERT_EQ(drawn.size(), 1U);
+    auto* circle = drawn.front();
+    auto* question = test::QmlScene::find(circle, u"question"_s);
+    ASSERT_TRUE(question);
+    EXPECT_FALSE(question->isVisible());
+    const auto sentToBartek = [&] { return bartek.entryFor(ania).has_value(); };
+    const auto nothingSent = [&] {
+        return !ania.entryFor(bartek) && ania.core().busy().empty() && !sentToBartek() && !screen.flying();
+    };
+
+    // The first click asks; a second one after the wait only asks again.
+    click(scene, circle);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->property("text").toString(), u"To nie Bartek z Twojej listy. Dodać?"_s);
+    EXPECT_TRUE(nothingSent());
+    screenClock.advance(std::chrono::milliseconds{5100});
+    scene.settle();
+    EXPECT_FALSE(question->isVisible());
+    click(scene, circle);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_TRUE(nothingSent());
+
+    // Confirmed within the time: the card goes, with the warning the owner saw.
+    screenClock.advance(std::chrono::milliseconds{4900});
+    click(scene, circle);
+    EXPECT_FALSE(question->isVisible());
+    ASSERT_TRUE(waitFor(sentToBartek, std::chrono::seconds{30}));
+    EXPECT_EQ(bartek.entryFor(ania)->state, Person::State::asking);
+    const auto kept = ania.entryFor(bartek);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->state, Person::State::waiting);
+    EXPECT_FALSE(kept->warning);
+    EXPECT_EQ(screen.nearby()->row(kept->card.id).value(u"landed"_s).toInt(), 0) << "no flight for a confirmation";
 }
 
 TEST_F(Find, WhatCannotBeLookedUpIsSaidWithoutAskingTheDirectory)

@@ -26,8 +26,16 @@ namespace plivok::test {
 /// One computer of one owner over the stand-in relay: its own folders, settings and stores, the real
 /// Postbox and the card exchange the program puts over it. The parcels it receives are kept here.
 struct CardDesk {
-    InProcessRelay& relay;
+    /// The relay and name directory this computer uses, wherever it runs.
+    struct Relay {
+        UrlText url;
+        QString nameKey;
+        RelayAccount account;
+    };
+
+    UrlText server;
     std::filesystem::path root;
+    QString deviceName;
     Settings settings;
     MemorySecretStore secrets;
     MemorySharedStore shared;
@@ -42,28 +50,20 @@ struct CardDesk {
 
     /// `nameKey` is the name server's key this desk trusts: the relay's own unless given.
     CardDesk(InProcessRelay& relay, const char* name, std::optional<QString> nameKey = std::nullopt)
-        : relay(relay), root(freshFolder(name)), settings(root / "settings.json"), account(relay.account())
+        : CardDesk(Relay{relay.url(), nameKey.value_or(QString::fromStdString(relay.relay.nameKey())), relay.account()},
+                   name)
     {
-        settings.setText(u"defaultServer", relay.url().text());
-        settings.setText(u"nameServerKey", nameKey.value_or(QString::fromStdString(relay.relay.nameKey())));
-        postbox = std::make_unique<Postbox>(Postbox::Parts{settings, secrets, shared, http, clock, root / "data",
-                                                           root / "cache", QString::fromUtf8(name)});
-        Timing quick;
-        quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
-        postbox->setReceiverTiming(quick);
-        exchange = std::make_unique<CardExchange>(CardExchange::Parts{.postbox = *postbox,
-                                                                      .secrets = secrets,
-                                                                      .http = http,
-                                                                      .clock = clock,
-                                                                      .ownCards = {},
-                                                                      .nameServer = relay.url(),
-                                                                      .pasteboard = {}});
-        postbox->attach(
-            {.place = [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
-                received.push_back(std::move(parcel));
-                co_return;
-            }});
-        postbox->start();
+    }
+    CardDesk(Relay relay, const char* name)
+        : server(relay.url),
+          root(freshFolder(name)),
+          deviceName(QString::fromUtf8(name)),
+          settings(root / "settings.json"),
+          account(std::move(relay.account))
+    {
+        settings.setText(u"defaultServer", server.text());
+        settings.setText(u"nameServerKey", relay.nameKey);
+        open();
         EXPECT_FALSE(postbox->saveAccount(account).error);
         EXPECT_TRUE(waitFor([&] { return postbox->receiving(); }));
     }
@@ -71,6 +71,15 @@ struct CardDesk {
     {
         exchange.reset();
         postbox.reset();
+    }
+
+    /// The program quits and starts again over the same folders, settings and stores.
+    void restart()
+    {
+        exchange.reset();
+        postbox.reset();
+        open();
+        EXPECT_TRUE(waitFor([&] { return postbox->receiving(); }));
     }
 
     PeopleExchange& core() { return exchange->core(); }
@@ -96,7 +105,7 @@ struct CardDesk {
         const auto signedCard = SignedPersonCard::sign(person, owner);
         std::optional<QByteArray> proof;
         if (handle) {
-            NameDirectory directory{relay.url(), http};
+            NameDirectory directory{server, http};
             proof = run(directory.claim(signedCard, std::nullopt, owner.copy(), account.token));
         }
         const QByteArray key = bytesOf(owner.publicKey()).toByteArray();
@@ -121,6 +130,29 @@ struct CardDesk {
         PrivateFile::write(name.toUtf8(), file);
         return postbox->sender()->send({ShareSource{file, name, ItemKind::file}}, std::move(to), name, false,
                                        postbox->activeAccount(), std::nullopt, std::nullopt, {});
+    }
+
+private:
+    void open()
+    {
+        postbox = std::make_unique<Postbox>(
+            Postbox::Parts{settings, secrets, shared, http, clock, root / "data", root / "cache", deviceName});
+        Timing quick;
+        quick.statusEvery = quick.watchEvery = std::chrono::milliseconds{100};
+        postbox->setReceiverTiming(quick);
+        exchange = std::make_unique<CardExchange>(CardExchange::Parts{.postbox = *postbox,
+                                                                      .secrets = secrets,
+                                                                      .http = http,
+                                                                      .clock = clock,
+                                                                      .ownCards = {},
+                                                                      .nameServer = server,
+                                                                      .pasteboard = {}});
+        postbox->attach(
+            {.place = [this](ReceivedParcel parcel, ParcelFrom, QString, std::optional<WallTime>) -> Task<void> {
+                received.push_back(std::move(parcel));
+                co_return;
+            }});
+        postbox->start();
     }
 };
 

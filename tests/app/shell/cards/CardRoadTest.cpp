@@ -132,6 +132,58 @@ TEST_F(Contacts, AContactRemovedOnAnotherOwnDeviceLosesItsPostsHere)
         std::chrono::seconds{30}));
 }
 
+TEST_F(Contacts, ARemovalTheRelayDidNotHearIsMadeAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(befriend());
+    const auto card = bartek.entryFor(ania)->card;
+    ASSERT_TRUE(waitFor([&] { return !ania.core().busy().contains(bartek.devicePub()); }));
+
+    relay.relay.faults().failNext("/api/poster", 100);
+    run(ania.core().remove(*ania.entryFor(bartek)));
+    relay.relay.faults().clear();
+    EXPECT_FALSE(ania.entryFor(bartek));
+    EXPECT_TRUE(ania.secrets.load(u"people.pending"_s));
+    // Nothing reached the relay: it still takes Bartek's parcels for Ania.
+    run(bartek.sendFile(card, u"jeszcze.txt"_s), std::chrono::seconds{30});
+
+    ania.restart();
+    ASSERT_TRUE(waitFor([&] { return !ania.secrets.load(u"people.pending"_s); }, std::chrono::seconds{30}));
+    EXPECT_THROW(run(bartek.sendFile(card, u"po-restarcie.txt"_s), std::chrono::seconds{30}), RelayAPIError);
+}
+
+TEST(CardRoad, ACardThatCannotBeSentPutsTheListBackAndTakesItsPostOffTheRelay)
+{
+    InProcessRelay relay;
+    CardDesk ania{relay, "ania"};
+    CardDesk bartek{relay, "bartek"};
+    ania.becomeOwner(u"Ania"_s);
+    bartek.becomeOwner(u"Bartek"_s);
+    run(ania.core().prepareInvite());
+    ASSERT_TRUE(ania.core().invite());
+    const People before = bartek.people();
+
+    // The post Bartek's list gives Ania while his card is on its way to her.
+    const QString box = *bartek.postbox->deviceCard()->box;
+    std::optional<QString> post;
+    const auto watch = bartek.core().changed.listen([&](PeopleExchange::Field) {
+        if (const auto entry = bartek.entryFor(ania))
+            if (const auto grant = entry->currentGrant(box))
+                post = grant->post;
+    });
+    relay.relay.faults().failNext("/api/parcel", 100, 500);
+    run(bartek.core().addPasted(ania.core().invite()->shareURL()), std::chrono::seconds{30});
+    relay.relay.faults().clear();
+
+    EXPECT_EQ(bartek.core().message(), u"Nie udało się wysłać wizytówki."_s);
+    EXPECT_EQ(bartek.people(), before);
+    EXPECT_TRUE(bartek.core().busy().empty());
+    EXPECT_FALSE(bartek.secrets.load(u"people.pending"_s));
+    ASSERT_TRUE(post);
+    EXPECT_THROW(run(ania.sendFile(bartek.postbox->deviceCard()->withPost(*post, std::nullopt), u"x.txt"_s),
+                     std::chrono::seconds{30}),
+                 RelayAPIError);
+}
+
 TEST(CardRoad, AnAtNameFindsTheOwnersComputerAndTheFinderIsAnswered)
 {
     InProcessRelay relay;
