@@ -189,6 +189,9 @@ struct Transfer {
     int status = 0;
     bool headDone = false;
     bool toSink = false;
+    /// Held back while the sink is full; `resume` lets it go on.
+    bool paused = false;
+    std::function<void()> resume;
     QByteArray body;
     curl_off_t reportedUp = -1, reportedDown = -1;
 
@@ -287,6 +290,10 @@ struct Transfer {
             if (!t.headDone)
                 t.headEnded();
             if (t.toSink) {
+                if (!t.request.sink->ready(t.resume)) {
+                    t.paused = true; // libcurl offers the same bytes again once resumed
+                    return CURL_WRITEFUNC_PAUSE;
+                }
                 t.request.sink->write(std::span<const char>(data, n));
             } else if (qint64(t.body.size()) + qint64(n) <= t.request.replyLimit) {
                 t.body.append(data, qsizetype(n));
@@ -579,6 +586,10 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
     {
         if (!active.contains(transfer->easy) || transfer->abandoned)
             return;
+        if (transfer->paused) {
+            armIdle(transfer, transfer->request.idleTimeout); // waiting for our own sink is not the peer's silence
+            return;
+        }
         const auto quiet = std::chrono::duration_cast<Duration>(clock.uptime() - transfer->lastActivity);
         if (quiet < transfer->request.idleTimeout) {
             armIdle(transfer, transfer->request.idleTimeout - quiet);
@@ -587,6 +598,23 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
         transfer->record(std::make_exception_ptr(HttpError(
             Code::timedOut, QStringLiteral("nothing moved for %1 ms").arg(transfer->request.idleTimeout.count()))));
         complete(transfer, CURLE_OPERATION_TIMEDOUT);
+    }
+
+    void unpause(const std::shared_ptr<Transfer>& transfer)
+    {
+        if (!transfer->paused || transfer->abandoned || !active.contains(transfer->easy))
+            return;
+        if (depth > 0) { // inside libcurl: once it has returned
+            QMetaObject::invokeMethod(timer, [resume = transfer->resume] { resume(); }, Qt::QueuedConnection);
+            return;
+        }
+        const auto keep = shared_from_this();
+        transfer->paused = false;
+        transfer->touch();
+        ++depth;
+        curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+        --depth;
+        settle();
     }
 
     void abandon(const std::shared_ptr<Transfer>& transfer)
@@ -618,6 +646,11 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
             throw HttpError(Code::cancelled, QStringLiteral("the client was closed"));
         auto transfer = std::make_shared<Transfer>(std::move(request), std::move(done), clock);
         auto& t = *transfer;
+        t.resume = [weakEngine = weak_from_this(), weak = std::weak_ptr(transfer)] {
+            const auto engine = weakEngine.lock();
+            if (const auto alive = weak.lock(); engine && alive)
+                engine->unpause(alive);
+        };
         const auto& r = t.request;
         t.url = parseUrl(r.url);
         checkScheme(t.url.get(), r.allowPlainLoopback);

@@ -52,6 +52,10 @@ public:
     virtual ~HttpSink() = default;
     virtual void begin(const HttpHead& head) = 0;
     virtual void write(std::span<const char> bytes) = 0;
+    /// Whether the sink takes more bytes now. One that says no keeps `resume` and calls it once it can,
+    /// later on the client's thread and never from inside these calls; meanwhile the exchange holds
+    /// the bytes back, and the wait does not count as idle time.
+    virtual bool ready([[maybe_unused]] const std::function<void()>& resume) { return true; }
 };
 
 struct HttpRequest {

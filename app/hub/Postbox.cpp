@@ -78,14 +78,7 @@ Postbox::Postbox(Parts parts)
                               RelayServer::defaultServer(parts.settings),
                               NameProof::trustedKeys(parts.settings.text(u"nameServerKey")), macName_, parts.agents},
              OwnerSync::Hooks{
-                 [this] {
-                     if (onBoxReady)
-                         onBoxReady();
-                 },
-                 [this](std::vector<Person> removed) {
-                     if (onPeopleRemoved)
-                         onPeopleRemoved(removed);
-                 },
+                 [this] { onBoxReady(); }, [this](std::vector<Person> removed) { onPeopleRemoved(removed); },
                  [this] { announce(Field::store); }, [this] { announce(Field::agents); },
                  [this] { return OwnerSync::Relay{deviceCard(), identity(), keys_, activeAccount(), sender_.get()}; }}),
       intake_(parts.settings, parts.clock, [this](const QByteArray& key) { return lookUpSender(key); }),
@@ -133,8 +126,7 @@ Postbox::~Postbox()
 
 void Postbox::announce(Field field)
 {
-    if (changed)
-        changed(field);
+    changed(field);
 }
 
 // ---- Start ----
@@ -364,8 +356,7 @@ void Postbox::reloadPeople()
 
 void Postbox::boxReady()
 {
-    if (onBoxReady)
-        onBoxReady();
+    onBoxReady();
     owner_.syncAgents();
 }
 
@@ -419,8 +410,7 @@ void Postbox::cardArrived(const DeviceCard& card, const std::optional<QString>& 
         if (own.pub == card.pub)
             return;
     const auto outcome = owner_.takeCard(card, via);
-    if (onCard)
-        onCard(outcome);
+    onCard(outcome);
 }
 
 void Postbox::attach(StationCalls calls)

@@ -8,6 +8,7 @@
 #include "app/hub/StationPorts.h"
 #include "app/hub/UploadWatch.h"
 #include "base/Clock.h"
+#include "base/Listeners.h"
 #include "base/Task.h"
 #include "kit/identity/DeviceCard.h"
 #include "kit/identity/DeviceIdentity.h"
@@ -142,12 +143,15 @@ public:
     void setReceiverTiming(Timing timing) { session_.receiverTiming = timing; }
 
     // ---- Hooks
-    std::function<void(const CardOutcome&)> onCard;
+    /// What became of a card that came by parcel.
+    Listeners<const CardOutcome&> onCard;
     std::function<void(const QString&)> onUploadFailure;
-    std::function<void()> onBoxReady;
-    std::function<void(const std::vector<Person>&)> onPeopleRemoved;
+    /// The relay confirmed the mailbox.
+    Listeners<> onBoxReady;
+    /// People the owner's other devices removed.
+    Listeners<const std::vector<Person>&> onPeopleRemoved;
     std::function<void()> onIncoming;
-    std::function<void(Field)> changed;
+    Listeners<Field> changed;
 
     // ---- RelaySide
     [[nodiscard]] const DeviceIdentity* identity() const override { return identity_ ? &*identity_ : nullptr; }

@@ -12,23 +12,14 @@ StationMenu::StationMenu(Station& station, Clipboard& clipboard, Postbox* postbo
 {
     changes_ = station.changed.listen([this] { tell(); });
     incoming_ = station.onIncomingChange.listen([this](const std::optional<IncomingNow>&) { tell(); });
-    if (postbox) {
-        auto before = std::move(postbox->changed);
-        postbox->changed = [this, before](Postbox::Field field) {
-            if (before)
-                before(field);
+    if (postbox)
+        postboxChanges_ = postbox->changed.listen([this](Postbox::Field field) {
             if (field == Postbox::Field::receiving || field == Postbox::Field::agents)
                 tell();
-        };
-        postboxBefore_ = std::move(before);
-    }
+        });
 }
 
-StationMenu::~StationMenu()
-{
-    if (postbox_)
-        postbox_->changed = std::move(postboxBefore_);
-}
+StationMenu::~StationMenu() = default;
 
 void StationMenu::tell() const
 {

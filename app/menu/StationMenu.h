@@ -12,8 +12,6 @@ class Clipboard;
 class Station;
 
 /// The menu's view of the running Station and Postbox, told of each of their changes while it lives.
-/// The Postbox has one change call: the menu joins whatever listened to it before it was made, and
-/// gives it back when it goes, so the menu must go before anything that joined after it.
 class StationMenu final : public MenuStation {
 public:
     /// `clipboard` is the one the Station writes arrivals to. Without a Postbox nothing comes over the
@@ -61,7 +59,7 @@ private:
     Station& station_;
     Clipboard& clipboard_;
     Postbox* postbox_;
-    std::function<void(Postbox::Field)> postboxBefore_;
+    Listeners<Postbox::Field>::Subscription postboxChanges_;
     Listeners<>::Subscription changes_;
     Listeners<const std::optional<IncomingNow>&>::Subscription incoming_;
 };

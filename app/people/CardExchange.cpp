@@ -27,14 +27,13 @@ CardExchange::CardExchange(Parts parts)
           parts.clock),
       nearby_(parts.clock)
 {
-    postbox_.onCard = [this](const CardOutcome& outcome) { core_.apply(outcome); };
-    postbox_.onBoxReady = [this] {
+    cards_ = postbox_.onCard.listen([this](const CardOutcome& outcome) { core_.apply(outcome); });
+    boxReady_ = postbox_.onBoxReady.listen([this] {
         core_.refresh();
         later([this] { return postbox_.maintainNames(); });
-    };
-    postbox_.onPeopleRemoved = [this](const std::vector<Person>& removed) {
-        later([this, removed] { return core_.forget(removed); });
-    };
+    });
+    removals_ = postbox_.onPeopleRemoved.listen(
+        [this](const std::vector<Person>& removed) { later([this, removed] { return core_.forget(removed); }); });
     coreChanges_ = core_.changed.listen([this](PeopleExchange::Field field) {
         changed();
         if (field == PeopleExchange::Field::invite)
@@ -56,12 +55,7 @@ std::optional<QString> CardExchange::ownName() const
     return card ? std::optional(card->name) : std::nullopt;
 }
 
-CardExchange::~CardExchange()
-{
-    postbox_.onCard = {};
-    postbox_.onBoxReady = {};
-    postbox_.onPeopleRemoved = {};
-}
+CardExchange::~CardExchange() = default;
 
 QString CardExchange::noAccount()
 {

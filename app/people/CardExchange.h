@@ -50,9 +50,9 @@ public:
         Pasteboard pasteboard;
     };
 
-    /// Everything in `parts` must outlive this. Takes over the Postbox's card, mailbox and removal hooks.
+    /// Everything in `parts` must outlive this. Listens to the Postbox's cards, mailbox and removals
+    /// while it lives.
     explicit CardExchange(Parts parts);
-    /// Gives the Postbox's hooks back empty.
     ~CardExchange() override;
     CardExchange(const CardExchange&) = delete;
     CardExchange& operator=(const CardExchange&) = delete;
@@ -127,6 +127,9 @@ private:
     Nearby nearby_;
     FindState finding_;
     QObject context_;
+    Listeners<const CardOutcome&>::Subscription cards_;
+    Listeners<>::Subscription boxReady_;
+    Listeners<const std::vector<Person>&>::Subscription removals_;
     Listeners<PeopleExchange::Field>::Subscription coreChanges_;
     Listeners<>::Subscription nearbyChanges_;
     Listeners<>::Subscription findChanges_;

@@ -105,13 +105,10 @@ StationHub::StationHub(Parts parts)
         .jpeg = std::move(parts.jpeg),
     });
     // The shipments' texts follow the uploads' progress.
-    postboxBefore_ = std::move(postbox_->changed);
-    postbox_->changed = [this](Postbox::Field field) {
+    postboxChanges_ = postbox_->changed.listen([this](Postbox::Field field) {
         if (field == Postbox::Field::uploads)
             outbox_->noteUploadProgress();
-        if (postboxBefore_)
-            postboxBefore_(field);
-    };
+    });
 }
 
 StationHub::~StationHub()
@@ -119,7 +116,7 @@ StationHub::~StationHub()
     // The Outbox and the card exchange lean on the Postbox and the Station: they go first. The Station
     // holds the capsules and the Postbox as its relay side; then it goes, then the capsules, which send
     // through the Postbox, and the Postbox last.
-    postbox_->changed = std::move(postboxBefore_);
+    postboxChanges_.reset();
     outbox_.reset();
     outboxPostbox_.reset();
     station_->setCardExchange(nullptr);

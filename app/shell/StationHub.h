@@ -89,7 +89,7 @@ private:
     NoScriptHost scripts_;
     std::unique_ptr<PostboxOutbox> outboxPostbox_;
     std::unique_ptr<Outbox> outbox_;
-    std::function<void(Postbox::Field)> postboxBefore_;
+    Listeners<Postbox::Field>::Subscription postboxChanges_;
 };
 
 } // namespace plivok

@@ -98,25 +98,19 @@ StatusBarFront::StatusBarFront(Parts parts)
                      [outbox = outbox_](bool open) { outbox->setVisible(open); });
     drops_ = std::make_unique<IconDrops>(IconDrops::Parts{
         .bar = *bar_, .outbox = *outbox_, .engine = parts.engine, .clock = parts.clock, .showSend = showSend});
-    if (postbox_) {
-        postboxBefore_ = std::move(postbox_->changed);
-        postbox_->changed = [this](Postbox::Field field) {
+    if (postbox_)
+        postboxChanges_ = postbox_->changed.listen([this](Postbox::Field field) {
             if (field != Postbox::Field::uploads && field != Postbox::Field::incoming) {
                 send_->refresh();
                 if (people_)
                     people_->refresh();
             }
-            if (postboxBefore_)
-                postboxBefore_(field);
-        };
-    }
+        });
 }
 
 StatusBarFront::~StatusBarFront()
 {
-    // Joined the Postbox's change call after the menu did: gives it back first.
-    if (postbox_ && send_)
-        postbox_->changed = std::move(postboxBefore_);
+    postboxChanges_.reset();
     drops_.reset();
     popover_.model().setRequests(nullptr);
 }

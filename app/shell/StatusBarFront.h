@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/hub/Postbox.h"
 #include "app/hub/StationPorts.h"
 #include "app/menu/DesktopMenu.h"
 #include "app/menu/LinkaRequests.h"
@@ -23,7 +24,6 @@ class CardExchange;
 class ClipboardWriter;
 class MediaHelper;
 class Opener;
-class Postbox;
 class PreviewSource;
 
 /// The tray icon, its menu popover and the arrival panel, wired to the Station: the menu follows the
@@ -96,7 +96,7 @@ private:
     CardExchange* exchange_;
     std::unique_ptr<PeopleScreen> people_;
     std::unique_ptr<IconDrops> drops_;
-    std::function<void(Postbox::Field)> postboxBefore_;
+    Listeners<Postbox::Field>::Subscription postboxChanges_;
     std::function<bool()> canSend_;
     Listeners<>::Subscription changes_;
 };

@@ -1,4 +1,5 @@
 #include "kit/relay/BoxClient.h"
+#include "kit/relay/ObjectWriter.h"
 #include "kit/relay/RelayRequest.h"
 #include "kit/relay/RemoveUnlessKept.h"
 #include "platform/HttpError.h"
@@ -37,17 +38,20 @@ private:
     std::int64_t high_ = 0;
 };
 
-/// The object's bytes of one attempt, written to the file as they come.
+/// The object's bytes of one attempt, handed to a writer as they come. The file is opened and cut to
+/// where the reply starts before any byte of it is taken, so a stopped download never finds it made
+/// again afterwards.
 class ObjectSink final : public HttpSink {
 public:
-    ObjectSink(fs::path file, std::int64_t expected, std::int64_t offset, HighWater& high)
-        : file_(std::move(file)), expected_(expected), offset_(offset), written_(offset), high_(high)
+    ObjectSink(fs::path file, std::int64_t expected, std::int64_t offset, std::shared_ptr<HighWater> high)
+        : file_(std::move(file)), expected_(expected), offset_(offset), received_(offset), high_(std::move(high))
     {
     }
-    ~ObjectSink() override { closeFile(); }
 
     void begin(const HttpHead& head) override
     {
+        if (writer_)
+            throw RelayAPIError(Case::invalidResponse); // one reply has one head
         const std::optional<std::int64_t> start = startOf(head);
         if (!start)
             throw RelayAPIError(Case::invalidResponse);
@@ -57,42 +61,42 @@ public:
             if (!ok || announced != expected_ - *start)
                 throw RelayAPIError(Case::invalidResponse);
         }
-        closeFile();
         const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (*start == 0 ? O_TRUNC : 0);
-        fd_ = ::open(file_.c_str(), flags, 0600);
-        if (fd_ < 0)
+        const int fd = ::open(file_.c_str(), flags, 0600);
+        if (fd < 0)
             fail("open");
-        if (::ftruncate(fd_, off_t(*start)) != 0 || ::lseek(fd_, off_t(*start), SEEK_SET) < 0)
+        if (::ftruncate(fd, off_t(*start)) != 0 || ::lseek(fd, off_t(*start), SEEK_SET) < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
             fail("truncate");
-        written_ = *start;
+        }
+        received_ = *start;
+        writer_ = std::make_unique<ObjectWriter>(fd, *start, [high = high_](std::int64_t end) { high->report(end); });
     }
+
+    bool ready(const std::function<void()>& resume) override { return !writer_ || writer_->ready(resume); }
 
     void write(std::span<const char> bytes) override
     {
-        if (std::int64_t(bytes.size()) > expected_ - written_)
+        if (std::int64_t(bytes.size()) > expected_ - received_)
             throw RelayAPIError(Case::invalidResponse);
-        const char* at = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, at, left);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("write");
-            }
-            at += n;
-            left -= std::size_t(n);
-        }
-        written_ += std::int64_t(bytes.size());
-        high_.report(written_);
+        writer_->add(bytes);
+        received_ += std::int64_t(bytes.size());
     }
 
-    [[nodiscard]] std::int64_t written() const { return written_; }
-    void closeFile()
+    /// Once everything taken is on disk and the file is closed. Throws the disk's failure.
+    Task<void> finish()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
+        if (writer_)
+            co_await writer_->finish();
+    }
+    /// Where the file ends once `finish` is done.
+    [[nodiscard]] std::int64_t written() const { return writer_ ? writer_->end() : offset_; }
+    void stop()
+    {
+        if (writer_)
+            writer_->stop();
     }
 
 private:
@@ -117,9 +121,15 @@ private:
     fs::path file_;
     std::int64_t expected_;
     std::int64_t offset_;
-    std::int64_t written_;
-    HighWater& high_;
-    int fd_ = -1;
+    std::int64_t received_;
+    std::shared_ptr<HighWater> high_;
+    std::unique_ptr<ObjectWriter> writer_;
+};
+
+/// However an attempt ends, nothing it took is written after it.
+struct StopWriting {
+    std::shared_ptr<ObjectSink> sink;
+    ~StopWriting() { sink->stop(); }
 };
 
 bool retryable(const std::exception_ptr& error)
@@ -159,7 +169,7 @@ Task<void> BoxClient::downloadObject(QString share, std::int64_t object, std::in
         fs::remove(to, ignored);
     }
     RemoveUnlessKept guard(to);
-    HighWater high(std::move(progress));
+    const auto high = std::make_shared<HighWater>(std::move(progress));
 
     std::int64_t mark = 0;
     std::size_t next = 0;
@@ -172,12 +182,13 @@ Task<void> BoxClient::downloadObject(QString share, std::int64_t object, std::in
         attempt.replyLimit = errorBodyLimit;
         attempt.cutReply = true;
         auto sink = std::make_shared<ObjectSink>(to, expected, offset, high);
+        const StopWriting stopping{sink};
         attempt.sink = sink;
 
         std::exception_ptr failure;
         try {
             const HttpResponse response = co_await http_.send(std::move(attempt));
-            sink->closeFile();
+            co_await sink->finish();
             if (!RelayRequest::succeeded(response.status))
                 throw mapStatus(response.status, response.body);
             if (sink->written() != expected)
@@ -191,7 +202,13 @@ Task<void> BoxClient::downloadObject(QString share, std::int64_t object, std::in
         } catch (...) {
             failure = std::current_exception();
         }
-        sink->closeFile();
+        // Where the file ends is known once the bytes already taken are on disk; a disk that failed
+        // meanwhile is the reason to give, and never one to try again.
+        try {
+            co_await sink->finish();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!retryable(failure))
             std::rethrow_exception(failure);
 

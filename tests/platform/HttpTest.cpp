@@ -314,6 +314,76 @@ TEST(HttpIdle, StalledReplyTimesOutWhileASlowOneSurvives)
     drip.shut();
 }
 
+// Takes the body until it has passed the next mark, then asks the client to hold on until the test lets
+// it go on.
+class Holding final : public HttpSink {
+public:
+    void begin(const HttpHead&) override {}
+    bool ready(const std::function<void()>& resume) override
+    {
+        if (!marks.empty() && bytes.size() >= marks.front()) {
+            waiting = resume;
+            return false;
+        }
+        return true;
+    }
+    void write(std::span<const char> piece) override { bytes.append(piece.data(), piece.size()); }
+    void goOn()
+    {
+        marks.erase(marks.begin());
+        std::exchange(waiting, {})();
+    }
+    std::vector<std::size_t> marks;
+    std::function<void()> waiting;
+    std::string bytes;
+};
+
+TEST(HttpSinkWait, AFullSinkHoldsTheReplyBackWithoutTimingOut)
+{
+    test::certificates();
+    ManualClock clock;
+    CurlHttpClient client(clock);
+    TestServer server;
+    const auto body = pattern(3'000'000, 11);
+    server.routes().Get("/big", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, "application/octet-stream");
+    });
+    server.start();
+
+    auto sink = std::make_shared<Holding>();
+    sink->marks = {1, 1'500'000};
+    auto request = get(server.url("/big"));
+    request.sink = sink;
+    request.idleTimeout = 10s;
+    std::optional<HttpResponse> response;
+    std::exception_ptr error;
+    Scope scope;
+    scope.spawn(
+        [](Task<HttpResponse> exchange, std::optional<HttpResponse>& response, std::exception_ptr& error) -> Task<> {
+            try {
+                response = co_await std::move(exchange);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }(client.send(std::move(request)), response, error));
+
+    for (int hold = 0; hold < 2; ++hold) {
+        ASSERT_TRUE(test::waitFor([&] { return sink->waiting != nullptr; })) << hold;
+        const auto held = sink->bytes.size();
+        // A minute of waiting for the sink is no silence of the server's.
+        clock.advance(60s);
+        SystemClock real;
+        test::run([](Clock& real) -> Task<void> { co_await real.sleep(300ms); }(real)); // lets the loop run
+        EXPECT_FALSE(response || error) << hold;
+        EXPECT_EQ(sink->bytes.size(), held) << hold;
+        sink->goOn();
+    }
+    ASSERT_TRUE(test::waitFor([&] { return response || error; }));
+    ASSERT_FALSE(error);
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(sink->bytes, body);
+}
+
 TEST_F(Http, CancellingStopsTheTransferAtOnce)
 {
     TestServer server;

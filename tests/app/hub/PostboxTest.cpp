@@ -412,7 +412,7 @@ TEST(Postbox, AnUnreachableRelayIsTriedAgainEveryMinute)
 {
     Lone lone;
     int ready = 0;
-    lone.postbox.onBoxReady = [&] { ++ready; };
+    const auto listening = lone.postbox.onBoxReady.listen([&] { ++ready; });
     lone.http.offline = true;
     // Offline: the receiver starts with the keys it has, and the mailbox is not confirmed.
     lone.connect();

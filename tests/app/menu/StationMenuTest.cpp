@@ -1,5 +1,6 @@
 #include "app/menu/StationMenu.h"
 #include "app/hub/Station.h"
+#include "platform/HttpError.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
@@ -60,6 +61,48 @@ TEST(StationMenu, ACopiedTileIsWhatTheStationCountsAsOnTheClipboard)
     // Without a relay mailbox nothing comes over the internet and no agent is paired.
     EXPECT_FALSE(hub.menu.receiving());
     EXPECT_TRUE(hub.menu.agents().empty());
+}
+
+// Every exchange fails as with no network: the Postbox starts receiving with the keys it has, and
+// nothing leaves the test.
+class NoNetwork final : public HttpClient {
+public:
+    Task<HttpResponse> send(HttpRequest) override
+    {
+        throw HttpError(HttpError::Code::offline, QStringLiteral("no route"), 7);
+        co_return HttpResponse{};
+    }
+};
+
+TEST(StationMenu, EachMenuHearsThePostboxUntilItGoesWhicheverGoesFirst)
+{
+    Hub hub;
+    NoNetwork http;
+    Postbox postbox{{hub.settings, hub.keys, hub.shared, http, hub.clock, hub.root / "box-data", hub.root / "box-cache",
+                     QStringLiteral("Biurko")}};
+    postbox.start();
+    int firstTold = 0;
+    int secondTold = 0;
+    auto first = std::make_unique<StationMenu>(hub.station, hub.clipboard, &postbox);
+    first->changed = [&] { ++firstTold; };
+    auto second = std::make_unique<StationMenu>(hub.station, hub.clipboard, &postbox);
+    second->changed = [&] { ++secondTold; };
+
+    // The first to come goes first: the one still open keeps hearing whether the Mac receives.
+    first.reset();
+    const RelayAccount account{*UrlText::parse(u"https://127.0.0.1:1"), QStringLiteral("konto-testowe-0123456789")};
+    ASSERT_FALSE(postbox.saveAccount(account).error);
+    ASSERT_TRUE(test::waitFor([&] { return postbox.receiving(); }));
+    EXPECT_TRUE(test::waitFor([&] { return secondTold > 0; }));
+    EXPECT_EQ(firstTold, 0);
+    EXPECT_TRUE(second->receiving());
+
+    // With both gone, a change reaches neither.
+    second.reset();
+    const int heard = secondTold;
+    postbox.rejectAccount();
+    EXPECT_FALSE(postbox.receiving());
+    EXPECT_EQ(secondTold, heard);
 }
 
 } // namespace
