@@ -222,6 +222,8 @@ private:
     };
 
     void add(Arrival arrival, std::optional<BatchPosition> position, bool copy, bool announce);
+    /// Puts the whole batch so far on the clipboard now.
+    void writeBatch();
     void sweepStaging();
     void startListener(std::uint64_t generation, QString name, TxtRecord txt);
     void scheduleRestart(std::uint64_t generation);
@@ -283,6 +285,10 @@ private:
     Tab tab_ = Tab::sent;
     std::vector<QUuid> inClipboard_;
     ClipboardBatch<Arrival> clipboardBatch_;
+    /// inClipboard_ lists the batch, so a batch that grows only appends to it.
+    bool inClipboardIsBatch_ = false;
+    /// The batch has grown since it was last written to the clipboard.
+    Timer clipboardWrite_;
     std::optional<Arrival> unannounced_;
     std::map<QUuid, IncomingTransfer> transfers_;
     std::optional<IncomingNow> incoming_;

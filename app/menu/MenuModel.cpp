@@ -34,7 +34,7 @@ MenuModel::MenuModel(MenuStation& station, MenuDesktop& desktop, Clock& clock, Q
       clock_(clock),
       sent_([&desktop](std::filesystem::path file) { return desktop.videoLength(std::move(file)); }, this)
 {
-    station.changed = [this] { refresh(); };
+    station.changed = [this] { stationChanged(); };
     refresh();
 }
 
@@ -45,10 +45,36 @@ MenuModel::~MenuModel()
 
 void MenuModel::refresh()
 {
+    stale_ = false;
     sent_.show(station_.inbox());
     const auto link = station_.legacyPairingLink();
     pairingLink_ = link ? link->url().text() : QString();
     emit changed();
+}
+
+void MenuModel::setShown(bool shown)
+{
+    shown_ = shown;
+    if (shown_ && stale_)
+        refresh();
+}
+
+void MenuModel::stationChanged()
+{
+    // A burst of arrivals changes the station many times a second; each refresh rebinds the whole
+    // menu, so it happens only where it can be seen, and once for all changes made in the same turn.
+    stale_ = true;
+    if (!shown_ || refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshQueued_ = false;
+            if (shown_ && stale_)
+                refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 QString MenuModel::title() const

@@ -94,6 +94,10 @@ public:
 
     /// Refreshes every value from the station and the desktop.
     void refresh();
+    /// Whether the menu is on screen. Hidden, it lets the station's changes wait and catches up with
+    /// them when shown again; shown, the changes of one turn of the event loop refresh it once.
+    void setShown(bool shown);
+    [[nodiscard]] bool shown() const { return shown_; }
 
     static constexpr QLatin1StringView tabs{"tabs"};
     static constexpr QLatin1StringView devicesScreen{"devices"};
@@ -104,6 +108,7 @@ signals:
 
 private:
     void setScreen(const QString& screen);
+    void stationChanged();
 
     MenuStation& station_;
     MenuDesktop& desktop_;
@@ -113,6 +118,9 @@ private:
     QString leaving_;
     Timer leavingClear_;
     QString pairingLink_;
+    bool shown_ = true;
+    bool stale_ = false;
+    bool refreshQueued_ = false;
     Scope scope_;
 };
 

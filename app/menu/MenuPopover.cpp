@@ -28,6 +28,7 @@ constexpr Duration settleAfter = std::chrono::milliseconds{250};
 
 MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& desktop, Clock& clock, QObject* parent)
     : QObject(parent),
+      engine_(engine),
       window_(std::make_unique<QQuickWindow>()),
       panel_(new FloatingPanel(*window_, FloatingPanel::Keys::whenAsked)),
       model_(station, desktop, clock),
@@ -36,15 +37,27 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     window_->setTitle(QStringLiteral("Plivok"));
     window_->setColor(panel_->translucent() ? QColor(Qt::transparent) : look::popover.qColor());
     menuWindow_.setResize([this](double height) { resize(height); });
-    registerMenuTypes();
+    model_.setShown(false);
+    connect(window_.get(), &QWindow::activeChanged, this, [this] {
+        if (!window_->isActive())
+            QTimer::singleShot(0, this, [this] { lostFocus(); });
+    });
+}
 
-    QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
+void MenuPopover::makeContent()
+{
+    // Made at the first opening, not at start: the listener should not wait for a menu nobody sees.
+    if (content_ || contentFailed_)
+        return;
+    registerMenuTypes();
+    QQmlComponent component{&engine_, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
     std::unique_ptr<QObject> made{
         component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(&model_)},
                                                {QStringLiteral("window"), QVariant::fromValue(&menuWindow_)},
                                                {QStringLiteral("rounded"), panel_->translucent()}})};
     content_.reset(qobject_cast<QQuickItem*>(made.get()));
     if (!content_) {
+        contentFailed_ = true;
         log.error("menu się nie wczytało: %1", component.errorString());
         return;
     }
@@ -55,10 +68,6 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     // pull-down, is followed here.
     connect(content_.get(), &QQuickItem::implicitHeightChanged, this, [this] { resize(content_->implicitHeight()); });
     connect(content_.get(), SIGNAL(closeRequested()), this, SLOT(close()));
-    connect(window_.get(), &QWindow::activeChanged, this, [this] {
-        if (!window_->isActive())
-            QTimer::singleShot(0, this, [this] { lostFocus(); });
-    });
 }
 
 MenuPopover::~MenuPopover()
@@ -71,6 +80,8 @@ void MenuPopover::open(const QRect& anchor)
     anchor_ = anchor;
     const bool was = open_;
     open_ = true;
+    model_.setShown(true);
+    makeContent();
     place();
     panel_->takeKeys();
     if (content_)
@@ -88,6 +99,7 @@ void MenuPopover::close()
     if (!open_)
         return;
     open_ = false;
+    model_.setShown(false);
     settling_.cancel();
     menuWindow_.setSettled(false);
     panel_->hide();

@@ -39,16 +39,19 @@ public:
 
     [[nodiscard]] MenuModel& model() { return model_; }
     [[nodiscard]] QQuickWindow& window() { return *window_; }
+    /// None until the first opening makes it.
     [[nodiscard]] QQuickItem* content() { return content_.get(); }
 
 signals:
     void openChanged(bool open);
 
 private:
+    void makeContent();
     void resize(double height);
     void place();
     void lostFocus();
 
+    QQmlEngine& engine_;
     std::unique_ptr<QQuickWindow> window_;
     FloatingPanel* panel_;
     MenuWindow menuWindow_;
@@ -58,6 +61,7 @@ private:
     Timer settling_;
     QRect anchor_;
     bool open_ = false;
+    bool contentFailed_ = false;
 };
 
 } // namespace plivok
