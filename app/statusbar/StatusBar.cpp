@@ -153,9 +153,11 @@ void StatusBar::incomingChanged(const std::optional<IncomingNow>& incoming)
         followSoon();
     } else {
         receiving_ = false;
-        laterProgress_.reset();
         wordsStale_ = false;
         following_.cancel();
+        // The notice ends on where the transfer got to.
+        if (const auto last = std::exchange(laterProgress_, std::nullopt))
+            panel_.progressChanged(last);
         panel_.progressChanged(incoming);
         panel_.endReceiving();
     }

@@ -282,6 +282,37 @@ TEST(StatusBar, ANoticePulsesTheIconUntilAMomentAfterTheLatest)
     EXPECT_EQ(d.bar.drawnIcon()->look, IconState::Look::over);
 }
 
+TEST(StatusBar, AThousandFilesInABurstLayTheWordsOutOnceAnIntervalAndEndOnTheLast)
+{
+    Desk d;
+    const auto step = [](int n) {
+        return IncomingNow{QStringLiteral("plik%1").arg(n), ItemKind::file, n / 1000.0, {}, std::nullopt};
+    };
+    d.bar.incomingChanged(step(0));
+    ASSERT_TRUE(d.bar.arrivalPanel().current());
+    auto& stage = d.bar.arrivalPanel().stage();
+    EXPECT_EQ(stage.title(), u"plik0");
+    int layouts = 0;
+    QObject::connect(&stage, &IconDripStage::wordsChanged, &stage, [&] { ++layouts; });
+    for (int n = 1; n <= 1000; ++n) {
+        d.bar.incomingChanged(step(n));
+        d.bar.refresh(); // the Station changes with every file too
+    }
+    EXPECT_EQ(layouts, 0);
+    d.advance(100ms);
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(stage.title(), u"plik1000");
+    d.advance(300ms);
+    EXPECT_EQ(layouts, 1);
+
+    // The notice ends on the last progress, without waiting for the interval.
+    d.bar.incomingChanged(step(1001));
+    d.bar.incomingChanged(step(1002));
+    EXPECT_EQ(stage.title(), u"plik1001");
+    d.bar.incomingChanged(std::nullopt);
+    EXPECT_EQ(stage.title(), u"plik1002");
+}
+
 TEST(StatusBar, AnOpenMenuSuppressesThePanel)
 {
     Desk d;
