@@ -287,7 +287,7 @@ private:
     ClipboardBatch<Arrival> clipboardBatch_;
     /// inClipboard_ lists the batch, so a batch that grows only appends to it.
     bool inClipboardIsBatch_ = false;
-    /// The batch has grown since it was last written to the clipboard.
+    /// Pending while the batch has grown since the clipboard last got it.
     Timer clipboardWrite_;
     std::optional<Arrival> unannounced_;
     std::map<QUuid, IncomingTransfer> transfers_;

@@ -97,7 +97,6 @@ public:
     /// Whether the menu is on screen. Hidden, it lets the station's changes wait and catches up with
     /// them when shown again; shown, the changes of one turn of the event loop refresh it once.
     void setShown(bool shown);
-    [[nodiscard]] bool shown() const { return shown_; }
 
     static constexpr QLatin1StringView tabs{"tabs"};
     static constexpr QLatin1StringView devicesScreen{"devices"};
