@@ -1,9 +1,11 @@
 #include "agents/CodexProjects.h"
 
-#include <QCollator>
+#include "agents/NaturalOrder.h"
+#include "agents/SessionText.h"
+
+#include <QByteArrayView>
 
 #include <sqlite3.h>
-#include <toml++/toml.h>
 
 #include <fstream>
 #include <sstream>
@@ -37,14 +39,31 @@ std::optional<fs::path> newestDatabase(const fs::path& codexFolder)
     }
     if (names.empty())
         return std::nullopt;
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const NaturalOrder order;
     const QString* newest = &names.front();
     for (const auto& name : names)
-        if (collator.compare(name, *newest) > 0)
+        if (order.compare(name, *newest) > 0)
             newest = &name;
     return codexFolder / newest->toStdString();
+}
+
+// The path of a `[projects."<path>"]` or `[projects.'<path>']` header; nothing for any other header.
+// Of the escapes only \" and \\ are undone, and only between double quotes.
+std::optional<QString> projectKey(QStringView line)
+{
+    for (const QChar quote : {QChar(u'"'), QChar(u'\'')}) {
+        const QString open = QStringLiteral("[projects.") + quote;
+        const QString close = QString(quote) + u']';
+        if (!line.startsWith(open) || !line.endsWith(close) || line.size() <= open.size() + close.size())
+            continue;
+        QString key = line.sliced(open.size(), line.size() - open.size() - close.size()).toString();
+        if (quote == u'"') {
+            key.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+            key.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        }
+        return key;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -52,21 +71,24 @@ std::optional<fs::path> newestDatabase(const fs::path& codexFolder)
 std::vector<QString> trusted(const std::string& configuration)
 {
     std::vector<QString> found;
-    try {
-        const toml::table root = toml::parse(configuration);
-        const toml::table* projects = root["projects"].as_table();
-        if (!projects)
-            return found;
-        for (const auto& [key, value] : *projects) {
-            const toml::table* project = value.as_table();
-            if (!project)
-                continue;
-            const auto level = (*project)["trust_level"].value<std::string_view>();
-            if (level && *level == "trusted" && !key.str().empty())
-                found.push_back(QString::fromUtf8(key.str().data(), qsizetype(key.str().size())));
+    const QByteArrayView bytes(configuration);
+    if (!bytes.isValidUtf8())
+        return found;
+    std::optional<QString> current;
+    for (const auto& raw : SessionText::lines(QString::fromUtf8(bytes))) {
+        const QString line = SessionText::trimmedBlanks(raw);
+        if (line.startsWith(u'[')) {
+            current = projectKey(line);
+            continue;
         }
-    } catch (const toml::parse_error&) {
-        found.clear();
+        if (!current)
+            continue;
+        QString squeezed = line;
+        squeezed.remove(u' ');
+        if (squeezed == u"trust_level=\"trusted\"") {
+            found.push_back(*current);
+            current.reset();
+        }
     }
     return found;
 }

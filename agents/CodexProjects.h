@@ -17,8 +17,8 @@ namespace plivok {
 /// empty answer.
 namespace CodexProjects {
 
-/// Paths of the `[projects."<path>"]` tables whose `trust_level` is "trusted"; empty for a text that is
-/// not TOML.
+/// Paths of the `[projects."<path>"]` tables with a line `trust_level = "trusted"`, read line by line as
+/// the tool writes them, in file order; empty for a text that is not UTF-8.
 [[nodiscard]] std::vector<QString> trusted(const std::string& configuration);
 
 /// When threads last ran in each working folder, from the newest "state_*.sqlite" of `codexFolder`.

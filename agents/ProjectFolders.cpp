@@ -1,9 +1,8 @@
 #include "agents/ProjectFolders.h"
 
 #include "agents/CodexProjects.h"
+#include "agents/NaturalOrder.h"
 #include "base/ReferenceTime.h"
-
-#include <QCollator>
 
 #include <nlohmann/json.hpp>
 
@@ -121,17 +120,15 @@ std::vector<ProjectFolder> merge(const std::vector<Candidate>& candidates, const
             folder.lastUsed = ReferenceTime::from(*date);
         folders.push_back(std::move(folder));
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const NaturalOrder order;
     std::ranges::sort(folders, [&](const ProjectFolder& a, const ProjectFolder& b) {
         if (a.lastUsed && b.lastUsed && a.lastUsed->seconds != b.lastUsed->seconds)
             return a.lastUsed->seconds > b.lastUsed->seconds;
         if (bool(a.lastUsed) != bool(b.lastUsed))
             return bool(a.lastUsed);
         if (!a.lastUsed) {
-            if (const int order = collator.compare(a.name(), b.name()))
-                return order < 0;
+            if (const int byName = order.compare(a.name(), b.name()))
+                return byName < 0;
         }
         return a.path < b.path;
     });

@@ -34,7 +34,7 @@ public:
     /// when nothing opened it: the session has no resume link, or nothing took the link.
     virtual Task<bool> openResume(PlivSession session, bool raise) = 0;
     /// Time since the owner last touched keyboard or pointer; nothing when the desktop does not say.
-    [[nodiscard]] virtual std::optional<Duration> sinceLastInput() const = 0;
+    virtual Task<std::optional<Duration>> sinceLastInput() = 0;
 };
 
 } // namespace plivok

@@ -15,13 +15,11 @@ bool isLineBreak(QChar c)
     return u == u'\n' || u == 0x0B || u == 0x0C || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
+} // namespace
 
 QString trimmedBlanks(QStringView text)
 {
+    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0, end = text.size();
     while (start < end && isBlank(text[start]))
         ++start;
@@ -29,8 +27,6 @@ QString trimmedBlanks(QStringView text)
         --end;
     return text.sliced(start, end - start).toString();
 }
-
-} // namespace
 
 QStringList lines(QStringView text)
 {

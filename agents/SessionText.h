@@ -11,6 +11,9 @@ namespace plivok::SessionText {
 /// The text split at every Unicode line break (CR LF counting as one), empty lines left out.
 [[nodiscard]] QStringList lines(QStringView text);
 
+/// The text without tabs and Unicode space separators at either end; line breaks stay.
+[[nodiscard]] QString trimmedBlanks(QStringView text);
+
 /// A session's title from its prompt: the first non-empty line without control characters and leading
 /// dashes, at most 48 characters ("…" ending a shortened one); "Z iPhone'a" when nothing is left.
 [[nodiscard]] QString sessionName(QStringView prompt);

@@ -127,8 +127,9 @@ Task<void> SessionWatch::handOff()
         if (!added && !open)
             continue;
         if (open) {
-            const bool held = !host_.canResume() || ownerActiveInResumeApp(20s)
-                              || (record.addedToClaudeAt && now - record.addedToClaudeAt->wall() < 300s);
+            bool held = !host_.canResume() || (record.addedToClaudeAt && now - record.addedToClaudeAt->wall() < 300s);
+            if (!held)
+                held = co_await ownerActiveInResumeApp(20s);
             // Recorded only once the app took the session: one that never opened is tried again.
             const bool opened = !held && co_await host_.openResume(record, false);
             if (opened) {
@@ -150,7 +151,7 @@ Task<void> SessionWatch::handOff()
         const auto state = stateOf(record.backgroundID);
         if (state == SessionState::stopped) {
             host_.update(record.backgroundID, [](PlivSession& kept) { kept.handedOff = true; });
-        } else if (state == SessionState::idle && host_.isResumeAppFrontmost() && ownerActiveInResumeApp(60s)) {
+        } else if (state == SessionState::idle && co_await ownerActiveInResumeApp(60s)) {
             if (co_await claude_.stop(record)) {
                 host_.update(record.backgroundID, [](PlivSession& kept) { kept.handedOff = true; });
                 host_.setState(record.backgroundID, SessionState::stopped);
@@ -168,13 +169,13 @@ std::optional<SessionState> SessionWatch::stateOf(const QString& backgroundID) c
     return found->second;
 }
 
-bool SessionWatch::ownerActiveInResumeApp(Duration within) const
+Task<bool> SessionWatch::ownerActiveInResumeApp(Duration within)
 {
     if (!host_.isResumeAppFrontmost())
-        return false;
-    const auto since = host_.sinceLastInput();
+        co_return false;
+    const auto since = co_await host_.sinceLastInput();
     // Unknown counts as active: an opening then waits rather than cut into the owner's typing.
-    return !since || *since < within;
+    co_return !since || *since < within;
 }
 
 } // namespace plivok

@@ -40,7 +40,7 @@ private:
     /// The delay when the listing failed; nothing when the poll works out its own.
     Task<std::optional<Duration>> refreshClaude(std::vector<PlivSession> live);
     [[nodiscard]] std::optional<SessionState> stateOf(const QString& backgroundID) const;
-    [[nodiscard]] bool ownerActiveInResumeApp(Duration within) const;
+    Task<bool> ownerActiveInResumeApp(Duration within);
 
     SessionHost& host_;
     ClaudeCode& claude_;

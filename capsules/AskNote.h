@@ -26,6 +26,15 @@ constexpr auto rawValues(AskWant)
 /// A want of any other name is a request for anything.
 [[nodiscard]] AskWant askWant(std::string_view raw);
 
+/// A want as stored: a text of any other name reads as a request for anything.
+struct AnyAskWant {
+    AskWant read(const Json::Value& value, Json::Reader& reader) const
+    {
+        return askWant(Json::detail::readText(value, reader));
+    }
+    Json::Value write(AskWant want, const Json::Writer&) const { return std::string(rawValue(want)); }
+};
+
 /// How pressing a request is, for the answering side.
 enum class AskUrgency { normal, starred };
 
@@ -57,7 +66,7 @@ struct AskNote {
     static auto json()
     {
         return Json::fields(Json::field("id", &AskNote::id), Json::field("text", &AskNote::text),
-                            Json::field("want", &AskNote::want), Json::field("ttl", &AskNote::ttl),
+                            Json::field("want", &AskNote::want, AnyAskWant{}), Json::field("ttl", &AskNote::ttl),
                             Json::field("seconds", &AskNote::seconds));
     }
 

@@ -11,7 +11,6 @@ find_package(SQLite3 REQUIRED)
 
 pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
-pkg_check_modules(TOMLPLUSPLUS REQUIRED IMPORTED_TARGET tomlplusplus)
 
 if(PLIVOK_TESTS)
     find_package(GTest REQUIRED)

@@ -267,6 +267,7 @@ void Station::open(const QString& link)
     }
     const auto card = DeviceCard::fromUrl(*url);
     if (!card) {
+        syncLog.info("link wizytówki: to nie jest wizytówka");
         exchange_->setMessage(tx("To nie jest wizytówka Plivoka."));
         reveal(Revealer::Screen::people);
         return;

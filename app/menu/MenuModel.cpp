@@ -11,6 +11,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <functional>
 
 namespace plivok {
 
@@ -32,7 +33,8 @@ MenuModel::MenuModel(MenuStation& station, MenuDesktop& desktop, Clock& clock, Q
       station_(station),
       desktop_(desktop),
       clock_(clock),
-      sent_([&desktop](std::filesystem::path file) { return desktop.videoLength(std::move(file)); }, this)
+      sent_([&desktop](std::filesystem::path file) { return desktop.videoLength(std::move(file)); }, this),
+      request_(clock, this)
 {
     station.changed = [this] { stationChanged(); };
     refresh();
@@ -135,17 +137,23 @@ QVariantList MenuModel::agents() const
 
 QVariantList MenuModel::moreEntries() const
 {
-    QVariantList list;
-    const MoreMenu::State state{station_.receiving(), station_.copiesOnArrival(), desktop_.launchesAtLogin()};
-    for (const auto& entry : MoreMenu::entries(state)) {
-        static constexpr const char* kinds[] = {"note", "command", "toggle", "separator"};
-        list.push_back(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(entry.kind)])},
-                                   {QStringLiteral("command"), int(entry.command)},
-                                   {QStringLiteral("text"), entry.text},
-                                   {QStringLiteral("checked"), entry.checked},
-                                   {QStringLiteral("shortcut"), entry.shortcut}});
-    }
-    return list;
+    const MoreMenu::State state{station_.receiving(), station_.copiesOnArrival(), desktop_.launchesAtLogin(),
+                                request_.phones()};
+    static constexpr const char* kinds[] = {"note", "command", "toggle", "separator", "submenu", "header"};
+    const std::function<QVariantList(const std::vector<MoreMenu::Entry>&)> listOf = [&](const auto& entries) {
+        QVariantList list;
+        for (const auto& entry : entries)
+            list.push_back(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(entry.kind)])},
+                                       {QStringLiteral("command"), int(entry.command)},
+                                       {QStringLiteral("text"), entry.text},
+                                       {QStringLiteral("checked"), entry.checked},
+                                       {QStringLiteral("shortcut"), entry.shortcut},
+                                       {QStringLiteral("want"), int(entry.want)},
+                                       {QStringLiteral("phone"), entry.phone},
+                                       {QStringLiteral("entries"), listOf(entry.entries)}});
+        return list;
+    };
+    return listOf(MoreMenu::entries(state));
 }
 
 void MenuModel::setScreen(const QString& screen)
@@ -166,7 +174,7 @@ void MenuModel::setScreen(const QString& screen)
 
 void MenuModel::open(const QString& screen)
 {
-    if (screen == tabs || screen == devicesScreen)
+    if (screen == tabs || screen == devicesScreen || (screen == sendScreen && leavingSend))
         setScreen(screen);
 }
 
@@ -176,6 +184,8 @@ void MenuModel::goBack()
         station_.cancelPendingDevice();
         return;
     }
+    if (screen_ == sendScreen && leavingSend)
+        leavingSend();
     station_.cancelPendingDevice();
     setScreen(tabs);
 }
@@ -288,6 +298,7 @@ void MenuModel::run(int command)
     case MoreMenu::Command::quit:
         quit();
         break;
+    case MoreMenu::Command::ask: // runs through the request, which knows the phone
     case MoreMenu::Command::none:
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/menu/PhoneRequest.h"
 #include "app/menu/SentItems.h"
 #include "base/Clock.h"
 #include "base/Task.h"
@@ -10,9 +11,12 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace plivok {
 
 class MenuDesktop;
+class MenuRequests;
 class MenuStation;
 
 /// The menu popover's content as QML reads it: which screen is shown, what each shows, and what the
@@ -30,6 +34,8 @@ class MenuModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY screenChanged)
 
     Q_PROPERTY(plivok::SentItems* sent READ sent CONSTANT)
+    /// The open request to a phone, hanging as a tag over the main screen.
+    Q_PROPERTY(plivok::PhoneRequest* request READ request CONSTANT)
     Q_PROPERTY(bool hasReceived READ hasReceived NOTIFY changed)
     /// Empty while the listener listens.
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
@@ -43,7 +49,7 @@ class MenuModel : public QObject {
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
     /// [{id, name, gone}] of the paired coding agents.
     Q_PROPERTY(QVariantList agents READ agents NOTIFY changed)
-    /// The "Więcej" menu: [{kind, command, text, checked, shortcut}].
+    /// The "Więcej" menu: [{kind, command, text, checked, shortcut, want, phone, entries}].
     Q_PROPERTY(QVariantList moreEntries READ moreEntries NOTIFY changed)
 
 public:
@@ -58,6 +64,10 @@ public:
     [[nodiscard]] QString shownScreen() const { return deeper() ? screen_ : leaving_; }
     [[nodiscard]] QString title() const;
     [[nodiscard]] SentItems* sent() { return &sent_; }
+    [[nodiscard]] PhoneRequest* request() { return &request_; }
+    /// Who keeps the requests to phones; until then none can be made. It outlives the model, or is
+    /// taken away first with nullptr.
+    void setRequests(MenuRequests* requests) { request_.setKeeper(requests); }
     [[nodiscard]] bool hasReceived() const;
     [[nodiscard]] QString failure() const;
     [[nodiscard]] QVariant incoming() const;
@@ -100,6 +110,10 @@ public:
 
     static constexpr QLatin1StringView tabs{"tabs"};
     static constexpr QLatin1StringView devicesScreen{"devices"};
+    static constexpr QLatin1StringView sendScreen{"send"};
+
+    /// Called when the owner goes back from the send screen.
+    std::function<void()> leavingSend;
 
 signals:
     void screenChanged();
@@ -113,6 +127,7 @@ private:
     MenuDesktop& desktop_;
     Clock& clock_;
     SentItems sent_;
+    PhoneRequest request_;
     QString screen_{tabs};
     QString leaving_;
     Timer leavingClear_;

@@ -2,12 +2,17 @@ import QtQuick
 import Plivok.Ui
 import Plivok.Menu
 
-// A pull-down of entries over the popover: notes, commands, switches with a check mark and
-// separators. Arrows move, Return runs, Escape closes; a click outside closes it too.
+// A pull-down of entries over the popover: notes, commands, switches with a check mark, separators,
+// section headers and submenus, which open in its place under a row that leads back. Arrows move,
+// Return runs, Right opens a submenu and Left leaves it, Escape steps back or closes; a click outside
+// closes it too.
 FocusScope {
     id: panel
-    /// [{kind: "note" | "command" | "toggle" | "separator", text, checked, shortcut, enabled}]
+    /// [{kind: "note" | "command" | "toggle" | "separator" | "header" | "submenu", text, checked,
+    /// shortcut, enabled, entries}]; a submenu's `entries` are of the same form.
     property var entries: []
+    /// The lists left for the submenus opened, innermost last.
+    property var trail: []
     property bool shown: false
     /// What assistive tools call the menu.
     property string title
@@ -29,7 +34,7 @@ FocusScope {
 
     function usable(i) {
         const entry = entries[i]
-        return entry && (entry.kind === "command" || entry.kind === "toggle") && entry.enabled !== false
+        return entry && ["command", "toggle", "submenu", "back"].includes(entry.kind) && entry.enabled !== false
     }
     function step(by) {
         let i = current
@@ -44,10 +49,35 @@ FocusScope {
     function run(i) {
         if (!usable(i))
             return
-        panel.triggered(i)
+        if (entries[i].kind === "submenu")
+            enter(i)
+        else if (entries[i].kind === "back")
+            leave()
+        else
+            panel.triggered(i)
+    }
+    function enter(i) {
+        const entry = entries[i]
+        if (!entry || entry.kind !== "submenu")
+            return
+        trail = trail.concat([entries])
+        entries = [{ kind: "back", text: entry.text }].concat(entry.entries)
+        current = 0
+    }
+    /// Back to the list the open submenu came from; false when none is open.
+    function leave() {
+        if (trail.length === 0)
+            return false
+        const from = trail[trail.length - 1]
+        trail = trail.slice(0, trail.length - 1)
+        const back = entries.length > 0 ? entries[0].text : ""
+        entries = from
+        current = from.findIndex(entry => entry.kind === "submenu" && entry.text === back)
+        return true
     }
     onShownChanged: {
         current = -1
+        trail = []
         if (shown)
             forceActiveFocus()
     }
@@ -59,7 +89,9 @@ FocusScope {
     Keys.onReturnPressed: run(current)
     Keys.onEnterPressed: run(current)
     Keys.onSpacePressed: run(current)
-    Keys.onEscapePressed: panel.dismissed()
+    Keys.onRightPressed: enter(current)
+    Keys.onLeftPressed: leave()
+    Keys.onEscapePressed: if (!leave()) panel.dismissed()
 
     SoftShadow {
         anchors.fill: parent
@@ -92,12 +124,15 @@ FocusScope {
                 required property var modelData
                 required property int index
                 readonly property bool separator: modelData.kind === "separator"
+                readonly property bool header: modelData.kind === "header"
+                readonly property bool back: modelData.kind === "back"
                 readonly property bool active: panel.usable(index)
                 readonly property bool lit: active && (panel.current === index || hover.containsMouse)
                 width: list.width
-                height: separator ? 9 : words.implicitHeight + 10
+                height: separator ? 9 : words.implicitHeight + (header ? 8 : 10)
                 Accessible.role: separator ? Accessible.Separator
-                                           : (modelData.kind === "toggle" ? Accessible.CheckBox : Accessible.MenuItem)
+                                 : header ? Accessible.StaticText
+                                 : (modelData.kind === "toggle" ? Accessible.CheckBox : Accessible.MenuItem)
                 Accessible.name: modelData.text || ""
                 Accessible.checkable: modelData.kind === "toggle"
                 Accessible.checked: modelData.checked === true
@@ -118,6 +153,26 @@ FocusScope {
                     color: Qt.rgba(1, 1, 1, 0.1)
                 }
                 Symbol {
+                    visible: line.back
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.left"
+                    size: 11
+                    weight: Font.DemiBold
+                    color: "white"
+                }
+                Symbol {
+                    visible: line.modelData.kind === "submenu"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.left"
+                    size: 11
+                    weight: Font.DemiBold
+                    color: Paper.secondary
+                    rotation: 180
+                }
+                Symbol {
                     visible: line.modelData.kind === "toggle" && line.modelData.checked === true
                     x: 8
                     anchors.verticalCenter: parent.verticalCenter
@@ -129,12 +184,14 @@ FocusScope {
                 PlainLabel {
                     id: words
                     visible: !line.separator
-                    x: 26
-                    width: parent.width - x - (keys.visible ? keys.implicitWidth + 14 : 8)
+                    x: line.header ? 10 : 26
+                    width: parent.width - x - (keys.visible ? keys.implicitWidth + 14
+                                               : line.modelData.kind === "submenu" ? 26 : 8)
                     anchors.verticalCenter: parent.verticalCenter
                     text: line.modelData.text || ""
-                    font.pixelSize: 13
-                    color: line.modelData.kind === "note" ? Paper.secondary : "white"
+                    font.pixelSize: line.header ? 11 : 13
+                    font.weight: line.header || line.back ? Font.DemiBold : Font.Normal
+                    color: line.modelData.kind === "note" || line.header ? Paper.secondary : "white"
                     wrapMode: Text.Wrap
                 }
                 PlainLabel {

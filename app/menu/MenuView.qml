@@ -9,6 +9,8 @@ import Plivok.Menu
 FocusScope {
     id: view
     property MenuModel menu: null
+    /// The send screen's model; without one there is no send screen and no send button.
+    property SendPanel send: null
     property MenuWindow window: null
     /// Without a compositor the corners are painted, so the popover is square.
     property bool rounded: true
@@ -23,8 +25,14 @@ FocusScope {
 
     function openMore() {
         overlay.present(view.menu.moreEntries, more.mapToItem(view, more.width, more.height + 4).x - 236,
-                        more.mapToItem(view, 0, more.height + 4).y, entry => view.menu.run(entry.command), true,
+                        more.mapToItem(view, 0, more.height + 4).y, entry => view.runMore(entry), true,
                         tx("Więcej"))
+    }
+    function runMore(entry) {
+        if (entry.phone)
+            view.menu.request.ask(entry.phone, entry.want)
+        else
+            view.menu.run(entry.command)
     }
     function showContext(target, x, y, entries, act) {
         const at = target.mapToItem(view, x, y)
@@ -96,8 +104,38 @@ FocusScope {
                 onChosen: view.menu.chooseTab()
             }
             Item {
-                width: header.width - tabs.width - more.width - 2 * header.spacing
+                width: header.width - tabs.width - more.width - (sendButton.visible ? sendButton.width + header.spacing : 0)
+                       - 2 * header.spacing
                 height: 1
+            }
+            KeyButton {
+                id: sendButton
+                visible: view.send !== null
+                enabled: view.send !== null && view.send.canSend
+                opacity: enabled ? 1 : 0.4
+                anchors.verticalCenter: parent.verticalCenter
+                width: 26
+                height: 26
+                name: sendTip.text
+                ringRadius: 6
+                onPressed: view.send.chooseFiles()
+                HeaderIcon {
+                    anchors.fill: parent
+                    symbol: "paperplane"
+                }
+                MouseArea {
+                    id: sendHover
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: view.send.chooseFiles()
+                }
+                HoverTip {
+                    id: sendTip
+                    x: sendButton.width - width
+                    y: sendButton.height + 4
+                    hovering: sendHover.containsMouse && !overlay.shown
+                    text: view.send && view.send.canSend ? tx("Wyślij pliki") : tx("Otwórz Plivok na iPhonie przy tym Macu")
+                }
             }
             KeyButton {
                 id: more
@@ -137,6 +175,30 @@ FocusScope {
                 onRetry: view.menu.retry()
             }
             Item { width: 1; height: 10 }
+        }
+
+        // The open request to a phone; a new request is a new tag, let down afresh.
+        Item {
+            id: tagBlock
+            readonly property var request: view.menu ? view.menu.request : null
+            readonly property bool shown: request !== null && request.shown
+            // Changes only with the request, not with its phase, so a tag stays itself while it moves.
+            readonly property string tagId: shown ? request.id : ""
+            readonly property var reflow: TagLayout.reflow(Paper.reduceMotion)
+            width: 292
+            height: shown ? TagLayout.cardHeight + TagLayout.gapAfter : 0
+            z: 1
+            Behavior on height {
+                enabled: view.window !== null && view.window.settled
+                NumberAnimation { duration: tagBlock.reflow.duration; easing: tagBlock.reflow.curve }
+            }
+            Repeater {
+                model: tagBlock.tagId !== "" ? [tagBlock.tagId] : []
+                RequestTag {
+                    width: 292
+                    request: tagBlock.request
+                }
+            }
         }
 
         Column {
@@ -250,7 +312,8 @@ FocusScope {
                 }
                 PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: view.menu ? view.menu.title : ""
+                    text: view.menu && view.menu.shownScreen === "send" && view.send ? view.send.title
+                          : view.menu ? view.menu.title : ""
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
@@ -288,6 +351,28 @@ FocusScope {
             onAgentMenu: (row, x, y) => view.showContext(row, x, y,
                 [{ kind: "command", text: tx("Odłącz"), act: () => row.disconnectClick() }], entry => entry.act())
         }
+        SendView {
+            visible: view.send !== null && view.menu !== null && view.menu.shownScreen === "send"
+            send: view.send
+            onShipmentMenu: (target, x, y, id) => view.showContext(target, x, y,
+                [{ kind: "command", text: tx("Usuń z listy"), act: () => view.send.remove(id) }], entry => entry.act())
+        }
+    }
+
+    // Something the send intake can read is dragged over the menu: a white frame says it may land.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 4
+        visible: drops.targeted
+        radius: 12
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(1, 1, 1, 0.5)
+    }
+    PlivArea {
+        id: drops
+        anchors.fill: parent
+        destination: view.send ? view.send.drop : null
     }
 
     // A click anywhere outside the open pull-down closes it.

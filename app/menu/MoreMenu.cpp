@@ -1,5 +1,6 @@
 #include "app/menu/MoreMenu.h"
 
+#include "base/Base64Url.h"
 #include "base/Strings.h"
 
 #include <QKeySequence>
@@ -9,6 +10,33 @@ namespace plivok {
 QString MoreMenu::openThePhoneHint()
 {
     return tx("Otwórz Plivok na iPhonie przy tym Macu");
+}
+
+QString MoreMenu::phoneID(const DeviceCard& phone)
+{
+    return Base64Url::encode(std::span<const std::uint8_t>(phone.pub));
+}
+
+MoreMenu::Entry MoreMenu::fromPhone(const std::vector<DeviceCard>& phones)
+{
+    const std::pair<AskWant, QString> wants[] = {
+        {AskWant::photo, tx("Zdjęcie")},
+        {AskWant::video, tx("Film")},
+        {AskWant::file, tx("Plik")},
+        {AskWant::text, tx("Tekst")},
+    };
+    Entry menu{Entry::Kind::submenu, Command::none, tx("Z telefonu")};
+    for (const auto& phone : phones) {
+        if (phones.size() > 1)
+            menu.entries.push_back({Entry::Kind::header, Command::none, phone.name});
+        for (const auto& [want, text] : wants) {
+            Entry entry{Entry::Kind::command, Command::ask, text};
+            entry.want = want;
+            entry.phone = phoneID(phone);
+            menu.entries.push_back(std::move(entry));
+        }
+    }
+    return menu;
 }
 
 std::vector<MoreMenu::Entry> MoreMenu::entries(const State& state)
@@ -21,8 +49,10 @@ std::vector<MoreMenu::Entry> MoreMenu::entries(const State& state)
         list.push_back({Kind::note, Command::none, openThePhoneHint()});
         list.push_back(separator);
     }
-    // Requests to a phone for a photo, a video, a file or a text get their submenu here, followed by
-    // a separator, once this computer can ask its phones.
+    if (!state.phones.empty()) {
+        list.push_back(fromPhone(state.phones));
+        list.push_back(separator);
+    }
     list.push_back({Kind::command, Command::openDownloads, tx("Otwórz Pobrane")});
     list.push_back({Kind::command, Command::devices, tx("Urządzenia…")});
     list.push_back(separator);

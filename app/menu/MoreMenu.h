@@ -1,5 +1,8 @@
 #pragma once
 
+#include "capsules/AskNote.h"
+#include "kit/identity/DeviceCard.h"
+
 #include <QString>
 
 #include <vector>
@@ -9,16 +12,21 @@ namespace plivok {
 /// The entries of the "Więcej" menu, in order, from the values they depend on.
 class MoreMenu {
 public:
-    enum class Command { none, openDownloads, devices, copiesOnArrival, launchAtLogin, quit };
+    enum class Command { none, openDownloads, devices, copiesOnArrival, launchAtLogin, quit, ask };
 
     struct Entry {
-        enum class Kind { note, command, toggle, separator };
+        enum class Kind { note, command, toggle, separator, submenu, header };
         Kind kind = Kind::command;
         Command command = Command::none;
         QString text;
         bool checked = false;
         /// The keys that run it from anywhere in the menu, as the desktop writes them.
         QString shortcut;
+        /// What an `ask` entry asks for, and of which phone: its key in base64url.
+        AskWant want = AskWant::any;
+        QString phone;
+        /// A submenu's entries.
+        std::vector<Entry> entries;
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
@@ -27,11 +35,18 @@ public:
         bool receiving = false;
         bool copiesOnArrival = true;
         bool launchAtLogin = false;
+        /// The phones that can be asked for something, in their order.
+        std::vector<DeviceCard> phones;
     };
 
     [[nodiscard]] static std::vector<Entry> entries(const State& state);
     /// The line that says what to do while nothing can be sent or received over the internet.
     [[nodiscard]] static QString openThePhoneHint();
+    /// The submenu that asks the phones for a photo, a video, a file or a text: one phone's entries
+    /// stand in it directly, several phones each have a section under their name.
+    [[nodiscard]] static Entry fromPhone(const std::vector<DeviceCard>& phones);
+    /// The key by which an `ask` entry names its phone.
+    [[nodiscard]] static QString phoneID(const DeviceCard& phone);
 };
 
 } // namespace plivok

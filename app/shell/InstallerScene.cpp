@@ -153,9 +153,17 @@ Task<void> InstallerScene::fly()
     const QRectF card{QPointF(window_->position()) + cardOffset, cardSize};
     const auto target = item_ && item_->geometry() ? QRectF(*item_->geometry()) : fallbackTarget(screen->geometry());
 
-    // A full-screen layer over everything needs a compositor to be see-through; without one, and when
-    // motion is reduced, the card just goes.
-    if (services_.reduceMotion || !FloatingPanel::compositing()) {
+    // A retry flies anew.
+    flightPanel_.reset();
+    flightStage_.reset();
+    flightWindow_.reset();
+    // A full-screen layer over everything needs a compositor to be see-through; without one, when
+    // motion is reduced, and when the card's picture cannot be made, the card just goes.
+    if (!services_.reduceMotion && FloatingPanel::compositing())
+        flightStage_ = load(
+            services_.engine, "InstallFlight",
+            {{QStringLiteral("replaces"), model_->replaces()}, {QStringLiteral("downgrade"), model_->downgrade()}});
+    if (!flightStage_) {
         model_->setVisible(false);
         co_await services_.clock.sleep(250ms);
         panel_->hide();
@@ -172,11 +180,6 @@ Task<void> InstallerScene::fly()
     flightWindow_->setColor(Qt::transparent);
     flightWindow_->resize(area.size().toSize());
     flightPanel_ = std::make_unique<FloatingPanel>(*flightWindow_, FloatingPanel::Keys::never);
-    flightStage_ =
-        load(services_.engine, "InstallFlight",
-             {{QStringLiteral("replaces"), model_->replaces()}, {QStringLiteral("downgrade"), model_->downgrade()}});
-    if (!flightStage_)
-        co_return;
     flightStage_->setParentItem(flightWindow_->contentItem());
     flightStage_->setSize(area.size());
     const auto from = card.center() - area.topLeft();

@@ -3,8 +3,9 @@ import Plivok.Ui
 import Plivok.Welcome
 
 // The installer's window: the card over the deck of paper, 150 below the top edge. The card leaves at
-// once when the flight takes its picture; the deck fades out behind it.
-Item {
+// once when the flight takes its picture; the deck fades out behind it. The stage is a focus scope, so
+// the keyboard it is given reaches the card: Return installs there, and Escape comes back up here.
+FocusScope {
     id: stage
     /// mode, message, visible, replaces, downgrade: the installer's model or a plain object of them.
     property var model

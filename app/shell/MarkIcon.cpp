@@ -1,52 +1,48 @@
 #include "app/shell/MarkIcon.h"
 
-#include "app/ui/SymbolImage.h"
+#include "app/statusbar/StatusIcon.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plivok {
 
 namespace {
 
-constexpr int side = 36; // 18 points at twice the density, which trays scale down as they need
-
-QIcon draw(double fill, bool solid)
+// The same drawing as the application's own icon, so that the one the installed copy shows takes the
+// temporary one's place without a jump.
+QIcon draw(std::optional<double> fill)
 {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer mark(SymbolImage::drawing(QStringLiteral("mark"), 400, Qt::black));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (solid) {
-        mark.render(&painter, QRectF(0, 0, side, side));
-    } else {
-        painter.setOpacity(0.35);
-        mark.render(&painter, QRectF(0, 0, side, side));
-        const double part = std::clamp(fill, 0.0, 1.0);
-        if (part > 0) {
-            painter.setOpacity(1);
-            painter.setClipRect(QRectF(0, side * (1 - part), side, side * part));
-            mark.render(&painter, QRectF(0, 0, side, side));
-        }
+    const auto ink = QGuiApplication::palette().color(QPalette::WindowText);
+    QIcon icon;
+    for (const double scale : {1.0, 2.0}) {
+        const int pixels = int(std::lround(StatusIcon::side * scale));
+        QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(scale);
+        QPainter painter(&image);
+        StatusIcon::draw(painter, QRectF(0, 0, StatusIcon::side, StatusIcon::side), ink, true, false, fill);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
     }
-    painter.end();
-    return QIcon(QPixmap::fromImage(image));
+    return icon;
 }
 
 } // namespace
 
 QIcon MarkIcon::outlined(double fill)
 {
-    return draw(fill, false);
+    return draw(std::clamp(std::isfinite(fill) ? fill : 0.0, 0.0, 1.0));
 }
 
 QIcon MarkIcon::solid()
 {
-    return draw(0, true);
+    return draw(std::nullopt);
 }
 
 } // namespace plivok

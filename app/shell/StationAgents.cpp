@@ -3,11 +3,14 @@
 #include "agents/SessionError.h"
 #include "app/hub/SessionControl.h"
 
+#include <algorithm>
+
 namespace plivok {
 
 StationAgents::StationAgents(Parts parts)
     : station_(parts.station),
       desktop_(parts.desktop),
+      idle_(parts.idle),
       sessions_({.places = std::move(parts.places),
                  .runner = parts.runner,
                  .clock = parts.clock,
@@ -130,9 +133,15 @@ Task<bool> StationAgents::openResume(PlivSession session, bool raise)
     co_return co_await desktop_->openLink(*link, raise);
 }
 
-std::optional<Duration> StationAgents::sinceLastInput() const
+Task<std::optional<Duration>> StationAgents::sinceLastInput()
 {
-    return std::nullopt; // this desktop layer does not tell it yet
+    if (!idle_)
+        co_return std::nullopt;
+    const auto seconds = co_await idle_->seconds();
+    if (!seconds || !(*seconds >= 0))
+        co_return std::nullopt;
+    // Capped well inside what a Duration holds; beyond a day it makes no difference here.
+    co_return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(std::min(*seconds, 86'400.0)));
 }
 
 } // namespace plivok

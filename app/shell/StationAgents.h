@@ -4,6 +4,7 @@
 #include "agents/SessionHost.h"
 #include "app/hub/Station.h"
 #include "app/hub/StationPorts.h"
+#include "platform/IdleTime.h"
 
 namespace plivok {
 
@@ -18,6 +19,8 @@ public:
         Clock& clock;
         DesktopHandlers* desktop = nullptr;
         const AgentDrop* drop = nullptr;
+        /// Says how long the owner has been away from keyboard and pointer; without it nobody knows.
+        IdleTime* idle = nullptr;
     };
 
     explicit StationAgents(Parts parts);
@@ -40,10 +43,11 @@ private:
     [[nodiscard]] bool isResumeAppFrontmost() const override;
     [[nodiscard]] bool canResume() const override;
     Task<bool> openResume(PlivSession session, bool raise) override;
-    [[nodiscard]] std::optional<Duration> sinceLastInput() const override;
+    Task<std::optional<Duration>> sinceLastInput() override;
 
     Station& station_;
     DesktopHandlers* desktop_;
+    IdleTime* idle_;
     CodingSessions sessions_;
 };
 

@@ -54,6 +54,7 @@ StationHub::StationHub(Parts parts)
     });
     station_->setDesktop(parts.desktop.handlers);
     station_->setLoginStart(parts.desktop.login);
+    agentBook_ = std::make_unique<SharedAgentBook>(*shared_, folders.support(), parts.http, parts.clock);
     postbox_ = std::make_unique<Postbox>(Postbox::Parts{
         .settings = *settings_,
         .secrets = *keys_,
@@ -65,15 +66,58 @@ StationHub::StationHub(Parts parts)
         .macName = macName,
         .power = nullptr,
         .sanitizer = std::move(parts.sanitizer),
-        .agents = nullptr,
+        .agents = agentBook_.get(),
     });
     station_->setRelay(postbox_.get());
+    exchange_ = std::make_unique<StationCardExchange>(StationCardExchange::Parts{
+        .postbox = *postbox_,
+        .secrets = *keys_,
+        .http = parts.http,
+        .clock = parts.clock,
+        .ownCards = [station = station_.get()] { return station->confirmedCards(); },
+    });
+    station_->setCardExchange(exchange_.get());
+    capsules_ = std::make_unique<StationCapsules>(StationCapsules::Parts{
+        .station = *station_,
+        .postbox = *postbox_,
+        .clock = parts.clock,
+        .support = folders.support(),
+        .scratch = folders.temporary(),
+    });
+
+    // The Outbox sends to the owner's confirmed devices; agents found gone are not recorded here yet.
+    outboxPostbox_ =
+        std::make_unique<PostboxOutbox>(*postbox_, [station = station_.get()] { return station->confirmedCards(); });
+    outbox_ = std::make_unique<Outbox>(Outbox::Parts{
+        .postbox = *outboxPostbox_,
+        .clock = parts.clock,
+        .under = folders.temporary(),
+        .scripts = &scripts_,
+        .png = std::move(parts.png),
+        .jpeg = std::move(parts.jpeg),
+    });
+    // The shipments' texts follow the uploads' progress.
+    postboxBefore_ = std::move(postbox_->changed);
+    postbox_->changed = [this](Postbox::Field field) {
+        if (field == Postbox::Field::uploads)
+            outbox_->noteUploadProgress();
+        if (postboxBefore_)
+            postboxBefore_(field);
+    };
 }
 
 StationHub::~StationHub()
 {
-    // The Station holds the Postbox as its relay side: it goes first.
+    // The Outbox and the card exchange lean on the Postbox and the Station: they go first. The Station
+    // holds the capsules and the Postbox as its relay side; then it goes, then the capsules, which send
+    // through the Postbox, and the Postbox last.
+    postbox_->changed = std::move(postboxBefore_);
+    outbox_.reset();
+    outboxPostbox_.reset();
+    station_->setCardExchange(nullptr);
+    exchange_.reset();
     station_.reset();
+    capsules_.reset();
     postbox_.reset();
 }
 

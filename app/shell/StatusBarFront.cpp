@@ -2,9 +2,14 @@
 
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
+#include "app/send/Outbox.h"
+#include "app/shell/SendFilePicker.h"
 #include "app/shell/WelcomeFront.h"
 #include "app/statusbar/ClipboardWriter.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 namespace plivok {
@@ -33,13 +38,15 @@ private:
 
 StatusBarFront::StatusBarFront(Parts parts)
     : station_(parts.station),
+      postbox_(parts.postbox),
       desktop_({.opener = parts.opener,
                 .actions = parts.station.systemActions(),
                 .media = parts.media,
                 .downloads = parts.downloads}),
       menuStation_(parts.station, parts.clipboard, parts.postbox),
       popover_(parts.engine, menuStation_, desktop_, parts.clock),
-      menu_(std::make_unique<PopoverMenu>(popover_))
+      menu_(std::make_unique<PopoverMenu>(popover_)),
+      outbox_(parts.outbox)
 {
     bar_ = std::make_unique<StatusBar>(StatusBar::Parts{
         .station = parts.station,
@@ -50,13 +57,67 @@ StatusBarFront::StatusBarFront(Parts parts)
         .downloads = parts.downloads,
         .previews = std::move(parts.previews),
         .reduceMotion = [reduce = parts.reduceMotion] { return reduce; },
-        .paste = {},
+        .paste = [this] { return paste(); },
         .hidden = parts.hidden,
     });
     changes_ = parts.station.changed.listen([this] { bar_->refresh(); });
+    canSend_ = std::move(parts.canSend);
+    if (!outbox_)
+        return;
+
+    const auto showSend = [this] { station_.reveal(Revealer::Screen::send); };
+    sendSource_ = std::make_unique<OutboxSource>(*outbox_);
+    send_ = std::make_unique<SendPanel>(SendPanel::Parts{
+        .source = *sendSource_,
+        .canSend = [this] { return canSend(); },
+        .chooseFiles = SendFilePicker::choose,
+        .reveal = showSend,
+    });
+    if (auto* content = popover_.content())
+        content->setProperty("send", QVariant::fromValue(send_.get()));
+    popover_.model().leavingSend = [this] { send_->leave(); };
+    // The relay is asked about the shipments only while the owner can see them.
+    QObject::connect(&popover_, &MenuPopover::openChanged, send_.get(),
+                     [outbox = outbox_](bool open) { outbox->setVisible(open); });
+    drops_ = std::make_unique<IconDrops>(IconDrops::Parts{
+        .bar = *bar_, .outbox = *outbox_, .engine = parts.engine, .clock = parts.clock, .showSend = showSend});
+    if (postbox_) {
+        postboxBefore_ = std::move(postbox_->changed);
+        postbox_->changed = [this](Postbox::Field field) {
+            if (field != Postbox::Field::uploads && field != Postbox::Field::incoming)
+                send_->refresh();
+            if (postboxBefore_)
+                postboxBefore_(field);
+        };
+    }
 }
 
-StatusBarFront::~StatusBarFront() = default;
+StatusBarFront::~StatusBarFront()
+{
+    // Joined the Postbox's change call after the menu did: gives it back first.
+    if (postbox_ && send_)
+        postbox_->changed = std::move(postboxBefore_);
+    drops_.reset();
+}
+
+bool StatusBarFront::canSend() const
+{
+    if (canSend_)
+        return canSend_();
+    if (!postbox_ || !postbox_->sender())
+        return false;
+    const auto card = postbox_->deviceCard();
+    return card && card->canReceive();
+}
+
+bool StatusBarFront::paste()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!outbox_ || !data || !outbox_->take(Pasteboard::of(*data)))
+        return false;
+    station_.reveal(Revealer::Screen::send);
+    return true;
+}
 
 void StatusBarFront::setItemVisible(bool visible)
 {
@@ -83,7 +144,17 @@ std::optional<QRect> StatusBarFront::iconFrame() const
 
 void StatusBarFront::reveal(Revealer::Screen screen)
 {
-    popover_.showScreen(screen == Revealer::Screen::devices ? QStringLiteral("devices") : QStringLiteral("tabs"));
+    switch (screen) {
+    case Revealer::Screen::devices:
+        popover_.showScreen(QString(MenuModel::devicesScreen));
+        break;
+    case Revealer::Screen::send:
+        popover_.showScreen(QString(send_ ? MenuModel::sendScreen : MenuModel::tabs));
+        break;
+    default:
+        popover_.showScreen(QString(MenuModel::tabs));
+        break;
+    }
     bar_->openPopover();
 }
 

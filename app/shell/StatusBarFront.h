@@ -3,8 +3,10 @@
 #include "app/hub/StationPorts.h"
 #include "app/menu/DesktopMenu.h"
 #include "app/menu/MenuPopover.h"
+#include "app/menu/SendPanel.h"
 #include "app/menu/StationMenu.h"
 #include "app/shell/ShellPorts.h"
+#include "app/statusbar/IconDrops.h"
 #include "app/statusbar/StatusBar.h"
 #include "base/Listeners.h"
 
@@ -30,6 +32,10 @@ public:
         Station& station;
         /// Its mailbox being read is what the menu says of receiving over the internet; may be null.
         Postbox* postbox = nullptr;
+        /// What the owner sends; without one there is no send screen, and nothing is taken by drops.
+        Outbox* outbox = nullptr;
+        /// Whether this computer can send at all; without it, from the Postbox's sender and card.
+        std::function<bool()> canSend;
         Clock& clock;
         /// Has the shared controls installed; outlives this.
         QQmlEngine& engine;
@@ -58,16 +64,29 @@ public:
 
     [[nodiscard]] StatusBar& bar() { return *bar_; }
     [[nodiscard]] MenuPopover& popover() { return popover_; }
+    [[nodiscard]] SendPanel* sendPanel() { return send_.get(); }
+    [[nodiscard]] IconDrops* drops() { return drops_.get(); }
 
 private:
     class PopoverMenu;
 
+    /// Ctrl+V in the menu: the clipboard to the Outbox, and the send screen when it took something.
+    bool paste();
+    [[nodiscard]] bool canSend() const;
+
     Station& station_;
+    Postbox* postbox_;
     DesktopMenu desktop_;
     StationMenu menuStation_;
     MenuPopover popover_;
     std::unique_ptr<PopoverMenu> menu_;
     std::unique_ptr<StatusBar> bar_;
+    Outbox* outbox_;
+    std::unique_ptr<OutboxSource> sendSource_;
+    std::unique_ptr<SendPanel> send_;
+    std::unique_ptr<IconDrops> drops_;
+    std::function<void(Postbox::Field)> postboxBefore_;
+    std::function<bool()> canSend_;
     Listeners<>::Subscription changes_;
 };
 

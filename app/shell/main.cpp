@@ -4,6 +4,7 @@
 #include "app/shell/AutostartLoginStart.h"
 #include "app/shell/DesktopConfirmations.h"
 #include "app/shell/DesktopHandlersOnOpener.h"
+#include "app/shell/InboxDrop.h"
 #include "app/shell/Installer.h"
 #include "app/shell/InstallerScene.h"
 #include "app/shell/MotionPreference.h"
@@ -20,6 +21,7 @@
 #include "base/Log.h"
 #include "kit/media/MediaHelper.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/DesktopIdleTime.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
@@ -142,7 +144,9 @@ int main(int argc, char** argv)
     ProcessRunner helperRunner{clock};
     MediaHelper media{helperRunner, MediaHelper::besideThisProgram(),
                       Folders::ensurePrivate(folders.temporary() / "media")};
-    auto previews = std::make_shared<MediaPreviews>(media);
+    // Documents show the pictures that the desktop's file managers keep of them.
+    auto previews =
+        std::make_shared<MediaPreviews>(media, DesktopThumbnails{xdg("XDG_CACHE_HOME", home, ".cache") / "thumbnails"});
     const UiEnvironment::Services ui{.clock = &clock, .previews = previews, .reduceMotion = reduceMotion};
     QQmlEngine engine;
     ShellQml::install(engine, ui);
@@ -157,6 +161,9 @@ int main(int argc, char** argv)
     AutostartLoginStart loginStart{Autostart{configHome}, thisProgram(running), running ? running->icon() : fs::path()};
     CurlHttpClient http{clock};
     StationHub* hubRef = nullptr;
+    DesktopIdleTime idleTime;
+    // Things handed over for the next Claude Code session wait here for its hook.
+    const InboxDrop inbox{folders.support() / "Claude"};
     // Plugged into the Station, so made before it and gone after it.
     std::unique_ptr<StationAgents> agents;
     StatusBarFront* barRef = nullptr;
@@ -182,6 +189,11 @@ int main(int argc, char** argv)
                 .keychainGroup = bundleVersion ? std::optional(bundleVersion->keychainGroup) : std::nullopt,
                 .sanitizer = [&media](ShareSource source,
                                       fs::path folder) { return media.sanitize(std::move(source), std::move(folder)); },
+                .png = [&media](QByteArray picture) { return media.png(std::move(picture)); },
+                .jpeg =
+                    [&media](fs::path file, QString name, fs::path folder) {
+                        return media.convertToJPEG(std::move(file), name, std::move(folder));
+                    },
                 .desktop = {.clipboard = &clipboard,
                             .confirmations = &confirmations,
                             .revealer = &revealer,
@@ -198,6 +210,8 @@ int main(int argc, char** argv)
                 .runner = runner,
                 .clock = clock,
                 .desktop = &handlers,
+                .drop = &inbox,
+                .idle = &idleTime,
             });
             hub->station().setAgents(agents.get());
             return hub;
@@ -206,6 +220,7 @@ int main(int argc, char** argv)
             auto bar = std::make_unique<StatusBarFront>(StatusBarFront::Parts{
                 .station = hubRef->station(),
                 .postbox = &hubRef->postbox(),
+                .outbox = &hubRef->outbox(),
                 .clock = clock,
                 .engine = engine,
                 .clipboard = clipboard,

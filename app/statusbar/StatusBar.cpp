@@ -61,6 +61,8 @@ StatusBar::StatusBar(Parts parts, QObject* parent)
         showNotice({ParcelNotice{parcel.first, parcel.count, parcel.sender, parcel.inClipboard}});
     };
     station_.onNoSpace = [this](const ReceiveShortfall& shortfall) { showNotice({shortfall}); };
+    station_.onSession = [this](const PlivSession& session) { showNotice({session}); };
+    station_.onSessionFailed = [this](const QString& reason) { showNotice({Notice::SessionFailed{reason}}); };
     incoming_ = station_.onIncomingChange.listen(
         [this](const std::optional<IncomingNow>& incoming) { incomingChanged(incoming); });
 
@@ -74,6 +76,8 @@ StatusBar::~StatusBar()
     station_.onArrival = nullptr;
     station_.onParcel = nullptr;
     station_.onNoSpace = nullptr;
+    station_.onSession = nullptr;
+    station_.onSessionFailed = nullptr;
 }
 
 IconState StatusBar::chosenIcon() const

@@ -7,13 +7,15 @@ namespace plivok {
 
 Task<std::optional<QImage>> MediaPreviews::preview(std::filesystem::path file, int pixels)
 {
-    const auto jpeg = co_await helper_.preview(std::move(file), pixels);
-    if (!jpeg)
+    if (const auto jpeg = co_await helper_.preview(file, pixels)) {
+        auto image = co_await offThread([bytes = *jpeg] { return QImage::fromData(bytes, "JPEG"); });
+        if (!image.isNull())
+            co_return image;
+    }
+    if (!desktop_)
         co_return std::nullopt;
-    auto image = co_await offThread([bytes = *jpeg] { return QImage::fromData(bytes, "JPEG"); });
-    if (image.isNull())
-        co_return std::nullopt;
-    co_return image;
+    co_return co_await offThread(
+        [desktop = *desktop_, file = std::move(file), pixels] { return desktop.find(file, pixels); });
 }
 
 } // namespace plivok

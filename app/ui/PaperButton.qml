@@ -2,7 +2,8 @@ import QtQuick
 import Plivok.Ui
 
 // The two buttons of the paper cards: "ink", a dark capsule for the way forward, and "quiet", its
-// plain text companion. A press dims and shrinks it a little on the press spring.
+// plain text companion. A press dims and shrinks it a little on the press spring. Tab reaches it, and
+// Space or Return presses the one that has the focus.
 Item {
     id: button
     property string text
@@ -19,9 +20,26 @@ Item {
     Behavior on scale { PaperAnimation { spring: Paper.press } }
     Behavior on opacity { PaperAnimation { spring: Paper.press } }
 
+    activeFocusOnTab: true
+    Keys.onSpacePressed: if (enabled) button.clicked()
+    Keys.onReturnPressed: if (enabled) button.clicked()
+    Keys.onEnterPressed: if (enabled) button.clicked()
+
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.focusable: true
     Accessible.onPressAction: if (enabled) button.clicked()
+
+    // The focus ring, clear of the capsule so that it shows on the dark button as on the plain one.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -4
+        radius: height / 2
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(Paper.ink.r, Paper.ink.g, Paper.ink.b, 0.45)
+        visible: button.activeFocus
+    }
 
     Rectangle {
         anchors.fill: parent

@@ -55,7 +55,9 @@ class PaperLook : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion CONSTANT)
 
 public:
-    explicit PaperLook(bool reduceMotion = false, QObject* parent = nullptr);
+    /// Not constructible without arguments, so that QML makes it through create() and its engine's
+    /// setting of reduced motion.
+    explicit PaperLook(bool reduceMotion, QObject* parent = nullptr);
     static PaperLook* create(QQmlEngine* engine, QJSEngine* script);
 
     [[nodiscard]] static QColor paperColour() { return look::paper.qColor(); }

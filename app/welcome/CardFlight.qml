@@ -3,8 +3,9 @@ import Plivok.Ui
 import Plivok.Welcome
 
 // One card of the welcome panel on its way: it comes out of the icon or rises from the deck, and it
-// leaves by shrinking into the icon; with reduced motion it only fades.
-Item {
+// leaves by shrinking into the icon; with reduced motion it only fades. A focus scope, so that the
+// keyboard it is given reaches the card it carries.
+FocusScope {
     id: flight
     property string identity
     property Component content

@@ -3,7 +3,7 @@ import Plivok.Ui
 import Plivok.Welcome
 
 // The last card: throw something up from the phone; once it is here, paste it.
-Item {
+FocusScope {
     id: flick
     property string pairedName: "iPhone"
     property bool arrived: false

@@ -4,7 +4,7 @@ import Plivok.Welcome
 
 // The installer's one card: the mark, the promise, and the install, update or downgrade it offers.
 // Throwing the card upwards installs too. The installer owns the mode; the card only shows it.
-Item {
+FocusScope {
     id: hello
     /// "ready", "working" or "failed".
     property string mode: "ready"
@@ -174,14 +174,21 @@ Item {
                 height: 26
                 opacity: hello.working ? 0 : 1
                 enabled: !hello.working
+                activeFocusOnTab: true
+                Keys.onSpacePressed: hello.close()
+                Keys.onReturnPressed: hello.close()
+                Keys.onEnterPressed: hello.close()
                 Accessible.role: Accessible.Button
                 Accessible.name: tx("Zamknij")
+                Accessible.focusable: true
                 Accessible.onPressAction: if (enabled) hello.close()
 
                 Rectangle {
                     anchors.fill: parent
                     radius: width / 2
                     color: Qt.rgba(Paper.ink.r, Paper.ink.g, Paper.ink.b, 0.07)
+                    border.width: parent.activeFocus ? 2 : 0
+                    border.color: Qt.rgba(Paper.ink.r, Paper.ink.g, Paper.ink.b, 0.45)
                 }
                 Symbol {
                     anchors.centerIn: parent

@@ -3,7 +3,7 @@ import Plivok.Ui
 import Plivok.Welcome
 
 // Where Plivok lives, and the start at login so that a throw always finds it.
-Item {
+FocusScope {
     id: home
     signal launchAtLogin
     signal later

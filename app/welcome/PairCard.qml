@@ -4,7 +4,7 @@ import Plivok.Welcome
 
 // The code the phone scans to pair, or the same link to copy. The flow moves on by itself once a
 // phone is paired.
-Item {
+FocusScope {
     id: pair
     /// The pairing link; the well stays empty while there is none.
     property string link
@@ -16,6 +16,7 @@ Item {
 
     implicitWidth: Paper.cardWidth
     implicitHeight: Paper.cardHeight
+    focus: true
 
     // Every copy clears its own "copied" 1.5 s later, whatever came after it.
     Component {

@@ -4,7 +4,7 @@ import Plivok.Welcome
 
 // Throws come straight over the local network: the card starts listening and checks that received
 // files have a place to land.
-Item {
+FocusScope {
     id: permissions
     property string network: "waiting"
     property string downloads: "waiting"

@@ -81,7 +81,7 @@ void Nearby::stop()
 
 void Nearby::failed(const char* what, const QString& problem)
 {
-    log_.error("obok: %1 padło (%2)", QString::fromLatin1(what), problem);
+    log_.error("obok: %1 padło (%2)", QString::fromUtf8(what), problem);
     if (!shown_ || restart_)
         return;
     // A finished restart lets go of its timer whatever it found, so a later failure restarts again.

@@ -96,7 +96,7 @@ void Neighbors::update()
 
 void Neighbors::failed(const char* what, const QString& problem)
 {
-    log_.error("obok: %1 padło (%2)", QString::fromLatin1(what), problem);
+    log_.error("obok: %1 padło (%2)", QString::fromUtf8(what), problem);
     if (!make_ || restart_)
         return;
     restart_ = clock_.after(restartDelay, [weak = std::weak_ptr(self_)] {

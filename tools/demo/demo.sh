@@ -84,33 +84,16 @@ sleep 1 # the card's flight out of the icon
 screenshot welcome-home
 [ -z "$(listening)" ] || fail "Plivok listens before the owner allowed it"
 
-# card: the geometry of the welcome panel, the largest window of plivok on show, as X Y WIDTH HEIGHT.
-card() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$plivok" --name Plivok); do
-        (eval "$(xdotool getwindowgeometry --shell "$id")" && echo "$((WIDTH * HEIGHT)) $X $Y $WIDTH $HEIGHT")
-    done | sort -n | tail -n 1 | cut -d ' ' -f 2-
-}
-
-# press: clicks the card's main button, as the owner would: the lowest dark pill on the card, found on a
-# column of the screen left of its label.
-press() {
-    local x y width height column run
-    read -r x y width height <<<"$(card)"
-    column=$((x + width / 2 - 120))
-    import -window root "$scratch/screen.png"
-    run=$(convert "$scratch/screen.png" -crop "1x$height+$column+$y" -depth 8 txt:- |
-        sed -n 's/^0,\([0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3 \4/p' |
-        awk '{dark = ($2 + $3 + $4 < 150)}
-             dark && !inside {start = $1; inside = 1}
-             !dark && inside {inside = 0; if ($1 - start >= 40 && $1 - start <= 70 && start > 0) found = int((start + $1) / 2)}
-             END {if (found) print found}')
-    [ -n "$run" ] || return 1
-    xdotool mousemove "$((x + width / 2))" "$((y + run))" click 1
+# keys KEY…: types on the keyboard as the owner would, once a window of Plivok has it: the welcome panel
+# takes the keyboard when it comes out.
+hasKeys() { xdotool search --onlyvisible --pid "$plivok" --name Plivok | grep -qx "$(xdotool getwindowfocus)"; }
+keys() {
+    session_wait 5 hasKeys || return 1
+    xdotool key "$@"
 }
 
 step='starting at login'
-press || fail "the card has no button to press"
+keys Return || fail "the welcome panel does not have the keyboard"
 autostart() { compgen -G "$XDG_CONFIG_HOME/autostart/*.desktop" >/dev/null; }
 session_wait 10 autostart || fail "no autostart entry was written"
 sleep 1
@@ -118,7 +101,7 @@ screenshot welcome-permissions
 [ -z "$(listening)" ] || fail "Plivok listens before the owner allowed it"
 
 step='allowing the local network'
-press || fail "the card has no button to press"
+keys Return || fail "the welcome panel does not have the keyboard"
 listens() { [ -n "$(listening)" ]; }
 session_wait 20 listens || fail "Plivok does not listen after it was allowed"
 port=$(listening)
@@ -162,7 +145,7 @@ session_wait 20 pasted UTF8_STRING "$text" || fail "the text is not on the clipb
 screenshot arrived-text
 
 step='finishing the first run'
-xdotool key ctrl+v
+keys ctrl+v || fail "the welcome panel does not have the keyboard"
 sleep 1.5
 screenshot menu
 xdotool key Escape

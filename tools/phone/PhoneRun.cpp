@@ -1,6 +1,7 @@
 #include "tools/phone/PhoneRun.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,6 +17,17 @@ int usageError(const std::exception& error)
 {
     say(QStringLiteral("plivok-phone: %1\nTry 'plivok-phone --help'.\n").arg(QString::fromUtf8(error.what())));
     return 2;
+}
+
+std::optional<PairingLink> linkFromInput()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return std::nullopt;
+    auto link = PairingLink::read(QString::fromUtf8(in.read(64 * 1024)));
+    if (!link)
+        say(QStringLiteral("plivok-phone: no pairing link could be read\n"));
+    return link;
 }
 
 int runToEnd(std::function<Task<void>()> work)

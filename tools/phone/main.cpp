@@ -4,6 +4,8 @@
 #include "base/Task.h"
 #include "kit/link/PairingLink.h"
 #include "kit/link/Uplink.h"
+#include "tools/phone/AskCommand.h"
+#include "tools/phone/CapsuleCommand.h"
 #include "tools/phone/HandOver.h"
 #include "tools/phone/MacFinder.h"
 #include "tools/phone/ParcelCommand.h"
@@ -95,6 +97,10 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     if (const auto words = application.arguments().mid(1); phone::isHandOver(words))
         return phone::handOver(words);
+    if (const auto words = application.arguments().mid(1); phone::isCapsuleCommand(words))
+        return phone::capsuleCommand(words);
+    if (application.arguments().value(1) == u"ask")
+        return phone::askCommand(application.arguments().mid(1));
     if (application.arguments().value(1) == u"parcel")
         return parcelCommand(application.arguments());
     PhoneOptions options;
@@ -106,6 +112,8 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(PhoneOptions::usage().toUtf8().constData(), stdout);
         std::fputs(phone::handOverUsage().toUtf8().constData(), stdout);
+        std::fputs(phone::capsuleUsage().toUtf8().constData(), stdout);
+        std::fputs(phone::askUsage().toUtf8().constData(), stdout);
         return 0;
     }
     if (options.throws.empty()) {

@@ -2,6 +2,7 @@
 
 #include "app/menu/MenuTypes.h"
 #include "base/Strings.h"
+#include "tools/screens/RequestSample.h"
 
 #include <QMimeData>
 #include <QtQml/qqml.h>
@@ -141,6 +142,10 @@ void MenuSample::setState(const QVariantMap& state)
     station_ = std::make_unique<SampleStation>(state);
     desktop_ = std::make_unique<SampleDesktop>();
     model_ = std::make_unique<MenuModel>(*station_, *desktop_, clock_);
+    requests_ = std::make_unique<RequestSample>(state, clock_);
+    model_->setRequests(requests_.get());
+    // The send screen is drawn by its own sample; the menu only needs to know it has one.
+    model_->leavingSend = [] {};
     if (const auto screen = state.value(QStringLiteral("screen")).toString(); !screen.isEmpty())
         model_->open(screen);
     emit menuChanged();

@@ -2,6 +2,7 @@
 
 #include "app/menu/MenuDesktop.h"
 #include "app/menu/MenuModel.h"
+#include "app/menu/MenuRequests.h"
 #include "app/menu/MenuStation.h"
 #include "base/Clock.h"
 
@@ -13,8 +14,9 @@
 namespace plivok::screens {
 
 /// A menu filled from a scene's state instead of a running hub, for the screenshots:
-/// {items, received, failure, incoming, devices, agents, pending, screen, receiving, name}; the scene
-/// itself takes `more` and `armed`.
+/// {items, received, failure, incoming, devices, agents, pending, screen, receiving, name}, and the
+/// request to a phone as RequestSample reads it; the scene itself takes `more`, `submenu`, `armed` and
+/// `tagPose`.
 class MenuSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)
@@ -39,6 +41,7 @@ private:
     SystemClock clock_;
     std::unique_ptr<MenuStation> station_;
     std::unique_ptr<MenuDesktop> desktop_;
+    std::unique_ptr<MenuRequests> requests_;
     std::unique_ptr<MenuModel> model_;
 };
 

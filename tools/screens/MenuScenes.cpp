@@ -29,6 +29,51 @@ void addMenuScenes(SceneRegistry& registry)
             QStringLiteral("more-offline"),
             {{QStringLiteral("received"), true}, {QStringLiteral("more"), true}, {QStringLiteral("receiving"), false}}),
     };
+    // The request to a phone hanging over the main screen in each of its phases, two caught on their
+    // way out, and a long name; then the submenu that asks one phone or several.
+    const auto tagState = [&](QString name, QString phase, QVariantMap more) {
+        QVariantMap model{
+            {QStringLiteral("items"), 3}, {QStringLiteral("tag"), phase}, {QStringLiteral("tagElapsed"), 90}};
+        model.insert(more);
+        menu.states.push_back(state(std::move(name), std::move(model)));
+    };
+    const auto pose = [](double y, double angle, double opacity, double string) {
+        return QVariantMap{{QStringLiteral("y"), y},
+                           {QStringLiteral("angle"), angle},
+                           {QStringLiteral("opacity"), opacity},
+                           {QStringLiteral("string"), string}};
+    };
+    tagState(QStringLiteral("tag-sending"), QStringLiteral("sending"), {{QStringLiteral("tagElapsed"), 0}});
+    tagState(QStringLiteral("tag-waiting"), QStringLiteral("waiting"), {});
+    tagState(QStringLiteral("tag-answered"), QStringLiteral("answered"), {});
+    tagState(QStringLiteral("tag-answered-rising"), QStringLiteral("answered"),
+             {{QStringLiteral("tagPose"), pose(-30, 0, 1, 7)}});
+    tagState(QStringLiteral("tag-refused"), QStringLiteral("declined"), {});
+    tagState(QStringLiteral("tag-refused-falling"), QStringLiteral("falling"),
+             {{QStringLiteral("tagPose"), pose(60, 4, 0.6, 0)}});
+    tagState(QStringLiteral("tag-failed"), QStringLiteral("failed"), {{QStringLiteral("tagWant"), u"video"_qs}});
+    tagState(QStringLiteral("tag-expired"), QStringLiteral("gone"), {{QStringLiteral("tagElapsed"), 300}});
+    tagState(QStringLiteral("tag-expiring"), QStringLiteral("waiting"),
+             {{QStringLiteral("tagElapsed"), 285}, {QStringLiteral("tagWant"), u"file"_qs}});
+    tagState(QStringLiteral("tag-long-name"), QStringLiteral("waiting"),
+             {{QStringLiteral("tagWant"), u"text"_qs},
+              {QStringLiteral("tagPhone"), u"iPhone Aleksandry Wiśniewskiej-Konopnickiej <b>x</b>"_qs}});
+    tagState(QStringLiteral("tag-with-incoming"), QStringLiteral("waiting"), {{QStringLiteral("incoming"), 2}});
+    menu.states.push_back(state(QStringLiteral("tag-gone"), {{QStringLiteral("items"), 3}}));
+    menu.states.push_back(
+        state(QStringLiteral("more-phone"), {{QStringLiteral("items"), 3},
+                                             {QStringLiteral("more"), true},
+                                             {QStringLiteral("phones"), QStringList{u"iPhone Ani"_qs}}}));
+    menu.states.push_back(
+        state(QStringLiteral("submenu-one"), {{QStringLiteral("items"), 3},
+                                              {QStringLiteral("more"), true},
+                                              {QStringLiteral("submenu"), true},
+                                              {QStringLiteral("phones"), QStringList{u"iPhone Ani"_qs}}}));
+    menu.states.push_back(state(QStringLiteral("submenu-two"),
+                                {{QStringLiteral("items"), 3},
+                                 {QStringLiteral("more"), true},
+                                 {QStringLiteral("submenu"), true},
+                                 {QStringLiteral("phones"), QStringList{u"iPhone Ani"_qs, u"iPad <b>x</b>"_qs}}}));
     // The row of what arrives, at counts that take each Polish plural form.
     for (const int count : {1, 2, 5, 22})
         menu.states.push_back(state(QStringLiteral("incoming-%1").arg(count),

@@ -53,5 +53,7 @@ void addMenuScenes(SceneRegistry& registry);
 void addInstallerScenes(SceneRegistry& registry);
 /// The tray icon in its looks and the arrival panel with every kind of notice.
 void addStatusBarScenes(SceneRegistry& registry);
+/// The send screen in its states, and the landing field under the icon.
+void addSendScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

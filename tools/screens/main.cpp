@@ -106,6 +106,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addMenuScenes(registry);
     addInstallerScenes(registry);
     addStatusBarScenes(registry);
+    addSendScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {

@@ -2,6 +2,7 @@
 
 #include "app/menu/MenuDesktop.h"
 #include "app/menu/MenuStation.h"
+#include "kit/identity/DeviceCard.h"
 
 #include <QMimeData>
 
@@ -107,6 +108,22 @@ inline Arrival textArrival(int n, QString text)
     arrival.url.reset();
     arrival.text = std::move(text);
     return arrival;
+}
+
+/// A device's card whose key is `key` repeated; `reachable` gives it a relay mailbox.
+inline DeviceCard deviceCard(std::uint8_t key, DeviceKind kind, QString name, std::optional<bool> asks = true,
+                             bool reachable = true)
+{
+    Key32 pub{};
+    pub.fill(key);
+    DeviceCard card(pub, kind, name);
+    if (reachable) {
+        card.server = UrlText::parse(u"https://relay.invalid").value();
+        card.box = "box";
+        card.post = "post";
+    }
+    card.asks = asks;
+    return card;
 }
 
 } // namespace plivok::test

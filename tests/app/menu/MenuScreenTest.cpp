@@ -2,6 +2,7 @@
 #include "app/menu/MenuTypes.h"
 #include "app/ui/UiEnvironment.h"
 #include "tests/app/menu/Fakes.h"
+#include "tests/app/menu/ShownMenu.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -50,15 +51,9 @@ public:
     QQuickItem* show()
     {
         model = std::make_unique<MenuModel>(station, desktop, clock);
-        QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
-        EXPECT_FALSE(component.isError()) << component.errorString().toStdString();
-        view.reset(qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(model.get())}})));
+        view = test::showMenuView(engine, window, *model);
         if (!view)
             return nullptr;
-        view->setParentItem(window.contentItem());
-        window.resize(320, 600);
-        window.show();
         pump(300);
         return view.get();
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/send/OutboxPostbox.h"
+#include "kit/parcels/ParcelReceiver.h"
 #include "kit/parcels/ParcelSender.h"
+#include "kit/relay/BoxClient.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -50,6 +52,45 @@ inline QString text(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
 }
+
+/// Cleaning has tests of its own; here the clean copy is the file as it is.
+inline ParcelSender::Sanitizer copyingCleaner()
+{
+    return [](ShareSource source, std::filesystem::path folder) -> Task<SanitizedFile> {
+        const std::filesystem::path copy = folder / source.url.filename();
+        std::filesystem::copy_file(source.url, copy);
+        co_return SanitizedFile{copy, source.name, {}, source.kind};
+    };
+}
+
+/// A phone reading its mailbox on the relay and keeping the names and bytes of what arrives. It keeps
+/// listening, so that its receipts go back.
+struct PhoneInbox {
+    std::unique_ptr<ParcelReceiver> receiver;
+    std::vector<std::pair<QString, QByteArray>> got;
+
+    void listen(const BoxKeys& keys, const DeviceIdentity& phone, const std::filesystem::path& folder,
+                std::shared_ptr<BoxClient> box, Clock& clock)
+    {
+        ParcelReceiver::Hooks hooks;
+        hooks.trust = [](QByteArray) -> Task<SenderTrust> { co_return SenderTrust::known; };
+        hooks.deliver = [this](ReceivedParcel parcel) -> Task<void> {
+            for (const auto& item : parcel.items)
+                got.emplace_back(item.name, readAll(item.url));
+            co_return;
+        };
+        receiver =
+            std::make_unique<ParcelReceiver>(keys, phone.copy(), folder, std::move(box), clock, std::move(hooks));
+        receiver->timing.statusEvery = std::chrono::milliseconds{100};
+        receiver->timing.watchEvery = std::chrono::milliseconds{100};
+        receiver->start();
+    }
+    ~PhoneInbox()
+    {
+        if (receiver)
+            receiver->stop();
+    }
+};
 
 /// The relay side as a test sets it up: plain fields read back by the Outbox.
 struct TestPostbox final : OutboxPostbox {

@@ -50,12 +50,7 @@ struct Road {
                         uploader,
                         root / "parcels",
                         [this](const UrlText& at) { return std::make_shared<BoxClient>(at, net, clock); },
-                        [](ShareSource source, fs::path folder) -> Task<SanitizedFile> {
-                            // Cleaning has tests of its own; here the clean copy is the file as it is.
-                            const fs::path copy = folder / source.url.filename();
-                            fs::copy_file(source.url, copy);
-                            co_return SanitizedFile{copy, source.name, {}, source.kind};
-                        },
+                        test::copyingCleaner(),
                         [this] { return clock.now(); }};
     test::TestPostbox postbox;
     std::unique_ptr<Outbox> outbox;
@@ -74,34 +69,16 @@ struct Road {
         outbox = std::make_unique<Outbox>(Outbox::Parts{postbox, clock, root / "work"});
     }
 
-    std::unique_ptr<ParcelReceiver> receiver;
-    std::vector<std::pair<QString, QByteArray>> got;
+    test::PhoneInbox inbox;
 
     /// The phone's mailbox is read until a parcel came; the phone keeps listening, so receipts go.
     std::vector<std::pair<QString, QByteArray>> receive()
     {
-        if (!receiver) {
-            ParcelReceiver::Hooks hooks;
-            hooks.trust = [](QByteArray) -> Task<SenderTrust> { co_return SenderTrust::known; };
-            hooks.deliver = [this](ReceivedParcel parcel) -> Task<void> {
-                for (const auto& item : parcel.items)
-                    got.emplace_back(item.name, test::readAll(item.url));
-                co_return;
-            };
-            receiver = std::make_unique<ParcelReceiver>(phoneKeys, phone.copy(), root / "phone",
-                                                        std::make_shared<BoxClient>(account.server, curl, clock), clock,
-                                                        std::move(hooks));
-            receiver->timing.statusEvery = std::chrono::milliseconds{100};
-            receiver->timing.watchEvery = std::chrono::milliseconds{100};
-            receiver->start();
-        }
-        test::waitFor([&] { return !got.empty(); }, std::chrono::seconds{30});
-        return got;
-    }
-    ~Road()
-    {
-        if (receiver)
-            receiver->stop();
+        if (!inbox.receiver)
+            inbox.listen(phoneKeys, phone, root / "phone", std::make_shared<BoxClient>(account.server, curl, clock),
+                         clock);
+        test::waitFor([&] { return !inbox.got.empty(); }, std::chrono::seconds{30});
+        return inbox.got;
     }
 };
 

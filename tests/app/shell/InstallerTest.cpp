@@ -5,6 +5,7 @@
 #include "app/shell/InstallLocation.h"
 #include "app/shell/InstallTarget.h"
 
+#include "base/Language.h"
 #include "base/PrivateFile.h"
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/desktop/RunningCopies.h"
@@ -327,4 +328,11 @@ TEST(InstallError, TellsTheOwnerWhatToDo)
     EXPECT_EQ(InstallError::unknownMessage(),
               QStringLiteral("Instalacja się nie udała (nieznany błąd). Spróbuj jeszcze raz."));
     EXPECT_FALSE(InstallError(InstallError::Case::busy).message().isEmpty());
+
+    // The owner is sent to what this desktop has, in either language.
+    for (const auto language : Language::allCases()) {
+        const Language::Binding bound{language};
+        const auto message = InstallError(InstallError::Case::noAccess).message();
+        EXPECT_TRUE(message.contains(u"/opt") && !message.contains(u"Finder")) << message.toStdString();
+    }
 }

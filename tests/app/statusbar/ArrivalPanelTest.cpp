@@ -344,6 +344,22 @@ TEST(StatusBar, AnOpenMenuSuppressesThePanel)
     EXPECT_FALSE(d.menu.isOpen());
 }
 
+TEST(StatusBar, TheStationsSessionNoticesReachThePanel)
+{
+    Desk d;
+    ASSERT_TRUE(d.station.onSession && d.station.onSessionFailed);
+    d.station.onSession(session("/p"));
+    const auto& shown = d.bar.arrivalPanel().current();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->kind(), Notice::Kind::session);
+    EXPECT_EQ(std::get<PlivSession>(shown->value).id, u"s1");
+
+    d.station.onSessionFailed(QStringLiteral("Codex: brak sieci"));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->kind(), Notice::Kind::sessionFailed);
+    EXPECT_EQ(std::get<Notice::SessionFailed>(shown->value).reason, u"Codex: brak sieci");
+}
+
 TEST(StatusBar, TheFirstRunWindowAtTheIconTakesTheArrivalAndTheClick)
 {
     struct Hanging final : StatusBar::Welcome {

@@ -2,6 +2,7 @@
 #include "app/welcome/WelcomePlacement.h"
 #include "tests/app/ui/QmlScene.h"
 #include "tests/app/welcome/FlowHarness.h"
+#include "tests/platform/desktop/screen/ScreenSupport.h"
 #include "tests/support/Wait.h"
 
 #include <QGuiApplication>
@@ -102,6 +103,35 @@ struct WindowHarness {
         QKeyEvent press{QEvent::KeyPress, key, modifiers};
         QCoreApplication::sendEvent(window->panel(), &press);
     }
+    /// Shows the panel and waits until the display hands it the keyboard.
+    [[nodiscard]] bool showWithKeys() const
+    {
+        window->show();
+        return test::waitFor([&] {
+            return QGuiApplication::focusWindow() == window->panel()
+                   && test::tool("xdotool", {"getwindowfocus"}).trimmed().toULongLong() == window->panel()->winId();
+        });
+    }
+    /// Types key names as the owner would, through the display to whichever window has the keyboard.
+    static void type(QStringList keys)
+    {
+        keys.prepend(QStringLiteral("key"));
+        test::tool("xdotool", keys);
+    }
+    /// Once the flow has ended, lets the panel's closing delay pass: what `onFinish` was then told.
+    [[nodiscard]] std::optional<bool> closed()
+    {
+        if (!test::waitFor([&] { return !window->flow().step(); }))
+            return std::nullopt;
+        h.clock.advance(500ms);
+        (void)test::waitFor([&] { return finished.has_value(); });
+        return finished;
+    }
+    [[nodiscard]] QString focused() const
+    {
+        const auto* item = window->panel()->activeFocusItem();
+        return item ? item->objectName() : QString{};
+    }
 };
 
 } // namespace
@@ -160,4 +190,74 @@ TEST(WelcomeWindow, ShowingWithoutAStepDoesNothing)
     w.window->show();
     EXPECT_FALSE(w.window->panel());
     EXPECT_TRUE(w.highlights.empty());
+}
+
+TEST(WelcomeWindowOnScreen, ReturnPressesTheMainButtonOfEachCardInTurn)
+{
+    onScreen();
+    WindowHarness w{MacWelcomeStep::home};
+    ASSERT_TRUE(w.showWithKeys());
+    ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
+    w.type({"Return"});
+    ASSERT_TRUE(test::waitFor([&] { return w.window->flow().step() == MacWelcomeStep::permissions; }));
+    EXPECT_EQ(w.h.login.asked, 1);
+
+    // The next card takes the keys over from the one that left.
+    ASSERT_TRUE(test::waitFor([&] { return w.card("card-permissions") != nullptr; }));
+    w.type({"Return"});
+    EXPECT_TRUE(test::waitFor([&] { return w.window->flow().network() == MacWelcomeFlow::Row::asking; }));
+}
+
+TEST(WelcomeWindowOnScreen, ReturnFinishesOnlyOnceTheFirstThingArrived)
+{
+    onScreen();
+    WindowHarness w{MacWelcomeStep::flick};
+    ASSERT_TRUE(w.showWithKeys());
+    ASSERT_TRUE(test::waitFor([&] { return w.card("card-flick") != nullptr; }));
+    // "Później" is no default button. Escape comes after it, so once the card is away Return was read.
+    w.type({"Return", "Escape"});
+    ASSERT_TRUE(test::waitFor([&] { return !w.window->stage().shown(); }));
+    EXPECT_EQ(w.window->flow().step(), MacWelcomeStep::flick);
+
+    w.window->flow().noteArrival(Arrival::inlineText(QStringLiteral("hej"), WallTime{}));
+    ASSERT_EQ(w.window->flow().step(), MacWelcomeStep::paste);
+    ASSERT_TRUE(w.showWithKeys());
+    ASSERT_TRUE(test::waitFor([&] { return w.card("card-flick") != nullptr; }));
+    w.type({"Return"});
+    EXPECT_EQ(w.closed(), true);
+}
+
+TEST(WelcomeWindowOnScreen, TabWalksTheButtonsAndSpacePressesTheOneInFocus)
+{
+    onScreen();
+    WindowHarness w{MacWelcomeStep::pair};
+    w.h.station->start(false); // the link exists once the Station has read its keys
+    ASSERT_TRUE(w.showWithKeys());
+    ASSERT_TRUE(test::waitFor([&] { return w.card("card-pair") != nullptr; }));
+    ASSERT_TRUE(test::waitFor([&] { return !w.window->flow().pairingLink().isEmpty(); }));
+    w.type({"Return", "Tab"});
+    ASSERT_TRUE(test::waitFor([&] { return w.focused() == u"copy"; })) << w.focused().toStdString();
+    EXPECT_EQ(w.window->flow().step(), MacWelcomeStep::pair); // neither button is the default
+    EXPECT_TRUE(w.h.clipboard.concealed.isEmpty());
+    w.type({"Return"});
+    ASSERT_TRUE(test::waitFor([&] { return !w.h.clipboard.concealed.isEmpty(); }));
+    EXPECT_EQ(w.h.clipboard.concealed, w.window->flow().pairingLink());
+
+    w.type({"Tab"});
+    ASSERT_TRUE(test::waitFor([&] { return w.focused() == u"later"; })) << w.focused().toStdString();
+    w.type({"shift+Tab"});
+    ASSERT_TRUE(test::waitFor([&] { return w.focused() == u"copy"; })) << w.focused().toStdString();
+    w.type({"Tab", "space"});
+    // Nothing is paired, so no step follows and the flow ends without the menu.
+    EXPECT_EQ(w.closed(), false);
+}
+
+TEST(WelcomeWindowOnScreen, EscapeFromTheDisplayPutsTheCardAway)
+{
+    onScreen();
+    WindowHarness w{MacWelcomeStep::home};
+    ASSERT_TRUE(w.showWithKeys());
+    ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
+    w.type({"Tab", "Escape"}); // with a button in focus as without
+    EXPECT_TRUE(test::waitFor([&] { return !w.window->stage().shown(); }));
 }

@@ -1,142 +1,7 @@
-// The shipped program, driven from outside as its owner would: a fresh home, a display with a window
-// manager, a tray over the session bus, the pointer and other processes.
-#include "tests/support/TempHome.h"
-#include "tests/support/Wait.h"
+#include "tests/e2e/screen/Program.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QProcess>
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-
-namespace fs = std::filesystem;
-using namespace plivok;
-using namespace std::chrono_literals;
-
-namespace {
-
-fs::path bin()
-{
-    return fs::path(qEnvironmentVariable("PLIVOK_BIN").toStdString());
-}
-
-void stop(QProcess& process)
-{
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished();
-}
-
-/// One owner's home, with coding tools that are stubs found ahead of the system's.
-struct Owner {
-    fs::path home = test::freshFolder("owner");
-
-    Owner()
-    {
-        fs::create_directories(home / "stubs");
-        fs::create_directories(home / "Downloads");
-        for (const char* tool : {"claude", "codex"}) {
-            std::ofstream(home / "stubs" / tool) << "#!/bin/sh\nexit 1\n";
-            fs::permissions(home / "stubs" / tool, fs::perms::owner_all);
-        }
-    }
-
-    [[nodiscard]] QProcessEnvironment environment() const
-    {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        const auto at = [this](const char* below) { return QString::fromStdString((home / below).string()); };
-        environment.insert("HOME", QString::fromStdString(home.string()));
-        environment.insert("XDG_CONFIG_HOME", at(".config"));
-        environment.insert("XDG_DATA_HOME", at(".local/share"));
-        environment.insert("XDG_CACHE_HOME", at(".cache"));
-        environment.insert("XDG_DOWNLOAD_DIR", at("Downloads"));
-        environment.insert("PATH", at("stubs") + ":/usr/bin:/bin");
-        environment.insert("QT_QUICK_BACKEND", "software");
-        environment.insert("LANG", "pl_PL.UTF-8");
-        environment.remove("LC_ALL");
-        environment.remove("QT_QPA_PLATFORM");
-        return environment;
-    }
-
-    struct Stop {
-        void operator()(QProcess* process) const
-        {
-            stop(*process);
-            delete process;
-        }
-    };
-    using Running = std::unique_ptr<QProcess, Stop>;
-
-    Running start(const QStringList& arguments) const
-    {
-        Running process{new QProcess};
-        process->setProcessEnvironment(environment());
-        process->start(QString::fromStdString((bin() / "plivok").string()), arguments);
-        EXPECT_TRUE(process->waitForStarted());
-        return process;
-    }
-
-    /// The running copies of the program that live in this home.
-    [[nodiscard]] int copies() const
-    {
-        int count = 0;
-        const auto mark = "HOME=" + home.string();
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::error_code error;
-            if (fs::read_symlink(entry.path() / "exe", error).filename() != "plivok" || error)
-                continue;
-            std::ifstream in(entry.path() / "environ", std::ios::binary);
-            for (std::string variable; std::getline(in, variable, '\0');)
-                if (variable == mark)
-                    ++count;
-        }
-        return count;
-    }
-};
-
-/// The panel's side of the tray: a watcher on the session bus that lists the icons.
-struct Tray {
-    QProcess watcher;
-
-    Tray()
-    {
-        watcher.start(QString::fromStdString((bin() / "desktop_sni_watcher").string()), {});
-        EXPECT_TRUE(test::waitFor([this] {
-            watcher.waitForReadyRead(50);
-            return watcher.readAllStandardOutput().contains("ready");
-        }));
-    }
-    ~Tray()
-    {
-        watcher.terminate();
-        watcher.waitForFinished();
-    }
-
-    [[nodiscard]] static int icons()
-    {
-        QDBusInterface list("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
-                            QDBusConnection::sessionBus());
-        return int(list.property("RegisteredStatusNotifierItems").toStringList().size());
-    }
-};
-
-/// Sockets that listen in this network namespace, which is the test's own.
-int listening()
-{
-    int count = 0;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        for (std::string line; std::getline(in, line);)
-            if (line.find(" 0A ") != std::string::npos)
-                ++count;
-    }
-    return count;
-}
-
-} // namespace
+using namespace plivok::e2e;
+namespace test = plivok::test;
 
 TEST(Program, NothingListensForANewOwnerAndASecondStartPassesItsLinkOn)
 {
@@ -149,7 +14,7 @@ TEST(Program, NothingListensForANewOwnerAndASecondStartPassesItsLinkOn)
     auto second = owner.start({"vesmarick://card?d=x"});
     ASSERT_TRUE(second->waitForFinished(15'000));
     EXPECT_EQ(second->exitCode(), 0);
-    // The first copy got the link: without the card exchange it says so and leaves it.
+    // The first copy got the link, and its card exchange found no card in it.
     EXPECT_TRUE(test::waitFor([&] {
         first->waitForReadyRead(50);
         return first->readAllStandardError().contains("link wizytówki");
@@ -157,4 +22,126 @@ TEST(Program, NothingListensForANewOwnerAndASecondStartPassesItsLinkOn)
     EXPECT_EQ(owner.copies(), 1);
     EXPECT_EQ(Tray::icons(), 1);
     stop(*first);
+}
+
+namespace {
+
+/// The port the program listens on in this network namespace, from the kernel's table.
+std::optional<std::uint16_t> listeningPort()
+{
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A")
+                return std::uint16_t(std::stoul(local.substr(local.rfind(':') + 1), nullptr, 16));
+        }
+    }
+    return std::nullopt;
+}
+
+/// The pairing link of the program's own first phone, read from the key file it keeps.
+std::optional<QByteArray> legacyLink(const fs::path& secrets)
+{
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(secrets, error)) {
+        if (entry.path().filename() != "station")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string key{std::istreambuf_iterator<char>(in), {}};
+        return "vesmarick://pair?k="
+               + QByteArray::fromStdString(key).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+               + "&n=Mac";
+    }
+    return std::nullopt;
+}
+
+struct PhoneRun {
+    int code = -1;
+    QByteArray out, err;
+};
+
+PhoneRun capsule(const QByteArray& link, std::uint16_t port, QStringList arguments)
+{
+    arguments.prepend("capsule");
+    arguments << "--address" << QStringLiteral("127.0.0.1:%1").arg(port);
+    QProcess phone;
+    phone.start(QString::fromStdString((bin() / "plivok-phone").string()), arguments);
+    EXPECT_TRUE(phone.waitForStarted());
+    phone.write(link + "\n");
+    phone.closeWriteChannel();
+    EXPECT_TRUE(phone.waitForFinished(60'000));
+    return {phone.exitCode(), phone.readAllStandardOutput(), phone.readAllStandardError()};
+}
+
+// Every connection the process holds on the bus has handled what came before this returns.
+void roundTrip(QDBusConnection& bus, qint64 pid)
+{
+    const auto ask = [&bus](const QString& method, const QVariantList& arguments) {
+        auto call = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", method);
+        call.setArguments(arguments);
+        return bus.call(call).arguments().value(0);
+    };
+    for (const auto& name : ask("ListNames", {}).toStringList()) {
+        if (!name.startsWith(u':') || ask("GetConnectionUnixProcessID", {name}).toLongLong() != pid)
+            continue;
+        bus.call(QDBusMessage::createMethodCall(name, "/", "org.freedesktop.DBus.Peer", "Ping"));
+    }
+}
+
+} // namespace
+
+TEST(Program, AThrownCapsuleWaitsForTheScreenToUnlockAndIsListedReleasedAndCancelled)
+{
+    Owner owner;
+    const auto config = owner.home / ".config" / "Plivok";
+    fs::create_directories(config);
+    std::ofstream(config / "settings.json") << R"({"secretStore":"file","powitanieGotowe":true})";
+    auto desk = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), "desk");
+    ASSERT_TRUE(desk.registerService("org.freedesktop.ScreenSaver"));
+    const auto saver = [&desk](bool active) {
+        auto signal =
+            QDBusMessage::createSignal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged");
+        signal << active;
+        desk.send(signal);
+    };
+
+    // The bus stands in for the system bus too, where nobody plays logind.
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS").constData(), 1);
+    auto program = owner.start({});
+    ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    std::optional<std::uint16_t> port;
+    ASSERT_TRUE(test::waitFor([&] { return (port = listeningPort()).has_value(); }, 30s))
+        << program->readAllStandardError().constData();
+    const auto link = legacyLink(owner.home / ".local/share/Plivok/secrets");
+    ASSERT_TRUE(link);
+
+    // A capsule whose time has come waits while the screen is locked, and lands once it unlocks.
+    saver(true);
+    roundTrip(desk, program->processId());
+    const auto file = owner.home / "list.txt";
+    std::ofstream(file) << "Drogi Janku";
+    const auto left =
+        capsule(*link, *port, {"leave", "--id", "list", "--at", "1", QString::fromStdString(file.string())});
+    ASSERT_EQ(left.code, 0) << left.err.constData();
+    EXPECT_EQ(capsule(*link, *port, {"list"}).out, "list 1 at 1\n");
+    EXPECT_FALSE(fs::exists(owner.home / "Downloads" / "list.txt"));
+    saver(false);
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(owner.home / "Downloads" / "list.txt"); }, 20s));
+    EXPECT_EQ(capsule(*link, *port, {"list"}).out, "");
+
+    // One that waits for the owner to sit down is released by the phone; another is cancelled.
+    for (const char* id : {"pierwsza", "druga"})
+        ASSERT_EQ(capsule(*link, *port, {"leave", "--id", id, "--sit", QString::fromStdString(file.string())}).code, 0);
+    EXPECT_EQ(capsule(*link, *port, {"list"}).out, "pierwsza 1 sit\ndruga 1 sit\n");
+    EXPECT_EQ(capsule(*link, *port, {"release", "pierwsza"}).out, "released pierwsza\ndruga 1 sit\n");
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(owner.home / "Downloads" / "list 2.txt"); }, 20s));
+    EXPECT_EQ(capsule(*link, *port, {"cancel", "druga"}).out, "cancelled druga\n");
+    EXPECT_FALSE(fs::exists(owner.home / "Downloads" / "list 3.txt"));
+    QDBusConnection::disconnectFromBus("desk");
 }

@@ -3,6 +3,8 @@
 #include "kit/relay/RelayCrypto.h"
 #include "kit/relay/RelayError.h"
 
+#include "tests/support/FuzzSeeds.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -15,15 +17,7 @@ namespace {
 
 void replay(const char* name, const std::function<void(QByteArrayView)>& body)
 {
-    const std::filesystem::path folder = std::filesystem::path{PLIVOK_FUZZ_SEEDS} / name;
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator{folder}) {
-        QFile file{QString::fromStdString(entry.path().string())};
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.path();
-        body(file.readAll());
-        ++seeds;
-    }
-    EXPECT_GT(seeds, 0) << "a fuzzer without seeds: " << name;
+    test::replaySeeds(std::filesystem::path{PLIVOK_FUZZ_SEEDS} / name, body);
 }
 
 TEST(FuzzSeeds, RelayReadersSurviveTheirSeeds)

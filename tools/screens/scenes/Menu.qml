@@ -23,6 +23,32 @@ Rectangle {
         menu: sample.menu
         Component.onCompleted: if (scene.model.more) view.openMore()
     }
+    function visit(item, act) {
+        act(item)
+        for (let i = 0; i < item.children.length; ++i)
+            visit(item.children[i], act)
+    }
+    // The "Więcej" menu with its phone submenu open; the hanging tag at rest, or caught in `tagPose`
+    // on its way out.
+    Timer {
+        running: scene.model.submenu !== undefined || scene.model.tag !== undefined
+        interval: 50
+        onTriggered: scene.visit(view, item => {
+            if (scene.model.submenu && item.enter && item.trail !== undefined)
+                item.enter(item.entries.findIndex(entry => entry.kind === "submenu"))
+            if (item.place && item.cardY !== undefined) {
+                item.place(null, null, false)
+                const pose = scene.model.tagPose
+                if (pose) {
+                    item.cardY = pose.y
+                    item.cardAngle = pose.angle
+                    item.cardOpacity = pose.opacity
+                    item.stringLength = pose.string
+                    item.stringOpacity = pose.opacity
+                }
+            }
+        })
+    }
     // A choice armed for its second click, as after the first click on the agent's row.
     Timer {
         running: scene.model.armed !== undefined

@@ -4,9 +4,11 @@
 #include "app/shell/ShellQml.h"
 #include "app/shell/WelcomeFlight.h"
 
+#include "tests/platform/desktop/screen/ScreenSupport.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -116,6 +118,16 @@ TEST(InstallerScene, AFailedInstallationStaysOnTheCardAndCanBeRetried)
     EXPECT_EQ(window.quits, 1);
 }
 
+TEST(InstallerScene, ReturnInstallsAndEscapeLeaves)
+{
+    Window window;
+    QTest::keyClick(window.scene->window(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return window.scene->model().mode() == InstallerModel::Mode::failed; }));
+    EXPECT_EQ(window.quits, 0);
+    QTest::keyClick(window.scene->window(), Qt::Key_Escape);
+    EXPECT_EQ(window.quits, 1);
+}
+
 TEST(InstallerScene, NothingQuitsWhileWorking)
 {
     Window window;
@@ -129,4 +141,38 @@ TEST(InstallerScene, NothingQuitsWhileWorking)
     window.scene->model().setReady();
     QTest::keyClick(window.scene->window(), Qt::Key_Escape);
     EXPECT_EQ(window.quits, 1);
+}
+
+TEST(InstallerScene, TheKeyboardInstallsRetriesAndLeaves)
+{
+    Window window;
+    auto* shown = window.scene->window();
+    ASSERT_TRUE(test::waitFor([&] {
+        return QGuiApplication::focusWindow() == shown
+               && test::tool("xdotool", {"getwindowfocus"}).trimmed().toULongLong() == shown->winId();
+    }));
+    int attempts = 0;
+    QObject::connect(&window.scene->model(), &InstallerModel::modeChanged, [&] {
+        if (window.scene->model().mode() == InstallerModel::Mode::working)
+            ++attempts;
+    });
+    const auto focused = [&] {
+        const auto* item = shown->activeFocusItem();
+        return item ? item->objectName() : QString{};
+    };
+
+    // Return is the install button's, and the card keeps the keys through the failure for a retry.
+    test::tool("xdotool", {"key", "Return"});
+    ASSERT_TRUE(test::waitFor([&] { return window.scene->model().mode() == InstallerModel::Mode::failed; }));
+    test::tool("xdotool", {"key", "Return"});
+    ASSERT_TRUE(test::waitFor([&] { return attempts == 2; }));
+    ASSERT_TRUE(test::waitFor([&] { return window.scene->model().mode() == InstallerModel::Mode::failed; }));
+
+    test::tool("xdotool", {"key", "Tab"});
+    ASSERT_TRUE(test::waitFor([&] { return focused() == u"install"; })) << focused().toStdString();
+    test::tool("xdotool", {"key", "Tab"});
+    ASSERT_TRUE(test::waitFor([&] { return focused() == u"close"; })) << focused().toStdString();
+    EXPECT_EQ(window.quits, 0);
+    test::tool("xdotool", {"key", "space"});
+    EXPECT_TRUE(test::waitFor([&] { return window.quits == 1; }));
 }

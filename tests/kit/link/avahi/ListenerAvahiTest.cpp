@@ -7,72 +7,19 @@
 #include "kit/link/Pairing.h"
 #include "kit/link/PlivService.h"
 #include "platform/Browser.h"
+#include "tests/support/AvahiDaemon.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <net/if.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <set>
-#include <string>
 
 using namespace plivok;
 using namespace plivok::test;
 
 namespace {
-
-bool insideOwnNamespace()
-{
-    const char* inside = std::getenv("PLIVOK_NETNS");
-    const char* config = std::getenv("PLIVOK_AVAHI_CONFIG");
-    return inside && std::string_view(inside) == "inside" && config && std::filesystem::exists(config)
-           && if_nametoindex("plivok0") != 0;
-}
-
-// Started with posix_spawn rather than QProcess, whose way of starting a child the thread sanitizer
-// cannot follow; ended by its process id.
-class Daemon {
-public:
-    void start()
-    {
-        const std::string log = (home() / "avahi.log").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::string config = std::getenv("PLIVOK_AVAHI_CONFIG");
-        std::string program = "avahi-daemon";
-        std::string options[] = {"--no-drop-root", "--no-chroot", "--no-rlimits", "-f"};
-        char* argv[] = {
-            program.data(), options[0].data(), options[1].data(), options[2].data(), options[3].data(), config.data(),
-            nullptr};
-        const int failed = posix_spawnp(&pid_, "avahi-daemon", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(failed, 0) << std::strerror(failed);
-    }
-
-    ~Daemon()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-private:
-    pid_t pid_ = 0;
-};
 
 const FoundService* named(const std::vector<FoundService>& services, const QString& name)
 {
@@ -86,9 +33,9 @@ const FoundService* named(const std::vector<FoundService>& services, const QStri
 
 TEST(ListenerOnTheNetwork, IsBrowsedWithItsRecordAndReachedOnBothFamilies)
 {
-    if (!insideOwnNamespace())
+    if (!insideOwnNetwork())
         GTEST_FAIL() << "run through tests/platform/avahi/netns.sh; never against the machine's own daemon";
-    Daemon daemon;
+    AvahiDaemon daemon;
     daemon.start();
 
     SystemClock clock;

@@ -28,16 +28,23 @@ TEST(XEmbed, TheTrayTellsWhereTheIconIs)
     picture.fill(Qt::black);
     item.setIcon(QIcon(picture));
     item.setVisible(true);
-    // Not embedded yet, it has no place; once embedded, the tray's.
-    ASSERT_TRUE(test::waitFor([&] { return item.geometry().has_value(); }));
-    const auto place = *item.geometry();
-    EXPECT_LT(place.top(), 24);
-    EXPECT_GT(place.left(), 640); // the right half of the 1280-wide screen
-    EXPECT_EQ(item.anchor(), place);
+    // Not embedded yet, it has no place. Once embedded it has the tray's, but the panel is still finding
+    // its own for a while: it may start where the window manager put it, and it grows and moves to the
+    // screen's right end to hold the icon. So each look takes one request, and its anchor is checked
+    // against itself: the icon's place, wholly on the screen in the right half of the top strip, which
+    // the free area leaves out once the window manager has heard of the panel.
+    PlacementRequest request;
+    const auto inTheStrip = [&item, &request] {
+        request = item.placementFor({320, 400});
+        const auto place = request.anchor.toRect();
+        return item.geometry() == place && place.top() >= 0 && place.bottom() < 24 && place.left() > 640
+               && place.right() < 1280 && request.available.top() >= 24;
+    };
+    ASSERT_TRUE(test::waitFor(inTheStrip)) << "the icon is at " << request.anchor.x() << "," << request.anchor.y();
 
-    const auto placed = PopoverPlacement::place(item.placementFor({320, 400}));
+    const auto placed = PopoverPlacement::place(request);
     EXPECT_EQ(placed.edge, PanelEdge::top);
-    EXPECT_GE(placed.origin.y(), place.bottom());
+    EXPECT_GE(placed.origin.y(), request.anchor.bottom());
     EXPECT_EQ(placed.origin.x() + 320, 1280); // kept on screen at the right end
     trayer.terminate();
 }

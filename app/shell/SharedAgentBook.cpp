@@ -1,0 +1,59 @@
+#include "app/shell/SharedAgentBook.h"
+
+#include "agents/AgentExchange.h"
+#include "kit/relay/BoxClient.h"
+
+#include <memory>
+
+namespace plivok {
+
+SharedAgentBook::SharedAgentBook(SharedStore& shared, const std::filesystem::path& support, HttpClient& http,
+                                 Clock& clock)
+    : store_(shared), done_(support / "agents.json"), http_(http), clock_(clock)
+{
+}
+
+std::vector<AgentEntry> SharedAgentBook::activeEntries()
+{
+    return store_.activeEntries();
+}
+
+void SharedAgentBook::purgeRemoved(WallTime now)
+{
+    store_.purgeRemoved(now);
+}
+
+void SharedAgentBook::markRemoved(const QString& id, WallTime at)
+{
+    store_.markRemoved(id, at);
+}
+
+bool SharedAgentBook::boxGone(const QString& id)
+{
+    const auto records = done_.load();
+    const auto found = records.find(id);
+    return found != records.end() && found->second.isGone();
+}
+
+Task<std::size_t> SharedAgentBook::exchange(Exchange with)
+{
+    // The client lives in this frame, so it outlasts the pass that borrows it.
+    BoxClient client{with.account.server, http_, clock_};
+    AgentExchange pass{{
+        .identity = std::move(with.identity),
+        .me = std::move(with.me),
+        .keys = std::move(with.keys),
+        .client = client,
+        .sender = *with.sender,
+        .store = store_,
+        .done = done_,
+        .clients = [&http = http_, &clock = clock_](
+                       const UrlText& server) { return std::make_shared<BoxClient>(server, http, clock); },
+        .now = [&clock = clock_] { return clock.now(); },
+        .sent = {},
+    }};
+    const auto gone = co_await pass.sync();
+    co_return gone.size();
+}
+
+} // namespace plivok

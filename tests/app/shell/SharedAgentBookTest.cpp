@@ -1,0 +1,96 @@
+#include "app/shell/SharedAgentBook.h"
+
+#include "agents/AgentStore.h"
+#include "app/hub/Postbox.h"
+#include "kit/identity/DeviceIdentity.h"
+#include "kit/identity/KeyBytes.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/MemorySharedStore.h"
+#include "platform/Settings.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace plivok;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString k43 = QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8");
+
+AgentEntry agent(std::uint8_t n, std::int64_t at)
+{
+    Key32 pub{};
+    pub.fill(n);
+    return {DeviceIdentity::shortID(bytesOf(pub)),
+            QStringLiteral("Agent %1").arg(n),
+            pub,
+            *UrlText::parse(u"https://relay.example"),
+            QString(22, QChar(u'A' + n)),
+            k43,
+            k43,
+            k43,
+            QStringLiteral("inny-mac"),
+            UnixTime{double(at)}};
+}
+
+// A Postbox without an account, whose agents come from the store the owner's devices share.
+struct Desk {
+    fs::path root = test::freshFolder("agent-book");
+    Settings settings{root / "settings.json"};
+    MemorySecretStore secrets;
+    MemorySharedStore shared;
+    ManualClock clock;
+    CurlHttpClient http{clock};
+    SharedAgentBook book{shared, root / "data", http, clock};
+    std::unique_ptr<Postbox> postbox;
+
+    void open()
+    {
+        postbox = std::make_unique<Postbox>(Postbox::Parts{.settings = settings,
+                                                           .secrets = secrets,
+                                                           .shared = shared,
+                                                           .http = http,
+                                                           .clock = clock,
+                                                           .support = root / "data",
+                                                           .work = root / "cache",
+                                                           .macName = QStringLiteral("Biurko"),
+                                                           .agents = &book});
+        postbox->start();
+    }
+};
+
+} // namespace
+
+TEST(SharedAgentBook, ThePostboxListsTheSharedAgentsAndForgetsOneItDisconnects)
+{
+    Desk d;
+    const AgentStore store{d.shared};
+    const auto kept = agent(1, 100), dropped = agent(2, 200), earlier = agent(3, 50);
+    store.save(kept);
+    store.save(dropped);
+    store.save(earlier);
+    store.markRemoved(earlier.id, d.clock.now());
+    d.open();
+
+    ASSERT_EQ(d.postbox->agents(), (std::vector{kept, dropped}));
+
+    d.postbox->disconnect(dropped);
+    EXPECT_EQ(d.postbox->agents(), std::vector{kept});
+    const auto all = store.entries();
+    const auto found = std::ranges::find(all, dropped.id, &AgentEntry::id);
+    ASSERT_NE(found, all.end());
+    EXPECT_TRUE(found->removed);
+}
+
+TEST(SharedAgentBook, AMailboxIsGoneOnlyOnceTheDoneFileInTheDataFolderSaysSo)
+{
+    Desk d;
+    const auto one = agent(1, 100);
+    EXPECT_FALSE(d.book.boxGone(one.id));
+    AgentDoneFile{d.root / "data" / "agents.json"}.noteGone(one.id, QStringLiteral("moja-skrzynka"), d.clock.now());
+    EXPECT_TRUE(d.book.boxGone(one.id));
+    EXPECT_FALSE(d.book.boxGone(agent(2, 100).id));
+}
