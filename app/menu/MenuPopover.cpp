@@ -1,6 +1,7 @@
 #include "app/menu/MenuPopover.h"
 
 #include "app/menu/MenuTypes.h"
+#include "app/menu/SendPanel.h"
 #include "app/ui/Look.h"
 #include "base/Log.h"
 #include "platform/desktop/FloatingPanel.h"
@@ -54,6 +55,7 @@ void MenuPopover::makeContent()
     std::unique_ptr<QObject> made{
         component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(&model_)},
                                                {QStringLiteral("window"), QVariant::fromValue(&menuWindow_)},
+                                               {QStringLiteral("send"), QVariant::fromValue(send_.data())},
                                                {QStringLiteral("rounded"), panel_->translucent()}})};
     content_.reset(qobject_cast<QQuickItem*>(made.get()));
     if (!content_) {
@@ -68,6 +70,13 @@ void MenuPopover::makeContent()
     // pull-down, is followed here.
     connect(content_.get(), &QQuickItem::implicitHeightChanged, this, [this] { resize(content_->implicitHeight()); });
     connect(content_.get(), SIGNAL(closeRequested()), this, SLOT(close()));
+}
+
+void MenuPopover::setSend(SendPanel* send)
+{
+    send_ = send;
+    if (content_)
+        content_->setProperty("send", QVariant::fromValue(send));
 }
 
 MenuPopover::~MenuPopover()
