@@ -96,6 +96,14 @@ SSL_CTX* makeContext(const TlsParameters* owner, const std::string& ciphers, boo
 
 } // namespace
 
+void TlsParameters::prepare()
+{
+    // The first context of the process loads the configuration and fetches every cipher, digest,
+    // signature and group; the library keeps them for every later one.
+    SSL_CTX_free(SSL_CTX_new(TLS_server_method()));
+    ERR_clear_error();
+}
+
 TlsParameters::TlsParameters(std::vector<DeviceKey> keys, std::vector<std::uint16_t> suites)
     : keys_(std::move(keys)), suites_(std::move(suites))
 {

@@ -32,6 +32,11 @@ public:
     [[nodiscard]] ssl_ctx_st* serverContext() const { return server_; }
     [[nodiscard]] ssl_ctx_st* clientContext() const { return client_; }
 
+    /// Sets the TLS library up for the process: its configuration, and the algorithms every context
+    /// looks up. The first parameters made afterwards take a fraction of the time. From any thread,
+    /// any number of times; a program calls it on a thread of its own while it starts.
+    static void prepare();
+
     static constexpr bool noDelay = true;
     static constexpr std::chrono::seconds keepaliveIdle{5};
     static constexpr std::chrono::seconds connectionTimeout{8};
