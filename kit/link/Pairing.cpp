@@ -57,6 +57,13 @@ std::shared_ptr<const TlsParameters> tlsParameters(std::span<const DeviceKey> ke
                                                  std::vector<std::uint16_t>(suites.begin(), suites.end()));
 }
 
+void prepareTls()
+{
+    // The first context of the process loads the library's configuration and fetches every cipher,
+    // digest, signature and group, which the library then keeps.
+    (void)tlsParameters({});
+}
+
 namespace {
 
 QByteArray labelled(std::string_view label, QByteArrayView payload)
