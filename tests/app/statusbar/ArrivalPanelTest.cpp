@@ -2,9 +2,12 @@
 #include "tests/app/statusbar/Desk.h"
 
 #include <QCoreApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace plivok;
 using namespace std::chrono_literals;
@@ -49,9 +52,11 @@ struct Panel {
     Recorded actions;
     bool reduced = false;
     std::optional<IncomingNow> incoming;
+    std::vector<QUuid> listed;
     ArrivalPanel panel{{clock, actions,
                         [this] {
                             NoticeWords::Context context;
+                            context.inClipboard = listed;
                             context.downloads = "/d";
                             context.progress = incoming;
                             return context;
@@ -166,6 +171,28 @@ TEST(ArrivalPanel, ATransferThatEndsInAnArrivalFallsIntoItWithoutHiding)
     EXPECT_NEAR(p.panel.stage().ooze(), 1, 0.05);
     p.advance(100ms);
     EXPECT_LT(p.panel.stage().ooze(), 1);
+}
+
+TEST(ArrivalPanel, AStatusLinePastTheLimitGoesOnBelowAndKeepsItsEnd)
+{
+    Panel p;
+    const auto first = photo();
+    p.listed = {first.id, QUuid::createUuid()};
+    p.panel.show({ParcelNotice{first, 2, QStringLiteral("Z iPhone'a"), true}}, topRight(1200));
+    p.advance(1s);
+    ASSERT_TRUE(p.panel.window());
+    QQuickItem* subtitle = nullptr;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (item->isVisible() && item->property("text").toString().contains(u"schowku"))
+            subtitle = item;
+        for (auto* child : item->childItems())
+            visit(child);
+    };
+    visit(p.panel.window()->contentItem());
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_TRUE(subtitle->property("text").toString().endsWith(u"Ctrl+V"));
+    EXPECT_FALSE(subtitle->property("truncated").toBool()) << "the paste shortcut is cut off";
+    EXPECT_LE(p.panel.stage().pillSize().width(), 300);
 }
 
 TEST(ArrivalPanel, ButtonsActAndTheCopyClosesAMomentLater)
