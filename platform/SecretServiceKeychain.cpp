@@ -118,8 +118,8 @@ struct SecretServiceKeychain::Connection {
     static std::unique_ptr<Connection> open()
     {
         GError* error = nullptr;
-        Object<SecretService> service{
-            secret().service_open_sync(secret().service_get_type(), nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error)};
+        Object<SecretService> service{secret().service_open_sync(secret().service_get_type(), nullptr,
+                                                                 SECRET_SERVICE_OPEN_SESSION, nullptr, &error)};
         if (!service)
             fail(error, "connect");
         return std::unique_ptr<Connection>(new Connection{std::move(service)});
@@ -129,7 +129,8 @@ struct SecretServiceKeychain::Connection {
     Items search(GHashTable* attributes) const
     {
         GError* error = nullptr;
-        Items items{secret().service_search_sync(service.get(), &schema, attributes, SECRET_SEARCH_ALL, nullptr, &error)};
+        Items items{
+            secret().service_search_sync(service.get(), &schema, attributes, SECRET_SEARCH_ALL, nullptr, &error)};
         if (error)
             fail(error, "search");
         for (GList* at = items.get(); at; at = at->next)
@@ -143,7 +144,7 @@ struct SecretServiceKeychain::Connection {
     {
         GError* error = nullptr;
         Object<SecretCollection> found{secret().collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
-                                                                        SECRET_COLLECTION_NONE, nullptr, &error)};
+                                                                          SECRET_COLLECTION_NONE, nullptr, &error)};
         if (error)
             fail(error, "find the default collection");
         return found;
@@ -232,8 +233,8 @@ void SecretServiceKeychain::store(const KeychainItem& item, const QByteArray& by
             throw KeychainError(KeychainError::Case::locked, "the keyring is locked");
         const auto label = "Plivok: " + utf8(item.account);
         const Object<SecretItem> made{secret().item_create_sync(collection.get(), &schema, attributes.get(),
-                                                              label.c_str(), value.get(), SECRET_ITEM_CREATE_REPLACE,
-                                                              nullptr, &error)};
+                                                                label.c_str(), value.get(), SECRET_ITEM_CREATE_REPLACE,
+                                                                nullptr, &error)};
         if (!made)
             fail(error, "add a secret");
     });
