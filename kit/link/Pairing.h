@@ -41,7 +41,7 @@ inline constexpr std::string_view scheme = "vesmarick";
 /// Sets the TLS library up for the process and finds the names of the standard suites, so that the
 /// first parameters made afterwards take a fraction of the time. From any thread; a program calls it on
 /// a thread of its own while it starts.
-void prepareTls();
+void prepareTls() noexcept;
 
 // Proofs that a request comes from the holder of a key, independent of the connection that carries it.
 [[nodiscard]] QByteArray helloMessage(QByteArrayView identity);
