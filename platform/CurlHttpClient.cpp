@@ -1,6 +1,7 @@
 #include "platform/CurlHttpClient.h"
 
 #include "base/Log.h"
+#include "platform/CurlLibrary.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
@@ -23,23 +23,21 @@ const Log log{"http"};
 
 using Code = HttpError::Code;
 
-void initialiseCurl()
+const CurlLibrary& curl()
 {
-    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    if (!done)
-        throw HttpError(Code::other, QStringLiteral("libcurl did not start"));
+    return CurlLibrary::get();
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curl().url_cleanup(url); }
 };
 using Url = std::unique_ptr<CURLU, UrlDeleter>;
 
 Url parseUrl(const QByteArray& text)
 {
-    Url url{curl_url()};
+    Url url{curl().url()};
     // As given: no dot segments folded, nothing percent-encoded.
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.constData(), CURLU_PATH_AS_IS) != CURLUE_OK)
+    if (!url || curl().url_set(url.get(), CURLUPART_URL, text.constData(), CURLU_PATH_AS_IS) != CURLUE_OK)
         throw HttpError(Code::badRequest, QStringLiteral("not a URL"));
     return url;
 }
@@ -47,10 +45,10 @@ Url parseUrl(const QByteArray& text)
 QByteArray urlPart(CURLU* url, CURLUPart part, unsigned flags = 0)
 {
     char* value = nullptr;
-    if (curl_url_get(url, part, &value, flags) != CURLUE_OK || !value)
+    if (curl().url_get(url, part, &value, flags) != CURLUE_OK || !value)
         return {};
     QByteArray result(value);
-    curl_free(value);
+    curl().free(value);
     return result;
 }
 
@@ -109,7 +107,7 @@ bool brokenMidway(QByteArrayView detail)
 
 HttpError fromCurl(CURLcode code, const char* detail)
 {
-    const auto text = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code));
+    const auto text = QString::fromUtf8(detail && *detail ? detail : curl().easy_strerror(code));
     const int number = int(code);
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -206,8 +204,9 @@ struct Transfer {
     ~Transfer()
     {
         if (easy)
-            curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
+            curl().easy_cleanup(easy);
+        if (headerList)
+            curl().slist_free_all(headerList);
         if (file >= 0)
             ::close(file);
     }
@@ -223,7 +222,7 @@ struct Transfer {
     void headEnded()
     {
         long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         if (code < 200 || headDone)
             return; // an interim answer such as 100 Continue
         status = int(code);
@@ -411,32 +410,40 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
 
     explicit Engine(Clock& c) : clock(c)
     {
-        initialiseCurl();
-        multi = curl_multi_init();
-        if (!multi)
-            throw HttpError(Code::other, QStringLiteral("libcurl gave no multi handle"));
         timer = new QTimer;
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, timer, [this] { action(CURL_SOCKET_TIMEOUT, 0); });
-        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
-        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
-        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     }
 
     ~Engine()
     {
         for (auto& [easy, transfer] : active)
-            curl_multi_remove_handle(multi, easy);
+            curl().multi_remove_handle(multi, easy);
         active.clear();
         waiting.clear();
-        curl_multi_cleanup(multi);
+        if (multi)
+            curl().multi_cleanup(multi);
         for (auto& [fd, watch] : sockets) {
             retire(watch.read);
             retire(watch.write);
         }
         timer->stop();
         timer->deleteLater(); // this may run inside the timer's own signal
+    }
+
+    // At the first exchange rather than with the client: a program that makes a client at its start
+    // does not wait for libcurl until it has something to send.
+    void start()
+    {
+        if (multi)
+            return;
+        multi = curl().multi_init();
+        if (!multi)
+            throw HttpError(Code::other, QStringLiteral("libcurl gave no multi handle"));
+        curl().multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
+        curl().multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+        curl().multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
+        curl().multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     }
 
     static void retire(QSocketNotifier*& notifier)
@@ -490,7 +497,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
         const auto keep = shared_from_this(); // a finished exchange may destroy the client
         int running = 0;
         ++depth;
-        curl_multi_socket_action(multi, fd, flags, &running);
+        curl().multi_socket_action(multi, fd, flags, &running);
         --depth;
         settle();
     }
@@ -501,7 +508,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
     {
         std::vector<std::pair<CURL*, CURLcode>> finished;
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+        while (CURLMsg* message = curl().multi_info_read(multi, &left))
             if (message->msg == CURLMSG_DONE)
                 finished.emplace_back(message->easy_handle, message->data.result);
         for (const auto& [easy, result] : finished)
@@ -526,7 +533,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
     void detach(Transfer& transfer)
     {
         transfer.idle.cancel();
-        curl_multi_remove_handle(multi, transfer.easy);
+        curl().multi_remove_handle(multi, transfer.easy);
         active.erase(transfer.easy); // may free the transfer
     }
 
@@ -546,7 +553,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
         HttpResponse response;
         if (!error) {
             long code = 0;
-            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
+            curl().easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
             response.status = int(code);
             response.headers = std::move(transfer->headers);
             response.body = std::move(transfer->body);
@@ -562,7 +569,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
 
     void add(std::shared_ptr<Transfer> transfer)
     {
-        if (curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+        if (curl().multi_add_handle(multi, transfer->easy) != CURLM_OK) {
             transfer->done.fail(
                 std::make_exception_ptr(HttpError(Code::other, QStringLiteral("libcurl refused the exchange"))));
             return;
@@ -644,6 +651,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
     {
         if (closing)
             throw HttpError(Code::cancelled, QStringLiteral("the client was closed"));
+        start();
         auto transfer = std::make_shared<Transfer>(std::move(request), std::move(done), clock);
         auto& t = *transfer;
         t.resume = [weakEngine = weak_from_this(), weak = std::weak_ptr(transfer)] {
@@ -668,53 +676,53 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
             t.bodyLength = reader->length.value_or(-1);
         }
 
-        t.easy = curl_easy_init();
+        t.easy = curl().easy_init();
         if (!t.easy)
             throw HttpError(Code::other, QStringLiteral("libcurl gave no handle"));
         CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_CURLU, t.url.get());
-        curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, r.allowPlainLoopback ? "http,https" : "https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl().easy_setopt(e, CURLOPT_CURLU, t.url.get());
+        curl().easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+        curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, r.allowPlainLoopback ? "http,https" : "https");
+        curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!caFile.isEmpty())
-            curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
+            curl().easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
         if (!caFolder.isEmpty())
-            curl_easy_setopt(e, CURLOPT_CAPATH, caFolder.constData());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errors);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeout.count()));
+            curl().easy_setopt(e, CURLOPT_CAPATH, caFolder.constData());
+        curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errors);
+        curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeout.count()));
         if (r.totalTimeout)
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(r.totalTimeout->count()));
-        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+            curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, long(r.totalTimeout->count()));
+        curl().easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+        curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
         // Bodies come to the sink in pieces of this size: large ones cost far fewer wake-ups and writes.
-        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        curl().easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
+        curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl().easy_setopt(e, CURLOPT_XFERINFODATA, &t);
 
         const bool hasBody = !std::holds_alternative<std::monostate>(r.body);
         const bool wantsLength = r.method == "POST" || r.method == "PUT" || r.method == "PATCH";
         if (hasBody || wantsLength) {
-            curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(hasBody ? t.bodyLength : 0));
-            curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
-            curl_easy_setopt(e, CURLOPT_READDATA, &t);
-            curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
-            curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.constData());
+            curl().easy_setopt(e, CURLOPT_UPLOAD, 1L);
+            curl().easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(hasBody ? t.bodyLength : 0));
+            curl().easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
+            curl().easy_setopt(e, CURLOPT_READDATA, &t);
+            curl().easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
+            curl().easy_setopt(e, CURLOPT_SEEKDATA, &t);
+            curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.constData());
         } else if (r.method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
         } else if (r.method == "GET") {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
         } else {
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.constData());
+            curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.constData());
         }
 
         // libcurl's own Accept and Expect are left out unless the caller sends them: the first is a
@@ -725,7 +733,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
             expect = expect || name.compare("Expect", Qt::CaseInsensitive) == 0;
         }
         auto append = [&t](const QByteArray& line) {
-            auto* grown = curl_slist_append(t.headerList, line.constData());
+            auto* grown = curl().slist_append(t.headerList, line.constData());
             if (!grown)
                 throw HttpError(Code::other, QStringLiteral("out of memory for headers"));
             t.headerList = grown;
@@ -736,7 +744,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
             append("Expect:");
         for (const auto& [name, value] : r.headers)
             append(value.isEmpty() ? name + ';' : name + ": " + value);
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+        curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
 
         if (depth > 0)
             waiting.push_back(transfer);
@@ -831,8 +839,8 @@ Task<HttpResponse> CurlHttpClient::send(HttpRequest request)
             co_return response; // a streamed body cannot be sent a second time
 
         const auto from = parseUrl(request.url);
-        Url to{curl_url_dup(from.get())};
-        if (!to || curl_url_set(to.get(), CURLUPART_URL, location->constData(), 0) != CURLUE_OK)
+        Url to{curl().url_dup(from.get())};
+        if (!to || curl().url_set(to.get(), CURLUPART_URL, location->constData(), 0) != CURLUE_OK)
             throw HttpError(Code::badResponse, QStringLiteral("a redirect to something that is not a URL"));
         checkScheme(to.get(), request.allowPlainLoopback);
         if (!(originOf(from.get()) == originOf(to.get())))

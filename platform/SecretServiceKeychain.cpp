@@ -1,5 +1,5 @@
 // GLib's headers use `signals` as a name, which Qt takes for a keyword: they come first.
-#include <libsecret/secret.h>
+#include "platform/SecretLibrary.h"
 
 #include "platform/SecretServiceKeychain.h"
 
@@ -31,9 +31,23 @@ struct Deleter {
 template <class T, auto Free>
 using Owned = std::unique_ptr<T, Deleter<T, Free>>;
 
+const SecretLibrary& secret()
+{
+    return SecretLibrary::get();
+}
+
 void unrefObject(gpointer object)
 {
-    g_object_unref(object);
+    secret().object_unref(object);
+}
+void unrefValue(SecretValue* value)
+{
+    secret().value_unref(value);
+}
+/// What a search gives: the checked cast of libsecret's macro, without the check.
+SecretItem* itemOf(gpointer data)
+{
+    return static_cast<SecretItem*>(data);
 }
 void freeItems(GList* items)
 {
@@ -43,28 +57,28 @@ void freeItems(GList* items)
 using Error = Owned<GError, g_error_free>;
 using Attributes = Owned<GHashTable, g_hash_table_unref>;
 using Items = Owned<GList, freeItems>;
-using Value = Owned<SecretValue, secret_value_unref>;
+using Value = Owned<SecretValue, unrefValue>;
 template <class T>
 using Object = Owned<T, unrefObject>;
 
 KeychainError::Case caseOf(const GError* error)
 {
-    if (error->domain == SECRET_ERROR) {
+    if (error->domain == secret().error_get_quark()) {
         if (error->code == SECRET_ERROR_IS_LOCKED)
             return KeychainError::Case::locked;
         if (error->code == SECRET_ERROR_PROTOCOL)
             return KeychainError::Case::decode;
         return KeychainError::Case::unavailable;
     }
-    if (g_dbus_error_is_remote_error(error)) {
-        const Owned<gchar, g_free> name{g_dbus_error_get_remote_error(error)};
+    if (secret().dbus_error_is_remote_error(error)) {
+        const Owned<gchar, g_free> name{secret().dbus_error_get_remote_error(error)};
         const std::string_view remote = name.get();
         if (remote == "org.freedesktop.Secret.Error.IsLocked")
             return KeychainError::Case::locked;
         if (remote == "org.freedesktop.DBus.Error.AccessDenied" || remote == "org.freedesktop.DBus.Error.AuthFailed")
             return KeychainError::Case::denied;
     }
-    if (error->domain == G_DBUS_ERROR
+    if (error->domain == secret().dbus_error_quark()
         && (error->code == G_DBUS_ERROR_ACCESS_DENIED || error->code == G_DBUS_ERROR_AUTH_FAILED))
         return KeychainError::Case::denied;
     return KeychainError::Case::unavailable;
@@ -104,8 +118,8 @@ struct SecretServiceKeychain::Connection {
     static std::unique_ptr<Connection> open()
     {
         GError* error = nullptr;
-        Object<SecretService> service{
-            secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error)};
+        Object<SecretService> service{secret().service_open_sync(secret().service_get_type(), nullptr,
+                                                                 SECRET_SERVICE_OPEN_SESSION, nullptr, &error)};
         if (!service)
             fail(error, "connect");
         return std::unique_ptr<Connection>(new Connection{std::move(service)});
@@ -115,11 +129,12 @@ struct SecretServiceKeychain::Connection {
     Items search(GHashTable* attributes) const
     {
         GError* error = nullptr;
-        Items items{secret_service_search_sync(service.get(), &schema, attributes, SECRET_SEARCH_ALL, nullptr, &error)};
+        Items items{
+            secret().service_search_sync(service.get(), &schema, attributes, SECRET_SEARCH_ALL, nullptr, &error)};
         if (error)
             fail(error, "search");
         for (GList* at = items.get(); at; at = at->next)
-            if (secret_item_get_locked(SECRET_ITEM(at->data)))
+            if (secret().item_get_locked(itemOf(at->data)))
                 throw KeychainError(KeychainError::Case::locked, "a keyring item is locked");
         return items;
     }
@@ -128,8 +143,8 @@ struct SecretServiceKeychain::Connection {
     Object<SecretCollection> collection() const
     {
         GError* error = nullptr;
-        Object<SecretCollection> found{secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
-                                                                        SECRET_COLLECTION_NONE, nullptr, &error)};
+        Object<SecretCollection> found{secret().collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
+                                                                          SECRET_COLLECTION_NONE, nullptr, &error)};
         if (error)
             fail(error, "find the default collection");
         return found;
@@ -139,7 +154,7 @@ struct SecretServiceKeychain::Connection {
     void confirmAbsence() const
     {
         const auto found = collection();
-        if (found && secret_collection_get_locked(found.get()))
+        if (found && secret().collection_get_locked(found.get()))
             throw KeychainError(KeychainError::Case::locked, "the keyring is locked");
     }
 };
@@ -184,15 +199,15 @@ std::optional<QByteArray> SecretServiceKeychain::find(const KeychainItem& item) 
             connection.confirmAbsence();
             return std::nullopt;
         }
-        auto* first = SECRET_ITEM(items->data);
+        auto* first = itemOf(items->data);
         GError* error = nullptr;
-        if (!secret_item_load_secret_sync(first, nullptr, &error))
+        if (!secret().item_load_secret_sync(first, nullptr, &error))
             fail(error, "read a secret");
-        const Value value{secret_item_get_secret(first)};
+        const Value value{secret().item_get_secret(first)};
         if (!value)
             throw KeychainError(KeychainError::Case::decode, "the keyring gave no secret");
         gsize length = 0;
-        const gchar* bytes = secret_value_get(value.get(), &length);
+        const gchar* bytes = secret().value_get(value.get(), &length);
         return QByteArray(bytes, qsizetype(length));
     });
 }
@@ -202,24 +217,24 @@ void SecretServiceKeychain::store(const KeychainItem& item, const QByteArray& by
     withConnection([&](const Connection& connection) {
         const auto attributes = attributesOf(item.service, item.group, &item.account);
         const auto items = connection.search(attributes.get());
-        const Value value{secret_value_new(bytes.constData(), bytes.size(), "application/octet-stream")};
+        const Value value{secret().value_new(bytes.constData(), bytes.size(), "application/octet-stream")};
         GError* error = nullptr;
         if (items) {
-            if (!secret_item_set_secret_sync(SECRET_ITEM(items->data), value.get(), nullptr, &error))
+            if (!secret().item_set_secret_sync(itemOf(items->data), value.get(), nullptr, &error))
                 fail(error, "replace a secret");
             for (GList* extra = items->next; extra; extra = extra->next)
-                secret_item_delete_sync(SECRET_ITEM(extra->data), nullptr, nullptr); // one item a name
+                secret().item_delete_sync(itemOf(extra->data), nullptr, nullptr); // one item a name
             return;
         }
         const auto collection = connection.collection();
         if (!collection)
             throw KeychainError(KeychainError::Case::unavailable, "the keyring has no default collection");
-        if (secret_collection_get_locked(collection.get()))
+        if (secret().collection_get_locked(collection.get()))
             throw KeychainError(KeychainError::Case::locked, "the keyring is locked");
         const auto label = "Plivok: " + utf8(item.account);
-        const Object<SecretItem> made{secret_item_create_sync(collection.get(), &schema, attributes.get(),
-                                                              label.c_str(), value.get(), SECRET_ITEM_CREATE_REPLACE,
-                                                              nullptr, &error)};
+        const Object<SecretItem> made{secret().item_create_sync(collection.get(), &schema, attributes.get(),
+                                                                label.c_str(), value.get(), SECRET_ITEM_CREATE_REPLACE,
+                                                                nullptr, &error)};
         if (!made)
             fail(error, "add a secret");
     });
@@ -232,7 +247,7 @@ void SecretServiceKeychain::erase(const KeychainItem& item)
         const auto items = connection.search(attributes.get());
         for (GList* at = items.get(); at; at = at->next) {
             GError* error = nullptr;
-            if (!secret_item_delete_sync(SECRET_ITEM(at->data), nullptr, &error))
+            if (!secret().item_delete_sync(itemOf(at->data), nullptr, &error))
                 fail(error, "remove a secret");
         }
     });
@@ -247,7 +262,7 @@ std::vector<QString> SecretServiceKeychain::accounts(const QString& service, con
             connection.confirmAbsence();
         std::vector<QString> found;
         for (GList* at = items.get(); at; at = at->next) {
-            const Attributes about{secret_item_get_attributes(SECRET_ITEM(at->data))};
+            const Attributes about{secret().item_get_attributes(itemOf(at->data))};
             const auto* account =
                 about ? static_cast<const char*>(g_hash_table_lookup(about.get(), "account")) : nullptr;
             if (account)

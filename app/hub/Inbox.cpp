@@ -105,10 +105,11 @@ Task<void> Inbox::saveLoop()
 {
     while (savedUpTo_ < changes_) {
         const std::uint64_t carried = changes_;
-        const QByteArray bytes = Json::encode(items_);
         std::exception_ptr failure;
         try {
-            co_await offThread([bytes, file = file_] { PrivateFile::write(bytes, file); });
+            // Encoding goes along off the main thread: in a burst of arrivals it would be most of the
+            // main thread's work.
+            co_await offThread([items = items_, file = file_] { PrivateFile::write(Json::encode(items), file); });
         } catch (...) {
             failure = std::current_exception();
         }

@@ -33,6 +33,9 @@ constexpr auto enrolRestart = std::chrono::milliseconds{300};
 /// How long a connection waits for a text to be in the inbox before it gives up without acknowledging.
 constexpr auto textDeadline = std::chrono::seconds{30};
 constexpr double freshSeconds = 120;
+/// While a batch is still arriving its clipboard entry is brought up to date this often; rewriting it
+/// for every item would cost each item the whole batch so far. Its last item writes it at once.
+constexpr auto clipboardEvery = std::chrono::milliseconds{250};
 
 QString closingText()
 {
@@ -734,15 +737,22 @@ void Station::updateIncoming()
 
 void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool copy, bool announce)
 {
+    const bool last = !position || position->isLast();
     if (copy && copiesOnArrival_) {
         const auto& batch = clipboardBatch_.add(arrival, position ? std::optional(position->index) : std::nullopt);
-        if (clipboard_)
-            clipboard_->write(batch);
-        inClipboard_.clear();
-        for (const auto& copied : batch)
-            inClipboard_.push_back(copied.id);
+        if (batch.size() == 1 || !inClipboardIsBatch_) {
+            inClipboard_.clear();
+            for (const auto& copied : batch)
+                inClipboard_.push_back(copied.id);
+            inClipboardIsBatch_ = true;
+        } else {
+            inClipboard_.push_back(arrival.id);
+        }
+        if (last || batch.size() == 1)
+            writeBatch();
+        else if (!clipboardWrite_.pending())
+            clipboardWrite_ = clock_.after(clipboardEvery, [this] { writeBatch(); });
     }
-    const bool last = !position || position->isLast();
     inbox_.add(arrival);
     markReceived();
     setTab(Tab::sent);
@@ -755,6 +765,13 @@ void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool c
     unannounced_.reset();
     if (onArrival)
         onArrival(arrival);
+}
+
+void Station::writeBatch()
+{
+    clipboardWrite_.cancel();
+    if (clipboard_)
+        clipboard_->write(clipboardBatch_.items());
 }
 
 void Station::markReceived()
@@ -772,9 +789,13 @@ void Station::setTab(Tab tab)
 {
     const bool differs = tab != tab_;
     tab_ = tab;
-    try {
-        settings_.setText(u"tab", tab == Tab::sessions ? QStringLiteral("sessions") : QStringLiteral("sent"));
-    } catch (const std::exception&) {
+    const auto text = tab == Tab::sessions ? QStringLiteral("sessions") : QStringLiteral("sent");
+    // Every arrival sets the tab: writing the settings file each time would hold up the main thread.
+    if (settings_.text(u"tab") != text) {
+        try {
+            settings_.setText(u"tab", text);
+        } catch (const std::exception&) {
+        }
     }
     if (differs)
         notify();
@@ -796,6 +817,9 @@ void Station::setCopiesOnArrival(bool copies)
         settings_.setBoolean(u"copiesOnArrival", copies);
     } catch (const std::exception&) {
     }
+    // What had arrived of the batch was the clipboard's before the switch.
+    if (clipboardWrite_.pending())
+        writeBatch();
     clipboardBatch_.clear();
     if (differs)
         notify();
@@ -803,6 +827,9 @@ void Station::setCopiesOnArrival(bool copies)
 
 void Station::setInClipboard(std::vector<QUuid> ids)
 {
+    // The owner's own copy replaced the batch, and a late write of it must not undo that.
+    clipboardWrite_.cancel();
+    inClipboardIsBatch_ = false;
     if (ids == inClipboard_)
         return;
     inClipboard_ = std::move(ids);
@@ -1011,8 +1038,10 @@ void Station::copyLink(std::optional<PairingLink> link)
 {
     if (!link)
         link = legacyPairingLink();
-    if (link && clipboard_)
+    if (link && clipboard_) {
+        clipboardWrite_.cancel();
         clipboard_->writeConcealed(link->url().text());
+    }
 }
 
 void Station::beginPairing()

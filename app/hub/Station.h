@@ -230,6 +230,8 @@ private:
     };
 
     void add(Arrival arrival, std::optional<BatchPosition> position, bool copy, bool announce);
+    /// Puts the whole batch so far on the clipboard now.
+    void writeBatch();
     void sweepStaging();
     void startListener(std::uint64_t generation, QString name, TxtRecord txt);
     void scheduleRestart(std::uint64_t generation);
@@ -291,6 +293,10 @@ private:
     Tab tab_ = Tab::sent;
     std::vector<QUuid> inClipboard_;
     ClipboardBatch<Arrival> clipboardBatch_;
+    /// inClipboard_ lists the batch, so a batch that grows only appends to it.
+    bool inClipboardIsBatch_ = false;
+    /// Pending while the batch has grown since the clipboard last got it.
+    Timer clipboardWrite_;
     std::optional<Arrival> unannounced_;
     std::map<QUuid, IncomingTransfer> transfers_;
     std::optional<IncomingNow> incoming_;

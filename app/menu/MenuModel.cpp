@@ -38,7 +38,7 @@ MenuModel::MenuModel(MenuStation& station, MenuDesktop& desktop, Clock& clock, Q
       sessions_(this),
       request_(clock, this)
 {
-    station.changed = [this] { refresh(); };
+    station.changed = [this] { stationChanged(); };
     refresh();
     lookForAgents();
 }
@@ -50,6 +50,7 @@ MenuModel::~MenuModel()
 
 void MenuModel::refresh()
 {
+    stale_ = false;
     sent_.show(station_.inbox());
     showSessions();
     const auto link = station_.legacyPairingLink();
@@ -166,6 +167,29 @@ QVariantMap MenuModel::cursor(bool reduceMotion) const
     const auto now = SessionRules::cursor(clock_.now(), reduceMotion);
     return {{QStringLiteral("lit"), now.lit},
             {QStringLiteral("changesIn"), qint64(now.changesIn ? now.changesIn->count() : 0)}};
+void MenuModel::setShown(bool shown)
+{
+    shown_ = shown;
+    if (shown_ && stale_)
+        refresh();
+}
+
+void MenuModel::stationChanged()
+{
+    // A burst of arrivals changes the station many times a second; each refresh rebinds the whole
+    // menu, so it happens only where it can be seen, and once for all changes made in the same turn.
+    stale_ = true;
+    if (!shown_ || refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshQueued_ = false;
+            if (shown_ && stale_)
+                refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 QString MenuModel::title() const

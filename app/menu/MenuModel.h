@@ -130,6 +130,9 @@ public:
     void refresh();
     /// The menu was opened: the coding tools installed since are named.
     void opened();
+    /// Whether the menu is on screen. Hidden, it lets the station's changes wait and catches up with
+    /// them when shown again; shown, the changes of one turn of the event loop refresh it once.
+    void setShown(bool shown);
 
     static constexpr QLatin1StringView tabs{"tabs"};
     static constexpr QLatin1StringView devicesScreen{"devices"};
@@ -150,6 +153,7 @@ private:
     void showSessions();
     void lookForAgents();
     [[nodiscard]] const PlivSession* findSession(const QString& id) const;
+    void stationChanged();
 
     MenuStation& station_;
     MenuDesktop& desktop_;
@@ -165,6 +169,9 @@ private:
     QString leaving_;
     Timer leavingClear_;
     QString pairingLink_;
+    bool shown_ = true;
+    bool stale_ = false;
+    bool refreshQueued_ = false;
     Scope scope_;
 };
 

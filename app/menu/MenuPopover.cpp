@@ -1,6 +1,7 @@
 #include "app/menu/MenuPopover.h"
 
 #include "app/menu/MenuTypes.h"
+#include "app/menu/SendPanel.h"
 #include "app/ui/Look.h"
 #include "base/Log.h"
 #include "platform/desktop/FloatingPanel.h"
@@ -28,6 +29,7 @@ constexpr Duration settleAfter = std::chrono::milliseconds{250};
 
 MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& desktop, Clock& clock, QObject* parent)
     : QObject(parent),
+      engine_(engine),
       window_(std::make_unique<QQuickWindow>()),
       panel_(new FloatingPanel(*window_, FloatingPanel::Keys::whenAsked)),
       model_(station, desktop, clock),
@@ -36,15 +38,28 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     window_->setTitle(QStringLiteral("Plivok"));
     window_->setColor(panel_->translucent() ? QColor(Qt::transparent) : look::popover.qColor());
     menuWindow_.setResize([this](double height) { resize(height); });
-    registerMenuTypes();
+    model_.setShown(false);
+    connect(window_.get(), &QWindow::activeChanged, this, [this] {
+        if (!window_->isActive())
+            QTimer::singleShot(0, this, [this] { lostFocus(); });
+    });
+}
 
-    QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
+void MenuPopover::makeContent()
+{
+    // Made at the first opening, not at start: the listener should not wait for a menu nobody sees.
+    if (content_ || contentFailed_)
+        return;
+    registerMenuTypes();
+    QQmlComponent component{&engine_, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
     std::unique_ptr<QObject> made{
         component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(&model_)},
                                                {QStringLiteral("window"), QVariant::fromValue(&menuWindow_)},
+                                               {QStringLiteral("send"), QVariant::fromValue(send_.data())},
                                                {QStringLiteral("rounded"), panel_->translucent()}})};
     content_.reset(qobject_cast<QQuickItem*>(made.get()));
     if (!content_) {
+        contentFailed_ = true;
         log.error("menu się nie wczytało: %1", component.errorString());
         return;
     }
@@ -55,10 +70,13 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     // pull-down, is followed here.
     connect(content_.get(), &QQuickItem::implicitHeightChanged, this, [this] { resize(content_->implicitHeight()); });
     connect(content_.get(), SIGNAL(closeRequested()), this, SLOT(close()));
-    connect(window_.get(), &QWindow::activeChanged, this, [this] {
-        if (!window_->isActive())
-            QTimer::singleShot(0, this, [this] { lostFocus(); });
-    });
+}
+
+void MenuPopover::setSend(SendPanel* send)
+{
+    send_ = send;
+    if (content_)
+        content_->setProperty("send", QVariant::fromValue(send));
 }
 
 MenuPopover::~MenuPopover()
@@ -71,8 +89,10 @@ void MenuPopover::open(const QRect& anchor)
     anchor_ = anchor;
     const bool was = open_;
     open_ = true;
+    model_.setShown(true);
     if (!was)
         model_.opened();
+    makeContent();
     place();
     panel_->takeKeys();
     if (content_)
@@ -90,6 +110,7 @@ void MenuPopover::close()
     if (!open_)
         return;
     open_ = false;
+    model_.setShown(false);
     settling_.cancel();
     menuWindow_.setSettled(false);
     panel_->hide();

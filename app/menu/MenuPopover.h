@@ -4,6 +4,7 @@
 #include "app/ui/MenuWindow.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 #include <memory>
@@ -17,6 +18,7 @@ namespace plivok {
 class FloatingPanel;
 class MenuDesktop;
 class MenuStation;
+class SendPanel;
 
 /// The menu that hangs under the tray icon: a frameless tool window, not a popup, so it grabs nothing
 /// and drags pass. It takes the keyboard when opened, closes when another program takes it, and
@@ -39,25 +41,32 @@ public:
 
     [[nodiscard]] MenuModel& model() { return model_; }
     [[nodiscard]] QQuickWindow& window() { return *window_; }
+    /// None until the first opening makes it.
     [[nodiscard]] QQuickItem* content() { return content_.get(); }
+    /// The send screen's model, given to the content now or when the first opening makes it.
+    void setSend(SendPanel* send);
 
 signals:
     void openChanged(bool open);
 
 private:
+    void makeContent();
     void resize(double height);
     void place();
     void lostFocus();
 
+    QQmlEngine& engine_;
     std::unique_ptr<QQuickWindow> window_;
     FloatingPanel* panel_;
     MenuWindow menuWindow_;
     MenuModel model_;
     std::unique_ptr<QQuickItem> content_;
+    QPointer<SendPanel> send_;
     Clock& clock_;
     Timer settling_;
     QRect anchor_;
     bool open_ = false;
+    bool contentFailed_ = false;
 };
 
 } // namespace plivok

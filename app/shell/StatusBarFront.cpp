@@ -90,8 +90,7 @@ StatusBarFront::StatusBarFront(Parts parts)
         .chooseFiles = SendFilePicker::choose,
         .reveal = showSend,
     });
-    if (auto* content = popover_.content())
-        content->setProperty("send", QVariant::fromValue(send_.get()));
+    popover_.setSend(send_.get());
     popover_.model().leavingSend = [this] { send_->leave(); };
     // The relay is asked about the shipments only while the owner can see them.
     QObject::connect(&popover_, &MenuPopover::openChanged, send_.get(),

@@ -19,6 +19,7 @@
 #include "app/ui/MediaPreviews.h"
 #include "app/welcome/LoginItem.h"
 #include "base/Log.h"
+#include "kit/link/Pairing.h"
 #include "kit/media/MediaHelper.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/DesktopIdleTime.h"
@@ -42,6 +43,7 @@
 #include <QQuickWindow>
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -88,6 +90,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The TLS library sets itself up while the connection to the screen is made, so that the listener
+    // does not wait for it. Joined on every way out, so it never runs into the library's clean-up.
+    const std::jthread tls{[] { Pairing::prepareTls(); }};
     // The screens are flat paper and need no shaders: the software renderer draws them for a third of
     // the memory that a GL stack takes. A backend named in the environment still wins.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))

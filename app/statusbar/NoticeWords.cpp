@@ -58,6 +58,11 @@ void arrivalWords(NoticeWords& words, const Arrival& arrival, const std::optiona
         words.subtitle = tx("%@%@ · Pobrane", *sender, count < 2 ? QString{} : dot + tx("%lld rzeczy", qint64(count)));
     else
         words.subtitle = count < 2 ? tx("W Pobranych") : tx("%lld rzeczy w Pobranych", qint64(count));
+    // Where the thing went and how to paste it ends the line, and it must not be the part cut off: on
+    // this desktop the shortcut's words and the font are wider, so a sender's name and a count can
+    // take the line past the words' limit. Such a line goes on below; a text's own words stay one line.
+    if (!arrival.text)
+        words.subtitleLines = 2;
 
     words.reveals = arrival.url;
     const bool onClipboard = !context.copied && listed;

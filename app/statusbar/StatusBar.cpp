@@ -157,12 +157,40 @@ void StatusBar::incomingChanged(const std::optional<IncomingNow>& incoming)
         const bool already = std::exchange(receiving_, true);
         if (!already && !menu_.isOpen())
             panel_.show({Notice::Receiving{}}, panelPlace());
-        panel_.progressChanged(incoming);
+        laterProgress_ = incoming;
+        followSoon();
     } else {
         receiving_ = false;
+        wordsStale_ = false;
+        following_.cancel();
+        // The notice ends on where the transfer got to.
+        if (const auto last = std::exchange(laterProgress_, std::nullopt))
+            panel_.progressChanged(last);
         panel_.progressChanged(incoming);
         panel_.endReceiving();
     }
+}
+
+void StatusBar::followSoon()
+{
+    if (!following_.pending())
+        follow();
+    // Otherwise the end of the current interval carries the change.
+}
+
+void StatusBar::follow()
+{
+    following_.cancel();
+    if (!laterProgress_ && !wordsStale_)
+        return;
+    // A transfer of many small files changes its progress and the inbox for each file: the panel
+    // lays out its words anew at most once an interval, whatever the number of files.
+    if (const auto progress = std::exchange(laterProgress_, std::nullopt))
+        panel_.progressChanged(progress);
+    else
+        panel_.refreshWords();
+    wordsStale_ = false;
+    following_ = clock_.after(followEvery, [this] { follow(); });
 }
 
 void StatusBar::setDragOffer(bool offer)
@@ -179,7 +207,8 @@ void StatusBar::setDragOver(bool over)
 
 void StatusBar::refresh()
 {
-    panel_.refreshWords();
+    wordsStale_ = true;
+    followSoon();
 }
 
 void StatusBar::toggle(const StatusItem::Click&)

@@ -116,6 +116,8 @@ private:
     void updateIcon();
     void pulse();
     void menuOpenChanged(bool open);
+    void followSoon();
+    void follow();
     [[nodiscard]] std::shared_ptr<Welcome> hangingWelcome() const;
     [[nodiscard]] PlacementRequest panelPlace() const;
 
@@ -143,6 +145,11 @@ private:
     bool receiving_ = false;
     std::uint64_t pulseGeneration_ = 0;
     std::optional<IconState> drawnIcon_;
+    /// The panel follows the transfer and the Station at most once in this time.
+    static constexpr Duration followEvery = std::chrono::milliseconds{100};
+    std::optional<IncomingNow> laterProgress_;
+    bool wordsStale_ = false;
+    Timer following_;
     Timer pulseEnd_;
     Timer settle_;
     Listeners<const std::optional<IncomingNow>&>::Subscription incoming_;

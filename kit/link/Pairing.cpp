@@ -57,6 +57,17 @@ std::shared_ptr<const TlsParameters> tlsParameters(std::span<const DeviceKey> ke
                                                  std::vector<std::uint16_t>(suites.begin(), suites.end()));
 }
 
+void prepareTls() noexcept
+{
+    // The first context of the process loads the library's configuration and fetches every cipher,
+    // digest, signature and group, which the library then keeps.
+    try {
+        (void)tlsParameters({});
+    } catch (...) {
+        // The same failure comes again where parameters are made for use, and is handled there.
+    }
+}
+
 namespace {
 
 QByteArray labelled(std::string_view label, QByteArrayView payload)

@@ -38,6 +38,10 @@ inline constexpr std::string_view scheme = "vesmarick";
 [[nodiscard]] std::shared_ptr<const TlsParameters> tlsParameters(std::span<const DeviceKey> keys,
                                                                  std::span<const std::uint16_t> suites);
 [[nodiscard]] std::shared_ptr<const TlsParameters> tlsParameters(std::span<const DeviceKey> keys);
+/// Sets the TLS library up for the process and finds the names of the standard suites, so that the
+/// first parameters made afterwards take a fraction of the time. From any thread; a program calls it on
+/// a thread of its own while it starts.
+void prepareTls() noexcept;
 
 // Proofs that a request comes from the holder of a key, independent of the connection that carries it.
 [[nodiscard]] QByteArray helloMessage(QByteArrayView identity);

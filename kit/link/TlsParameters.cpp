@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +15,7 @@ namespace plivok {
 namespace {
 
 // The library's names of the given suites, joined as a cipher list, in the order given.
-std::string cipherList(const std::vector<std::uint16_t>& suites)
+std::string findCipherList(const std::vector<std::uint16_t>& suites)
 {
     SSL_CTX* all = SSL_CTX_new(TLS_method());
     if (all == nullptr)
@@ -35,6 +37,21 @@ std::string cipherList(const std::vector<std::uint16_t>& suites)
     }
     SSL_CTX_free(all);
     return list;
+}
+
+// The same suites always give the same list, and finding it takes a context of its own: once a process.
+std::string cipherList(const std::vector<std::uint16_t>& suites)
+{
+    static std::mutex lock;
+    static std::map<std::vector<std::uint16_t>, std::string> found;
+    {
+        const std::lock_guard hold(lock);
+        if (const auto known = found.find(suites); known != found.end())
+            return known->second;
+    }
+    auto list = findCipherList(suites);
+    const std::lock_guard hold(lock);
+    return found.try_emplace(suites, std::move(list)).first->second;
 }
 
 const TlsParameters* parametersOf(SSL* ssl)
@@ -99,10 +116,9 @@ SSL_CTX* makeContext(const TlsParameters* owner, const std::string& ciphers, boo
 TlsParameters::TlsParameters(std::vector<DeviceKey> keys, std::vector<std::uint16_t> suites)
     : keys_(std::move(keys)), suites_(std::move(suites))
 {
-    const auto ciphers = cipherList(suites_);
-    usable_ = !ciphers.empty();
-    server_ = makeContext(this, ciphers, true);
-    client_ = makeContext(this, ciphers, false);
+    ciphers_ = cipherList(suites_);
+    usable_ = !ciphers_.empty();
+    server_ = makeContext(this, ciphers_, true);
     ERR_clear_error();
 }
 
@@ -110,6 +126,16 @@ TlsParameters::~TlsParameters()
 {
     SSL_CTX_free(server_);
     SSL_CTX_free(client_);
+}
+
+ssl_ctx_st* TlsParameters::clientContext() const
+{
+    // A listener never connects out, so its parameters make this side only when asked.
+    std::call_once(clientMade_, [this] {
+        client_ = makeContext(this, ciphers_, false);
+        ERR_clear_error();
+    });
+    return client_;
 }
 
 const DeviceKey* TlsParameters::keyFor(QByteArrayView identity) const

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct ssl_ctx_st;
@@ -30,7 +32,7 @@ public:
     /// False when none of the suites is one the library knows: every handshake then fails.
     [[nodiscard]] bool usable() const { return usable_; }
     [[nodiscard]] ssl_ctx_st* serverContext() const { return server_; }
-    [[nodiscard]] ssl_ctx_st* clientContext() const { return client_; }
+    [[nodiscard]] ssl_ctx_st* clientContext() const;
 
     static constexpr bool noDelay = true;
     static constexpr std::chrono::seconds keepaliveIdle{5};
@@ -39,9 +41,11 @@ public:
 private:
     std::vector<DeviceKey> keys_;
     std::vector<std::uint16_t> suites_;
+    std::string ciphers_;
     bool usable_ = false;
     ssl_ctx_st* server_ = nullptr;
-    ssl_ctx_st* client_ = nullptr;
+    mutable std::once_flag clientMade_;
+    mutable ssl_ctx_st* client_ = nullptr;
 };
 
 } // namespace plivok

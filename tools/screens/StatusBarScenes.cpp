@@ -51,6 +51,13 @@ void addStatusBarScenes(SceneRegistry& registry)
         {QStringLiteral("no-space"), modelOf({{"notice", "noSpace"}, {"kind", "video"}})},
         {QStringLiteral("receiving"), modelOf({{"notice", "receiving"}, {"fraction", 0.42}})},
         {QStringLiteral("receiving-time"), modelOf({{"notice", "receiving"}, {"fraction", 0.7}, {"secondsLeft", 75}})},
+        // A sender's long name takes the status line past the words' limit.
+        {QStringLiteral("parcel-long-sender"), modelOf({{"notice", "parcel"},
+                                                        {"kind", "file"},
+                                                        {"name", "raport.bin"},
+                                                        {"count", 2},
+                                                        {"listed", 2},
+                                                        {"sender", "Aleksandra Wiśniewska"}})},
         {QStringLiteral("parcel-markup-sender"),
          modelOf({{"notice", "parcel"}, {"kind", "photo"}, {"count", 3}, {"sender", "<b>x</b>"}})},
     };

@@ -83,6 +83,42 @@ TEST(Placing, OnlyAFreshParcelFromTheOwnersDeviceReachesTheClipboard)
     EXPECT_TRUE(fs::exists(p.root / "Downloads" / "a 5.jpg"));
 }
 
+TEST(Placing, AParcelOfManyFilesIsCopiedOnceWholeAndWritesNoSettingsAgain)
+{
+    Placing p;
+    const auto phone = ParcelFrom::device(DeviceKind::iphone);
+    const auto many = [&](QString share) {
+        auto made = p.parcel(share, 1, 1);
+        made.items.clear();
+        const auto folder = test::freshFolder("relay");
+        for (int i = 0; i < 300; ++i) {
+            const auto name = QStringLiteral("f%1.jpg").arg(i);
+            PrivateFile::write(name.toUtf8(), folder / name.toStdString());
+            made.items.push_back({folder / name.toStdString(), name, ItemKind::photo, 1});
+        }
+        return made;
+    };
+    test::run(p.station.place(many(u"pierwsza"_qs), phone, QStringLiteral("Z iPhone'a"), std::nullopt));
+    EXPECT_EQ(p.clipboard.writes, 2); // its first file at once, then the whole parcel, not once per file
+    ASSERT_EQ(p.clipboard.entries.size(), 300U);
+    EXPECT_EQ(p.clipboard.entries.back().name, u"f299.jpg");
+    std::vector<QUuid> copied;
+    for (const auto& entry : p.clipboard.entries)
+        copied.push_back(entry.id);
+    EXPECT_EQ(p.station.inClipboard(), copied);
+    EXPECT_EQ(p.notices.back().count, 300);
+    EXPECT_EQ(p.station.inbox().size(), Inbox::capacity);
+
+    // The settings already say what every arrival would set: the file is not written again.
+    const auto written = fs::last_write_time(p.root / "settings.json");
+    const auto settingsBefore = PrivateFile::read(p.root / "settings.json");
+    test::run(p.station.place(many(u"druga"_qs), phone, QStringLiteral("Z iPhone'a"), std::nullopt));
+    EXPECT_EQ(p.clipboard.writes, 4);
+    EXPECT_EQ(p.clipboard.entries.front().name, u"f0 2.jpg");
+    EXPECT_EQ(fs::last_write_time(p.root / "settings.json"), written);
+    EXPECT_EQ(PrivateFile::read(p.root / "settings.json"), settingsBefore);
+}
+
 TEST(Placing, CapsulesAndAnswersGoWhereTheyBelong)
 {
     Placing p;

@@ -2,9 +2,12 @@
 #include "tests/app/statusbar/Desk.h"
 
 #include <QCoreApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace plivok;
 using namespace std::chrono_literals;
@@ -49,9 +52,11 @@ struct Panel {
     Recorded actions;
     bool reduced = false;
     std::optional<IncomingNow> incoming;
+    std::vector<QUuid> listed;
     ArrivalPanel panel{{clock, actions,
                         [this] {
                             NoticeWords::Context context;
+                            context.inClipboard = listed;
                             context.downloads = "/d";
                             context.progress = incoming;
                             return context;
@@ -168,6 +173,28 @@ TEST(ArrivalPanel, ATransferThatEndsInAnArrivalFallsIntoItWithoutHiding)
     EXPECT_LT(p.panel.stage().ooze(), 1);
 }
 
+TEST(ArrivalPanel, AStatusLinePastTheLimitGoesOnBelowAndKeepsItsEnd)
+{
+    Panel p;
+    const auto first = photo();
+    p.listed = {first.id, QUuid::createUuid()};
+    p.panel.show({ParcelNotice{first, 2, QStringLiteral("Z iPhone'a"), true}}, topRight(1200));
+    p.advance(1s);
+    ASSERT_TRUE(p.panel.window());
+    QQuickItem* subtitle = nullptr;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (item->isVisible() && item->property("text").toString().contains(u"schowku"))
+            subtitle = item;
+        for (auto* child : item->childItems())
+            visit(child);
+    };
+    visit(p.panel.window()->contentItem());
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_TRUE(subtitle->property("text").toString().endsWith(u"Ctrl+V"));
+    EXPECT_FALSE(subtitle->property("truncated").toBool()) << "the paste shortcut is cut off";
+    EXPECT_LE(p.panel.stage().pillSize().width(), 300);
+}
+
 TEST(ArrivalPanel, ButtonsActAndTheCopyClosesAMomentLater)
 {
     Panel p;
@@ -280,6 +307,37 @@ TEST(StatusBar, ANoticePulsesTheIconUntilAMomentAfterTheLatest)
     EXPECT_EQ(d.bar.drawnIcon()->look, IconState::Look::offer);
     d.bar.setDragOver(true);
     EXPECT_EQ(d.bar.drawnIcon()->look, IconState::Look::over);
+}
+
+TEST(StatusBar, AThousandFilesInABurstLayTheWordsOutOnceAnIntervalAndEndOnTheLast)
+{
+    Desk d;
+    const auto step = [](int n) {
+        return IncomingNow{QStringLiteral("plik%1").arg(n), ItemKind::file, n / 1000.0, {}, std::nullopt};
+    };
+    d.bar.incomingChanged(step(0));
+    ASSERT_TRUE(d.bar.arrivalPanel().current());
+    auto& stage = d.bar.arrivalPanel().stage();
+    EXPECT_EQ(stage.title(), u"plik0");
+    int layouts = 0;
+    QObject::connect(&stage, &IconDripStage::wordsChanged, &stage, [&] { ++layouts; });
+    for (int n = 1; n <= 1000; ++n) {
+        d.bar.incomingChanged(step(n));
+        d.bar.refresh(); // the Station changes with every file too
+    }
+    EXPECT_EQ(layouts, 0);
+    d.advance(100ms);
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(stage.title(), u"plik1000");
+    d.advance(300ms);
+    EXPECT_EQ(layouts, 1);
+
+    // The notice ends on the last progress, without waiting for the interval.
+    d.bar.incomingChanged(step(1001));
+    d.bar.incomingChanged(step(1002));
+    EXPECT_EQ(stage.title(), u"plik1001");
+    d.bar.incomingChanged(std::nullopt);
+    EXPECT_EQ(stage.title(), u"plik1002");
 }
 
 TEST(StatusBar, AnOpenMenuSuppressesThePanel)
