@@ -24,6 +24,11 @@ double MenuLayout::gridHeight(int count) const
     return MenuRules::gridHeight(count);
 }
 
+double MenuLayout::panelWidth(double natural, double room) const
+{
+    return MenuRules::panelWidth(natural, room);
+}
+
 QVariantMap MenuLayout::cardRoll(double height, double visibleTop, double visibleBottom, bool reduceMotion) const
 {
     const auto roll = MenuRules::cardRoll(height, visibleTop, visibleBottom, reduceMotion);

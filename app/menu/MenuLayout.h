@@ -6,7 +6,8 @@
 
 namespace plivok {
 
-/// The menu's geometry rules for QML: `MenuLayout.gridHeight(count)`. Each forwards to MenuRules.
+/// The menu's geometry rules for QML: `MenuLayout.gridHeight(count)`, `MenuLayout.panelWidth(natural, room)`. Each
+/// forwards to MenuRules.
 class MenuLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +23,7 @@ public:
     [[nodiscard]] static double tileSpacing();
     [[nodiscard]] static int columns();
     Q_INVOKABLE double gridHeight(int count) const;
+    Q_INVOKABLE double panelWidth(double natural, double room) const;
     /// {scale, angle, dy, opacity}
     Q_INVOKABLE QVariantMap cardRoll(double height, double visibleTop, double visibleBottom, bool reduceMotion) const;
 };

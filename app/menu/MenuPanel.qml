@@ -17,10 +17,21 @@ FocusScope {
     /// What assistive tools call the menu.
     property string title
     property int current: -1
+    /// The widest the pull-down may grow, beyond which its lines wrap.
+    property real room: Paper.popoverWidth - 16
     signal triggered(int index)
     signal dismissed
 
-    implicitWidth: 236
+    function naturalWidth() {
+        let widest = 0
+        for (let i = 0; i < list.children.length; ++i) {
+            const line = list.children[i]
+            if (line.natural !== undefined)
+                widest = Math.max(widest, line.natural)
+        }
+        return widest + 12
+    }
+    implicitWidth: MenuLayout.panelWidth(naturalWidth(), room)
     implicitHeight: list.implicitHeight + 12
     visible: opacity > 0
     opacity: shown ? 1 : 0
@@ -129,6 +140,10 @@ FocusScope {
                 readonly property bool back: modelData.kind === "back"
                 readonly property bool active: panel.usable(index)
                 readonly property bool lit: active && (panel.current === index || hover.containsMouse)
+                // What the line needs to read on one line: its words and what stands beside them.
+                readonly property real natural: separator ? 0 : words.x + words.implicitWidth + wordsEnd
+                readonly property real wordsEnd: keys.visible ? keys.implicitWidth + 14
+                                                 : modelData.kind === "submenu" ? 26 : 8
                 width: list.width
                 height: separator ? 9 : words.implicitHeight + (header ? 8 : 10)
                 Accessible.role: separator ? Accessible.Separator
@@ -186,8 +201,7 @@ FocusScope {
                     id: words
                     visible: !line.separator
                     x: line.header ? 10 : 26
-                    width: parent.width - x - (keys.visible ? keys.implicitWidth + 14
-                                               : line.modelData.kind === "submenu" ? 26 : 8)
+                    width: parent.width - x - line.wordsEnd
                     anchors.verticalCenter: parent.verticalCenter
                     text: line.modelData.text || ""
                     font.pixelSize: line.header ? 11 : 13

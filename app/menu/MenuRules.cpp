@@ -13,6 +13,12 @@ double gridHeight(int count, int columns)
     return std::max(0.0, rows * (tileSide + tileSpacing) - tileSpacing);
 }
 
+double panelWidth(double natural, double room)
+{
+    // A popover too narrow for the minimum still keeps the pull-down inside it.
+    return std::min(std::max(std::ceil(natural), panelMinimum), std::max(room, 0.0));
+}
+
 Roll cardRoll(double height, double visibleTop, double visibleBottom, bool reduceMotion)
 {
     if (reduceMotion)

@@ -34,6 +34,11 @@ struct Roll {
 /// A tile wholly in view, or any tile with reduced motion, is drawn as it is.
 [[nodiscard]] Roll cardRoll(double height, double visibleTop, double visibleBottom, bool reduceMotion);
 
+/// A pull-down over the popover is as wide as its widest line needs, so that an entry reads on one line,
+/// and never narrower than `panelMinimum`; past `room` (what the popover leaves it) its lines wrap.
+inline constexpr double panelMinimum = 236;
+[[nodiscard]] double panelWidth(double natural, double room);
+
 /// A video's length as a tile shows it: "1:05" under an hour, "1:02:03" from one on; whole seconds,
 /// halves away from zero. Nothing for a length that is not a finite number of seconds.
 [[nodiscard]] std::optional<QString> durationText(double seconds);

@@ -27,9 +27,9 @@ FocusScope {
     focus: true
 
     function openMore() {
-        overlay.present(view.menu.moreEntries, more.mapToItem(view, more.width, more.height + 4).x - 236,
-                        more.mapToItem(view, 0, more.height + 4).y, entry => view.runMore(entry), true,
-                        tx("Więcej"))
+        // Its right edge under the button's, whatever width its entries give it.
+        const under = more.mapToItem(view, more.width, more.height + 4)
+        overlay.present(view.menu.moreEntries, under.x, under.y, entry => view.runMore(entry), true, tx("Więcej"))
     }
     function runMore(entry) {
         if (entry.phone)
@@ -39,7 +39,7 @@ FocusScope {
     }
     function showContext(target, x, y, entries, act) {
         const at = target.mapToItem(view, x, y)
-        overlay.present(entries, Math.min(at.x, view.width - 236 - 8), at.y, act, false, target.name || "")
+        overlay.present(entries, at.x, at.y, act, false, target.name || "")
     }
     function tileMenu(tile) {
         const list = []
@@ -429,14 +429,18 @@ FocusScope {
         id: overlay
         property var act: null
         property bool fromMore: false
+        property real edge: 0
         width: implicitWidth
+        // A submenu may be wider or narrower than the list it opened from; the edge it hangs by stays.
+        x: Math.max(8, fromMore ? edge - width : Math.min(edge, view.width - width - 8))
         z: 10
+        /// `x` is where a context menu starts, or where the "Więcej" pull-down ends.
         function present(list, x, y, handler, more, name) {
             entries = list
             title = name
             act = handler
             fromMore = more
-            this.x = Math.max(8, x)
+            edge = x
             this.y = y
             shown = true
         }

@@ -24,19 +24,11 @@ Item {
             width: Paper.cardWidth
             height: Paper.cardHeight
             opacity: pose.opacity
-            transform: [
-                Scale {
-                    origin.x: layer.width / 2
-                    origin.y: layer.height
-                    xScale: layer.depthScale
-                    yScale: layer.depthScale
-                },
-                Translate { y: layer.drop }
-            ]
             Behavior on depthScale { PaperAnimation { spring: Paper.deckSpring } }
             Behavior on drop { PaperAnimation { spring: Paper.deckSpring } }
             Behavior on opacity { PaperAnimation { spring: Paper.deckSpring } }
 
+            // Smaller about the bottom centre, and lower.
             SoftShadow {
                 anchors.fill: parent
                 anchors.margins: -12
@@ -45,10 +37,24 @@ Item {
                 blur: 12
                 cornerRadius: Paper.cardRadius
                 color: Qt.rgba(0, 0, 0, 0.16)
+                transform: [
+                    Scale {
+                        origin.x: layer.width / 2 + 12
+                        origin.y: layer.height + 12 - 10
+                        xScale: layer.depthScale
+                        yScale: layer.depthScale
+                    },
+                    Translate { y: layer.drop }
+                ]
             }
+            // The card itself is laid out at its reduced size rather than scaled, because the software
+            // renderer draws a scaled rounded rectangle in pieces whose seams then show.
             Rectangle {
-                anchors.fill: parent
-                radius: Paper.cardRadius
+                width: layer.width * layer.depthScale
+                height: layer.height * layer.depthScale
+                x: (layer.width - width) / 2
+                y: layer.height - height + layer.drop
+                radius: Paper.cardRadius * layer.depthScale
                 color: Paper.deck[layer.modelData - 1]
             }
         }

@@ -53,10 +53,12 @@ Item {
             Behavior on opacity { PaperAnimation { spring: CardRules.fall } }
             Behavior on fall { PaperAnimation { spring: CardRules.fall } }
 
+            // A picture that fills the card covers the ink; painted under it anyway, the ink would
+            // show as a dark seam along the rounded edge.
             Rectangle {
                 anchors.fill: parent
                 radius: 22
-                color: picture.loaded ? Paper.ink : Paper.paper
+                color: !picture.loaded ? Paper.paper : picture.fills ? "transparent" : Paper.ink
             }
             ThumbnailPicture {
                 id: picture

@@ -17,7 +17,7 @@ namespace plivok::screens {
 /// {items, received, failure, incoming, devices, agents, pending, screen, receiving, name, tab, sessions
 /// (the row states to show, in order: working, ready, inApp, failed, long), tools}, and the
 /// request to a phone as RequestSample reads it; the scene itself takes `more`, `submenu`, `armed`,
-/// `tagPose` and `sessionMenu`.
+/// `tagPose`, `sessionMenu` and `canSend` (false dims the send button).
 class MenuSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

@@ -9,7 +9,7 @@ void addMenuScenes(SceneRegistry& registry)
     const auto state = [](QString name, QVariantMap model) { return SceneState{std::move(name), std::move(model)}; };
     Scene menu{QStringLiteral("menu"), QUrl{QStringLiteral("qrc:/screens/Menu.qml")}, {}};
     menu.states = {
-        state(QStringLiteral("first-run"), {}),
+        state(QStringLiteral("first-run"), {{QStringLiteral("canSend"), false}}),
         state(QStringLiteral("empty"), {{QStringLiteral("received"), true}}),
         state(QStringLiteral("items-3"), {{QStringLiteral("items"), 3}}),
         state(QStringLiteral("items-60"), {{QStringLiteral("items"), 60}}),

@@ -3,6 +3,7 @@
 #include "app/statusbar/NoticeWords.h"
 #include "app/statusbar/StatusIcon.h"
 #include "base/Strings.h"
+#include "kit/parcels/ReceiveError.h"
 
 #include <QPainter>
 #include <QtQml/qqml.h>
@@ -63,7 +64,7 @@ Notice noticeOf(const QVariantMap& state)
     if (kind == u"sessionFailed")
         return {Notice::SessionFailed{state.value(QStringLiteral("text")).toString()}};
     if (kind == u"parcelStuck")
-        return {Notice::ParcelStuck{state.value(QStringLiteral("text")).toString()}};
+        return {Notice::ParcelStuck{state.value(QStringLiteral("text"), ReceiverText::receiveFailed()).toString()}};
     if (kind == u"parcelDamaged")
         return {Notice::ParcelDamaged{}};
     if (kind == u"noSpace")

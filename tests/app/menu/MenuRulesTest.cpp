@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,19 @@ TEST(MenuRules, GridShowsWholeRowsUpToFive)
                                             {13, 489}, {15, 489}, {16, 489}, {60, 489}};
     for (const auto& [count, height] : cases)
         EXPECT_DOUBLE_EQ(MenuRules::gridHeight(count), height) << count;
+}
+
+TEST(MenuRules, PullDownFitsItsWidestLineWithinTheRoom)
+{
+    // {widest line, room the popover leaves, width}
+    const std::tuple<double, double, double> cases[] = {
+        {120, 304, 236},   // short entries keep the usual width
+        {271.3, 304, 272}, // a longer one widens it to whole points
+        {410, 304, 304},   // past the room its lines wrap
+        {120, 200, 200},   // a narrow popover still holds it
+    };
+    for (const auto& [natural, room, width] : cases)
+        EXPECT_DOUBLE_EQ(MenuRules::panelWidth(natural, room), width) << natural << " in " << room;
 }
 
 TEST(MenuRules, TilesRollAwayAtTheEdges)

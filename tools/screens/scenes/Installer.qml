@@ -1,12 +1,14 @@
 import QtQuick
 import Plivok.Shell
 
-// The installer's window in one state; the failure's text is looked up here, in the scene's language.
-Item {
+// The installer's window in one state, on the same neutral desk as the first-run cards, since the
+// window itself is clear around its card; the failure's text is looked up here, in the scene's language.
+Rectangle {
     id: scene
     property var model: ({})
     implicitWidth: stage.implicitWidth
     implicitHeight: stage.implicitHeight
+    color: "#d9d6ce"
 
     InstallerStage {
         id: stage

@@ -16,11 +16,17 @@ Rectangle {
         id: sample
         state: scene.model
     }
+    // Only for the header's send button: dimmed where the scene says the Mac cannot send yet.
+    SendSample {
+        id: sending
+        state: ({ canSend: scene.model.canSend !== false })
+    }
     MenuView {
         id: view
         x: 12
         y: 12
         menu: sample.menu
+        send: sending.panel
         Component.onCompleted: if (scene.model.more) view.openMore()
     }
     function visit(item, act) {

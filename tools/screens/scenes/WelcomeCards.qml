@@ -47,7 +47,8 @@ Rectangle {
         id: hello
         HelloCard {
             mode: desk.model.mode || "ready"
-            message: desk.model.message || ""
+            // Looked up here, in the scene's language, as the installer words its failures.
+            message: desk.model.message ? tx(desk.model.message, desk.model.messageArg || "") : ""
             replaces: desk.model.replaces || ""
             downgrade: desk.model.downgrade || false
         }
