@@ -98,8 +98,9 @@ window() {
     eval "$(as "$1" xdotool getwindowgeometry --shell "$id")"
 }
 # click NAME DX DY: a click into the popover; a negative offset counts from the right or bottom edge.
+# It fails rather than ends the run, since a wait's condition may click and there the error is not seen.
 click() {
-    window "$1" || fail "$1 has no popover open"
+    window "$1" || return 1
     local x=$2 y=$3
     ((x < 0)) && x=$((WIDTH + x))
     ((y < 0)) && y=$((HEIGHT + y))
@@ -114,7 +115,7 @@ menu() {
 peopleScreen() {
     menu "$1"
     sleep 0.5 # the menu's flight out
-    click "$1" 292 27
+    click "$1" 292 27 || fail "$1 has no popover open"
     sleep 0.5
     # From the end: "Zakończ", the two switches, then "Ludzie…", whatever the list holds above it.
     as "$1" xdotool key Up Up Up Up Return
@@ -128,7 +129,7 @@ sendTo() {
     printf 'file://%s\r\n' "$2" | as "$1" timeout 5 xclip -selection clipboard -t text/uri-list -i
     as "$1" xdotool key ctrl+v
     sleep 1
-    click "$1" 70 169
+    click "$1" 70 169 || fail "$1 has no popover open"
 }
 # personKey NAME: the owner's person key as the owner's phone signed it into the card it handed over.
 personKey() {
@@ -179,7 +180,7 @@ pinned bartek | grep -q "^waiting $(personKey ania)$" || fail "Bartek does not w
 
 step='accepting the request'
 sleep 1 # the request row's entrance
-click ania -53 -40
+click ania -53 -40 || fail "ania has no popover open"
 contacts() {
     [ "$(pinned ania)" = "added $(personKey bartek)" ] && [ "$(pinned bartek)" = "added $(personKey ania)" ]
 }
