@@ -24,6 +24,7 @@ finish() {
     fi
     session_stop
     [ -s "$scratch/sysbus.pid" ] && kill "$(cat "$scratch/sysbus.pid")" 2>/dev/null
+    umount "$scratch/files/home/Downloads" 2>/dev/null || true
     rm -rf "$scratch"
     exit "$code"
 }
@@ -60,6 +61,7 @@ declare -A running
 up() {
     local name=$1
     shift
+    : >"$scratch/logs/$name.log" # what it says it says afresh
     session_spawn "$scratch/logs/$name.log" "$@"
     running[$name]=$spawned
 }
@@ -163,11 +165,21 @@ from=$(mark)
 down keyring
 sleep 5
 alive
+# Started again while the keyring is away, it must not take the silence for "no keys" and make new ones.
+kill "$plivok"
+wait "$plivok" 2>/dev/null || true
+session_forget "$plivok"
+session_spawn "$plog" "$bin/plivok"
+plivok=$spawned
+sleep 10
+alive
 keyringUp
-sleep 3
+session_wait 60 listens || fail "plivok did not listen once the keyring returned"
 alive
 [ "$(secrets)" = "$kept" ] || fail "the keys in the keyring changed while it was away"
-echo "keyring away and back: plivok stayed up, its $(wc -w <<<"$kept") keys are untouched; it said:"
+grep -q '"secretStore": *"keyring"' "$XDG_CONFIG_HOME/Plivok/settings.json" || fail "plivok gave up on the keyring"
+echo "keyring away, plivok started again meanwhile, keyring back: plivok stayed up, listens, and its" \
+    "$(wc -w <<<"$kept") keys are untouched; it said:"
 told "$from"
 
 # Avahi: the listener is advertised again once the daemon returns.
@@ -189,7 +201,7 @@ step='the tray was away'
 registered() {
     gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
         --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems |
-        grep -q StatusNotifierItem
+        grep -q "<\['"
 }
 session_wait 30 registered || fail "the icon never registered with the watcher"
 from=$(mark)
@@ -210,7 +222,9 @@ kill "$plivok"
 wait "$plivok" 2>/dev/null || true
 session_forget "$plivok"
 home=$scratch/files
+shown=$DISPLAY
 session_home "$home"
+export DISPLAY=$shown
 plog=$home/logs/plivok.log
 downloads="$HOME/Downloads"
 mkdir -p "$downloads"
@@ -267,9 +281,12 @@ step='Downloads was full'
 head -c 1000000 /dev/urandom >"$scratch/sent/full.bin"
 from=$(mark)
 head -c 16M /dev/zero >"$downloads/.filler" 2>/dev/null || true
+# What Downloads cannot take goes to the folder beside plivok's data, where the owner is shown it.
+aside="$XDG_DATA_HOME/Plivok/Odebrane"
 if phone --address "127.0.0.1:$port" "$scratch/sent/full.bin"; then
-    landed full.bin || fail "a throw was acknowledged on a full disk but is not in Downloads whole"
-    echo "Downloads full: the throw was acknowledged and landed whole (it found room)"
+    cmp -s "$scratch/sent/full.bin" "$aside/full.bin" ||
+        fail "a throw was acknowledged on a full disk but is neither in Downloads nor set aside whole"
+    echo "Downloads full: the throw was acknowledged and set aside whole in ${aside#"$HOME"/}"
 else
     echo "Downloads full: the throw was refused"
 fi
