@@ -112,7 +112,7 @@ sample() {
 
 perBatch=50
 batches=$(((items + perBatch - 1) / perBatch))
-every=$(((batches + openings - 1) / openings))
+every=$((openings > 0 ? (batches + openings - 1) / openings : batches + 1))
 opened=0 sentItems=0 parcels=()
 for ((b = 1; b <= batches; b++)); do
     files=() texts=()
