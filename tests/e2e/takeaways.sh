@@ -268,11 +268,21 @@ sleep 10
 alive
 phone --address "127.0.0.1:$port" "$scratch/sent/thrown-meanwhile.bin" || fail "a throw failed while the relay was away"
 landed thrown-meanwhile.bin || fail "a throw acknowledged while the relay was away is not whole"
+# Meanwhile the phone, which still reaches the relay, leaves a parcel there for plivok.
+cp -r "$scratch/phone" "$scratch/phone-direct"
+sed -i "s|127.0.0.1:$relayPort|127.0.0.1:$standInPort|g" "$scratch/phone-direct"/*.json
+head -c 100000 /dev/urandom >"$scratch/sent/parcel-meanwhile.bin"
+"$bin/plivok-phone" parcel --state "$scratch/phone-direct" "$scratch/sent/parcel-meanwhile.bin" \
+    >>"$scratch/logs/phone.log" 2>&1 || fail "the relay did not take a parcel while plivok could not reach it"
+sleep 5
+! landed parcel-meanwhile.bin || fail "a parcel came in through a relay that was away"
 relayUp
+session_wait 180 landed parcel-meanwhile.bin || fail "the parcel left while the relay was away did not land"
 parcel "$scratch/sent/parcel-after.bin" || fail "the relay did not take a parcel once it returned"
 session_wait 120 landed parcel-after.bin || fail "a parcel sent once the relay returned did not land"
 alive
-echo "relay away and back: plivok stayed up, took a throw meanwhile and a parcel afterwards; it said:"
+echo "relay away and back: plivok stayed up, took a throw meanwhile, and the parcel left on the relay" \
+    "meanwhile and one sent afterwards; it said:"
 told "$from"
 
 # Disk space: with Downloads full an arrival is refused rather than acknowledged and lost, and once there
@@ -293,7 +303,7 @@ fi
 alive
 rm -f "$downloads/.filler" "$downloads/full.bin"
 phone --address "127.0.0.1:$port" "$scratch/sent/full.bin" || fail "a throw failed once there was room again"
-landed full.bin parcel-before.bin parcel-after.bin thrown-meanwhile.bin || fail "a file in Downloads is not whole"
+landed full.bin parcel-before.bin parcel-meanwhile.bin parcel-after.bin thrown-meanwhile.bin || fail "a file in Downloads is not whole"
 alive
 echo "Downloads full and freed: plivok stayed up and took the file once there was room; it said:"
 told "$from"
