@@ -167,6 +167,8 @@ QVariantMap MenuModel::cursor(bool reduceMotion) const
     const auto now = SessionRules::cursor(clock_.now(), reduceMotion);
     return {{QStringLiteral("lit"), now.lit},
             {QStringLiteral("changesIn"), qint64(now.changesIn ? now.changesIn->count() : 0)}};
+}
+
 void MenuModel::setShown(bool shown)
 {
     shown_ = shown;
