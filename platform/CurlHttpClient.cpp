@@ -619,7 +619,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
         transfer->paused = false;
         transfer->touch();
         ++depth;
-        curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+        curl().easy_pause(transfer->easy, CURLPAUSE_CONT);
         --depth;
         settle();
     }

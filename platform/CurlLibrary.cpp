@@ -17,6 +17,7 @@ CurlLibrary bound()
     library.bind(curl.easy_setopt, "curl_easy_setopt");
     library.bind(curl.easy_getinfo, "curl_easy_getinfo");
     library.bind(curl.easy_strerror, "curl_easy_strerror");
+    library.bind(curl.easy_pause, "curl_easy_pause");
     library.bind(curl.multi_init, "curl_multi_init");
     library.bind(curl.multi_cleanup, "curl_multi_cleanup");
     library.bind(curl.multi_setopt, "curl_multi_setopt");
