@@ -56,6 +56,7 @@ void MenuPopover::makeContent()
         component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(&model_)},
                                                {QStringLiteral("window"), QVariant::fromValue(&menuWindow_)},
                                                {QStringLiteral("send"), QVariant::fromValue(send_.data())},
+                                               {QStringLiteral("people"), QVariant::fromValue(people_.data())},
                                                {QStringLiteral("rounded"), panel_->translucent()}})};
     content_.reset(qobject_cast<QQuickItem*>(made.get()));
     if (!content_) {
@@ -77,6 +78,13 @@ void MenuPopover::setSend(SendPanel* send)
     send_ = send;
     if (content_)
         content_->setProperty("send", QVariant::fromValue(send));
+}
+
+void MenuPopover::setPeople(PeopleScreen* people)
+{
+    people_ = people;
+    if (content_)
+        content_->setProperty("people", QVariant::fromValue(people));
 }
 
 MenuPopover::~MenuPopover()

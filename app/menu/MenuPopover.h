@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/menu/MenuModel.h"
+#include "app/people/PeopleScreen.h"
 #include "app/ui/MenuWindow.h"
 
 #include <QObject>
@@ -45,6 +46,8 @@ public:
     [[nodiscard]] QQuickItem* content() { return content_.get(); }
     /// The send screen's model, given to the content now or when the first opening makes it.
     void setSend(SendPanel* send);
+    /// The people screen's model, given to the content now or when the first opening makes it.
+    void setPeople(PeopleScreen* people);
 
 signals:
     void openChanged(bool open);
@@ -62,6 +65,7 @@ private:
     MenuModel model_;
     std::unique_ptr<QQuickItem> content_;
     QPointer<SendPanel> send_;
+    QPointer<PeopleScreen> people_;
     Clock& clock_;
     Timer settling_;
     QRect anchor_;

@@ -72,8 +72,7 @@ StatusBarFront::StatusBarFront(Parts parts)
     canSend_ = std::move(parts.canSend);
     if (exchange_) {
         people_ = std::make_unique<PeopleScreen>(*exchange_, station_.macName(), parts.clock);
-        if (auto* content = popover_.content())
-            content->setProperty("people", QVariant::fromValue(people_.get()));
+        popover_.setPeople(people_.get());
         popover_.model().leavingPeople = [this] { people_->leave(); };
         // The own card is offered nearby only while the owner can see it.
         QObject::connect(&popover_, &MenuPopover::openChanged, people_.get(),
