@@ -81,7 +81,7 @@ figure() {
     ours=$(decimal "$2")
     yardstick=$(decimal "$3")
     if [ "$(echo "$yardstick != 0" | bc)" -eq 1 ]; then
-        value=$(decimal "$(echo "scale=3; $ours / $yardstick" | bc)")
+        value=$(printf '%.3f' "$(echo "scale=3; $ours / $yardstick" | bc)")
         case $goal in
         '<='*) [ "$(echo "$value <= ${goal#<=}" | bc)" -eq 1 ] && verdict=pass ;;
         '>='*) [ "$(echo "$value >= ${goal#>=}" | bc)" -eq 1 ] && verdict=pass ;;
