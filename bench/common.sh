@@ -1,6 +1,8 @@
-# Shared by the benchmarks: a scratch folder, timing, and the peak anonymous memory of a command.
+# Shared by the benchmarks: a scratch folder, timing, the peak anonymous memory of a command, and the
+# figures each reports.
 set -euo pipefail
 bin=${PLIVOK_BIN:?}
+figures="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/figures"
 scratch=$(mktemp -d "${PLIVOK_BENCH_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}}/plivok-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
@@ -42,12 +44,55 @@ median() {
     printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'
 }
 
-# ratio NAME OURS YARDSTICK LIMIT: prints a line and fails when the ratio is over the limit.
-ratio() {
-    local value
-    value=$(echo "scale=3; $2 / $3" | bc)
-    local verdict=ok
-    [ "$(echo "$value > $4" | bc)" -eq 1 ] && verdict=over
-    printf '%-52s %8.3f (limit %s) %s\n' "$1" "$value" "$4" "$verdict"
-    [ "$verdict" = ok ]
+# speed MIB TIME [PER_SECOND]: MiB per second for MIB moved in TIME, which is in seconds unless
+# PER_SECOND says how many of its units make one.
+speed() {
+    echo "scale=1; $1 * ${3:-1} / $2" | bc
+}
+
+# wants NAME…: true when this run measures any of the figures named; a run with no choice measures all.
+wants() {
+    [ -z "${PLIVOK_BENCH_ONLY:-}" ] && return 0
+    local name
+    for name in "$@"; do
+        [[ " $PLIVOK_BENCH_ONLY " == *" $name "* ]] && return 0
+    done
+    return 1
+}
+
+# decimal NUMBER: the number as people write it, with a zero before a leading point.
+decimal() {
+    case $1 in
+    .*) echo "0$1" ;;
+    -.*) echo "-0${1#-}" ;;
+    *) echo "$1" ;;
+    esac
+}
+
+# figure NAME OURS YARDSTICK: compares a measured value with its yardstick against the goal that
+# bench/figures gives NAME, prints a line, records the row for the table, and fails when the goal is
+# missed. A figure this run does not measure is passed over.
+figure() {
+    wants "$1" || return 0
+    local name unit goal rest
+    read -r name _ unit goal rest < <(awk -v name="$1" '$1 == name' "$figures")
+    [ -n "${name:-}" ] || { echo "$1 is not in bench/figures" >&2; return 1; }
+    local ours yardstick value verdict=fail
+    ours=$(decimal "$2")
+    yardstick=$(decimal "$3")
+    if [ "$(echo "$yardstick != 0" | bc)" -eq 1 ]; then
+        value=$(printf '%.3f' "$(echo "scale=3; $ours / $yardstick" | bc)")
+        case $goal in
+        '<='*) [ "$(echo "$value <= ${goal#<=}" | bc)" -eq 1 ] && verdict=pass ;;
+        '>='*) [ "$(echo "$value >= ${goal#>=}" | bc)" -eq 1 ] && verdict=pass ;;
+        esac
+    else
+        value=-
+    fi
+    printf '%-22s %s %s against %s %s: ratio %s, goal %s, %s\n' "$name" "$ours" "$unit" "$yardstick" "$unit" \
+        "$value" "$goal" "$verdict"
+    [ -n "${PLIVOK_BENCH_TABLE:-}" ] &&
+        printf '%s\t%s %s\t%s %s\t%s\t%s\n' "$name" "$ours" "$unit" "$yardstick" "$unit" "$value" "$verdict" \
+            >>"$PLIVOK_BENCH_TABLE"
+    [ "$verdict" = pass ]
 }

@@ -55,9 +55,7 @@ for round in 0 1 2 3; do
     server=''
 done
 echo "listener seconds ${ours[*]}; bare loop seconds ${theirs[*]}; growth kB ${growth[*]}"
-# 0.9 of the loop's speed or better is at most 1/0.9 of its time.
-ratio "1 GiB received: listener time / bare TLS loop time" "$(median "${ours[@]}")" "$(median "${theirs[@]}")" 1.111 ||
-    status=1
+figure link-1gib "$(speed 1024 "$(median "${ours[@]}")")" "$(speed 1024 "$(median "${theirs[@]}")")" || status=1
 most=$(printf '%s\n' "${growth[@]}" | sort -n | tail -n 1)
-ratio "1 GiB received: listener memory growth, kB / 16 MB" "$most" 16384 1.0 || status=1
+figure link-memory "$(echo "scale=1; $most / 1024" | bc)" 16 || status=1
 exit $status

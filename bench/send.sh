@@ -39,9 +39,9 @@ read -r _ sendTurns sendLongest sendSteps < <(grep '^sending ' "$scratch/send.ou
 echo "packing 1 GiB: $packTurns turns of the main loop, longest wait $packLongest ms, $packSteps steps of progress"
 echo "sending it: $sendTurns turns of the main loop, longest wait $sendLongest ms, $sendSteps steps of progress"
 # A wait of a tenth of a second between two turns is where a screen starts to feel stuck.
-ratio "packing 1 GiB: longest main-loop wait, ms / 100 ms" "$packLongest" 100 1.0 || status=1
-ratio "sending 1 GiB: longest main-loop wait, ms / 100 ms" "$sendLongest" 100 1.0 || status=1
+figure pack-wait "$packLongest" 100 || status=1
+figure send-wait "$sendLongest" 100 || status=1
 # Progress is shown when the screen gets at least twenty different figures on each road.
-ratio "packing 1 GiB: 20 / steps of progress" 20 "$packSteps" 1.0 || status=1
-ratio "sending 1 GiB: 20 / steps of progress" 20 "$sendSteps" 1.0 || status=1
+figure pack-progress "$packSteps" 20 || status=1
+figure send-progress "$sendSteps" 20 || status=1
 exit $status
