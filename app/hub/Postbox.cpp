@@ -492,8 +492,6 @@ void Postbox::noteIncoming(const IncomingParcelEvent& event, std::int64_t genera
     incoming_.apply(event);
     if (incoming_ != before)
         announce(Field::incoming);
-    if (onIncoming)
-        onIncoming();
     if (incomingChanged_)
         incomingChanged_();
 }
@@ -504,8 +502,6 @@ void Postbox::clearIncoming()
         return;
     incoming_.clear();
     announce(Field::incoming);
-    if (onIncoming)
-        onIncoming();
     if (incomingChanged_)
         incomingChanged_();
 }

@@ -150,7 +150,6 @@ public:
     Listeners<> onBoxReady;
     /// People the owner's other devices removed.
     Listeners<const std::vector<Person>&> onPeopleRemoved;
-    std::function<void()> onIncoming;
     Listeners<Field> changed;
 
     // ---- RelaySide

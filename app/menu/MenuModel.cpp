@@ -254,8 +254,9 @@ QVariantList MenuModel::agents() const
 
 QVariantList MenuModel::moreEntries() const
 {
-    const MoreMenu::State state{station_.receiving(), station_.copiesOnArrival(), desktop_.launchesAtLogin(),
-                                request_.phones(), bool(leavingPeople)};
+    const MoreMenu::State state{station_.receiving(),       station_.copiesOnArrival(),
+                                desktop_.launchesAtLogin(), request_.phones(),
+                                bool(leavingPeople),        leavingSend && hasShipments && hasShipments()};
     static constexpr const char* kinds[] = {"note", "command", "toggle", "separator", "submenu", "header"};
     const std::function<QVariantList(const std::vector<MoreMenu::Entry>&)> listOf = [&](const auto& entries) {
         QVariantList list;
@@ -411,6 +412,9 @@ void MenuModel::run(int command)
         break;
     case MoreMenu::Command::people:
         open(peopleScreen);
+        break;
+    case MoreMenu::Command::shipments:
+        open(sendScreen);
         break;
     case MoreMenu::Command::copiesOnArrival:
         station_.setCopiesOnArrival(!station_.copiesOnArrival());

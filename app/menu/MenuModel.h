@@ -143,6 +143,9 @@ public:
     std::function<void()> leavingSend;
     /// Called when the owner goes back from the people screen; without it the menu has no such screen.
     std::function<void()> leavingPeople;
+    /// Whether the Outbox has shipments; asked each time the "Więcej" menu is built. Without it, or
+    /// without a send screen, that menu offers none.
+    std::function<bool()> hasShipments;
 
 signals:
     void screenChanged();

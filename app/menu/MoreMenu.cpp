@@ -57,6 +57,8 @@ std::vector<MoreMenu::Entry> MoreMenu::entries(const State& state)
     list.push_back({Kind::command, Command::devices, tx("Urządzenia…")});
     if (state.people)
         list.push_back({Kind::command, Command::people, tx("Ludzie…")});
+    if (state.shipments)
+        list.push_back({Kind::command, Command::shipments, tx("W drodze…")});
     list.push_back(separator);
     list.push_back({Kind::toggle, Command::copiesOnArrival, tx("Kopiuj rzuty do schowka"), state.copiesOnArrival});
     list.push_back({Kind::toggle, Command::launchAtLogin, tx("Uruchamiaj przy logowaniu"), state.launchAtLogin});

@@ -12,7 +12,7 @@ namespace plivok {
 /// The entries of the "Więcej" menu, in order, from the values they depend on.
 class MoreMenu {
 public:
-    enum class Command { none, openDownloads, devices, copiesOnArrival, launchAtLogin, quit, ask, people };
+    enum class Command { none, openDownloads, devices, copiesOnArrival, launchAtLogin, quit, ask, people, shipments };
 
     struct Entry {
         enum class Kind { note, command, toggle, separator, submenu, header };
@@ -39,6 +39,8 @@ public:
         std::vector<DeviceCard> phones;
         /// The menu has the people screen.
         bool people = false;
+        /// The Outbox has shipments, and the menu a send screen to list them.
+        bool shipments = false;
     };
 
     [[nodiscard]] static std::vector<Entry> entries(const State& state);

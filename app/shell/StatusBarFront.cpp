@@ -91,6 +91,7 @@ StatusBarFront::StatusBarFront(Parts parts)
     });
     popover_.setSend(send_.get());
     popover_.model().leavingSend = [this] { send_->leave(); };
+    popover_.model().hasShipments = [this] { return !sendSource_->shipments().empty(); };
     // The relay is asked about the shipments only while the owner can see them.
     QObject::connect(&popover_, &MenuPopover::openChanged, send_.get(),
                      [outbox = outbox_](bool open) { outbox->setVisible(open); });

@@ -111,14 +111,18 @@ menu() {
     as "$1" "$bin/plivok" >>"$scratch/logs/$1.log" 2>&1 || fail "a second start for $1 failed"
     session_wait 10 window "$1" || fail "no menu opened for $1"
 }
-# peopleScreen NAME: the menu, its "Więcej" and there "Ludzie…".
+# peopleScreen NAME [shipped]: the menu, its "Więcej" and there "Ludzie…"; "shipped" when NAME has sent
+# something, which the Outbox keeps listed.
 peopleScreen() {
     menu "$1"
     sleep 0.5 # the menu's flight out
     click "$1" 292 27 || fail "$1 has no popover open"
     sleep 0.5
-    # From the end: "Zakończ", the two switches, then "Ludzie…", whatever the list holds above it.
-    as "$1" xdotool key Up Up Up Up Return
+    # From the end: "Zakończ", the two switches, "W drodze…" while there are shipments, then "Ludzie…",
+    # whatever the list holds above it.
+    local keys=(Up Up Up Up)
+    [ "${2:-}" = shipped ] && keys+=(Up)
+    as "$1" xdotool key "${keys[@]}" Return
     sleep 1
 }
 # sendTo NAME FILE: pastes FILE into the menu and picks the one person of the send screen.
@@ -197,7 +201,7 @@ session_wait 60 landed ania dla-ani.txt || fail "Bartek's file did not reach Ani
 
 step='removing Bartek'
 as ania xdotool key Escape Escape
-peopleScreen ania
+peopleScreen ania shipped
 removeTwice() {
     window ania || return 1
     as ania xdotool mousemove $((X + WIDTH - 45)) $((Y + HEIGHT - 38))

@@ -248,6 +248,7 @@ void MenuSample::setState(const QVariantMap& state)
     // The send screen is drawn by its own sample; the menu only needs to know it has one.
     model_->leavingSend = [] {};
     model_->leavingPeople = [] {};
+    model_->hasShipments = [shipping = state.value(QStringLiteral("shipments")).toBool()] { return shipping; };
     if (const auto screen = state.value(QStringLiteral("screen")).toString(); !screen.isEmpty())
         model_->open(screen);
     emit menuChanged();

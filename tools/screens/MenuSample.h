@@ -15,9 +15,9 @@ namespace plivok::screens {
 
 /// A menu filled from a scene's state instead of a running hub, for the screenshots:
 /// {items, received, failure, incoming, devices, agents, pending, screen, receiving, name, tab, sessions
-/// (the row states to show, in order: working, ready, inApp, failed, long), tools}, and the
-/// request to a phone as RequestSample reads it; the scene itself takes `more`, `submenu`, `armed`,
-/// `tagPose`, `sessionMenu` and `canSend` (false dims the send button).
+/// (the row states to show, in order: working, ready, inApp, failed, long), tools, shipments (the
+/// Outbox has some)}, and the request to a phone as RequestSample reads it; the scene itself takes
+/// `more`, `submenu`, `armed`, `tagPose`, `sessionMenu` and `canSend` (false dims the send button).
 class MenuSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

@@ -25,6 +25,8 @@ void addMenuScenes(SceneRegistry& registry)
         state(QStringLiteral("pairing"),
               {{QStringLiteral("screen"), u"devices"_qs}, {QStringLiteral("pending"), true}}),
         state(QStringLiteral("more"), {{QStringLiteral("items"), 3}, {QStringLiteral("more"), true}}),
+        state(QStringLiteral("more-shipments"),
+              {{QStringLiteral("items"), 3}, {QStringLiteral("more"), true}, {QStringLiteral("shipments"), true}}),
         state(
             QStringLiteral("more-offline"),
             {{QStringLiteral("received"), true}, {QStringLiteral("more"), true}, {QStringLiteral("receiving"), false}}),

@@ -1,7 +1,10 @@
 #include "app/menu/MenuModel.h"
+#include "base/Language.h"
 #include "tests/app/menu/Fakes.h"
 
 #include <QCoreApplication>
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,58 @@ TEST(MenuModel, AShownMenuRefreshesOnceForTheChangesOfOneTurn)
     QCoreApplication::processEvents();
     EXPECT_EQ(b.refreshes, 2);
     EXPECT_TRUE(b.showsNewest());
+}
+
+TEST(MenuModel, OffersTheShipmentsOnlyWhileTheOutboxHasSome)
+{
+    const Language::Binding polish{Language::pl};
+    struct Case {
+        const char* name;
+        bool sendScreen, shipments;
+        QStringList texts; // separators as "-"
+    };
+    const Case cases[] = {
+        {"no shipments",
+         true,
+         false,
+         {"Otwórz Pobrane", "Urządzenia…", "Ludzie…", "-", "Kopiuj rzuty do schowka", "Uruchamiaj przy logowaniu", "-",
+          "Zakończ"}},
+        {"shipments",
+         true,
+         true,
+         {"Otwórz Pobrane", "Urządzenia…", "Ludzie…", "W drodze…", "-", "Kopiuj rzuty do schowka",
+          "Uruchamiaj przy logowaniu", "-", "Zakończ"}},
+        {"shipments but no send screen",
+         false,
+         true,
+         {"Otwórz Pobrane", "Urządzenia…", "Ludzie…", "-", "Kopiuj rzuty do schowka", "Uruchamiaj przy logowaniu", "-",
+          "Zakończ"}},
+    };
+    for (const auto& c : cases) {
+        test::FakeStation station;
+        test::FakeDesktop desktop;
+        ManualClock clock;
+        MenuModel model{station, desktop, clock};
+        model.leavingPeople = [] {};
+        if (c.sendScreen)
+            model.leavingSend = [] {};
+        model.hasShipments = [&] { return c.shipments; };
+
+        QStringList texts;
+        std::optional<int> underWay;
+        for (const auto& value : model.moreEntries()) {
+            const auto entry = value.toMap();
+            const bool separator = entry.value("kind") == "separator";
+            texts << (separator ? QStringLiteral("-") : entry.value("text").toString());
+            if (entry.value("text") == "W drodze…")
+                underWay = entry.value("command").toInt();
+        }
+        EXPECT_EQ(texts, c.texts) << c.name;
+        if (!underWay)
+            continue;
+        model.run(*underWay);
+        EXPECT_EQ(model.screen(), MenuModel::sendScreen) << c.name;
+    }
 }
 
 } // namespace
