@@ -1,4 +1,5 @@
 #include "platform/desktop/ActiveWindowWatch.h"
+#include "platform/desktop/XcbReply.h"
 
 #include "base/Log.h"
 
@@ -14,17 +15,6 @@ namespace plivok {
 namespace {
 
 const Log log{"sesje"};
-
-template <class T>
-struct Reply {
-    T* value = nullptr;
-    explicit Reply(T* value) : value(value) {}
-    ~Reply() { std::free(value); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return value; }
-    explicit operator bool() const { return value != nullptr; }
-};
 
 } // namespace
 
@@ -45,7 +35,7 @@ struct ActiveWindowWatch::Display {
 
     [[nodiscard]] xcb_atom_t atom(const char* name) const
     {
-        Reply reply{xcb_intern_atom_reply(
+        XcbReply reply{xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr)};
         return reply ? reply->atom : xcb_atom_t(XCB_NONE);
     }
@@ -53,7 +43,7 @@ struct ActiveWindowWatch::Display {
     /// The first 32-bit value of a property; none when it is absent or of another form.
     [[nodiscard]] std::optional<std::uint32_t> word(xcb_window_t of, xcb_atom_t property, xcb_atom_t type) const
     {
-        Reply reply{
+        XcbReply reply{
             xcb_get_property_reply(connection, xcb_get_property(connection, 0, of, property, type, 0, 1), nullptr)};
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.value) < 4)
             return std::nullopt;
@@ -63,7 +53,7 @@ struct ActiveWindowWatch::Display {
     [[nodiscard]] bool managerNamesActiveWindow() const
     {
         const xcb_atom_t supported = atom("_NET_SUPPORTED");
-        Reply reply{xcb_get_property_reply(
+        XcbReply reply{xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr)};
         if (!reply || reply->format != 32)
             return false;

@@ -1,4 +1,5 @@
 #include "platform/desktop/DragWatch.h"
+#include "platform/desktop/XcbReply.h"
 
 #include "base/Log.h"
 
@@ -19,17 +20,6 @@ namespace plivok {
 namespace {
 
 const Log log{"wysyłanie"};
-
-template <class T>
-struct Reply {
-    T* value = nullptr;
-    explicit Reply(T* value) : value(value) {}
-    ~Reply() { std::free(value); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return value; }
-    explicit operator bool() const { return value != nullptr; }
-};
 
 } // namespace
 
@@ -59,14 +49,14 @@ struct DragWatch::Display {
     xcb_atom_t atom(const QString& name) const
     {
         const QByteArray bytes = name.toLatin1();
-        Reply reply{xcb_intern_atom_reply(
+        XcbReply reply{xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 0, uint16_t(bytes.size()), bytes.data()), nullptr)};
         return reply ? reply->atom : xcb_atom_t(XCB_NONE);
     }
 
     QString name(xcb_atom_t atom) const
     {
-        Reply reply{xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr)};
+        XcbReply reply{xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr)};
         if (!reply)
             return {};
         return QString::fromLatin1(xcb_get_atom_name_name(reply.value), xcb_get_atom_name_name_length(reply.value));
@@ -75,7 +65,7 @@ struct DragWatch::Display {
     /// The property's bytes, then gone from the window; none when it is absent or comes in pieces.
     std::optional<QByteArray> take(xcb_window_t from, xcb_atom_t property) const
     {
-        Reply reply{xcb_get_property_reply(
+        XcbReply reply{xcb_get_property_reply(
             connection, xcb_get_property(connection, 1, from, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
             nullptr)};
         if (!reply || reply->type == XCB_NONE || reply->format != 8 || reply->bytes_after > 0)
@@ -87,7 +77,7 @@ struct DragWatch::Display {
     QStringList types(xcb_window_t of) const
     {
         QStringList list;
-        Reply reply{xcb_get_property_reply(
+        XcbReply reply{xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, of, typeList, XCB_ATOM_ATOM, 0, 1024), nullptr)};
         if (!reply || reply->format != 32)
             return list;
@@ -119,7 +109,7 @@ bool DragWatch::start()
     const auto* extension = xcb_get_extension_data(display->connection, &xcb_xfixes_id);
     if (!extension || !extension->present)
         return false;
-    Reply version{xcb_xfixes_query_version_reply(
+    XcbReply version{xcb_xfixes_query_version_reply(
         display->connection, xcb_xfixes_query_version(display->connection, XCB_XFIXES_MAJOR_VERSION, 0), nullptr)};
     if (!version)
         return false;
@@ -234,8 +224,8 @@ bool DragWatch::buttonDown() const
 {
     if (!display_)
         return false;
-    Reply reply{xcb_query_pointer_reply(display_->connection, xcb_query_pointer(display_->connection, display_->root),
-                                        nullptr)};
+    XcbReply reply{xcb_query_pointer_reply(display_->connection,
+                                           xcb_query_pointer(display_->connection, display_->root), nullptr)};
     return reply && (reply->mask & XCB_BUTTON_MASK_1);
 }
 
