@@ -132,8 +132,7 @@ void DragWatch::ownerChanged(std::uint32_t owner, std::uint32_t since)
         if (!types.isEmpty() && !types.contains(type))
             continue;
         const xcb_atom_t target = display_->link->atom(type);
-        const xcb_atom_t property =
-            display_->link->atom(QStringLiteral("PLIVOK_DRAG_%1").arg(display_->asked.size()));
+        const xcb_atom_t property = display_->link->atom(QStringLiteral("PLIVOK_DRAG_%1").arg(display_->asked.size()));
         display_->asked.emplace_back(property, type);
         // Sources answer for the drag that took the selection at this time.
         xcb_convert_selection(display_->connection(), display_->link->window(), display_->selection, target, property,

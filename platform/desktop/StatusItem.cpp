@@ -38,7 +38,8 @@ void StatusItem::trayChanged(bool present)
     // A tray found at the start is the usual case and goes unsaid; every later change is told once.
     const bool first = !std::exchange(trayKnown_, true);
     if (!present)
-        log.warning("brak zasobnika na panelu: ikony Plivoka nie widać; uruchom Plivok jeszcze raz, żeby otworzyć menu");
+        log.warning(
+            "brak zasobnika na panelu: ikony Plivoka nie widać; uruchom Plivok jeszcze raz, żeby otworzyć menu");
     else if (!first)
         log.notice("zasobnik wrócił: ikona Plivoka znów jest na panelu");
 }

@@ -35,8 +35,8 @@ TrayWatch::TrayWatch(QObject* parent) : QObject(parent)
         connect(names, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& owner) { busAnswered(!owner.isEmpty()); });
         // Asked without waiting: the first answer sets the state unless a change came sooner.
-        auto* asked = new QDBusPendingCallWatcher(bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), watcherName),
-                                                  this);
+        auto* asked =
+            new QDBusPendingCallWatcher(bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), watcherName), this);
         connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
             call->deleteLater();
             const QDBusPendingReply<bool> reply = *call;

@@ -50,7 +50,8 @@ TEST(RelayReach, TellsEachOutageOnceAndItsEndOnce)
     };
     const Case cases[] = {
         {"replies of any status are answers", {200, 404, 401, 500}, {}},
-        {"retries in an outage say nothing more", {Code::offline, Code::timedOut, Code::connectionLost, 200},
+        {"retries in an outage say nothing more",
+         {Code::offline, Code::timedOut, Code::connectionLost, 200},
          {false, true}},
         {"a gateway that cannot reach it", {503, 502, 504, 204}, {false, true}},
         {"two outages", {Code::offline, 200, 200, Code::connectionLost, 200}, {false, true, false, true}},
