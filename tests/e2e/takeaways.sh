@@ -220,11 +220,17 @@ from=$(mark)
 down watcher
 once "$from" 'zasobnik: brak zasobnika' "the tray went away"
 alive
+# What the owner is told to do then: a second start hands over to the running copy, which opens its menu.
+windows() { { xdotool search --onlyvisible --pid "$plivok" 2>/dev/null || true; } | wc -l; }
+resting=$(windows)
+timeout 30 "$bin/plivok" >>"$scratch/logs/again.log" 2>&1 || fail "a second start did not hand over and end"
+menuShown() { (($(windows) > resting)); }
+session_wait 20 menuShown || fail "a second start with no tray did not open the menu"
 watcherUp
 session_wait 30 registered || fail "the icon did not register again once the watcher returned"
 once "$from" 'zasobnik: zasobnik wrócił' "the tray was back"
 alive
-echo "tray away and back: plivok stayed up and its icon is back; it said:"
+echo "tray away and back: plivok stayed up, a second start meanwhile opened its menu, and its icon is back; it said:"
 told "$from"
 
 # The relay and the disk need a paired phone, whose pairing key the stand-in reads from a secret file: a
