@@ -6,7 +6,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QMetaObject>
 
 #include <xcb/xfixes.h>
 
@@ -16,7 +15,10 @@ namespace plivok {
 
 namespace {
 
-const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+QString watcherName()
+{
+    return QStringLiteral("org.kde.StatusNotifierWatcher");
+}
 
 } // namespace
 
@@ -31,12 +33,12 @@ TrayWatch::TrayWatch(QObject* parent) : QObject(parent)
 {
     auto bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        auto* names = new QDBusServiceWatcher(watcherName, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        auto* names = new QDBusServiceWatcher(watcherName(), bus, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(names, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& owner) { busAnswered(!owner.isEmpty()); });
         // Asked without waiting: the first answer sets the state unless a change came sooner.
-        auto* asked =
-            new QDBusPendingCallWatcher(bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), watcherName), this);
+        auto* asked = new QDBusPendingCallWatcher(
+            bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), watcherName()), this);
         connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
             call->deleteLater();
             const QDBusPendingReply<bool> reply = *call;
@@ -62,9 +64,8 @@ TrayWatch::TrayWatch(QObject* parent) : QObject(parent)
                 std::free(event);
             }
             if (xcb_connection_has_error(tray.link->connection())) {
-                // The screen went, and the icon with it; the link is let go once this call is over.
-                tray.owned = false;
-                QMetaObject::invokeMethod(this, [this] { xtray_.reset(); }, Qt::QueuedConnection);
+                tray.owned = false; // the screen went, and the icon with it
+                tray.link->stopReading();
             }
             update();
         });

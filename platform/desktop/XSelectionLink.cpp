@@ -82,4 +82,10 @@ void XSelectionLink::onReadable(QObject* context, std::function<void()> serve)
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, context, [serve = std::move(serve)] { serve(); });
 }
 
+void XSelectionLink::stopReading()
+{
+    if (notifier_)
+        notifier_->setEnabled(false);
+}
+
 } // namespace plivok

@@ -42,6 +42,8 @@ public:
 
     /// Calls `serve` whenever the server has sent something, while `context` lives.
     void onReadable(QObject* context, std::function<void()> serve);
+    /// No more calls of `serve`: for a connection the server has closed, which would read as ready forever.
+    void stopReading();
 
 private:
     XSelectionLink() = default;
