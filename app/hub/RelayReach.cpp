@@ -27,23 +27,33 @@ Task<HttpResponse> RelayReach::send(HttpRequest request)
     }
     if (failure) {
         if (failure->networkDown())
-            note(false, QString::fromUtf8(HttpError::name(failure->code())));
+            failed(QString::fromUtf8(HttpError::name(failure->code())));
         throw *failure;
     }
     if (gatewayLost(response->status))
-        note(false, QStringLiteral("HTTP %1").arg(response->status));
+        failed(QStringLiteral("HTTP %1").arg(response->status));
     else
-        note(true, {});
+        answered();
     co_return std::move(*response);
 }
 
-void RelayReach::note(bool answering, const QString& reason)
+void RelayReach::failed(const QString& reason)
 {
-    if (answering == answering_)
+    if (++failuresInRow_ < 2 || !answering_)
         return;
-    answering_ = answering;
+    answering_ = false;
     if (changed_)
-        changed_(answering, reason);
+        changed_(false, reason);
+}
+
+void RelayReach::answered()
+{
+    failuresInRow_ = 0;
+    if (answering_)
+        return;
+    answering_ = true;
+    if (changed_)
+        changed_(true, {});
 }
 
 } // namespace plivok

@@ -9,11 +9,12 @@
 
 namespace plivok {
 
-/// Whether the relay answers, as the requests of one mailbox link find it. It stops answering when a
-/// request finds no network, loses its connection or times out, or when the gateway in front of it says
-/// it cannot reach it (502, 503, 504); it answers again with the next reply of any other kind. Its owner
-/// hears of each change once, never of each failed request; a cancelled request, or one refused before
-/// it was sent, says nothing either way. Passes every request on unchanged. Main thread.
+/// Whether the relay answers, as the requests of one mailbox link find it. It has stopped answering once
+/// two requests in a row find no network, lose their connection or time out, or hear from the gateway in
+/// front of it that it cannot be reached (502, 503, 504): one connection lost between answers, as after
+/// a sleep, is no outage. It answers again with the next reply of any other kind. Its owner hears of each
+/// change once, never of each failed request; a cancelled request, or one refused before it was sent,
+/// says nothing either way. Passes every request on unchanged. Main thread.
 class RelayReach final : public HttpClient {
 public:
     /// `changed` gets whether the relay now answers and, when it does not, a short reason for the log.
@@ -24,11 +25,13 @@ public:
     [[nodiscard]] bool answering() const { return answering_; }
 
 private:
-    void note(bool answering, const QString& reason);
+    void failed(const QString& reason);
+    void answered();
 
     HttpClient& http_;
     std::function<void(bool, const QString&)> changed_;
     bool answering_ = true;
+    int failuresInRow_ = 0;
 };
 
 } // namespace plivok

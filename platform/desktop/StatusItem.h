@@ -13,10 +13,8 @@
 class QSystemTrayIcon;
 
 namespace plivok {
-class TrayWatch;
-}
 
-namespace plivok {
+class TrayWatch;
 
 /// Plivok's icon in the panel's tray. Trays that embed the icon tell where it is; those that only draw
 /// it from a description over the bus do not, and then popovers hang from where it was last clicked, or

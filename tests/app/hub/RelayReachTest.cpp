@@ -54,9 +54,13 @@ TEST(RelayReach, TellsEachOutageOnceAndItsEndOnce)
          {Code::offline, Code::timedOut, Code::connectionLost, 200},
          {false, true}},
         {"a gateway that cannot reach it", {503, 502, 504, 204}, {false, true}},
-        {"two outages", {Code::offline, 200, 200, Code::connectionLost, 200}, {false, true, false, true}},
+        {"one connection lost between answers is no outage", {200, Code::connectionLost, 200, Code::timedOut}, {}},
+        {"two outages",
+         {Code::offline, Code::offline, 200, Code::connectionLost, 503, 200},
+         {false, true, false, true}},
         {"a cancelled or unsendable request says nothing", {Code::cancelled, Code::badRequest, Code::tls, 200}, {}},
-        {"a refusal in an outage is an answer", {Code::offline, Code::tls, 401}, {false, true}},
+        {"nor does it break a row of failures", {Code::offline, Code::cancelled, Code::offline}, {false}},
+        {"a refusal in an outage is an answer", {Code::offline, Code::offline, Code::tls, 401}, {false, true}},
     };
     for (const auto& [what, outcomes, heard] : cases) {
         Scripted http;
