@@ -20,6 +20,8 @@ KeyButton {
 
     name: title
     ringRadius: Paper.rowRadius
+    // Over the rows below, so the prompt's tip shows whole.
+    z: hovering ? 1 : 0
     implicitWidth: 292
     implicitHeight: Math.max(thumb.height, lines.implicitHeight) + 12
     Accessible.role: Accessible.ListItem
