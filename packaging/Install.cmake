@@ -5,18 +5,22 @@ set(prefix "${CMAKE_INSTALL_PREFIX}")
 set(stage "$ENV{DESTDIR}")
 set(program "${prefix}/${PLIVOK_BUNDLE}/plivok")
 
-# One word of an Exec line, always quoted, then escaped as a string value of the entry.
+# The program as one word of the Exec line: bare where it can be, since the simplest launchers read the
+# first word as it stands; otherwise quoted. Then escaped as a string value of the entry.
 if(program MATCHES "[\n\r\t]")
     message(FATAL_ERROR "The install prefix holds a control character, which a desktop entry cannot name: ${prefix}")
 endif()
 set(word "${program}")
-string(REPLACE "\\" "\\\\" word "${word}")
-string(REPLACE "\"" "\\\"" word "${word}")
-string(REPLACE "`" "\\`" word "${word}")
-string(REPLACE "$" "\\$" word "${word}")
+if(word MATCHES "[ \"'\\><~|&;$*?#()`]")
+    string(REPLACE "\\" "\\\\" word "${word}")
+    string(REPLACE "\"" "\\\"" word "${word}")
+    string(REPLACE "`" "\\`" word "${word}")
+    string(REPLACE "$" "\\$" word "${word}")
+    set(word "\"${word}\"")
+endif()
 string(REPLACE "%" "%%" word "${word}")
 string(REPLACE "\\" "\\\\" word "${word}")
-set(PLIVOK_EXEC "\"${word}\"")
+set(PLIVOK_EXEC "${word}")
 
 set(applications "${stage}${prefix}/share/applications")
 set(entry "${applications}/pl.vesmarick.Plivok.desktop")

@@ -37,7 +37,8 @@ root=$scratch/stage/usr/local
 [ "$(readlink "$root/bin/plivok")" = ../lib/plivok/Plivok.app/plivok ] || fail "bin/plivok is not a link into the bundle"
 [ -x "$root/bin/plivok" ] || fail "bin/plivok does not lead to a program"
 grep -qx 'identifier=pl.vesmarick.mac' "$root/lib/plivok/Plivok.app/version" || fail "the version file names no bundle"
-grep -qx 'Exec="/usr/local/lib/plivok/Plivok.app/plivok" %u' "$root/$entry" || fail "Exec: $(grep ^Exec "$root/$entry")"
+# Bare where it needs no quotes: the generic xdg-open runs the first word as it stands.
+grep -qx 'Exec=/usr/local/lib/plivok/Plivok.app/plivok %u' "$root/$entry" || fail "Exec: $(grep ^Exec "$root/$entry")"
 grep -qx 'MimeType=x-scheme-handler/vesmarick;' "$root/$entry" || fail "the entry does not take vesmarick: links"
 desktop-file-validate "$root/$entry" || fail "the entry is not valid"
 [ ! -e "$root/share/applications/mimeinfo.cache" ] || fail "a staged install made the handler cache"
