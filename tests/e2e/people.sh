@@ -56,20 +56,12 @@ desk() {
     done
     (umask 077 && printf '{"defaultServer": "%s", "nameServerKey": "%s", "powitanieGotowe": true}\n' "$relay" \
         "$nameKey" >"$at/home/.config/Plivok/settings.json")
-    cat >"$at/bus.conf" <<CONF
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$at/run</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-CONF
-    session_spawn "$scratch/logs/$name-bus.log" dbus-daemon --config-file="$at/bus.conf" --nofork --print-address=4 \
-        4>"$at/bus"
+    mkdir -p "$at/logs"
+    session_bus "$at" || fail "no session bus for $name"
+    bus[$name]=$DBUS_SESSION_BUS_ADDRESS
+    unset DBUS_SESSION_BUS_ADDRESS
     session_spawn "$scratch/logs/$name-xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$at/display"
-    session_wait 10 test -s "$at/bus" || fail "no session bus for $name"
     session_wait 10 test -s "$at/display" || fail "no screen for $name"
-    bus[$name]=$(head -n 1 "$at/bus")
     display[$name]=":$(head -n 1 "$at/display")"
     session_spawn "$scratch/logs/$name-openbox.log" env DISPLAY="${display[$name]}" openbox --sm-disable
     session_wait 10 sh -c "DISPLAY=${display[$name]} xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
