@@ -61,6 +61,8 @@ private:
     void resize(double height);
     void place();
     void lostFocus();
+    /// The content's properties that hold the screens' models.
+    [[nodiscard]] QVariantMap screenModels() const;
 
     QQmlEngine& engine_;
     std::unique_ptr<QQuickWindow> window_;
@@ -68,9 +70,6 @@ private:
     MenuWindow menuWindow_;
     MenuModel model_;
     std::unique_ptr<QQuickItem> content_;
-    /// The content's properties that hold the screens' models.
-    [[nodiscard]] QVariantMap screenModels() const;
-
     QPointer<SendPanel> send_;
     QPointer<PeopleScreen> people_;
     Clock& clock_;
