@@ -52,12 +52,11 @@ void MenuPopover::makeContent()
         return;
     registerMenuTypes();
     QQmlComponent component{&engine_, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
-    std::unique_ptr<QObject> made{
-        component.createWithInitialProperties({{QStringLiteral("menu"), QVariant::fromValue(&model_)},
-                                               {QStringLiteral("window"), QVariant::fromValue(&menuWindow_)},
-                                               {QStringLiteral("send"), QVariant::fromValue(send_.data())},
-                                               {QStringLiteral("people"), QVariant::fromValue(people_.data())},
-                                               {QStringLiteral("rounded"), panel_->translucent()}})};
+    auto properties = screenModels();
+    properties.insert(QStringLiteral("menu"), QVariant::fromValue(&model_));
+    properties.insert(QStringLiteral("window"), QVariant::fromValue(&menuWindow_));
+    properties.insert(QStringLiteral("rounded"), panel_->translucent());
+    std::unique_ptr<QObject> made{component.createWithInitialProperties(properties)};
     content_.reset(qobject_cast<QQuickItem*>(made.get()));
     if (!content_) {
         contentFailed_ = true;
@@ -73,18 +72,21 @@ void MenuPopover::makeContent()
     connect(content_.get(), SIGNAL(closeRequested()), this, SLOT(close()));
 }
 
-void MenuPopover::setSend(SendPanel* send)
+QVariantMap MenuPopover::screenModels() const
 {
-    send_ = send;
-    if (content_)
-        content_->setProperty("send", QVariant::fromValue(send));
+    return {{QStringLiteral("send"), QVariant::fromValue(send_.data())},
+            {QStringLiteral("people"), QVariant::fromValue(people_.data())}};
 }
 
-void MenuPopover::setPeople(PeopleScreen* people)
+void MenuPopover::setScreens(Screens screens)
 {
-    people_ = people;
-    if (content_)
-        content_->setProperty("people", QVariant::fromValue(people));
+    send_ = screens.send;
+    people_ = screens.people;
+    if (!content_)
+        return;
+    const auto models = screenModels();
+    for (auto model = models.begin(); model != models.end(); ++model)
+        content_->setProperty(model.key().toUtf8().constData(), model.value());
 }
 
 MenuPopover::~MenuPopover()

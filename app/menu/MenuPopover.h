@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -44,10 +45,13 @@ public:
     [[nodiscard]] QQuickWindow& window() { return *window_; }
     /// None until the first opening makes it.
     [[nodiscard]] QQuickItem* content() { return content_.get(); }
-    /// The send screen's model, given to the content now or when the first opening makes it.
-    void setSend(SendPanel* send);
-    /// The people screen's model, given to the content now or when the first opening makes it.
-    void setPeople(PeopleScreen* people);
+    /// The models of the screens that the menu's own model does not hold; a screen without one is not
+    /// offered. Each reaches the content only through here: now, or when the first opening makes it.
+    struct Screens {
+        SendPanel* send = nullptr;
+        PeopleScreen* people = nullptr;
+    };
+    void setScreens(Screens screens);
 
 signals:
     void openChanged(bool open);
@@ -57,6 +61,8 @@ private:
     void resize(double height);
     void place();
     void lostFocus();
+    /// The content's properties that hold the screens' models.
+    [[nodiscard]] QVariantMap screenModels() const;
 
     QQmlEngine& engine_;
     std::unique_ptr<QQuickWindow> window_;

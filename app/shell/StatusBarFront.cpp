@@ -72,14 +72,15 @@ StatusBarFront::StatusBarFront(Parts parts)
     canSend_ = std::move(parts.canSend);
     if (exchange_) {
         people_ = std::make_unique<PeopleScreen>(*exchange_, station_.macName(), parts.clock);
-        popover_.setPeople(people_.get());
         popover_.model().leavingPeople = [this] { people_->leave(); };
         // The own card is offered nearby only while the owner can see it.
         QObject::connect(&popover_, &MenuPopover::openChanged, people_.get(),
                          [people = people_.get()](bool open) { people->setMenuOpen(open); });
     }
-    if (!outbox_)
+    if (!outbox_) {
+        popover_.setScreens({.people = people_.get()});
         return;
+    }
 
     const auto showSend = [this] { station_.reveal(Revealer::Screen::send); };
     sendSource_ = std::make_unique<OutboxSource>(*outbox_);
@@ -89,7 +90,7 @@ StatusBarFront::StatusBarFront(Parts parts)
         .chooseFiles = SendFilePicker::choose,
         .reveal = showSend,
     });
-    popover_.setSend(send_.get());
+    popover_.setScreens({.send = send_.get(), .people = people_.get()});
     popover_.model().leavingSend = [this] { send_->leave(); };
     popover_.model().hasShipments = [this] { return !sendSource_->shipments().empty(); };
     // The relay is asked about the shipments only while the owner can see them.

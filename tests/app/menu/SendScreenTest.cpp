@@ -1,4 +1,5 @@
 #include "app/menu/MenuModel.h"
+#include "app/menu/MenuPopover.h"
 #include "app/menu/MenuTypes.h"
 #include "app/menu/SendPanel.h"
 #include "app/ui/UiEnvironment.h"
@@ -319,6 +320,25 @@ TEST(SendScreen, AFailedShipmentCanBeTriedAgainAndTakenOffTheList)
     EXPECT_EQ(screen.source.retried, (std::vector<QUuid>{screen.source.list[0].id}));
     screen.panel->remove(screen.source.list[0].id.toString(QUuid::WithoutBraces));
     EXPECT_EQ(screen.source.removed, (std::vector<QUuid>{screen.source.list[0].id}));
+}
+
+TEST(SendScreen, ReachesTheMenuWhetherGivenBeforeOrAfterItsFirstOpening)
+{
+    for (const bool before : {true, false}) {
+        Screen screen;
+        MenuPopover popover{screen.engine, screen.station, screen.desktop, screen.clock};
+        const auto shown = [&] { return qvariant_cast<QObject*>(popover.content()->property("send")); };
+        if (before)
+            popover.setScreens({.send = screen.panel.get()});
+        popover.open(QRect{600, 0, 24, 24});
+        ASSERT_TRUE(popover.content()) << before;
+        if (!before)
+            popover.setScreens({.send = screen.panel.get()});
+        EXPECT_EQ(shown(), screen.panel.get()) << before;
+        popover.setScreens({});
+        EXPECT_EQ(shown(), nullptr) << before;
+        popover.close();
+    }
 }
 
 } // namespace
