@@ -40,8 +40,14 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     menuWindow_.setResize([this](double height) { resize(height); });
     model_.setShown(false);
     connect(window_.get(), &QWindow::activeChanged, this, [this] {
-        if (!window_->isActive())
-            QTimer::singleShot(0, this, [this] { lostFocus(); });
+        if (window_->isActive()) {
+            hadKeys_ = open_;
+            return;
+        }
+        // A loss of focus told before this showing had the keyboard is the closing of an earlier one,
+        // which a busy desktop tells late: it must not close the menu just opened again.
+        if (open_ && hadKeys_)
+            QTimer::singleShot(0, this, [this, showing = showing_] { lostFocus(showing); });
     });
 }
 
@@ -100,8 +106,11 @@ void MenuPopover::open(const QRect& anchor)
     const bool was = open_;
     open_ = true;
     model_.setShown(true);
-    if (!was)
+    if (!was) {
+        ++showing_;
+        hadKeys_ = false;
         model_.opened();
+    }
     makeContent();
     place();
     panel_->takeKeys();
@@ -132,11 +141,11 @@ void MenuPopover::showScreen(const QString& screen)
     model_.open(screen);
 }
 
-void MenuPopover::lostFocus()
+void MenuPopover::lostFocus(int showing)
 {
     // Another program took the keyboard; a window of our own, such as a question before unpairing,
     // keeps the menu open behind it.
-    if (open_ && !QGuiApplication::focusWindow())
+    if (open_ && showing == showing_ && !QGuiApplication::focusWindow())
         close();
 }
 

@@ -60,7 +60,7 @@ private:
     void makeContent();
     void resize(double height);
     void place();
-    void lostFocus();
+    void lostFocus(int showing);
     /// The content's properties that hold the screens' models.
     [[nodiscard]] QVariantMap screenModels() const;
 
@@ -76,6 +76,9 @@ private:
     Timer settling_;
     QRect anchor_;
     bool open_ = false;
+    /// Counts the openings; and whether the current one has had the keyboard yet.
+    int showing_ = 0;
+    bool hadKeys_ = false;
     bool contentFailed_ = false;
 };
 

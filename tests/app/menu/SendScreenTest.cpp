@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -339,6 +340,38 @@ TEST(SendScreen, ReachesTheMenuWhetherGivenBeforeOrAfterItsFirstOpening)
         EXPECT_EQ(shown(), nullptr) << before;
         popover.close();
     }
+}
+
+// A second start or a click on the icon can close the menu and open it again before the desktop has told
+// of the focus that the closing took away; on a busy desktop that news comes once the new showing is up,
+// and it belongs to the closed showing. Only losing the keyboard after having had it closes the menu.
+TEST(MenuPopoverFocus, AFocusLossFromBeforeTheOpeningLeavesItOpen)
+{
+    Screen screen;
+    MenuPopover popover{screen.engine, screen.station, screen.desktop, screen.clock};
+    popover.open(QRect{600, 0, 24, 24});
+    ASSERT_TRUE(test::waitFor([&] { return popover.window().isActive(); }));
+    popover.close();
+    ASSERT_TRUE(test::waitFor([&] { return !popover.window().isActive(); }));
+
+    popover.open(QRect{600, 0, 24, 24});
+    emit popover.window().activeChanged(); // the late news, before the new showing has the keyboard
+    pump(50);
+    EXPECT_TRUE(popover.isOpen());
+    ASSERT_TRUE(test::waitFor([&] { return popover.window().isActive(); }));
+
+    // Once it has the keyboard, another program taking it closes the menu.
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("inny"), QStringLiteral("x")});
+    const auto activated = [] {
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--classname"),
+                                                             QStringLiteral("inny"), QStringLiteral("windowactivate")})
+               == 0;
+    };
+    EXPECT_TRUE(test::waitFor(activated));
+    EXPECT_TRUE(test::waitFor([&] { return !popover.isOpen(); }));
+    other.kill();
+    other.waitForFinished();
 }
 
 } // namespace
