@@ -38,11 +38,7 @@ Options parse(const QStringList& arguments)
     std::optional<Options::Reply> reply;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& word = arguments[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw std::invalid_argument(word.toStdString() + " needs a value");
-            return arguments[++i];
-        };
+        const auto value = [&] { return optionValue(arguments, i); };
         const auto choose = [&](Options::Reply chosen) {
             if (reply)
                 throw std::invalid_argument("--answer, --decline and --ignore exclude each other");
@@ -184,12 +180,8 @@ int askCommand(const QStringList& arguments)
     std::optional<RelayAccount> account;
     try {
         options = parse(arguments);
-        if (options.tokenFile) {
-            const auto token = PrivateFile::read(*options.tokenFile);
-            if (!token || !RelayAccount::isToken(QString::fromUtf8(token->trimmed())))
-                throw std::invalid_argument("no relay token could be read from " + options.tokenFile->string());
-            account = RelayAccount{*options.relay, QString::fromUtf8(token->trimmed())};
-        }
+        if (options.tokenFile)
+            account = accountFromFile(*options.relay, *options.tokenFile);
         if (options.answer && !QFileInfo(QString::fromStdString(options.answer->string())).isFile())
             throw std::invalid_argument("not a file: " + options.answer->string());
     } catch (const std::exception& error) {
