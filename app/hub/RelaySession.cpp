@@ -13,7 +13,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"skrzynka"};
+constexpr Log log{"skrzynka"};
 const QString boxItem = QStringLiteral("box");
 
 enum class Outcome { done, refused, unknownBox, passing, other };

@@ -11,7 +11,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"sync"};
+constexpr Log log{"sync"};
 
 } // namespace
 

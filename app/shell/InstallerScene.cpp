@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Log log{"instalacja"};
+constexpr Log log{"instalacja"};
 
 constexpr QSizeF cardSize{370, 556};
 const QRectF assumedScreen{0, 0, 1512, 945};

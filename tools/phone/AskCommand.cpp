@@ -136,7 +136,8 @@ private:
         if (!note || taken_)
             co_return;
         taken_ = true;
-        std::printf("asked: %s (%s)\n", note->text.toUtf8().constData(), rawValue(note->want).data());
+        const std::string_view want = rawValue(note->want);
+        std::printf("asked: %s (%.*s)\n", note->text.toUtf8().constData(), int(want.size()), want.data());
         std::fflush(stdout);
         if (options_.reply == Options::Reply::ignore) {
             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
@@ -211,7 +212,7 @@ int askCommand(const QStringList& arguments)
     Answerer answerer(std::move(options), std::move(state), std::move(*account), std::move(mac), clock);
     Scope scope{[](std::exception_ptr error) {
         try {
-            std::rethrow_exception(error);
+            std::rethrow_exception(std::move(error));
         } catch (const std::exception& failure) {
             say(QStringLiteral("plivok-phone ask: %1\n").arg(QString::fromUtf8(failure.what())));
         }

@@ -186,7 +186,7 @@ int capsuleCommand(const QStringList& arguments)
     if (!link)
         return 2;
     SystemClock clock;
-    return runToEnd([&options, &link, &clock] { return command(std::move(options), std::move(*link), clock); });
+    return runToEnd([&options, &link, &clock] { return command(std::move(options), *link, clock); });
 }
 
 } // namespace plivok::phone

@@ -209,7 +209,7 @@ int handOver(const QStringList& arguments)
     if (!link)
         return 2;
     SystemClock clock;
-    return runToEnd([&options, &link, &clock] { return run(std::move(options), std::move(*link), clock); });
+    return runToEnd([&options, &link, &clock] { return run(std::move(options), *link, clock); });
 }
 
 } // namespace plivok::phone

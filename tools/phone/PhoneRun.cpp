@@ -54,7 +54,7 @@ std::optional<PairingLink> linkFromInput()
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return std::nullopt;
-    auto link = PairingLink::read(QString::fromUtf8(in.read(64 * 1024)));
+    auto link = PairingLink::read(QString::fromUtf8(in.read(qint64{64} * 1024)));
     if (!link)
         say(QStringLiteral("plivok-phone: no pairing link could be read\n"));
     return link;
