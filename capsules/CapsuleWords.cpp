@@ -66,18 +66,14 @@ struct Landing {
 
 Landing landingOf(const CapsuleSlot::When& when, UnixTime now, const Calendar& calendar)
 {
-    switch (when.which()) {
-    case CapsuleSlot::When::Case::now:
-        return {};
-    case CapsuleSlot::When::Case::sit:
+    if (when.which() == CapsuleSlot::When::Case::sit)
         return {.day = Landing::Day::sit};
-    case CapsuleSlot::When::Case::at:
-        break;
-    }
-    const UnixTime date = *when.date();
-    const std::int64_t days = CapsuleWords::dayOffset(date, now, calendar);
+    const auto date = when.date();
+    if (!date)
+        return {};
+    const std::int64_t days = CapsuleWords::dayOffset(*date, now, calendar);
     const auto day = days == 0 ? Landing::Day::today : days == 1 ? Landing::Day::tomorrow : Landing::Day::later;
-    return {.day = day, .date = date, .clock = CapsuleWords::time(date, calendar)};
+    return {.day = day, .date = *date, .clock = CapsuleWords::time(*date, calendar)};
 }
 
 } // namespace

@@ -89,7 +89,10 @@ bool addEntry(zip_t* archive, const fs::directory_entry& entry, const std::strin
     } else {
         return true; // pipes, sockets and devices have no content to send
     }
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, encoding);
+    // The source owns a link's copied target from here, and frees it with itself or with the archive;
+    // the analyser cannot see into libzip.
+    const zip_int64_t index =
+        zip_file_add(archive, name.c_str(), source, encoding); // NOLINT(clang-analyzer-unix.Malloc)
     if (index < 0) {
         zip_source_free(source);
         return false;

@@ -96,6 +96,7 @@ void Outbox::setVisible(bool visible)
 void Outbox::tidyStaging()
 {
     std::vector<fs::path> keep;
+    keep.reserve(draft_.size());
     for (const Outgoing& item : draft_)
         keep.push_back(item.url);
     for (const Shipment& shipment : shipping_.list())
@@ -163,6 +164,7 @@ bool Outbox::take(std::vector<fs::path> files, std::optional<fs::path> folder)
         return true;
     }
     std::vector<Outgoing> items;
+    items.reserve(kept.size());
     for (const auto& url : kept)
         items.push_back(Outgoing::file(url));
     return add(std::move(items));

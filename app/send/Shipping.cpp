@@ -94,6 +94,7 @@ void Shipping::start(Shipment shipment)
         return;
     }
     std::vector<ShareSource> sources;
+    sources.reserve(shipment.files.size());
     for (const Outgoing& item : shipment.files)
         sources.push_back(
             {item.url,

@@ -108,6 +108,7 @@ QString describe(const CapsuleTerm& term)
 Task<void> leave(Options options, PairingLink link, Clock& clock)
 {
     std::vector<OutgoingItem> items;
+    items.reserve(options.files.size());
     for (const auto& file : options.files)
         items.push_back(OutgoingItem::file(file.toStdString()));
 
