@@ -8,6 +8,7 @@
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace plivok {
@@ -19,7 +20,7 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-enum class Width { full, brief };
+enum class Width : std::uint8_t { full, brief };
 
 QString weekdayName(UnixTime date, const Calendar& calendar, Width width)
 {
@@ -57,7 +58,7 @@ QString timeOf(const CapsuleSlot::When& when, const Calendar& calendar)
 
 // How a landing time is put into words: at once, at the next sitting, or on a day seen from `now`.
 struct Landing {
-    enum class Day { now, sit, today, tomorrow, later };
+    enum class Day : std::uint8_t { now, sit, today, tomorrow, later };
     Day day = Day::now;
     /// Set for the three dated cases.
     UnixTime date{};

@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QUuid>
 
+#include <cstdint>
+
 namespace plivok {
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 constexpr Log log{"skrzynka"};
 const QString boxItem = QStringLiteral("box");
 
-enum class Outcome { done, refused, unknownBox, passing, other };
+enum class Outcome : std::uint8_t { done, refused, unknownBox, passing, other };
 
 Outcome classify(const std::exception_ptr& failure)
 {

@@ -115,8 +115,8 @@ void Shipping::trim()
             std::find_if(list_.rbegin(), list_.rend(), [](const Shipment& s) { return s.phase.settled(); });
         if (oldest == list_.rend())
             return;
-        if (oldest->parcel)
-            postbox_.settleUpload(oldest->parcel->share);
+        if (const auto& parcel = oldest->parcel)
+            postbox_.settleUpload(parcel->share);
         list_.erase(std::next(oldest).base());
     }
 }

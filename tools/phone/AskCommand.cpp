@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -23,7 +24,7 @@ namespace plivok::phone {
 namespace {
 
 struct Options {
-    enum class Reply { answer, decline, ignore };
+    enum class Reply : std::uint8_t { answer, decline, ignore };
     std::filesystem::path state;
     std::optional<UrlText> relay;
     std::optional<std::filesystem::path> tokenFile;

@@ -13,6 +13,7 @@
 #include "tools/phone/PhoneOptions.h"
 #include "tools/phone/PhoneRun.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -23,7 +24,7 @@ namespace {
 constexpr auto answerTimeout = std::chrono::seconds{30};
 
 struct Options {
-    enum class Verb { leave, list, release, cancel };
+    enum class Verb : std::uint8_t { leave, list, release, cancel };
     Verb verb = Verb::list;
     std::optional<Uplink::Endpoint> address;
     std::optional<QString> id;

@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -29,7 +30,7 @@ namespace {
 constexpr auto answerTimeout = std::chrono::seconds{30};
 
 struct Options {
-    enum class Command { sync, account };
+    enum class Command : std::uint8_t { sync, account };
     Command command = Command::sync;
     std::filesystem::path state;
     std::optional<Uplink::Endpoint> address;
