@@ -137,7 +137,7 @@ bool Outbox::take(const Pasteboard& board)
     return false;
 }
 
-bool Outbox::take(std::vector<fs::path> files, std::optional<fs::path> folder)
+bool Outbox::take(std::vector<fs::path> files, const std::optional<fs::path>& folder)
 {
     const auto kept = Outgoing::sendable(files);
     std::vector<fs::path> folders;
