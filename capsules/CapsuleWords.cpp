@@ -38,7 +38,8 @@ QString weekdayName(UnixTime date, const Calendar& calendar, Width width)
     // The library's list leaves index 0 empty, so a weekday number is its own index.
     if (!names || parts->weekday < 1 || parts->weekday >= count)
         return {};
-    return fromIcu(names[parts->weekday]);
+    // The library hands out an array of its own strings, never of a derived type.
+    return fromIcu(names[parts->weekday]); // NOLINT(bugprone-pointer-arithmetic-on-polymorphic-object)
 }
 
 QString capitalised(const QString& text)
