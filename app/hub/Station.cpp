@@ -617,25 +617,20 @@ void Station::startListener(std::uint64_t generation, QString name, TxtRecord tx
                 station.status_ = Status::listening;
                 station.notify();
             }
+            co_return;
         } catch (const PlivError& error) {
             if (error.which() == PlivError::Case::cancelled)
                 co_return;
             throwLog.error("nasłuch nie wystartował: %1", error.detail());
-            if (station.current_.generation != generation)
-                co_return;
-            station.status_ = Status::failed;
-            station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
-            station.notify();
-            station.scheduleRestart(generation);
         } catch (const std::exception& error) {
             throwLog.error("nasłuch nie wystartował: %1", QString::fromUtf8(error.what()));
-            if (station.current_.generation != generation)
-                co_return;
-            station.status_ = Status::failed;
-            station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
-            station.notify();
-            station.scheduleRestart(generation);
         }
+        if (station.current_.generation != generation)
+            co_return;
+        station.status_ = Status::failed;
+        station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
+        station.notify();
+        station.scheduleRestart(generation);
     }(*this, listener, generation, advertise_ ? std::optional(name) : std::nullopt, std::move(txt),
                                                             std::move(onAdvertised), std::move(onFailure)));
 }
