@@ -113,7 +113,7 @@ Task<void> AgentExchange::announce(AgentEntry entry, AgentDoneFile::Records& rec
     const auto proof = AgentKeys::deviceProof(entry.seed, bytesOf(pub));
     if (!post || !proof)
         co_return;
-    DeviceCard card{pub, parts_.me.kind, parts_.me.name, parts_.me.server, parts_.keys.box, *post};
+    DeviceCard card{pub, parts_.me.kind, parts_.me.name, parts_.me.server, parts_.keys.box, post};
     card.proof = *proof;
     card.asks = parts_.me.asks;
     std::exception_ptr failure;

@@ -65,7 +65,7 @@ Task<QStringList> AgentPairing::pair()
     const auto proof = AgentKeys::deviceProof(seed, bytesOf(devicePub));
     if (!contactPost || !proof)
         throw AgentPairingError(Failure::rejected);
-    DeviceCard hello{devicePub, parts_.me.kind, parts_.me.name, parts_.me.server, parts_.keys.box, *contactPost};
+    DeviceCard hello{devicePub, parts_.me.kind, parts_.me.name, parts_.me.server, parts_.keys.box, contactPost};
     hello.proof = *proof;
     hello.asks = parts_.me.asks;
 

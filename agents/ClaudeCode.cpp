@@ -113,6 +113,7 @@ std::vector<QString> ClaudeCode::launchArguments(const QString& name, const QStr
     std::vector<QString> arguments{QStringLiteral("--bg"), QStringLiteral("--permission-mode"), QStringLiteral("auto"),
                                    QStringLiteral("--remote-control=") + name, QStringLiteral("--name=") + name};
     std::vector<QString> extra;
+    extra.reserve(attachments.size());
     for (const auto& file : attachments)
         extra.push_back(QString::fromStdString(file.parent_path().string()));
     std::ranges::sort(extra);

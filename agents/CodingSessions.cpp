@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"sync"};
+constexpr Log log{"sync"};
 
 } // namespace
 

@@ -31,14 +31,16 @@ QString SessionError::message() const
 
 QString SessionError::messageOf(const std::exception_ptr& failure)
 {
+    const SessionError failed(Case::failed);
     try {
         if (failure)
             std::rethrow_exception(failure);
+        return failed.message();
     } catch (const SessionError& error) {
         return error.message();
     } catch (...) {
+        return failed.message();
     }
-    return tx("Sesja nie ruszyła");
 }
 
 } // namespace plivok

@@ -158,6 +158,7 @@ std::vector<CapsuleRecord> CapsuleStore::list() const
 std::vector<CapsuleStore::Item> CapsuleStore::items(const CapsuleRecord& record) const
 {
     std::vector<Item> items;
+    items.reserve(record.files.size());
     const auto capsuleFolder = named(folder_, record.id);
     for (const auto& file : record.files)
         items.emplace_back(file.header, named(capsuleFolder, file.path));

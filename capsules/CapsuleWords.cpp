@@ -8,6 +8,7 @@
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace plivok {
@@ -19,7 +20,7 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-enum class Width { full, brief };
+enum class Width : std::uint8_t { full, brief };
 
 QString weekdayName(UnixTime date, const Calendar& calendar, Width width)
 {
@@ -37,7 +38,8 @@ QString weekdayName(UnixTime date, const Calendar& calendar, Width width)
     // The library's list leaves index 0 empty, so a weekday number is its own index.
     if (!names || parts->weekday < 1 || parts->weekday >= count)
         return {};
-    return fromIcu(names[parts->weekday]);
+    // The library hands out an array of its own strings, never of a derived type.
+    return fromIcu(names[parts->weekday]); // NOLINT(bugprone-pointer-arithmetic-on-polymorphic-object)
 }
 
 QString capitalised(const QString& text)
@@ -53,6 +55,27 @@ QString timeOf(const CapsuleSlot::When& when, const Calendar& calendar)
 {
     const auto date = when.date();
     return date ? CapsuleWords::time(*date, calendar) : QString();
+}
+
+// How a landing time is put into words: at once, at the next sitting, or on a day seen from `now`.
+struct Landing {
+    enum class Day : std::uint8_t { now, sit, today, tomorrow, later };
+    Day day = Day::now;
+    /// Set for the three dated cases.
+    UnixTime date{};
+    QString clock;
+};
+
+Landing landingOf(const CapsuleSlot::When& when, UnixTime now, const Calendar& calendar)
+{
+    if (when.which() == CapsuleSlot::When::Case::sit)
+        return {.day = Landing::Day::sit};
+    const auto date = when.date();
+    if (!date)
+        return {};
+    const std::int64_t days = CapsuleWords::dayOffset(*date, now, calendar);
+    const auto day = days == 0 ? Landing::Day::today : days == 1 ? Landing::Day::tomorrow : Landing::Day::later;
+    return {.day = day, .date = *date, .clock = CapsuleWords::time(*date, calendar)};
 }
 
 } // namespace
@@ -93,24 +116,20 @@ QString CapsuleWords::shortWeekday(UnixTime date, const Calendar& calendar)
 
 QString CapsuleWords::when(const CapsuleSlot::When& when, UnixTime now, const Calendar& calendar)
 {
-    switch (when.which()) {
-    case CapsuleSlot::When::Case::now:
+    const Landing at = landingOf(when, now, calendar);
+    switch (at.day) {
+    case Landing::Day::now:
         return tx("Teraz");
-    case CapsuleSlot::When::Case::sit:
+    case Landing::Day::sit:
         return tx("kiedy usiądziesz");
-    case CapsuleSlot::When::Case::at:
+    case Landing::Day::today:
+        return tx("dziś %@", at.clock);
+    case Landing::Day::tomorrow:
+        return tx("jutro %@", at.clock);
+    case Landing::Day::later:
         break;
     }
-    const UnixTime date = *when.date();
-    const QString clock = time(date, calendar);
-    switch (dayOffset(date, now, calendar)) {
-    case 0:
-        return tx("dziś %@", clock);
-    case 1:
-        return tx("jutro %@", clock);
-    default:
-        return shortWeekday(date, calendar) + u' ' + clock;
-    }
+    return shortWeekday(at.date, calendar) + u' ' + at.clock;
 }
 
 QString CapsuleWords::title(const CapsuleSlot& slot, UnixTime now, const Calendar& calendar)
@@ -132,52 +151,51 @@ QString CapsuleWords::title(const CapsuleSlot& slot, UnixTime now, const Calenda
 
 CapsuleWords::Lines CapsuleWords::lines(const CapsuleSlot& slot, UnixTime now, const Calendar& calendar)
 {
-    switch (slot.when.which()) {
-    case CapsuleSlot::When::Case::now:
+    const Landing at = landingOf(slot.when, now, calendar);
+    // A named moment speaks for a dated slot in place of its day.
+    if (at.day != Landing::Day::now && at.day != Landing::Day::sit && slot.moment) {
+        switch (*slot.moment) {
+        case CapsuleMoment::evening:
+            return {tx("Wieczorem"), at.clock};
+        case CapsuleMoment::morning:
+            return {tx("Jutro rano"), at.clock};
+        case CapsuleMoment::monday:
+            return {tx("W poniedziałek"), at.clock};
+        case CapsuleMoment::sit:
+            break;
+        }
+    }
+    switch (at.day) {
+    case Landing::Day::now:
         return {std::nullopt, tx("Teraz")};
-    case CapsuleSlot::When::Case::sit:
+    case Landing::Day::sit:
         return {tx("Kiedy usiądziesz"), tx("do Maca")};
-    case CapsuleSlot::When::Case::at:
+    case Landing::Day::today:
+        return {tx("Dziś"), at.clock};
+    case Landing::Day::tomorrow:
+        return {tx("Jutro"), at.clock};
+    case Landing::Day::later:
         break;
     }
-    const UnixTime date = *slot.when.date();
-    const QString clock = time(date, calendar);
-    if (slot.moment == CapsuleMoment::evening)
-        return {tx("Wieczorem"), clock};
-    if (slot.moment == CapsuleMoment::morning)
-        return {tx("Jutro rano"), clock};
-    if (slot.moment == CapsuleMoment::monday)
-        return {tx("W poniedziałek"), clock};
-    switch (dayOffset(date, now, calendar)) {
-    case 0:
-        return {tx("Dziś"), clock};
-    case 1:
-        return {tx("Jutro"), clock};
-    default:
-        return {capitalised(weekdayName(date, calendar, Width::full)), clock};
-    }
+    return {capitalised(weekdayName(at.date, calendar, Width::full)), at.clock};
 }
 
 QString CapsuleWords::landing(const CapsuleSlot::When& when, UnixTime now, const Calendar& calendar)
 {
-    switch (when.which()) {
-    case CapsuleSlot::When::Case::now:
+    const Landing at = landingOf(when, now, calendar);
+    switch (at.day) {
+    case Landing::Day::now:
         return tx("Wyląduje teraz");
-    case CapsuleSlot::When::Case::sit:
+    case Landing::Day::sit:
         return tx("Wyląduje, kiedy usiądziesz do Maca");
-    case CapsuleSlot::When::Case::at:
+    case Landing::Day::today:
+        return tx("Wyląduje dziś o %@", at.clock);
+    case Landing::Day::tomorrow:
+        return tx("Wyląduje jutro o %@", at.clock);
+    case Landing::Day::later:
         break;
     }
-    const UnixTime date = *when.date();
-    const QString clock = time(date, calendar);
-    switch (dayOffset(date, now, calendar)) {
-    case 0:
-        return tx("Wyląduje dziś o %@", clock);
-    case 1:
-        return tx("Wyląduje jutro o %@", clock);
-    default:
-        return tx("Wyląduje: %@, %@", weekdayName(date, calendar, Width::full), clock);
-    }
+    return tx("Wyląduje: %@, %@", weekdayName(at.date, calendar, Width::full), at.clock);
 }
 
 QString CapsuleWords::waiting(const CapsuleSlot::When& when, UnixTime now, const Calendar& calendar)

@@ -16,7 +16,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"kapsuly"};
+constexpr Log log{"kapsuly"};
 
 UnixTime later(UnixTime at, Duration by)
 {

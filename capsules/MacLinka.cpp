@@ -15,7 +15,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"linka"};
+constexpr Log log{"linka"};
 
 Duration until(UnixTime from, UnixTime to)
 {

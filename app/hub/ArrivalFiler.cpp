@@ -11,7 +11,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"rzut"};
+constexpr Log log{"rzut"};
 
 // However many others race for the same names, a free one is found long before this.
 constexpr int attempts = 1000;

@@ -13,7 +13,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"sync"};
+constexpr Log log{"sync"};
 
 QString asideKey(WallTime now)
 {

@@ -10,7 +10,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"sync"};
+constexpr Log log{"sync"};
 
 std::optional<std::vector<Arrival>> decodeList(const QByteArray& bytes)
 {
@@ -87,7 +87,7 @@ Task<void> Inbox::flushed()
         co_return;
     auto waiter = std::make_shared<Waiter>(Waiter{changes_, {}});
     co_await suspend<void>([this, waiter](Completion<void> done) {
-        waiter->done = done;
+        waiter->done = std::move(done);
         waiters_.push_back(waiter);
     });
 }

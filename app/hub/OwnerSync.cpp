@@ -10,7 +10,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"skrzynka"};
+constexpr Log log{"skrzynka"};
 
 QString keeperFailure(const std::exception& error)
 {
@@ -51,8 +51,8 @@ OwnerSync::OwnerSync(Parts parts, Hooks hooks)
     }
     storeIsShared_ = person_.canUseSharedIdentity();
     store_ = makeStore(storeIsShared_);
-    if (store_->problem())
-        log.error("ludzie: pliku nie da się odczytać (%1), zostaje bez zmian", *store_->problem());
+    if (const auto& problem = store_->problem())
+        log.error("ludzie: pliku nie da się odczytać (%1), zostaje bez zmian", *problem);
 }
 
 OwnerSync::~OwnerSync() = default;

@@ -10,7 +10,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"skrzynka"};
+constexpr Log log{"skrzynka"};
 
 const char* caseText(PostboxError::Case which)
 {

@@ -20,7 +20,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"skrzynka"};
+constexpr Log log{"skrzynka"};
 const QString identityItem = QStringLiteral("identity");
 const QString accountItem = QStringLiteral("relay.account");
 const QString boxItem = QStringLiteral("box");

@@ -9,14 +9,16 @@
 #include <QMetaObject>
 #include <QUuid>
 
+#include <cstdint>
+
 namespace plivok {
 
 namespace {
 
-const Log log{"skrzynka"};
+constexpr Log log{"skrzynka"};
 const QString boxItem = QStringLiteral("box");
 
-enum class Outcome { done, refused, unknownBox, passing, other };
+enum class Outcome : std::uint8_t { done, refused, unknownBox, passing, other };
 
 Outcome classify(const std::exception_ptr& failure)
 {

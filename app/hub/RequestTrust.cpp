@@ -14,7 +14,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"sync"};
+constexpr Log log{"sync"};
 
 PlivResponse rejectSync(const char* detail, QString reply)
 {

@@ -11,7 +11,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"sync"};
+constexpr Log log{"sync"};
 
 } // namespace
 
@@ -76,7 +76,8 @@ void SessionBook::update(const QString& backgroundID, const std::function<void(P
     const auto found = std::ranges::find(sessions_, backgroundID, &PlivSession::backgroundID);
     if (found == sessions_.end())
         return;
-    const PlivSession before = *found;
+    // A snapshot, since `change` edits the session in place.
+    const PlivSession before = *found; // NOLINT(performance-unnecessary-copy-initialization)
     change(*found);
     save();
     if (*found != before)

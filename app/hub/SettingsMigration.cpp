@@ -11,7 +11,7 @@ namespace plivok {
 
 namespace {
 
-const Log keyLog{"pęk"};
+constexpr Log keyLog{"pęk"};
 
 // The pairing keys as builds without a key group kept them: the same service, no group.
 class UngroupedKeys final : public OldKeychain {

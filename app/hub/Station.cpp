@@ -23,8 +23,8 @@ namespace plivok {
 
 namespace {
 
-const Log syncLog{"sync"};
-const Log throwLog{"rzut"};
+constexpr Log syncLog{"sync"};
+constexpr Log throwLog{"rzut"};
 
 constexpr std::array restartDelays = {std::chrono::seconds{2}, std::chrono::seconds{5}, std::chrono::seconds{15},
                                       std::chrono::seconds{30}};
@@ -98,7 +98,7 @@ Task<PlivResponse> askMain(QObject* mainHome, std::weak_ptr<Station*> station, P
         {
             std::lock_guard guard{path->lock};
             path->home = home.get();
-            path->done = done;
+            path->done = std::move(done);
         }
         QMetaObject::invokeMethod(
             mainHome,
@@ -462,7 +462,8 @@ Task<void> Station::loadKeysAndListen(std::uint64_t generation)
     TxtRecord txt;
     txt[asText(PlivService::txtID)] = Pairing::keyID(legacyKey).toLatin1();
     txt[asText(PlivService::txtMac)] = macID_.toLatin1();
-    txt[asText(PlivService::txtForm)] = QByteArray(rawValue(hasBattery_ ? MacForm::laptop : MacForm::desktop).data());
+    txt[asText(PlivService::txtForm)] =
+        QByteArrayView(rawValue(hasBattery_ ? MacForm::laptop : MacForm::desktop)).toByteArray();
     txt[asText(PlivService::txtHold)] = "1";
     txt[asText(PlivService::txtCap)] = "1";
 
@@ -510,7 +511,7 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
     const auto texts = texts_;
 
     setup.onReceive = [weak, home, downloads, fallbackFolder,
-                       texts](ReceivedItem item) -> std::optional<std::filesystem::path> {
+                       texts](const ReceivedItem& item) -> std::optional<std::filesystem::path> {
         const bool attachment = item.header.attachment == true;
         const auto folder = attachment ? downloads / "Plivok" : downloads;
         // Files move here, on the connection's thread; only the finished arrival crosses over.
@@ -570,7 +571,7 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
             Qt::QueuedConnection);
     };
     CapsuleKeeper* capsules = capsules_;
-    setup.onCapsule = [capsules](ReceivedItem item, CapsuleTerm term) {
+    setup.onCapsule = [capsules](const ReceivedItem& item, const CapsuleTerm& term) {
         return capsules != nullptr && capsules->keep(item, term);
     };
     return setup;
@@ -592,7 +593,7 @@ void Station::startListener(std::uint64_t generation, QString name, TxtRecord tx
             },
             Qt::QueuedConnection);
     };
-    auto onFailure = [weak, home, generation](QString) {
+    auto onFailure = [weak, home, generation](const QString&) {
         QMetaObject::invokeMethod(
             home,
             [weak, generation] {
@@ -616,25 +617,20 @@ void Station::startListener(std::uint64_t generation, QString name, TxtRecord tx
                 station.status_ = Status::listening;
                 station.notify();
             }
+            co_return;
         } catch (const PlivError& error) {
             if (error.which() == PlivError::Case::cancelled)
                 co_return;
             throwLog.error("nasłuch nie wystartował: %1", error.detail());
-            if (station.current_.generation != generation)
-                co_return;
-            station.status_ = Status::failed;
-            station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
-            station.notify();
-            station.scheduleRestart(generation);
         } catch (const std::exception& error) {
             throwLog.error("nasłuch nie wystartował: %1", QString::fromUtf8(error.what()));
-            if (station.current_.generation != generation)
-                co_return;
-            station.status_ = Status::failed;
-            station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
-            station.notify();
-            station.scheduleRestart(generation);
         }
+        if (station.current_.generation != generation)
+            co_return;
+        station.status_ = Status::failed;
+        station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
+        station.notify();
+        station.scheduleRestart(generation);
     }(*this, listener, generation, advertise_ ? std::optional(name) : std::nullopt, std::move(txt),
                                                             std::move(onAdvertised), std::move(onFailure)));
 }

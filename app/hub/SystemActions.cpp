@@ -6,7 +6,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"system"};
+constexpr Log log{"system"};
 
 } // namespace
 

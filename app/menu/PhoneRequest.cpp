@@ -28,7 +28,7 @@ void PhoneRequest::setKeeper(MenuRequests* keeper)
 void PhoneRequest::follow()
 {
     ticks_.cancel();
-    const auto* tag = keeper_ && keeper_->tag() ? &*keeper_->tag() : nullptr;
+    const auto* tag = this->tag();
     if (tag && TagRules::cancellable(tag->phase))
         ticks_ = clock_.every(TagRules::tick(tag->sent, tag->deadline), [this] { measure(); });
     measure();
@@ -37,7 +37,7 @@ void PhoneRequest::follow()
 
 void PhoneRequest::measure()
 {
-    const auto* tag = keeper_ && keeper_->tag() ? &*keeper_->tag() : nullptr;
+    const auto* tag = this->tag();
     const double fraction = tag ? TagRules::remaining(*tag, UnixTime::from(clock_.now())) : 0;
     if (fraction == fraction_)
         return;
@@ -45,34 +45,47 @@ void PhoneRequest::measure()
     emit fractionChanged();
 }
 
+const MacLinka::Tag* PhoneRequest::tag() const
+{
+    if (!keeper_)
+        return nullptr;
+    const auto& tag = keeper_->tag();
+    return tag ? &*tag : nullptr;
+}
+
 bool PhoneRequest::shown() const
 {
-    return keeper_ && keeper_->tag();
+    return tag() != nullptr;
 }
 
 QString PhoneRequest::id() const
 {
-    return shown() ? keeper_->tag()->note.id : QString();
+    const auto* tag = this->tag();
+    return tag ? tag->note.id : QString();
 }
 
 QString PhoneRequest::title() const
 {
-    return shown() ? TagRules::title(*keeper_->tag()) : QString();
+    const auto* tag = this->tag();
+    return tag ? TagRules::title(*tag) : QString();
 }
 
 QString PhoneRequest::phoneName() const
 {
-    return shown() ? keeper_->tag()->phoneName : QString();
+    const auto* tag = this->tag();
+    return tag ? tag->phoneName : QString();
 }
 
 int PhoneRequest::phase() const
 {
-    return int(shown() ? keeper_->tag()->phase : MacLinka::Phase::gone);
+    const auto* tag = this->tag();
+    return int(tag ? tag->phase : MacLinka::Phase::gone);
 }
 
 bool PhoneRequest::cancellable() const
 {
-    return shown() && TagRules::cancellable(keeper_->tag()->phase);
+    const auto* tag = this->tag();
+    return tag && TagRules::cancellable(tag->phase);
 }
 
 std::vector<DeviceCard> PhoneRequest::phones() const

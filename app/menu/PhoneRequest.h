@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "capsules/MacLinka.h"
 
 #include <QObject>
 #include <QString>
@@ -61,6 +62,8 @@ signals:
 private:
     void follow();
     void measure();
+    /// The open request's tag; null while none hangs.
+    [[nodiscard]] const MacLinka::Tag* tag() const;
 
     Clock& clock_;
     MenuRequests* keeper_ = nullptr;

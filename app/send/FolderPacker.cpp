@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"wysyłanie"};
+constexpr Log log{"wysyłanie"};
 
 bool isUtf8(const std::string& bytes)
 {
@@ -72,10 +72,11 @@ bool addEntry(zip_t* archive, const fs::directory_entry& entry, const std::strin
         const std::string target = fs::read_symlink(entry.path(), error).string();
         if (error)
             return false;
-        void* copy = std::malloc(target.size() + 1);
+        // The archive frees its copy of the target with the entry, and a target is never empty.
+        auto* copy = static_cast<char*>(std::malloc(target.size()));
         if (!copy)
             return false;
-        std::memcpy(copy, target.data(), target.size());
+        std::ranges::copy(target, copy);
         source = zip_source_buffer(archive, copy, target.size(), 1);
         if (!source) {
             std::free(copy);
@@ -88,7 +89,10 @@ bool addEntry(zip_t* archive, const fs::directory_entry& entry, const std::strin
     } else {
         return true; // pipes, sockets and devices have no content to send
     }
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, encoding);
+    // The source owns a link's copied target from here, and frees it with itself or with the archive;
+    // the analyser cannot see into libzip.
+    const zip_int64_t index =
+        zip_file_add(archive, name.c_str(), source, encoding); // NOLINT(clang-analyzer-unix.Malloc)
     if (index < 0) {
         zip_source_free(source);
         return false;
@@ -191,8 +195,9 @@ Task<std::optional<std::vector<fs::path>>> FolderPacker::pack(std::vector<fs::pa
             co_return std::nullopt;
         try {
             co_await offThread([archive] { ZipNames::markUTF8(archive); });
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The archive stays as it was written; its names then go without the flag.
+            log.notice("a packed folder keeps its names without their UTF-8 flag: %1", QString::fromUtf8(error.what()));
         }
         archives.push_back(archive);
     }

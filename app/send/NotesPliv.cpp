@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"wysyłanie"};
+constexpr Log log{"wysyłanie"};
 
 QString withoutObjectMarks(QString text)
 {

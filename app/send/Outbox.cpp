@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"wysyłanie"};
+constexpr Log log{"wysyłanie"};
 
 QString nothingSendable()
 {
@@ -96,6 +96,7 @@ void Outbox::setVisible(bool visible)
 void Outbox::tidyStaging()
 {
     std::vector<fs::path> keep;
+    keep.reserve(draft_.size());
     for (const Outgoing& item : draft_)
         keep.push_back(item.url);
     for (const Shipment& shipment : shipping_.list())
@@ -136,7 +137,7 @@ bool Outbox::take(const Pasteboard& board)
     return false;
 }
 
-bool Outbox::take(std::vector<fs::path> files, std::optional<fs::path> folder)
+bool Outbox::take(std::vector<fs::path> files, const std::optional<fs::path>& folder)
 {
     const auto kept = Outgoing::sendable(files);
     std::vector<fs::path> folders;
@@ -163,6 +164,7 @@ bool Outbox::take(std::vector<fs::path> files, std::optional<fs::path> folder)
         return true;
     }
     std::vector<Outgoing> items;
+    items.reserve(kept.size());
     for (const auto& url : kept)
         items.push_back(Outgoing::file(url));
     return add(std::move(items));

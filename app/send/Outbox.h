@@ -63,7 +63,8 @@ public:
     /// True when something was taken or a preparation began; false leaves everything as it was.
     bool take(const Pasteboard& board);
     /// Files and folders; folders are packed into `folder`, else into a new staging folder.
-    bool take(std::vector<std::filesystem::path> files, std::optional<std::filesystem::path> folder = std::nullopt);
+    bool take(std::vector<std::filesystem::path> files,
+              const std::optional<std::filesystem::path>& folder = std::nullopt);
     /// The new draft, of the items that are texts or existing plain files; false when none is.
     bool add(std::vector<Outgoing> items);
     /// Stops what is being prepared; its result, when it comes, changes nothing.

@@ -55,7 +55,7 @@ std::optional<QUrl> Outgoing::webURL() const
     for (const char32_t c : address.toUcs4())
         if (Text::isWhitespace(c))
             return std::nullopt;
-    const QUrl url(address, QUrl::StrictMode);
+    QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     const QString scheme = url.scheme().toLower();

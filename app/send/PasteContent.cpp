@@ -85,7 +85,7 @@ PasteContent::Addresses PasteContent::addresses(const Pasteboard& board)
 std::optional<QString> PasteContent::plainText(const Pasteboard& board)
 {
     for (const QString& type : textTypes()) {
-        const QString text = QString::fromUtf8(board.data(type));
+        QString text = QString::fromUtf8(board.data(type));
         if (!text.trimmed().isEmpty())
             return text;
     }

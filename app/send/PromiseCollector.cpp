@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"wysyłanie"};
+constexpr Log log{"wysyłanie"};
 
 struct Gathering {
     int expected = 0;
@@ -46,7 +46,7 @@ Task<std::vector<fs::path>> PromiseCollector::receive(std::vector<std::shared_pt
     co_return co_await suspend<std::vector<fs::path>>([&](Completion<std::vector<fs::path>> done) {
         auto gathering = std::make_shared<Gathering>();
         gathering->expected = expected;
-        gathering->done = done;
+        gathering->done = std::move(done);
         for (std::size_t i = 0; i < promises.size(); ++i) {
             const fs::path folder = into / std::to_string(i);
             std::error_code ignored;

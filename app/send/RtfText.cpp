@@ -160,9 +160,7 @@ std::optional<RtfText> RtfText::read(QByteArrayView rtf)
                 }
             } else if (!group.hidden && (word == "par" || word == "line" || word == "sect" || word == "row")) {
                 legacy.append('\n');
-            } else if (!group.hidden && word == "tab") {
-                legacy.append('\t');
-            } else if (!group.hidden && word == "cell") {
+            } else if (!group.hidden && (word == "tab" || word == "cell")) {
                 legacy.append('\t');
             }
             continue;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"wysyłanie"};
+constexpr Log log{"wysyłanie"};
 
 bool isRecipientGone(const std::exception_ptr& error)
 {
@@ -28,18 +28,25 @@ bool isRecipientGone(const std::exception_ptr& error)
     }
 }
 
-/// The owner's words for a failed sending, where there are any.
-std::optional<QString> failureText(const std::exception_ptr& error)
+// A file that the cleaner refused, rather than one it could not reach or a helper that failed.
+bool refusedByCleaner(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const MediaSanitizerError& refusal) {
-        // A file that cannot be cleaned does not leave; the owner should know why nothing went.
-        if (refusal.reason() != MediaSanitizerError::Reason::helperFailed
-            && refusal.reason() != MediaSanitizerError::Reason::fileSystem)
-            return tx("Nie da się usunąć z pliku danych o miejscu i urządzeniu, więc nie wyszedł.");
+        return refusal.reason() != MediaSanitizerError::Reason::helperFailed
+               && refusal.reason() != MediaSanitizerError::Reason::fileSystem;
     } catch (...) {
+        return false;
     }
+}
+
+/// The owner's words for a failed sending, where there are any.
+std::optional<QString> failureText(const std::exception_ptr& error)
+{
+    // A file that cannot be cleaned does not leave; the owner should know why nothing went.
+    if (refusedByCleaner(error))
+        return tx("Nie da się usunąć z pliku danych o miejscu i urządzeniu, więc nie wyszedł.");
     return SendFailure::message(error);
 }
 
@@ -87,6 +94,7 @@ void Shipping::start(Shipment shipment)
         return;
     }
     std::vector<ShareSource> sources;
+    sources.reserve(shipment.files.size());
     for (const Outgoing& item : shipment.files)
         sources.push_back(
             {item.url,
@@ -107,8 +115,8 @@ void Shipping::trim()
             std::find_if(list_.rbegin(), list_.rend(), [](const Shipment& s) { return s.phase.settled(); });
         if (oldest == list_.rend())
             return;
-        if (oldest->parcel)
-            postbox_.settleUpload(oldest->parcel->share);
+        if (const auto& parcel = oldest->parcel)
+            postbox_.settleUpload(parcel->share);
         list_.erase(std::next(oldest).base());
     }
 }

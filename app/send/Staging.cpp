@@ -30,7 +30,7 @@ Staging::Staging(const fs::path& root)
 std::optional<fs::path> Staging::newFolder() const
 {
     const auto name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    const fs::path folder = root_ / name;
+    fs::path folder = root_ / name;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error))

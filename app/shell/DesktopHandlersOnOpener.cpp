@@ -23,17 +23,16 @@ namespace {
 QStringList desktopNames()
 {
     QStringList names;
-    if (const char* current = std::getenv("XDG_CURRENT_DESKTOP"))
-        for (const auto& name : QString::fromUtf8(current).split(u':', Qt::SkipEmptyParts))
-            names << name.toLower();
+    for (const auto& name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
+        names << name.toLower();
     return names;
 }
 
 std::vector<fs::path> listedFolders(const char* variable, const char* fallback)
 {
-    const char* value = std::getenv(variable);
+    const QString value = qEnvironmentVariable(variable);
     std::vector<fs::path> out;
-    for (const auto& part : QString::fromUtf8(value && *value ? value : fallback).split(u':', Qt::SkipEmptyParts))
+    for (const auto& part : (value.isEmpty() ? QString::fromUtf8(fallback) : value).split(u':', Qt::SkipEmptyParts))
         if (part.startsWith(u'/'))
             out.emplace_back(part.toStdString());
     return out;
@@ -57,7 +56,7 @@ QByteArray property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_
     if (!reply || (reply->format != 8 && type != XCB_ATOM_WINDOW))
         return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()) * (reply->format / 8));
+                      qsizetype{xcb_get_property_value_length(reply.get())} * (reply->format / 8));
 }
 
 } // namespace
@@ -142,7 +141,7 @@ std::optional<QString> DesktopHandlersOnOpener::defaultIn(const QByteArray& list
         if (!inDefaults || equals < 0 || line.left(equals).trimmed() != type)
             continue;
         for (const auto& entry : line.mid(equals + 1).split(u';', Qt::SkipEmptyParts))
-            if (const auto id = entry.trimmed(); !id.isEmpty())
+            if (auto id = entry.trimmed(); !id.isEmpty())
                 return id;
     }
     return std::nullopt;

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Log log{"instalacja"};
+constexpr Log log{"instalacja"};
 
 bool writable(const fs::path& folder)
 {
@@ -100,7 +100,7 @@ std::optional<fs::path> Installer::sourceDiskImage() const
 {
     if (!setup_.running || !setup_.disks)
         return std::nullopt;
-    const auto volume = volumeRoot(setup_.running->root(), mounts());
+    auto volume = volumeRoot(setup_.running->root(), mounts());
     if (volume && setup_.disks->isDiskImage(*volume))
         return volume;
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include "app/shell/Installer.h"
 #include "app/shell/MarkIcon.h"
 #include "app/shell/WelcomeFlight.h"
+#include "app/ui/QmlItem.h"
 #include "base/Await.h"
 #include "base/Log.h"
 #include "base/Strings.h"
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Log log{"instalacja"};
+constexpr Log log{"instalacja"};
 
 constexpr QSizeF cardSize{370, 556};
 const QRectF assumedScreen{0, 0, 1512, 945};
@@ -34,7 +35,7 @@ const QRectF assumedScreen{0, 0, 1512, 945};
 std::unique_ptr<QQuickItem> load(QQmlEngine& engine, const char* name, const QVariantMap& properties)
 {
     QQmlComponent component{&engine, QUrl(QStringLiteral("qrc:/qt/qml/Plivok/Shell/%1.qml").arg(QLatin1String(name)))};
-    std::unique_ptr<QQuickItem> item{qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties))};
+    auto item = QmlItem::make(component, properties);
     if (!item)
         log.error("ekranu instalatora nie da się zbudować: %1", component.errorString());
     return item;

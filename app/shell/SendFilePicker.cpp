@@ -36,14 +36,14 @@ public:
             return;
         if (auto answer = std::exchange(chosen, nullptr))
             answer(std::move(picked));
-        QDialog::done(QDialog::Accepted);
+        done(QDialog::Accepted);
     }
 
     void reject() override
     {
         if (auto answer = std::exchange(chosen, nullptr))
             answer({});
-        QDialog::done(QDialog::Rejected);
+        done(QDialog::Rejected);
     }
 };
 

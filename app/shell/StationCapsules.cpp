@@ -3,6 +3,7 @@
 #include "app/hub/Postbox.h"
 #include "app/hub/Station.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace plivok {
@@ -12,7 +13,7 @@ namespace {
 // The Postbox let its sender go between the request and its sending.
 class AskPostError : public std::runtime_error {
 public:
-    enum class Case { noSender };
+    enum class Case : std::uint8_t { noSender };
     explicit AskPostError(Case which) : std::runtime_error("no parcel sender"), which_(which) {}
     [[nodiscard]] Case which() const { return which_; }
 

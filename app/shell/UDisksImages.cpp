@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"instalacja"};
+constexpr Log log{"instalacja"};
 
 const QString service = QStringLiteral("org.freedesktop.UDisks2");
 const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");

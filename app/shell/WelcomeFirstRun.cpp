@@ -9,7 +9,7 @@
 namespace plivok {
 
 namespace {
-const Log log{"powitanie"};
+constexpr Log log{"powitanie"};
 }
 
 ShellFirstRun::Decision WelcomeFirstRun::decide(bool afterHandoff)

@@ -3,6 +3,7 @@
 #include "app/menu/MenuTypes.h"
 #include "app/menu/PlivArea.h"
 #include "app/ui/Look.h"
+#include "app/ui/QmlItem.h"
 #include "base/Log.h"
 #include "platform/desktop/FloatingPanel.h"
 
@@ -16,7 +17,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"wysyłanie"};
+constexpr Log log{"wysyłanie"};
 
 } // namespace
 
@@ -28,15 +29,12 @@ Pocket::Pocket(QQmlEngine& engine, DropDestination& destination) : window_(std::
     window_->resize(size);
     registerMenuTypes();
     QQmlComponent component{&engine, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/StatusBar/Pocket.qml")}};
-    std::unique_ptr<QObject> made{
-        component.createWithInitialProperties({{QStringLiteral("destination"), QVariant::fromValue(&destination)},
-                                               {QStringLiteral("rounded"), panel_->translucent()}})};
-    content_.reset(qobject_cast<QQuickItem*>(made.get()));
+    content_ = QmlItem::make(component, {{QStringLiteral("destination"), QVariant::fromValue(&destination)},
+                                         {QStringLiteral("rounded"), panel_->translucent()}});
     if (!content_) {
         log.error("kieszeń się nie wczytała: %1", component.errorString());
         return;
     }
-    made.release();
     content_->setParentItem(window_->contentItem());
 }
 

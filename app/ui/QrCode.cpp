@@ -35,7 +35,7 @@ QImage QrCode::image(int pixels) const
             if (dark(x, y))
                 for (int row = 0; row < pixels; ++row) {
                     auto* line = out.scanLine(y * pixels + row);
-                    std::fill_n(line + x * pixels, pixels, uchar(0));
+                    std::fill_n(line + std::ptrdiff_t(x) * pixels, pixels, uchar(0));
                 }
     out.setDevicePixelRatio(2);
     return out;

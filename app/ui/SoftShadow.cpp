@@ -11,6 +11,12 @@ namespace plivok {
 
 namespace {
 
+// The place of a pixel in a row-major plane, counted without overflow.
+std::size_t cell(int x, int y, int width)
+{
+    return std::size_t(y) * std::size_t(width) + std::size_t(x);
+}
+
 // Three box blurs in a row come close to a Gaussian of the same spread.
 void boxBlur(std::vector<float>& alpha, int width, int height, int radius)
 {
@@ -31,8 +37,8 @@ void boxBlur(std::vector<float>& alpha, int width, int height, int radius)
         }
     };
     for (int round = 0; round < 3; ++round) {
-        pass(height, width, [&](int y, int x) -> float& { return alpha[std::size_t(y * width + x)]; });
-        pass(width, height, [&](int x, int y) -> float& { return alpha[std::size_t(y * width + x)]; });
+        pass(height, width, [&](int y, int x) -> float& { return alpha[cell(x, y, width)]; });
+        pass(width, height, [&](int x, int y) -> float& { return alpha[cell(x, y, width)]; });
     }
 }
 
@@ -94,14 +100,14 @@ void SoftShadow::paint(QPainter* painter)
         std::vector<float> alpha(std::size_t(width) * std::size_t(height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                alpha[std::size_t(y * width + x)] = float(shape.constScanLine(y)[x]) / 255.0f;
+                alpha[cell(x, y, width)] = float(shape.constScanLine(y)[x]) / 255.0f;
         boxBlur(alpha, width, height, int(std::round(blur_ * scale / 2)));
         cache_ = QImage{width, height, QImage::Format_ARGB32_Premultiplied};
         const float a = color_.alphaF();
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<QRgb*>(cache_.scanLine(y));
             for (int x = 0; x < width; ++x) {
-                const int level = int(std::round(alpha[std::size_t(y * width + x)] * a * 255));
+                const int level = int(std::round(alpha[cell(x, y, width)] * a * 255));
                 row[x] = qPremultiply(qRgba(color_.red(), color_.green(), color_.blue(), level));
             }
         }

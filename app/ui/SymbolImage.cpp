@@ -13,7 +13,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"wygląd"};
+constexpr Log log{"wygląd"};
 
 // Names are words and dots ("doc.on.doc"), never a path.
 QString pathOf(const QString& name)

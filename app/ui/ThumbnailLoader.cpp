@@ -5,7 +5,7 @@
 namespace plivok {
 
 namespace {
-const Log log{"miniatury"};
+constexpr Log log{"miniatury"};
 }
 
 ThumbnailLoader::ThumbnailLoader(std::shared_ptr<PreviewSource> source, std::function<void()> changed)

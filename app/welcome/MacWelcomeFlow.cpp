@@ -16,7 +16,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"powitanie"};
+constexpr Log log{"powitanie"};
 
 constexpr QStringView permissionsAskedKey = u"powitanieZgody";
 constexpr QStringView doneKey = u"powitanieGotowe";
@@ -52,7 +52,7 @@ MacWelcomeFlow::MacWelcomeFlow(Station& station, Settings& settings, std::option
       self_(std::make_shared<MacWelcomeFlow*>(this)),
       scope_([](std::exception_ptr failure) {
           try {
-              std::rethrow_exception(failure);
+              std::rethrow_exception(std::move(failure));
           } catch (const std::exception& error) {
               log.error("krok powitania nie wyszedł: %1", QString::fromUtf8(error.what()));
           }

@@ -1,6 +1,7 @@
 #include "app/welcome/WelcomeWindow.h"
 
 #include "app/ui/Look.h"
+#include "app/ui/QmlItem.h"
 #include "app/welcome/WelcomePlacement.h"
 #include "platform/desktop/FloatingPanel.h"
 
@@ -77,17 +78,13 @@ void WelcomeWindow::makePanel()
     panel_->installEventFilter(this);
 
     QQmlComponent component{engine_.get(), QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Welcome/WelcomeStage.qml")}};
-    std::unique_ptr<QObject> made{
-        component.createWithInitialProperties({{QStringLiteral("flow"), QVariant::fromValue(flow_.get())},
-                                               {QStringLiteral("stage"), QVariant::fromValue(stage_.get())}})};
-    auto* item = qobject_cast<QQuickItem*>(made.get());
-    if (!item) {
+    content_ = QmlItem::make(component, {{QStringLiteral("flow"), QVariant::fromValue(flow_.get())},
+                                         {QStringLiteral("stage"), QVariant::fromValue(stage_.get())}});
+    if (!content_) {
         qWarning("%s", qPrintable(component.errorString()));
         return;
     }
-    made.release();
-    content_.reset(item);
-    item->setParentItem(panel_->contentItem());
+    content_->setParentItem(panel_->contentItem());
 }
 
 QRectF WelcomeWindow::iconRect() const

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -23,7 +24,7 @@ namespace plivok::phone {
 namespace {
 
 struct Options {
-    enum class Reply { answer, decline, ignore };
+    enum class Reply : std::uint8_t { answer, decline, ignore };
     std::filesystem::path state;
     std::optional<UrlText> relay;
     std::optional<std::filesystem::path> tokenFile;
@@ -38,11 +39,7 @@ Options parse(const QStringList& arguments)
     std::optional<Options::Reply> reply;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& word = arguments[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw std::invalid_argument(word.toStdString() + " needs a value");
-            return arguments[++i];
-        };
+        const auto value = [&] { return optionValue(arguments, i); };
         const auto choose = [&](Options::Reply chosen) {
             if (reply)
                 throw std::invalid_argument("--answer, --decline and --ignore exclude each other");
@@ -140,7 +137,8 @@ private:
         if (!note || taken_)
             co_return;
         taken_ = true;
-        std::printf("asked: %s (%s)\n", note->text.toUtf8().constData(), rawValue(note->want).data());
+        const std::string_view want = rawValue(note->want);
+        std::printf("asked: %s (%.*s)\n", note->text.toUtf8().constData(), int(want.size()), want.data());
         std::fflush(stdout);
         if (options_.reply == Options::Reply::ignore) {
             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
@@ -184,12 +182,8 @@ int askCommand(const QStringList& arguments)
     std::optional<RelayAccount> account;
     try {
         options = parse(arguments);
-        if (options.tokenFile) {
-            const auto token = PrivateFile::read(*options.tokenFile);
-            if (!token || !RelayAccount::isToken(QString::fromUtf8(token->trimmed())))
-                throw std::invalid_argument("no relay token could be read from " + options.tokenFile->string());
-            account = RelayAccount{*options.relay, QString::fromUtf8(token->trimmed())};
-        }
+        if (options.tokenFile)
+            account = accountFromFile(*options.relay, *options.tokenFile);
         if (options.answer && !QFileInfo(QString::fromStdString(options.answer->string())).isFile())
             throw std::invalid_argument("not a file: " + options.answer->string());
     } catch (const std::exception& error) {
@@ -219,7 +213,7 @@ int askCommand(const QStringList& arguments)
     Answerer answerer(std::move(options), std::move(state), std::move(*account), std::move(mac), clock);
     Scope scope{[](std::exception_ptr error) {
         try {
-            std::rethrow_exception(error);
+            std::rethrow_exception(std::move(error));
         } catch (const std::exception& failure) {
             say(QStringLiteral("plivok-phone ask: %1\n").arg(QString::fromUtf8(failure.what())));
         }

@@ -10,10 +10,10 @@
 #include "kit/link/PlivRequest.h"
 #include "kit/link/Uplink.h"
 #include "kit/model/CapsuleTerm.h"
-#include "tools/phone/MacFinder.h"
 #include "tools/phone/PhoneOptions.h"
 #include "tools/phone/PhoneRun.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -24,7 +24,7 @@ namespace {
 constexpr auto answerTimeout = std::chrono::seconds{30};
 
 struct Options {
-    enum class Verb { leave, list, release, cancel };
+    enum class Verb : std::uint8_t { leave, list, release, cancel };
     Verb verb = Verb::list;
     std::optional<Uplink::Endpoint> address;
     std::optional<QString> id;
@@ -51,11 +51,7 @@ Options parse(const QStringList& arguments)
     std::vector<QString> words;
     for (qsizetype i = 2; i < arguments.size(); ++i) {
         const QString& word = arguments[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw std::invalid_argument(word.toStdString() + " needs a value");
-            return arguments[++i];
-        };
+        const auto value = [&] { return optionValue(arguments, i); };
         bool number = true;
         if (word == u"--address") {
             options.address = PhoneOptions::endpoint(value());
@@ -99,16 +95,6 @@ Options parse(const QStringList& arguments)
     return options;
 }
 
-Task<Uplink::Endpoint> findMac(const Options& options, const PairingLink& link, Clock& clock)
-{
-    if (options.address)
-        co_return *options.address;
-    const auto found = co_await MacFinder::find(clock, link, std::chrono::seconds{10});
-    if (found.empty())
-        throw std::runtime_error("no listener for this pairing link was found");
-    co_return found.front();
-}
-
 // "<id> <items> sit", "<id> <items> at <seconds>" or "<id> <items> now".
 QString describe(const CapsuleTerm& term)
 {
@@ -123,6 +109,7 @@ QString describe(const CapsuleTerm& term)
 Task<void> leave(Options options, PairingLink link, Clock& clock)
 {
     std::vector<OutgoingItem> items;
+    items.reserve(options.files.size());
     for (const auto& file : options.files)
         items.push_back(OutgoingItem::file(file.toStdString()));
 
@@ -137,7 +124,7 @@ Task<void> leave(Options options, PairingLink link, Clock& clock)
         when = CapsuleSlot::When::at(UnixTime{*options.at});
 
     const QString id = options.id.value_or(CapsuleTerm::newID());
-    const auto to = co_await findMac(options, link, clock);
+    const auto to = co_await findMac(clock, link, options.address);
     const std::int64_t count = std::int64_t(items.size());
     for (std::int64_t index = 0; index < count; ++index) {
         std::shared_ptr<MacConnection> connection =
@@ -162,7 +149,7 @@ Task<void> command(Options options, PairingLink link, Clock& clock)
                  : options.verb == Options::Verb::cancel ? CapsuleCommand::Verb::cancel
                                                          : CapsuleCommand::Verb::list;
     asked.capsule = options.id;
-    const auto to = co_await findMac(options, link, clock);
+    const auto to = co_await findMac(clock, link, options.address);
     const auto reply =
         co_await Uplink::request(PlivRequest::capsuleCommand(asked), {}, to, link.deviceKey(), clock, answerTimeout);
     if (reply.error)
@@ -201,7 +188,7 @@ int capsuleCommand(const QStringList& arguments)
     if (!link)
         return 2;
     SystemClock clock;
-    return runToEnd([&options, &link, &clock] { return command(std::move(options), std::move(*link), clock); });
+    return runToEnd([&options, &link, &clock] { return command(std::move(options), *link, clock); });
 }
 
 } // namespace plivok::phone

@@ -13,14 +13,13 @@
 #include "kit/ownid/NameDirectory.h"
 #include "kit/relay/BoxClient.h"
 #include "platform/CurlHttpClient.h"
-#include "tools/phone/MacFinder.h"
 #include "tools/phone/PhoneOptions.h"
 #include "tools/phone/PhoneRun.h"
 #include "tools/phone/PhoneState.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -31,7 +30,7 @@ namespace {
 constexpr auto answerTimeout = std::chrono::seconds{30};
 
 struct Options {
-    enum class Command { sync, account };
+    enum class Command : std::uint8_t { sync, account };
     Command command = Command::sync;
     std::filesystem::path state;
     std::optional<Uplink::Endpoint> address;
@@ -49,11 +48,7 @@ Options parse(const QStringList& arguments)
     options.command = arguments.value(0) == u"account" ? Options::Command::account : Options::Command::sync;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& word = arguments[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw std::invalid_argument(word.toStdString() + " needs a value");
-            return arguments[++i];
-        };
+        const auto value = [&] { return optionValue(arguments, i); };
         if (word == u"--state") {
             options.state = value().toStdString();
         } else if (word == u"--address") {
@@ -100,25 +95,13 @@ Task<void> run(Options options, PairingLink link, Clock& clock)
 {
     const auto now = secondsNow(clock);
     PhoneState state = PhoneState::loadOrMake(options.state, now);
-    if (options.relay) {
-        const auto token = PrivateFile::read(*options.tokenFile);
-        if (!token || !RelayAccount::isToken(QString::fromUtf8(token->trimmed())))
-            throw std::runtime_error("no relay token could be read from " + options.tokenFile->string());
-        state.account = RelayAccount{*options.relay, QString::fromUtf8(token->trimmed())};
-    }
+    if (options.relay)
+        state.account = accountFromFile(*options.relay, *options.tokenFile);
     if (options.owner)
         state.owner = *options.owner;
     state.save(options.state);
 
-    Uplink::Endpoint to;
-    if (options.address) {
-        to = *options.address;
-    } else {
-        const auto found = co_await MacFinder::find(clock, link, std::chrono::seconds{10});
-        if (found.empty())
-            throw std::runtime_error("no listener for this pairing link was found");
-        to = found.front();
-    }
+    const Uplink::Endpoint to = co_await findMac(clock, link, options.address);
     const DeviceKey key = link.deviceKey();
     const auto ask = [&](PlivRequest request) {
         return Uplink::request(std::move(request), {}, to, key, clock, answerTimeout);
@@ -223,16 +206,11 @@ int handOver(const QStringList& arguments)
     } catch (const std::invalid_argument& error) {
         return usageError(error);
     }
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
+    const auto link = linkFromInput();
+    if (!link)
         return 2;
-    const auto link = PairingLink::read(QString::fromUtf8(in.read(64 * 1024)));
-    if (!link) {
-        say(QStringLiteral("plivok-phone: no pairing link could be read\n"));
-        return 2;
-    }
     SystemClock clock;
-    return runToEnd([&options, &link, &clock] { return run(std::move(options), std::move(*link), clock); });
+    return runToEnd([&options, &link, &clock] { return run(std::move(options), *link, clock); });
 }
 
 } // namespace plivok::phone

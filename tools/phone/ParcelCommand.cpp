@@ -9,6 +9,7 @@
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/DirectUploader.h"
 #include "platform/CurlHttpClient.h"
+#include "tools/phone/PhoneRun.h"
 #include "tools/phone/PhoneState.h"
 
 #include <QCoreApplication>
@@ -21,11 +22,6 @@
 namespace plivok {
 
 namespace {
-
-void say(const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-}
 
 struct Options {
     QString relay;
@@ -58,11 +54,7 @@ QString usage()
 Options parse(const QStringList& arguments)
 {
     Options options;
-    const auto value = [&](qsizetype& at) -> const QString& {
-        if (at + 1 >= arguments.size())
-            throw std::invalid_argument(arguments[at].toStdString() + " needs a value");
-        return arguments[++at];
-    };
+    const auto value = [&](qsizetype& at) { return phone::optionValue(arguments, at); };
     bool onlyFiles = false;
     for (qsizetype at = 2; at < arguments.size(); ++at) {
         const QString& argument = arguments[at];
@@ -138,12 +130,8 @@ int parcelCommand(const QStringList& arguments)
             if (!card)
                 throw std::invalid_argument("the computer's card cannot be read");
             to = Json::decode<DeviceCard>(*card);
-            if (options.tokenFile) {
-                const auto token = PrivateFile::read(options.tokenFile->toStdString());
-                if (!token)
-                    throw std::invalid_argument("the token file cannot be read");
-                account = RelayAccount{*server, QString::fromUtf8(token->trimmed())};
-            }
+            if (options.tokenFile)
+                account = phone::accountFromFile(*server, options.tokenFile->toStdString());
             identity = phoneKey(options.identity.toStdString());
         }
         for (const auto& file : options.files) {
@@ -153,8 +141,8 @@ int parcelCommand(const QStringList& arguments)
             sources.push_back({info.absoluteFilePath().toStdString(), info.fileName(), ItemKind::file});
         }
     } catch (const std::exception& error) {
-        say(QStringLiteral("plivok-phone parcel: %1\nTry 'plivok-phone parcel --help'.\n")
-                .arg(QString::fromUtf8(error.what())));
+        phone::say(QStringLiteral("plivok-phone parcel: %1\nTry 'plivok-phone parcel --help'.\n")
+                       .arg(QString::fromUtf8(error.what())));
         return 2;
     }
 
@@ -181,14 +169,14 @@ int parcelCommand(const QStringList& arguments)
         }
     };
     uploader.onFailure = [](const QString&, const QString& reason) {
-        say(QStringLiteral("plivok-phone parcel: upload failed (%1)\n").arg(reason));
+        phone::say(QStringLiteral("plivok-phone parcel: upload failed (%1)\n").arg(reason));
         QCoreApplication::exit(1);
     };
     Scope scope{[](std::exception_ptr error) {
         try {
-            std::rethrow_exception(error);
+            std::rethrow_exception(std::move(error));
         } catch (const std::exception& failure) {
-            say(QStringLiteral("plivok-phone parcel: %1\n").arg(QString::fromUtf8(failure.what())));
+            phone::say(QStringLiteral("plivok-phone parcel: %1\n").arg(QString::fromUtf8(failure.what())));
         }
         QCoreApplication::exit(1);
     }};

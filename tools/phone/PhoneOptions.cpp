@@ -1,5 +1,7 @@
 #include "tools/phone/PhoneOptions.h"
 
+#include "tools/phone/PhoneRun.h"
+
 #include <arpa/inet.h>
 
 #include <stdexcept>
@@ -30,11 +32,7 @@ std::optional<Uplink::Endpoint> PhoneOptions::endpoint(const QString& text)
 PhoneOptions PhoneOptions::parse(const QStringList& arguments)
 {
     PhoneOptions options;
-    const auto value = [&](qsizetype& at) -> const QString& {
-        if (at + 1 >= arguments.size())
-            throw std::invalid_argument(arguments[at].toStdString() + " needs a value");
-        return arguments[++at];
-    };
+    const auto value = [&](qsizetype& at) { return phone::optionValue(arguments, at); };
     bool onlyFiles = false;
     for (qsizetype at = 1; at < arguments.size(); ++at) {
         const QString& argument = arguments[at];
@@ -47,7 +45,7 @@ PhoneOptions PhoneOptions::parse(const QStringList& arguments)
         } else if (argument == u"--link") {
             options.linkFile = value(at);
         } else if (argument == u"--address") {
-            const QString& given = value(at);
+            const QString given = value(at);
             options.address = endpoint(given);
             if (!options.address)
                 throw std::invalid_argument("not an address with a port: " + given.toStdString());

@@ -51,7 +51,7 @@ std::optional<QString> readLink(const std::optional<QString>& file)
                                                : (in.setFileName(*file), in.open(QIODevice::ReadOnly));
     if (!opened)
         return std::nullopt;
-    return QString::fromUtf8(in.read(64 * 1024));
+    return QString::fromUtf8(in.read(qint64{64} * 1024));
 }
 
 Task<void> throwAll(PhoneOptions options, PairingLink link, std::vector<OutgoingItem> items, Clock& clock)
@@ -142,7 +142,6 @@ int main(int argc, char** argv)
     }
 
     SystemClock clock;
-    return phone::runToEnd([&options, &link, &items, &clock] {
-        return throwAll(std::move(options), std::move(*link), std::move(items), clock);
-    });
+    return phone::runToEnd(
+        [&options, &link, &items, &clock] { return throwAll(std::move(options), *link, std::move(items), clock); });
 }

@@ -38,8 +38,8 @@ struct File {
     }
 };
 
-constexpr std::size_t piece = 64 * 1024;
-constexpr std::size_t writeSize = 1024 * 1024;
+constexpr std::size_t piece = std::size_t{64} * 1024;
+constexpr std::size_t writeSize = std::size_t{1024} * 1024;
 constexpr std::int64_t wholeBodyLimit = std::int64_t(1) << 20;
 
 } // namespace
@@ -306,7 +306,7 @@ void StandInRelay::objects()
                 reply(response, 409, Reply{{"error", "offset_mismatch"}, {"received", part.received}});
                 return;
             }
-            part.size = *size;
+            part.size = size;
             part.writing = true;
         }
         const int object = int(*index);

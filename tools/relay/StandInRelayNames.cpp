@@ -159,7 +159,7 @@ void StandInRelay::names()
     const auto timed = [this](const Request& request, Response& response,
                               std::string_view label) -> std::optional<std::string> {
         const auto body = object(request);
-        const auto handle = handleOf(body ? text(*body, "handle") : std::nullopt);
+        auto handle = handleOf(body ? text(*body, "handle") : std::nullopt);
         const auto at = body ? integer(*body, "at") : std::nullopt;
         const auto sig = body ? bytes(text(*body, "sig")) : std::nullopt;
         if (!handle) {

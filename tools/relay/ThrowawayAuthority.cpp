@@ -60,7 +60,7 @@ Certificate newCertificate(EVP_PKEY* key, const char* commonName)
     BN_free(number);
     check(X509_set_version(certificate.get(), 2) == 1, "no version");
     X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 2 * 86400);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 2L * 86400);
     X509_NAME* name = X509_get_subject_name(certificate.get());
     check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1,
                                      -1, 0)

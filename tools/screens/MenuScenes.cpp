@@ -33,7 +33,7 @@ void addMenuScenes(SceneRegistry& registry)
     };
     // The request to a phone hanging over the main screen in each of its phases, two caught on their
     // way out, and a long name; then the submenu that asks one phone or several.
-    const auto tagState = [&](QString name, QString phase, QVariantMap more) {
+    const auto tagState = [&](QString name, QString phase, const QVariantMap& more) {
         QVariantMap model{
             {QStringLiteral("items"), 3}, {QStringLiteral("tag"), phase}, {QStringLiteral("tagElapsed"), 90}};
         model.insert(more);
@@ -79,7 +79,7 @@ void addMenuScenes(SceneRegistry& registry)
     // The sessions' tab: empty with no tool, one or both installed; a session in every state, a long
     // one, the count of those that work, and a row's context menu.
     const QStringList everyState{u"working"_qs, u"ready"_qs, u"inApp"_qs, u"failed"_qs};
-    const auto sessionsState = [&](QString name, QVariantMap more) {
+    const auto sessionsState = [&](QString name, const QVariantMap& more) {
         QVariantMap model{{QStringLiteral("received"), true}, {QStringLiteral("tab"), u"sessions"_qs}};
         model.insert(more);
         menu.states.push_back(state(std::move(name), std::move(model)));

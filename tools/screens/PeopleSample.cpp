@@ -21,7 +21,7 @@ Key32 keyOf(const QString& name)
     Key32 key{};
     const QByteArray seed = name.toUtf8();
     for (std::size_t i = 0; i < key.size(); ++i)
-        key[i] = std::uint8_t(seed[qsizetype(i % std::size_t(seed.size()))] * 7 + i);
+        key[i] = std::uint8_t(std::size_t(seed[qsizetype(i % std::size_t(seed.size()))]) * 7 + i);
     return key;
 }
 

@@ -130,13 +130,14 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
 int main(int argc, char** argv)
 {
     // Each scale runs in a process of its own, since Qt reads the scale factor once at start.
-    const char* scaleVariable = std::getenv("PLIVOK_SCREENS_SCALE");
+    // A copy, since changing the environment may move the variables it holds.
+    const QByteArray scaleVariable = qgetenv("PLIVOK_SCREENS_SCALE");
     // Nothing is shown, so no display is needed, not even by the process that only starts the others.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (scaleVariable) {
-        ::setenv("QT_SCALE_FACTOR", scaleVariable, 1);
-        ::unsetenv("QT_SCREEN_SCALE_FACTORS");
-        ::unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!scaleVariable.isNull()) {
+        qputenv("QT_SCALE_FACTOR", scaleVariable);
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+        qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         standard = qInstallMessageHandler(countWarnings);
     }
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
     if (!out.mkpath(QStringLiteral(".")))
         return 2;
 
-    if (scaleVariable) {
+    if (!scaleVariable.isNull()) {
         QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
         return drawAll(out, parser.value(sceneOption), parser.value(partOption),
                        QString::fromLatin1(scaleVariable).toInt());

@@ -4,6 +4,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/app/menu/Fakes.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
@@ -28,16 +29,7 @@ struct Hub {
     MemorySharedStore shared;
     SystemClock clock;
     KeptClipboard clipboard;
-    Station station{Station::Parts{.settings = settings,
-                                   .keys = keys,
-                                   .shared = shared,
-                                   .clock = clock,
-                                   .linkClock = clock,
-                                   .folders = {root / "Pobrane", root / "data", root / "cache"},
-                                   .macName = QStringLiteral("Biurko"),
-                                   .advertise = false,
-                                   .loopbackOnly = true,
-                                   .clipboard = &clipboard}};
+    Station station{test::stationParts(root, settings, keys, shared, clock, clock, {.clipboard = &clipboard})};
     StationMenu menu{station, clipboard};
     int told = 0;
     Hub()

@@ -6,6 +6,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 
 namespace plivok::test {
@@ -37,21 +38,9 @@ struct Desk {
     SystemClock linkClock;
     DesktopClipboard desktop;
     ClipboardWriter clipboard{desktop};
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     linkClock,
-                     {root / "Pobrane", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     &clipboard,
-                     nullptr,
-                     nullptr}};
+    Station station{stationParts(root, settings, keys, shared, clock, linkClock, {.clipboard = &clipboard})};
     FakeMenu menu;
-    StatusBar bar{{station, clock, menu, clipboard, nullptr, root / "Pobrane"}};
+    StatusBar bar{{station, clock, menu, clipboard, nullptr, root / "Downloads"}};
 };
 
 } // namespace plivok::test

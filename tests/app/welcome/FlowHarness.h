@@ -8,6 +8,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 
 #include <filesystem>
@@ -56,16 +57,8 @@ struct FlowHarness {
 
     void makeStation()
     {
-        station = std::make_unique<Station>(Station::Parts{.settings = settings,
-                                                           .keys = keys,
-                                                           .shared = shared,
-                                                           .clock = stationClock,
-                                                           .linkClock = linkClock,
-                                                           .folders = {downloads(), root / "data", root / "cache"},
-                                                           .macName = QStringLiteral("Biurko"),
-                                                           .advertise = false,
-                                                           .loopbackOnly = true,
-                                                           .clipboard = &clipboard});
+        station = std::make_unique<Station>(
+            stationParts(root, settings, keys, shared, stationClock, linkClock, {.clipboard = &clipboard}));
     }
 
     [[nodiscard]] std::unique_ptr<MacWelcomeFlow> flow(std::optional<MacWelcomeStep> step,

@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/desktop/ActiveWindowWatch.h"
 #include "tests/app/hub/DesktopFakes.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -45,19 +46,7 @@ struct Desk {
     Settings settings{root / "settings.json"};
     MemorySecretStore keys;
     MemorySharedStore shared;
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     clock,
-                     {root / "Pobrane", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     nullptr,
-                     nullptr,
-                     nullptr}};
+    Station station{test::stationParts(root, settings, keys, shared, clock, clock)};
     test::FakeAgents agents{clock};
     ActiveWindowWatch watch;
     QWindow mine;

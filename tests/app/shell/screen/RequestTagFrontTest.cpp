@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/Opener.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -50,19 +51,7 @@ struct Front {
     ClipboardWriter clipboard{desktopClipboard};
     ProcessRunner runner{clock};
     Opener opener{runner, {}, {}};
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     clock,
-                     {root / "Pobrane", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     &clipboard,
-                     nullptr,
-                     nullptr}};
+    Station station{test::stationParts(root, settings, keys, shared, clock, clock, {.clipboard = &clipboard})};
     HeldPost post;
     MacLinka linka{post, clock, root / "scratch"};
     QQmlEngine engine;
@@ -77,7 +66,7 @@ struct Front {
                                                                        .engine = engine,
                                                                        .clipboard = clipboard,
                                                                        .opener = opener,
-                                                                       .downloads = root / "Pobrane"});
+                                                                       .downloads = root / "Downloads"});
         front->popover().open(QRect(600, 0, 24, 24));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&front->popover().window()));
     }

@@ -16,6 +16,7 @@
 #include "platform/Settings.h"
 #include "platform/desktop/DesktopClipboard.h"
 #include "platform/desktop/Opener.h"
+#include "tests/app/hub/StationParts.h"
 #include "tests/app/send/SendFixtures.h"
 #include "tests/platform/desktop/screen/ScreenSupport.h"
 #include "tests/support/InProcessRelay.h"
@@ -94,19 +95,8 @@ struct Desktop {
     Opener opener{runner, {}, {}};
     std::unique_ptr<StatusBarFront> front;
     ShellRevealer revealer{[this] { return front.get(); }};
-    Station station{{settings,
-                     keys,
-                     shared,
-                     clock,
-                     linkClock,
-                     {root / "Pobrane", root / "data", root / "cache"},
-                     QStringLiteral("Biurko"),
-                     false,
-                     false,
-                     true,
-                     &clipboard,
-                     nullptr,
-                     &revealer}};
+    Station station{test::stationParts(root, settings, keys, shared, clock, linkClock,
+                                       {.clipboard = &clipboard, .revealer = &revealer})};
     QQmlEngine engine;
 
     Desktop()
@@ -128,7 +118,7 @@ struct Desktop {
                                                                        .engine = engine,
                                                                        .clipboard = clipboard,
                                                                        .opener = opener,
-                                                                       .downloads = root / "Pobrane"});
+                                                                       .downloads = root / "Downloads"});
         front->setItemVisible(true);
     }
     ~Desktop() { front.reset(); }

@@ -58,7 +58,7 @@ TEST(StatusBarPanel, NeverTakesTheFocusAndOtherProgramsPasteWhatWasCopied)
     ASSERT_TRUE(test::waitFor([&] { return focusedWindow() == work.winId(); }));
 
     Desk d;
-    const auto photo = d.root / "Pobrane" / "a b.jpg";
+    const auto photo = d.root / "Downloads" / "a b.jpg";
     fs::create_directories(photo.parent_path());
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
