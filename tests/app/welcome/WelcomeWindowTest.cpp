@@ -50,6 +50,42 @@ TEST(WelcomePlacement, StandsTheCardOverAnIconAtTheBottomOfTheScreen)
     EXPECT_DOUBLE_EQ(placed.panel.top() + placed.top + 556, 952 - 8);
 }
 
+TEST(WelcomePlacement, KeepsTheCardInsideWhatPanelsLeaveOfTheScreen)
+{
+    struct Case {
+        const char* what;
+        QRectF icon, screen, available;
+        double cardLeft, cardTop, rise;
+    };
+    const Case cases[] = {
+        {"tall enough", {900, 0, 24, 24}, {0, 0, 1280, 800}, {0, 24, 1280, 776}, 727, 32, 20},
+        {"a little short: slides up over the icon", {900, 0, 24, 24}, {0, 0, 1280, 580}, {0, 0, 1280, 580}, 727, 16, 4},
+        // 640 × 400 points: the card's bottom and its buttons stay on the screen, its top runs off.
+        {"shorter than the card", {400, 0, 24, 24}, {0, 0, 640, 400}, {0, 0, 640, 400}, 227, -164, -176},
+        {"over a bottom panel on a short screen",
+         {400, 376, 24, 24},
+         {0, 0, 640, 400},
+         {0, 0, 640, 376},
+         227,
+         368 - 556,
+         20},
+        {"beside a dock on the left", {60, 0, 24, 24}, {0, 0, 1280, 800}, {48, 0, 1232, 800}, 56, 32, 20},
+        {"under a top bar, the card would end under a bottom one",
+         {900, 0, 24, 24},
+         {0, 0, 1280, 620},
+         {0, 0, 1280, 590},
+         727,
+         26,
+         14},
+    };
+    for (const auto& [what, icon, screen, available, cardLeft, cardTop, rise] : cases) {
+        const auto placed = WelcomePlacement::place(icon, screen, available);
+        EXPECT_DOUBLE_EQ(placed.panel.left() + WelcomePlacement::sideRoom, cardLeft) << what;
+        EXPECT_DOUBLE_EQ(placed.panel.top() + placed.top, cardTop) << what;
+        EXPECT_DOUBLE_EQ(placed.rise, rise) << what;
+    }
+}
+
 TEST(WelcomePlacement, FindsAScreenForTheIconOrStandsIn)
 {
     const std::vector<QRectF> screens{{0, 0, 1000, 800}, {1000, 0, 1920, 1080}};
