@@ -1,5 +1,7 @@
 #include "app/welcome/WelcomeWindow.h"
+#include "app/ui/Look.h"
 #include "app/welcome/WelcomePlacement.h"
+#include "platform/desktop/FloatingPanel.h"
 #include "tests/app/ui/QmlScene.h"
 #include "tests/app/welcome/FlowHarness.h"
 #include "tests/platform/desktop/screen/ScreenSupport.h"
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -296,4 +299,34 @@ TEST(WelcomeWindowOnScreen, EscapeFromTheDisplayPutsTheCardAway)
     ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
     w.type({"Tab", "Escape"}); // with a button in focus as without
     EXPECT_TRUE(test::waitFor([&] { return !w.window->stage().shown(); }));
+}
+
+TEST(WelcomeWindowOnScreen, WithoutACompositorTheDesktopShowsAtTheCardsCorners)
+{
+    onScreen();
+    if (FloatingPanel::compositing())
+        GTEST_SKIP() << "a compositor blends the corners itself";
+    WindowHarness w{MacWelcomeStep::home};
+    w.window->show();
+    auto* panel = w.window->panel();
+    ASSERT_TRUE(panel);
+    const QPoint card = panel->position() + QPoint{int(WelcomePlacement::sideRoom), int(w.window->stage().top())};
+    const QColor paper = look::paper.qColor();
+    const auto seen = [&](QPoint at) {
+        return panel->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
+    for (int step = 0; step < 40; ++step) {
+        w.h.clock.advance(50ms);
+        QCoreApplication::processEvents();
+    }
+    const QColor desktop = seen({panel->screen()->geometry().right() - 2, panel->screen()->geometry().bottom() - 2});
+    // The card has come out: its padding is paper, and at least two steps follow home, so the deck
+    // shows under it.
+    EXPECT_TRUE(test::waitFor([&] { return seen(card + QPoint{8, 200}) == paper; }));
+    EXPECT_NE(seen(card + QPoint{185, int(look::cardHeight) + 18}), desktop);
+    for (const QPoint corner : {card + QPoint{1, 1}, card + QPoint{int(look::cardWidth) - 2, 1}})
+        EXPECT_EQ(seen(corner), desktop) << corner.x();
+    // Beside the deck, where the card's shadow would fall, lies the desktop too.
+    EXPECT_EQ(seen(card + QPoint{-20, 100}), desktop);
 }
