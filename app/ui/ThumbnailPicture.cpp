@@ -133,9 +133,12 @@ void ThumbnailPicture::paint(QPainter* painter)
         outline.addRect(bounds);
     QPainterPath picture;
     picture.addRect(target);
+    // A brush repeats its picture, and smoothing would blend the far edge into this one: the picture
+    // reaches a point past the edges it is cut to.
+    const QRectF stretched = target.adjusted(-1, -1, 1, 1);
     QBrush brush{image};
-    brush.setTransform(QTransform::fromTranslate(target.x(), target.y())
-                           .scale(size.width() / image.width(), size.height() / image.height()));
+    brush.setTransform(QTransform::fromTranslate(stretched.x(), stretched.y())
+                           .scale(stretched.width() / image.width(), stretched.height() / image.height()));
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
