@@ -1,5 +1,6 @@
 #include "app/welcome/WelcomeWindow.h"
 #include "app/ui/Look.h"
+#include "app/ui/PreviewSource.h"
 #include "app/welcome/WelcomePlacement.h"
 #include "platform/desktop/FloatingPanel.h"
 #include "tests/app/ui/QmlScene.h"
@@ -329,4 +330,53 @@ TEST(WelcomeWindowOnScreen, WithoutACompositorTheDesktopShowsAtTheCardsCorners)
         EXPECT_EQ(seen(corner), desktop) << corner.x();
     // Beside the deck, where the card's shadow would fall, lies the desktop too.
     EXPECT_EQ(seen(card + QPoint{-20, 100}), desktop);
+}
+
+namespace {
+
+class RedPreviews final : public PreviewSource {
+public:
+    Task<std::optional<QImage>> preview(std::filesystem::path, int pixels) override
+    {
+        QImage image{pixels, pixels * 4 / 3, QImage::Format_RGB32};
+        image.fill(Qt::red);
+        co_return image;
+    }
+};
+
+} // namespace
+
+TEST(WelcomeWindowOnScreen, TheTiltedPictureOfTheFirstThingHasSmoothEdges)
+{
+    onScreen();
+    // What the display shows, not a grab of the scene: the software renderer draws a window its own way.
+    test::QmlScene scene{{.previews = std::make_shared<RedPreviews>()}};
+    auto* root = scene.load(QStringLiteral(R"(
+        import Plivok.Welcome
+        Rectangle {
+            width: 300; height: 240; color: "white"
+            ThingSlot { anchors.fill: parent; arrived: true; kind: "photo"; file: "/photos/a.jpg" }
+        })"));
+    ASSERT_TRUE(root);
+    const auto seen = [&] {
+        const QPoint at = scene.window().position();
+        return scene.window().screen()->grabWindow(0, at.x(), at.y(), 300, 240).toImage();
+    };
+    const auto red = [](QColor c) { return c.red() >= 250 && c.green() <= 5 && c.blue() <= 5; };
+    ASSERT_TRUE(test::waitFor([&] { return red(seen().pixelColor(150, 134)); })) << "the picture is there";
+    scene.settle(1500); // the fall has ended
+    const QImage shot = seen();
+
+    // Leftwards from the middle along the straight part of its edge, each row leaves the picture
+    // through a blend of it and what lies beside it.
+    int rows = 0;
+    int hard = 0;
+    for (int y = 110; y < 160; ++y, ++rows) {
+        int x = 150;
+        while (x > 3 && red(shot.pixelColor(x, y)))
+            --x;
+        ASSERT_GT(x, 3) << y;
+        hard += shot.pixelColor(x, y) == shot.pixelColor(x - 2, y);
+    }
+    EXPECT_LE(hard, rows / 10) << hard << " of " << rows << " rows step straight off the picture";
 }
