@@ -61,6 +61,24 @@ void ThumbnailPicture::setRadius(double radius)
     emit radiusChanged();
 }
 
+void ThumbnailPicture::setTilt(double tilt)
+{
+    if (tilt_ == tilt)
+        return;
+    tilt_ = tilt;
+    update();
+    emit tiltChanged();
+}
+
+void ThumbnailPicture::setFace(const QSizeF& face)
+{
+    if (face_ == face)
+        return;
+    face_ = face;
+    update();
+    emit faceChanged();
+}
+
 bool ThumbnailPicture::loaded() const
 {
     return loader_ && loader_->image();
@@ -97,22 +115,35 @@ void ThumbnailPicture::paint(QPainter* painter)
     if (!loader_ || !loader_->image())
         return;
     const auto& image = *loader_->image();
-    const QRectF bounds = boundingRect();
+    const QRectF item = boundingRect();
+    const QSizeF faceSize = face_.isEmpty() ? item.size() : face_;
+    const QRectF bounds{QPointF{-faceSize.width() / 2, -faceSize.height() / 2}, faceSize};
     if (bounds.isEmpty() || image.isNull())
         return;
+    painter->translate(item.center());
+    painter->rotate(tilt_);
     const QSizeF size =
         image.size().toSizeF().scaled(bounds.size(), fills_ ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target{bounds.center() - QPointF(size.width() / 2, size.height() / 2), size};
+    // Filled through a brush rather than clipped: a clip has hard edges, which show once turned.
+    QPainterPath outline;
+    if (radius_ > 0)
+        outline.addRoundedRect(bounds, radius_, radius_);
+    else
+        outline.addRect(bounds);
+    QPainterPath picture;
+    picture.addRect(target);
+    // A brush repeats its picture, and smoothing would blend the far edge into this one: the picture
+    // reaches a point past the edges it is cut to.
+    const QRectF stretched = target.adjusted(-1, -1, 1, 1);
+    QBrush brush{image};
+    brush.setTransform(QTransform::fromTranslate(stretched.x(), stretched.y())
+                           .scale(stretched.width() / image.width(), stretched.height() / image.height()));
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
-    if (radius_ > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(bounds, radius_, radius_);
-        painter->setClipPath(clip);
-    } else {
-        painter->setClipRect(bounds);
-    }
-    painter->drawImage(target, image);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(brush);
+    painter->drawPath(outline.intersected(picture));
 }
 
 } // namespace plivok

@@ -21,6 +21,12 @@ class ThumbnailPicture : public QQuickPaintedItem {
     Q_PROPERTY(double side READ side WRITE setSide NOTIFY sideChanged)
     Q_PROPERTY(bool fills READ fills WRITE setFills NOTIFY fillsChanged)
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    /// Degrees clockwise about the item's centre. The picture is painted already turned, with smooth
+    /// edges, since the software renderer steps the edges of a turned item.
+    Q_PROPERTY(double tilt READ tilt WRITE setTilt NOTIFY tiltChanged)
+    /// The picture's own rectangle, centred in the item before it turns; empty for the item's size. A
+    /// tilted picture needs an item large enough to hold its turned corners.
+    Q_PROPERTY(QSizeF face READ face WRITE setFace NOTIFY faceChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 
 public:
@@ -37,6 +43,10 @@ public:
     void setFills(bool fills);
     [[nodiscard]] double radius() const { return radius_; }
     void setRadius(double radius);
+    [[nodiscard]] double tilt() const { return tilt_; }
+    void setTilt(double tilt);
+    [[nodiscard]] QSizeF face() const { return face_; }
+    void setFace(const QSizeF& face);
     [[nodiscard]] bool loaded() const;
 
     void paint(QPainter* painter) override;
@@ -48,6 +58,8 @@ signals:
     void sideChanged();
     void fillsChanged();
     void radiusChanged();
+    void tiltChanged();
+    void faceChanged();
     void loadedChanged();
 
 private:
@@ -58,6 +70,8 @@ private:
     double side_ = 38;
     bool fills_ = true;
     double radius_ = 0;
+    double tilt_ = 0;
+    QSizeF face_;
     bool wasLoaded_ = false;
     std::unique_ptr<ThumbnailLoader> loader_;
 };

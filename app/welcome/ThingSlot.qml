@@ -60,19 +60,6 @@ Item {
                 radius: 22
                 color: !picture.loaded ? Paper.paper : picture.fills ? "transparent" : Paper.ink
             }
-            ThumbnailPicture {
-                id: picture
-                readonly property real inset: slot.kind === "file" ? 14 : 0
-                x: inset
-                y: inset
-                width: parent.width - 2 * inset
-                height: parent.height - 2 * inset
-                file: slot.arrived && slot.kind !== "text" ? slot.file : ""
-                kind: slot.kind
-                side: 252
-                fills: slot.kind !== "file"
-                radius: inset > 0 ? 0 : 22
-            }
             PlainLabel {
                 anchors.centerIn: parent
                 visible: !picture.loaded && slot.kind === "text"
@@ -89,6 +76,26 @@ Item {
                 weight: Font.Light
                 color: Paper.ink
             }
+        }
+        // Upright and painted already turned, about the same centre as the card it lies on, with room
+        // for its turned corners.
+        ThumbnailPicture {
+            id: picture
+            readonly property real inset: slot.kind === "file" ? 14 : 0
+            readonly property real turn: Math.abs(thing.rotation) * Math.PI / 180
+            face: Qt.size(thing.width - 2 * inset, thing.height - 2 * inset)
+            width: Math.ceil(face.width * Math.cos(turn) + face.height * Math.sin(turn)) + 4
+            height: Math.ceil(face.width * Math.sin(turn) + face.height * Math.cos(turn)) + 4
+            x: (thing.width - width) / 2
+            y: (thing.height - height) / 2
+            tilt: thing.rotation
+            opacity: thing.opacity
+            transform: Translate { y: thing.fall }
+            file: slot.arrived && slot.kind !== "text" ? slot.file : ""
+            kind: slot.kind
+            side: 252
+            fills: slot.kind !== "file"
+            radius: inset > 0 ? 0 : 22
         }
     }
 }

@@ -11,15 +11,16 @@ constexpr double margin = 8;
 constexpr double shadowRoom = 130;
 } // namespace
 
-WelcomePlacement WelcomePlacement::place(const QRectF& icon, const QRectF& screen)
+WelcomePlacement WelcomePlacement::place(const QRectF& icon, const QRectF& screen, std::optional<QRectF> available)
 {
+    const QRectF room = available.value_or(screen);
     const double width = look::cardWidth;
     const double midX = icon.center().x();
     double x = midX - width / 2;
-    if (x < screen.left() + margin)
-        x = screen.left() + margin;
-    if (x > screen.right() - width - margin)
-        x = screen.right() - width - margin; // on a very narrow screen the right margin wins
+    if (x < room.left() + margin)
+        x = room.left() + margin;
+    if (x > room.right() - width - margin)
+        x = room.right() - width - margin; // on a very narrow screen the right margin wins
     const double top = icon.height() + margin;
     const double height = look::cardHeight + top + shadowRoom;
     const bool above = icon.center().y() > screen.center().y();
@@ -36,6 +37,17 @@ WelcomePlacement WelcomePlacement::place(const QRectF& icon, const QRectF& scree
         placement.panel = QRectF{x - sideRoom, icon.top(), width + 2 * sideRoom, height};
         placement.top = top;
     }
+
+    // A panel (or a short screen) would hide the card's far end and its buttons: slide the card back
+    // into the free area, the bottom winning when it cannot fit, and let it fly the longer way home.
+    const double cardTop = placement.panel.top() + placement.top;
+    double shift = 0;
+    if (cardTop < room.top() + margin)
+        shift = room.top() + margin - cardTop;
+    if (cardTop + shift + look::cardHeight > room.bottom() - margin)
+        shift = room.bottom() - margin - look::cardHeight - cardTop;
+    placement.panel.translate(0, shift);
+    placement.rise += above ? -shift : shift;
     return placement;
 }
 

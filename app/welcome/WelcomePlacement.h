@@ -23,8 +23,11 @@ struct WelcomePlacement {
     bool above = false;
 
     /// Hangs the card under the icon, or over it when the icon sits in the lower half of its screen, kept
-    /// 8 from the screen's sides.
-    [[nodiscard]] static WelcomePlacement place(const QRectF& icon, const QRectF& screen);
+    /// 8 inside the screen's `available` area (what panels leave free; the whole screen when not given),
+    /// so its buttons can always be reached. A card taller than that area keeps its bottom, where the
+    /// buttons are, on the screen and lets its top run off.
+    [[nodiscard]] static WelcomePlacement place(const QRectF& icon, const QRectF& screen,
+                                                std::optional<QRectF> available = std::nullopt);
 
     /// The first screen that meets the icon, else the primary one, else the icon itself.
     [[nodiscard]] static QRectF screenFor(const QRectF& icon, std::span<const QRectF> screens,

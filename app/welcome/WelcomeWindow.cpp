@@ -3,6 +3,7 @@
 #include "app/ui/Look.h"
 #include "app/ui/QmlItem.h"
 #include "app/welcome/WelcomePlacement.h"
+#include "app/welcome/WelcomeShape.h"
 #include "platform/desktop/FloatingPanel.h"
 
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QRegion>
 #include <QScreen>
 
 void qml_register_types_Plivok_Welcome();
@@ -24,6 +24,15 @@ using namespace std::chrono_literals;
 
 // X11 reports Caps Lock only in the native state of the event.
 constexpr quint32 x11LockMask = 0x2;
+
+// The free part of the screen whose frame this is: what panels and docks leave.
+QRectF availableOf(const QRectF& frame)
+{
+    for (const auto* screen : QGuiApplication::screens())
+        if (QRectF{screen->geometry()} == frame)
+            return screen->availableGeometry();
+    return frame;
+}
 
 std::optional<QRectF> primaryScreen()
 {
@@ -47,6 +56,8 @@ WelcomeWindow::WelcomeWindow(std::unique_ptr<MacWelcomeFlow> flow, IconFrame ico
     UiEnvironment::install(*engine_, std::move(ui));
     flow_->onFinish = [this](bool openMenu) { close(openMenu); };
     flow_->onPaired = [this] { show(); };
+    connect(flow_.get(), &MacWelcomeFlow::deckChanged, this, &WelcomeWindow::reshape);
+    connect(flow_.get(), &MacWelcomeFlow::stepChanged, this, &WelcomeWindow::reshape);
 }
 
 void WelcomeWindow::registerQml()
@@ -105,18 +116,14 @@ void WelcomeWindow::show()
     std::vector<QRectF> screens;
     for (const auto* screen : QGuiApplication::screens())
         screens.emplace_back(screen->geometry());
-    const auto placement = WelcomePlacement::place(icon, WelcomePlacement::screenFor(icon, screens, primaryScreen()));
+    const auto screen = WelcomePlacement::screenFor(icon, screens, primaryScreen());
+    const auto placement = WelcomePlacement::place(icon, screen, availableOf(screen));
     const auto size = placement.panel.size().toSize();
     panel_->resize(size);
     if (content_)
         content_->setSize(size);
-    if (!floating_->translucent()) {
-        // Without a compositor nothing shows through: the panel keeps to the card and its deck.
-        const QRect card{int(WelcomePlacement::sideRoom), int(placement.top), int(look::cardWidth),
-                         int(look::cardHeight) + 40};
-        panel_->setMask(QRegion{card});
-    }
     stage_->place(placement.top, placement.anchor, placement.rise, placement.above);
+    reshape();
     floating_->showAt(placement.panel.topLeft());
     floating_->takeKeys();
     if (highlight_)
@@ -124,6 +131,15 @@ void WelcomeWindow::show()
     stage_->setFromIcon(true);
     stage_->setShown(true);
     QMetaObject::invokeMethod(this, [this] { stage_->setFromIcon(false); }, Qt::QueuedConnection);
+}
+
+void WelcomeWindow::reshape()
+{
+    // Without a compositor nothing shows through: the panel keeps to the card and its deck.
+    if (!panel_ || floating_->translucent())
+        return;
+    const int under = flow_->step() ? flow_->stepsLeft() : 0;
+    floating_->setShape(WelcomeShape::of(stage_->top(), under, panel_->devicePixelRatio()));
 }
 
 void WelcomeWindow::putAway()

@@ -70,6 +70,8 @@ protected:
 
 private:
     void makePanel();
+    /// Fits the panel to the card and its deck where nothing can show through the rest.
+    void reshape();
     [[nodiscard]] QRectF iconRect() const;
     void later(Duration delay, std::function<void()> work);
 

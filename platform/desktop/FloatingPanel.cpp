@@ -1,15 +1,18 @@
 #include "platform/desktop/FloatingPanel.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 #include <QSurfaceFormat>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace plivok {
 
@@ -48,6 +51,21 @@ void FloatingPanel::takeKeys()
 {
     if (window_ && keys_ == Keys::whenAsked)
         window_->requestActivate();
+}
+
+void FloatingPanel::setShape(const QRegion& devicePixels)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!window_ || !x11 || !x11->connection())
+        return;
+    // The X window is made here if need be; the shape stays with it through every show and hide.
+    const auto id = xcb_window_t(window_->winId());
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& rect : devicePixels)
+        rects.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+    xcb_shape_rectangles(x11->connection(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0,
+                         0, uint32_t(rects.size()), rects.data());
+    xcb_flush(x11->connection());
 }
 
 bool FloatingPanel::compositing()

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QPointer>
 
+class QRegion;
 class QWindow;
 
 namespace plivok {
@@ -27,6 +28,10 @@ public:
     void hide();
     /// Gives the window the keyboard, when it was made to take keys.
     void takeKeys();
+    /// Keeps only `devicePixels` of the window, for drawing and for the pointer alike: how a panel
+    /// without a compositor gets round corners. Given in the display's own pixels, so an outline stays
+    /// smooth at any scale. Nothing where the display has no shaped windows.
+    void setShape(const QRegion& devicePixels);
 
     /// Whether corners may be transparent: only a running compositor blends them with what lies below;
     /// without one, content must paint its corners opaque.

@@ -1,5 +1,8 @@
 #include "app/welcome/WelcomeWindow.h"
+#include "app/ui/Look.h"
+#include "app/ui/PreviewSource.h"
 #include "app/welcome/WelcomePlacement.h"
+#include "platform/desktop/FloatingPanel.h"
 #include "tests/app/ui/QmlScene.h"
 #include "tests/app/welcome/FlowHarness.h"
 #include "tests/platform/desktop/screen/ScreenSupport.h"
@@ -9,6 +12,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,42 @@ TEST(WelcomePlacement, StandsTheCardOverAnIconAtTheBottomOfTheScreen)
     EXPECT_EQ(placed.panel.bottom(), 982);
     // The card ends 8 above the icon.
     EXPECT_DOUBLE_EQ(placed.panel.top() + placed.top + 556, 952 - 8);
+}
+
+TEST(WelcomePlacement, KeepsTheCardInsideWhatPanelsLeaveOfTheScreen)
+{
+    struct Case {
+        const char* what;
+        QRectF icon, screen, available;
+        double cardLeft, cardTop, rise;
+    };
+    const Case cases[] = {
+        {"tall enough", {900, 0, 24, 24}, {0, 0, 1280, 800}, {0, 24, 1280, 776}, 727, 32, 20},
+        {"a little short: slides up over the icon", {900, 0, 24, 24}, {0, 0, 1280, 580}, {0, 0, 1280, 580}, 727, 16, 4},
+        // 640 × 400 points: the card's bottom and its buttons stay on the screen, its top runs off.
+        {"shorter than the card", {400, 0, 24, 24}, {0, 0, 640, 400}, {0, 0, 640, 400}, 227, -164, -176},
+        {"over a bottom panel on a short screen",
+         {400, 376, 24, 24},
+         {0, 0, 640, 400},
+         {0, 0, 640, 376},
+         227,
+         368 - 556,
+         20},
+        {"beside a dock on the left", {60, 0, 24, 24}, {0, 0, 1280, 800}, {48, 0, 1232, 800}, 56, 32, 20},
+        {"under a top bar, the card would end under a bottom one",
+         {900, 0, 24, 24},
+         {0, 0, 1280, 620},
+         {0, 0, 1280, 590},
+         727,
+         26,
+         14},
+    };
+    for (const auto& [what, icon, screen, available, cardLeft, cardTop, rise] : cases) {
+        const auto placed = WelcomePlacement::place(icon, screen, available);
+        EXPECT_DOUBLE_EQ(placed.panel.left() + WelcomePlacement::sideRoom, cardLeft) << what;
+        EXPECT_DOUBLE_EQ(placed.panel.top() + placed.top, cardTop) << what;
+        EXPECT_DOUBLE_EQ(placed.rise, rise) << what;
+    }
 }
 
 TEST(WelcomePlacement, FindsAScreenForTheIconOrStandsIn)
@@ -260,4 +300,83 @@ TEST(WelcomeWindowOnScreen, EscapeFromTheDisplayPutsTheCardAway)
     ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
     w.type({"Tab", "Escape"}); // with a button in focus as without
     EXPECT_TRUE(test::waitFor([&] { return !w.window->stage().shown(); }));
+}
+
+TEST(WelcomeWindowOnScreen, WithoutACompositorTheDesktopShowsAtTheCardsCorners)
+{
+    onScreen();
+    if (FloatingPanel::compositing())
+        GTEST_SKIP() << "a compositor blends the corners itself";
+    WindowHarness w{MacWelcomeStep::home};
+    w.window->show();
+    auto* panel = w.window->panel();
+    ASSERT_TRUE(panel);
+    const QPoint card = panel->position() + QPoint{int(WelcomePlacement::sideRoom), int(w.window->stage().top())};
+    const QColor paper = look::paper.qColor();
+    const auto seen = [&](QPoint at) {
+        return panel->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
+    for (int step = 0; step < 40; ++step) {
+        w.h.clock.advance(50ms);
+        QCoreApplication::processEvents();
+    }
+    const QColor desktop = seen({panel->screen()->geometry().right() - 2, panel->screen()->geometry().bottom() - 2});
+    // The card has come out: its padding is paper, and at least two steps follow home, so the deck
+    // shows under it.
+    EXPECT_TRUE(test::waitFor([&] { return seen(card + QPoint{8, 200}) == paper; }));
+    EXPECT_NE(seen(card + QPoint{185, int(look::cardHeight) + 18}), desktop);
+    for (const QPoint corner : {card + QPoint{1, 1}, card + QPoint{int(look::cardWidth) - 2, 1}})
+        EXPECT_EQ(seen(corner), desktop) << corner.x();
+    // Beside the deck, where the card's shadow would fall, lies the desktop too.
+    EXPECT_EQ(seen(card + QPoint{-20, 100}), desktop);
+}
+
+namespace {
+
+class RedPreviews final : public PreviewSource {
+public:
+    Task<std::optional<QImage>> preview(std::filesystem::path, int pixels) override
+    {
+        QImage image{pixels, pixels * 4 / 3, QImage::Format_RGB32};
+        image.fill(Qt::red);
+        co_return image;
+    }
+};
+
+} // namespace
+
+TEST(WelcomeWindowOnScreen, TheTiltedPictureOfTheFirstThingHasSmoothEdges)
+{
+    onScreen();
+    // What the display shows, not a grab of the scene: the software renderer draws a window its own way.
+    test::QmlScene scene{{.previews = std::make_shared<RedPreviews>()}};
+    auto* root = scene.load(QStringLiteral(R"(
+        import Plivok.Welcome
+        Rectangle {
+            width: 300; height: 240; color: "white"
+            ThingSlot { anchors.fill: parent; arrived: true; kind: "photo"; file: "/photos/a.jpg" }
+        })"));
+    ASSERT_TRUE(root);
+    const auto seen = [&] {
+        const QPoint at = scene.window().position();
+        return scene.window().screen()->grabWindow(0, at.x(), at.y(), 300, 240).toImage();
+    };
+    const auto red = [](QColor c) { return c.red() >= 250 && c.green() <= 5 && c.blue() <= 5; };
+    ASSERT_TRUE(test::waitFor([&] { return red(seen().pixelColor(150, 134)); })) << "the picture is there";
+    scene.settle(1500); // the fall has ended
+    const QImage shot = seen();
+
+    // Leftwards from the middle along the straight part of its edge, each row leaves the picture
+    // through a blend of it and what lies beside it.
+    int rows = 0;
+    int hard = 0;
+    for (int y = 110; y < 160; ++y, ++rows) {
+        int x = 150;
+        while (x > 3 && red(shot.pixelColor(x, y)))
+            --x;
+        ASSERT_GT(x, 3) << y;
+        hard += shot.pixelColor(x, y) == shot.pixelColor(x - 2, y);
+    }
+    EXPECT_LE(hard, rows / 10) << hard << " of " << rows << " rows step straight off the picture";
 }
