@@ -53,11 +53,6 @@ public:
     {
         return suspend<void>([this, delay](Completion<void> done) { return after(delay, [done] { done.succeed(); }); });
     }
-    /// Awaitable: resumes when the time of day reaches `when`.
-    auto sleepUntil(WallTime when)
-    {
-        return suspend<void>([this, when](Completion<void> done) { return at(when, [done] { done.succeed(); }); });
-    }
 };
 
 /// The machine's clocks: CLOCK_BOOTTIME for delays and CLOCK_REALTIME for times of day, through timerfd.
