@@ -14,7 +14,7 @@
 namespace plivok {
 namespace {
 
-const Log log{"avahi"};
+constexpr Log log{"avahi"};
 
 using StringList = std::unique_ptr<AvahiStringList, decltype(&avahi_string_list_free)>;
 

@@ -13,7 +13,7 @@
 namespace plivok {
 namespace {
 
-const Log log{"avahi"};
+constexpr Log log{"avahi"};
 
 QList<QByteArray> stringsOf(AvahiStringList* list)
 {

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace plivok {
@@ -91,7 +92,8 @@ FolderError::FolderError(Case reason, const fs::path& path, int code)
     : std::runtime_error((reason == Case::make       ? "cannot make the folder "
                           : reason == Case::occupied ? "not a folder: "
                                                      : "cannot narrow the folder ")
-                         + path.string() + (code ? std::string(": ") + std::strerror(code) : std::string())),
+                         + path.string()
+                         + (code ? std::string(": ") + std::generic_category().message(code) : std::string())),
       reason_(reason)
 {
 }

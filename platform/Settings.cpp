@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"ustawienia"};
+constexpr Log log{"ustawienia"};
 
 std::string keyOf(QStringView key)
 {

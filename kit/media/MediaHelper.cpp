@@ -1,6 +1,7 @@
 #include "kit/media/MediaHelper.h"
 
 #include "base/PrivateFile.h"
+#include "base/SystemError.h"
 #include "kit/media/JPEGConverterError.h"
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-
 
 #include <cstring>
 #include <system_error>
@@ -65,7 +65,7 @@ std::filesystem::path moveInto(const std::filesystem::path& file, const std::fil
     try {
         PrivateFile::publishNoReplace(file, target);
     } catch (const PrivateFileError& error) {
-        throw Error(Error::Reason::fileSystem, QString::fromLocal8Bit(std::strerror(error.code())));
+        throw Error(Error::Reason::fileSystem, systemErrorText(error.code()));
     }
     return target;
 }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"otwieranie"};
+constexpr Log log{"otwieranie"};
 
 // Types whose default handler may execute them rather than show them.
 constexpr const char* runnableTypes[] = {
