@@ -636,6 +636,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
     {
         closing = true;
         std::vector<std::shared_ptr<Transfer>> all;
+        all.reserve(active.size());
         for (const auto& [easy, transfer] : active)
             all.push_back(transfer);
         for (auto& transfer : waiting)
@@ -781,7 +782,7 @@ struct Exchange {
 auto exchange(std::weak_ptr<CurlHttpClient::Engine> weak, HttpRequest request)
 {
     return suspend<HttpResponse>(
-        [weak = std::move(weak), request = std::move(request)](Completion<HttpResponse> done) mutable {
+        [weak = std::move(weak), request = std::move(request)](const Completion<HttpResponse>& done) mutable {
             const auto engine = weak.lock();
             if (!engine) {
                 done.fail(std::make_exception_ptr(HttpError(Code::cancelled, QStringLiteral("the client was closed"))));

@@ -81,7 +81,7 @@ std::optional<fs::path> userDirsDownload(const fs::path& file, const fs::path& h
     return found;
 }
 
-fs::path withoutTrailingSlash(fs::path path)
+fs::path withoutTrailingSlash(const fs::path& path)
 {
     return path.has_filename() || path == path.root_path() ? path : path.parent_path();
 }
@@ -120,7 +120,7 @@ Folders Folders::fromEnvironment(const Lookup& variable)
                    base("XDG_CACHE_HOME", ".cache") / application, withoutTrailingSlash(*downloads));
 }
 
-const fs::path& Folders::ensurePrivate(const fs::path& folder)
+fs::path Folders::ensurePrivate(const fs::path& folder)
 {
     fs::path made;
     for (const auto& part : folder) {

@@ -139,10 +139,12 @@ pid_t spawn(const std::filesystem::path& program, const ProcessSpec& spec, int i
     for (const auto& argument : spec.arguments)
         words.push_back(argument.toStdString());
     std::vector<std::string> variables;
+    variables.reserve(spec.environment.size());
     for (const auto& [name, value] : spec.environment)
         variables.push_back((name + u'=' + value).toStdString());
     auto pointers = [](std::vector<std::string>& texts) {
         std::vector<char*> list;
+        list.reserve(texts.size() + 1);
         for (auto& text : texts)
             list.push_back(text.data());
         list.push_back(nullptr);
@@ -427,7 +429,7 @@ Task<ProcessResult> ProcessRunner::run(ProcessRun spec)
     Clock& clock = owner_->clock;
     const auto limit = spec.timeLimit;
     co_return co_await suspend<ProcessResult>([run, owner, limit, &clock](Completion<ProcessResult> done) {
-        run->done = done;
+        run->done = std::move(done);
         run->child->onExit = [weak = std::weak_ptr(run)] {
             if (const auto alive = weak.lock())
                 alive->finish();

@@ -306,7 +306,8 @@ Task<void> LinkStream::sendAsync(QByteArray bytes)
     post(bytes);
     const std::uint64_t target = posted_;
     if (written_ < target && !failure_)
-        co_await suspend<void>([this, target](Completion<void> done) { drainWaiters_.emplace_back(target, done); });
+        co_await suspend<void>(
+            [this, target](Completion<void> done) { drainWaiters_.emplace_back(target, std::move(done)); });
     rethrowIfFailed();
 }
 

@@ -125,7 +125,7 @@ Task<std::uint16_t> PlivListener::start(std::optional<QString> serviceName, std:
 {
     QObject* home = detail::homeOf(QThread::currentThread());
     ListenerCore* core = core_;
-    co_return co_await suspend<std::uint16_t>([=](Completion<std::uint16_t> done) {
+    co_return co_await suspend<std::uint16_t>([=](const Completion<std::uint16_t>& done) {
         CrossThread::post(core, [=] {
             std::exception_ptr error;
             try {

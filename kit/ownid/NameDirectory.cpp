@@ -253,7 +253,7 @@ std::optional<DeviceCard> NameDirectory::foundCard(QByteArrayView body, const QS
     wire["server"] = main->server->text().toStdString();
     wire["box"] = main->box->toStdString();
     wire["post"] = find->toStdString();
-    wire["who"] = Json::toValue(Who::full(*bytes, *sig, *proof));
+    wire["who"] = Json::toValue(Who::full(*bytes, *sig, proof));
     try {
         DeviceCard card = DeviceCard::fromJson(Json::dump(wire));
         if (!card.canReceive())

@@ -147,7 +147,7 @@ QString ShareUploader::storedPath(const fs::path& file) const
 
 fs::path ShareUploader::resolve(const QString& stored) const
 {
-    const fs::path path = stored.toStdString();
+    fs::path path = stored.toStdString();
     if (path.is_absolute())
         return path;
     return container_ ? *container_ / path : fs::path("/") / path;
