@@ -41,7 +41,6 @@ void AvahiSession::connectNow()
     auto* made = avahi_client_new(poll_.api(), AVAHI_CLIENT_NO_FAIL, &AvahiSession::onClient, this, &error);
     if (!made) {
         problem_ = QString::fromUtf8(avahi_strerror(error));
-        log.warning("Avahi: brak magistrali systemowej (%1)", problem_);
         retry_ = clock_.after(busRetry, [this] { connectNow(); });
         set(Status::noBus);
         return;
@@ -77,7 +76,6 @@ void AvahiSession::onClient(AvahiClient* client, AvahiClientState state, void* o
         // The daemon went away or restarted: this client is dead for good. Its owner lets go of what it
         // made first; the client itself goes once Avahi has returned from this call.
         self->problem_ = QString::fromUtf8(avahi_strerror(avahi_client_errno(client)));
-        log.notice("Avahi: połączenie z demonem zerwane (%1)", self->problem_);
         self->set(Status::connecting);
         QMetaObject::invokeMethod(
             &self->context_,
@@ -97,6 +95,15 @@ void AvahiSession::set(Status status)
 {
     const bool same = status == status_;
     status_ = status;
+    // One line when the daemon goes and one when it is back, however often it is asked for meanwhile.
+    if ((status == Status::noBus || status == Status::connecting) && !away_) {
+        away_ = true;
+        log.warning("Avahi: demon nieosiągalny (%1); telefony w sieci nie znajdą tego komputera, dopóki nie wróci",
+                    problem_.isEmpty() ? QStringLiteral("czekam na niego") : problem_);
+    } else if (status == Status::running && away_) {
+        away_ = false;
+        log.notice("Avahi: demon znów działa");
+    }
     if (!same && changed_)
         changed_();
 }

@@ -15,7 +15,7 @@ namespace plivok {
 /// One connection to the Avahi daemon that survives the daemon: while it is away the session waits for
 /// it, and when it goes away or restarts the session connects afresh. Whatever its owner made with the
 /// old client is gone by then; the owner hears of every change and makes its objects again once the
-/// session runs.
+/// session runs. The log tells of an outage once when it begins and once when it ends.
 class AvahiSession {
 public:
     enum class Status {
@@ -51,6 +51,8 @@ private:
     AvahiClient* client_ = nullptr;
     Status status_ = Status::connecting;
     QString problem_;
+    /// The daemon has been out of reach since the last time it ran, or since the start.
+    bool away_ = false;
     Timer retry_;
     QObject context_;
 };

@@ -53,11 +53,17 @@ Task<void> deleteQuietly(std::shared_ptr<BoxClient> client, BoxKeys keys)
 
 RelaySession::RelaySession(HttpClient& http, Clock& clock, SecretStore& secrets, std::filesystem::path staging,
                            Hooks hooks)
-    : http_(http),
-      clock_(clock),
+    : clock_(clock),
       secrets_(secrets),
       staging_(std::move(staging)),
       hooks_(std::move(hooks)),
+      reach_(http,
+             [](bool answering, const QString& reason) {
+                 if (!answering)
+                     log.warning("przekaźnik nie odpowiada (%1); paczki przez internet poczekają, aż wróci", reason);
+                 else
+                     log.notice("przekaźnik znów odpowiada");
+             }),
       home_(std::make_unique<QObject>())
 {
 }
@@ -69,9 +75,9 @@ RelaySession::~RelaySession()
         receiver_->stop();
 }
 
-std::shared_ptr<BoxClient> RelaySession::client(const RelayAccount& account) const
+std::shared_ptr<BoxClient> RelaySession::client(const RelayAccount& account)
 {
-    return std::make_shared<BoxClient>(account.server, http_, clock_);
+    return std::make_shared<BoxClient>(account.server, reach_, clock_);
 }
 
 void RelaySession::setReceiving(bool on)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/hub/RelayReach.h"
 #include "base/Clock.h"
 #include "base/Task.h"
 #include "kit/identity/DeviceIdentity.h"
@@ -24,7 +25,8 @@ class SecretStore;
 /// This computer's link to its mailbox on the relay: registers the mailbox at every connect, replaces one
 /// the relay no longer knows, retries a passing failure every minute, and keeps one parcel receiver
 /// running for the current mailbox. Every connect and every rejection starts a new generation; work of an
-/// older generation starts no receiver and calls no hook. Main thread.
+/// older generation starts no receiver and calls no hook. When the relay stops answering, and when it
+/// answers again, the log says so once. Main thread.
 class RelaySession {
 public:
     static constexpr Duration retryDelay = std::chrono::seconds{60};
@@ -86,13 +88,14 @@ private:
     /// Stops and frees the receiver in a later turn of the event loop, never inside one of its own calls.
     void retire(std::unique_ptr<ParcelReceiver> receiver);
     void setReceiving(bool on);
-    [[nodiscard]] std::shared_ptr<BoxClient> client(const RelayAccount& account) const;
+    [[nodiscard]] std::shared_ptr<BoxClient> client(const RelayAccount& account);
 
-    HttpClient& http_;
     Clock& clock_;
     SecretStore& secrets_;
     std::filesystem::path staging_;
     Hooks hooks_;
+    /// Every request of the session goes through it; it outlives the clients and receivers made on it.
+    RelayReach reach_;
 
     std::int64_t generation_ = 0;
     bool receiving_ = false;

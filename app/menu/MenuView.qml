@@ -105,6 +105,8 @@ FocusScope {
             width: 292
             height: 28
             spacing: 2
+            // A tip hangs below the header, over the tag and the tiles that come after it.
+            z: sendTip.visible || moreTip.visible ? 2 : 0
 
             TabSwitch {
                 id: tabs
@@ -169,6 +171,7 @@ FocusScope {
                     onClicked: view.openMore()
                 }
                 HoverTip {
+                    id: moreTip
                     x: more.width - width
                     y: more.height + 4
                     hovering: moreHover.containsMouse && !overlay.shown

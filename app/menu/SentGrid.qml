@@ -40,6 +40,8 @@ GridView {
         required property string badge
         width: grid.cellWidth
         height: grid.cellHeight
+        // Over the later tiles, so the tip under the pointer shows whole.
+        z: tile.hovering ? 1 : 0
 
         readonly property var roll: MenuLayout.cardRoll(MenuLayout.tileSide, grid.contentY - y,
                                                         grid.contentY - y + grid.height, Paper.reduceMotion)

@@ -18,6 +18,8 @@ KeyButton {
     property real side: 93
     property bool copied: false
     readonly property bool hovering: pointer.containsMouse
+    // A press puts the tip away until the pointer leaves, so it never sits beside the context menu.
+    property bool tipDismissed: false
     signal contextMenu(real x, real y)
 
     name: tip
@@ -109,7 +111,9 @@ KeyButton {
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onContainsMouseChanged: if (!containsMouse) tile.tipDismissed = false
         onPressed: mouse => {
+            tile.tipDismissed = true
             pressedAt = Qt.point(mouse.x, mouse.y)
             dragging = false
         }
@@ -141,7 +145,7 @@ KeyButton {
     HoverTip {
         x: Math.max(0, (tile.width - width) / 2)
         y: tile.height + 4
-        hovering: tile.hovering
+        hovering: tile.hovering && !tile.tipDismissed
         text: tile.tip
     }
 }

@@ -16,10 +16,14 @@ KeyButton {
     property string prompt
     property string picture
     readonly property bool hovering: pointer.containsMouse
+    // A press puts the tip away until the pointer leaves, so it never sits beside the context menu.
+    property bool tipDismissed: false
     signal contextMenu(real x, real y)
 
     name: title
     ringRadius: Paper.rowRadius
+    // Over the rows below, so the prompt's tip shows whole.
+    z: hovering ? 1 : 0
     implicitWidth: 292
     implicitHeight: Math.max(thumb.height, lines.implicitHeight) + 12
     Accessible.role: Accessible.ListItem
@@ -37,6 +41,8 @@ KeyButton {
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: row.tipDismissed = true
+        onContainsMouseChanged: if (!containsMouse) row.tipDismissed = false
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton)
                 row.contextMenu(mouse.x, mouse.y)
@@ -107,7 +113,7 @@ KeyButton {
     HoverTip {
         x: Math.max(0, Math.min(row.width - width, 44))
         y: row.height + 2
-        hovering: row.hovering
+        hovering: row.hovering && !row.tipDismissed
         text: row.prompt
         wrapWidth: 260
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import Plivok.Ui
 import Plivok.Menu
+import Plivok.People
 
 // One recipient: its symbol, its name (a person's with its key mark) and, for a card that cannot
 // receive, why it cannot be chosen.
@@ -52,23 +53,22 @@ KeyButton {
         width: row.width - x - 6 - (unable.visible ? unable.implicitWidth + 6 : 0)
         spacing: 0
         clip: true
-        PlainLabel {
-            id: name
-            width: Math.min(implicitWidth, title.width - (mark.visible ? mark.implicitWidth : 0))
+        // A person reads as on the people screen: the title, then the key's mark.
+        PersonTitle {
+            id: person
+            visible: (row.target.mark || "") !== ""
             text: row.target.title || ""
-            font.pixelSize: 13
-            font.weight: row.target.mark ? Font.DemiBold : Font.Normal
-            maximumLineCount: 1
-            elide: Text.ElideRight
+            mark: row.target.mark || ""
+            size: 13
+            maxWidth: title.width
         }
         PlainLabel {
-            id: mark
-            visible: (row.target.mark || "") !== ""
-            anchors.baseline: name.baseline
-            text: " · " + (row.target.mark || "")
-            font.family: Paper.monoFamily
-            font.pixelSize: 11
-            color: Paper.secondary
+            visible: !person.visible
+            width: Math.min(implicitWidth, title.width)
+            text: row.target.title || ""
+            font.pixelSize: 13
+            maximumLineCount: 1
+            elide: Text.ElideRight
         }
     }
     PlainLabel {

@@ -42,8 +42,10 @@ std::string unescaped(const QByteArray& field)
 
 InstallLocation installLocation(const fs::path& path, const fs::path& home)
 {
+    // ~/.local/lib is where an install into the owner's own prefix puts the bundle, as /usr/lib is for
+    // the system's.
     if (startsWith(path, "/opt/") || startsWith(path, (home / "Applications").native() + "/")
-        || startsWith(path, "/usr/"))
+        || startsWith(path, "/usr/") || startsWith(path, (home / ".local/lib").native() + "/"))
         return InstallLocation::applications;
     if (removable(path))
         return InstallLocation::diskImage;

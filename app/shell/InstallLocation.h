@@ -8,7 +8,7 @@ namespace plivok {
 
 /// Where a bundle lies, which decides whether it must install itself before it runs.
 enum class InstallLocation {
-    /// Installed: under /opt or the owner's ~/Applications, or put under /usr by a package.
+    /// Installed: under /opt or the owner's ~/Applications, or put under /usr or ~/.local/lib by an install.
     applications,
     /// On removable media, where disk images and sticks are mounted: /media or /run/media.
     diskImage,

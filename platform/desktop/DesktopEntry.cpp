@@ -79,7 +79,7 @@ QByteArray DesktopEntry::render() const
     if (!fieldCode.isEmpty())
         words << fieldCode;
 
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.5\n");
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
     text += QStringLiteral("Name=%1\n").arg(escapeValue(name));
     text += QStringLiteral("Exec=%1\n").arg(escapeValue(words.join(u' ')));
     if (!icon.empty())

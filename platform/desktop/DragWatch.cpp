@@ -1,10 +1,10 @@
 #include "platform/desktop/DragWatch.h"
+#include "platform/desktop/XSelectionLink.h"
 #include "platform/desktop/XcbReply.h"
 
 #include "base/Log.h"
 
 #include <QMimeData>
-#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -23,15 +23,11 @@ constexpr Log log{"wysyłanie"};
 
 } // namespace
 
-/// A connection of the watch's own, so that nothing it waits for stands in the way of the toolkit's.
+/// The watch's own link to the X server, and what it learns of the drag that holds the selection.
 struct DragWatch::Display {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = XCB_NONE;
-    xcb_window_t window = XCB_NONE;
-    std::uint8_t fixesEvent = 0;
+    std::unique_ptr<XSelectionLink> link;
     xcb_atom_t selection = XCB_NONE;
     xcb_atom_t typeList = XCB_NONE;
-    std::unique_ptr<QSocketNotifier> notifier;
 
     /// The types asked for, each with the property it comes in, in the order asked: the owner answers
     /// in that order, and a refusal names neither.
@@ -39,34 +35,13 @@ struct DragWatch::Display {
     QMimeData offered;
     xcb_window_t owner = XCB_NONE;
 
-    ~Display()
-    {
-        notifier.reset();
-        if (connection)
-            xcb_disconnect(connection);
-    }
-
-    xcb_atom_t atom(const QString& name) const
-    {
-        const QByteArray bytes = name.toLatin1();
-        XcbReply reply{xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(bytes.size()), bytes.data()), nullptr)};
-        return reply ? reply->atom : xcb_atom_t(XCB_NONE);
-    }
-
-    QString name(xcb_atom_t atom) const
-    {
-        XcbReply reply{xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr)};
-        if (!reply)
-            return {};
-        return QString::fromLatin1(xcb_get_atom_name_name(reply.value), xcb_get_atom_name_name_length(reply.value));
-    }
+    [[nodiscard]] xcb_connection_t* connection() const { return link->connection(); }
 
     /// The property's bytes, then gone from the window; none when it is absent or comes in pieces.
     std::optional<QByteArray> take(xcb_window_t from, xcb_atom_t property) const
     {
         XcbReply reply{xcb_get_property_reply(
-            connection, xcb_get_property(connection, 1, from, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+            connection(), xcb_get_property(connection(), 1, from, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
             nullptr)};
         if (!reply || reply->type == XCB_NONE || reply->format != 8 || reply->bytes_after > 0)
             return std::nullopt;
@@ -78,13 +53,13 @@ struct DragWatch::Display {
     {
         QStringList list;
         XcbReply reply{xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, of, typeList, XCB_ATOM_ATOM, 0, 1024), nullptr)};
+            connection(), xcb_get_property(connection(), 0, of, typeList, XCB_ATOM_ATOM, 0, 1024), nullptr)};
         if (!reply || reply->format != 32)
             return list;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.value));
         const int count = xcb_get_property_value_length(reply.value) / 4;
         for (int i = 0; i < count; ++i)
-            if (const QString type = name(atoms[i]); !type.isEmpty())
+            if (const QString type = link->name(atoms[i]); !type.isEmpty())
                 list << type;
         return list;
     }
@@ -101,38 +76,15 @@ bool DragWatch::start()
 {
     if (display_)
         return true;
+    auto link = XSelectionLink::open();
+    if (!link)
+        return false;
     auto display = std::make_unique<Display>();
-    int screenNumber = 0;
-    display->connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(display->connection))
-        return false;
-    const auto* extension = xcb_get_extension_data(display->connection, &xcb_xfixes_id);
-    if (!extension || !extension->present)
-        return false;
-    XcbReply version{xcb_xfixes_query_version_reply(
-        display->connection, xcb_xfixes_query_version(display->connection, XCB_XFIXES_MAJOR_VERSION, 0), nullptr)};
-    if (!version)
-        return false;
-    display->fixesEvent = extension->first_event;
-
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(display->connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        return false;
-    display->root = screens.data->root;
-    display->window = xcb_generate_id(display->connection);
-    xcb_create_window(display->connection, XCB_COPY_FROM_PARENT, display->window, display->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    display->selection = display->atom(QStringLiteral("XdndSelection"));
-    display->typeList = display->atom(QStringLiteral("XdndTypeList"));
-    xcb_xfixes_select_selection_input(display->connection, display->window, display->selection,
-                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
-    xcb_flush(display->connection);
-
-    display->notifier =
-        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(display->connection), QSocketNotifier::Read);
-    connect(display->notifier.get(), &QSocketNotifier::activated, this, &DragWatch::serve);
+    display->selection = link->atom(QStringLiteral("XdndSelection"));
+    display->typeList = link->atom(QStringLiteral("XdndTypeList"));
+    link->watch(display->selection, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    link->onReadable(this, [this] { serve(); });
+    display->link = std::move(link);
     display_ = std::move(display);
     return true;
 }
@@ -141,9 +93,9 @@ void DragWatch::serve()
 {
     if (!display_)
         return;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(display_->connection)) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(display_->connection())) {
         const std::uint8_t type = event->response_type & 0x7f;
-        if (type == display_->fixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+        if (type == display_->link->selectionNotify()) {
             const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
             ownerChanged(notify->owner, notify->selection_timestamp);
         } else if (type == XCB_SELECTION_NOTIFY) {
@@ -154,7 +106,7 @@ void DragWatch::serve()
         if (!display_)
             return;
     }
-    if (xcb_connection_has_error(display_->connection)) {
+    if (xcb_connection_has_error(display_->connection())) {
         log.notice("obserwacja przeciągania się skończyła: rozłączono z ekranem");
         display_.reset();
     }
@@ -179,13 +131,14 @@ void DragWatch::ownerChanged(std::uint32_t owner, std::uint32_t since)
     for (const QString& type : fetched_) {
         if (!types.isEmpty() && !types.contains(type))
             continue;
-        const xcb_atom_t target = display_->atom(type);
-        const xcb_atom_t property = display_->atom(QStringLiteral("PLIVOK_DRAG_%1").arg(display_->asked.size()));
+        const xcb_atom_t target = display_->link->atom(type);
+        const xcb_atom_t property = display_->link->atom(QStringLiteral("PLIVOK_DRAG_%1").arg(display_->asked.size()));
         display_->asked.emplace_back(property, type);
         // Sources answer for the drag that took the selection at this time.
-        xcb_convert_selection(display_->connection, display_->window, display_->selection, target, property, since);
+        xcb_convert_selection(display_->connection(), display_->link->window(), display_->selection, target, property,
+                              since);
     }
-    xcb_flush(display_->connection);
+    xcb_flush(display_->connection());
     if (display_->asked.empty()) {
         judge(change);
         return;
@@ -201,7 +154,7 @@ void DragWatch::answered(std::uint32_t property)
     const auto [asked, type] = display_->asked.front();
     display_->asked.pop_front();
     if (property != XCB_NONE)
-        if (const auto data = display_->take(display_->window, asked))
+        if (const auto data = display_->take(display_->link->window(), asked))
             display_->offered.setData(type, *data);
     if (display_->asked.empty()) {
         deadline_.cancel();
@@ -224,8 +177,8 @@ bool DragWatch::buttonDown() const
 {
     if (!display_)
         return false;
-    XcbReply reply{xcb_query_pointer_reply(display_->connection,
-                                           xcb_query_pointer(display_->connection, display_->root), nullptr)};
+    XcbReply reply{xcb_query_pointer_reply(display_->connection(),
+                                           xcb_query_pointer(display_->connection(), display_->link->root()), nullptr)};
     return reply && (reply->mask & XCB_BUTTON_MASK_1);
 }
 

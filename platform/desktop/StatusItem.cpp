@@ -1,4 +1,7 @@
 #include "platform/desktop/StatusItem.h"
+#include "platform/desktop/TrayWatch.h"
+
+#include "base/Log.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -7,10 +10,20 @@
 
 namespace plivok {
 
-StatusItem::StatusItem(QObject* parent) : QObject(parent), icon_(std::make_unique<QSystemTrayIcon>())
+namespace {
+
+const Log log{"zasobnik"};
+
+} // namespace
+
+StatusItem::StatusItem(QObject* parent)
+    : QObject(parent), icon_(std::make_unique<QSystemTrayIcon>()), tray_(std::make_unique<TrayWatch>())
 {
     connect(icon_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { activated(int(reason)); });
+    connect(tray_.get(), &TrayWatch::changed, this, &StatusItem::trayChanged);
+    if (const auto present = tray_->present())
+        trayChanged(*present);
 }
 
 StatusItem::~StatusItem() = default;
@@ -18,6 +31,17 @@ StatusItem::~StatusItem() = default;
 bool StatusItem::trayAvailable()
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void StatusItem::trayChanged(bool present)
+{
+    // A tray found at the start is the usual case and goes unsaid; every later change is told once.
+    const bool first = !std::exchange(trayKnown_, true);
+    if (!present)
+        log.warning(
+            "brak zasobnika na panelu: ikony Plivoka nie widać; uruchom Plivok jeszcze raz, żeby otworzyć menu");
+    else if (!first)
+        log.notice("zasobnik wrócił: ikona Plivoka znów jest na panelu");
 }
 
 void StatusItem::setIcon(const QIcon& icon)

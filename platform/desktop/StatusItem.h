@@ -14,9 +14,12 @@ class QSystemTrayIcon;
 
 namespace plivok {
 
+class TrayWatch;
+
 /// Plivok's icon in the panel's tray. Trays that embed the icon tell where it is; those that only draw
 /// it from a description over the bus do not, and then popovers hang from where it was last clicked, or
-/// from the corner of the panel before any click.
+/// from the corner of the panel before any click. When the tray goes away or comes back, the log says so
+/// once: without it nobody sees the icon.
 class StatusItem : public QObject {
     Q_OBJECT
 
@@ -54,7 +57,11 @@ signals:
 private:
     void activated(int reason);
 
+    void trayChanged(bool present);
+
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<TrayWatch> tray_;
+    bool trayKnown_ = false;
     std::optional<QPoint> lastClick_;
 };
 

@@ -106,6 +106,14 @@ click() {
     ((y < 0)) && y=$((HEIGHT + y))
     as "$1" xdotool mousemove $((X + x)) $((Y + y)) click 1
 }
+# closeMenu NAME: Escape back out of a screen and out of the menu, and wait until it is gone. The keys and
+# a following second start reach the program by different roads; a second start that came first would find
+# the menu still open, and the keys would then close it.
+closeMenu() {
+    as "$1" xdotool key Escape Escape
+    menuGone() { ! window "$1"; }
+    session_wait 10 menuGone "$1" || fail "the menu of $1 did not close"
+}
 # menu NAME: opens the menu as a second start does where there is no tray.
 menu() {
     as "$1" "$bin/plivok" >>"$scratch/logs/$1.log" 2>&1 || fail "a second start for $1 failed"
@@ -127,8 +135,7 @@ peopleScreen() {
 }
 # sendTo NAME FILE: pastes FILE into the menu and picks the one person of the send screen.
 sendTo() {
-    as "$1" xdotool key Escape Escape
-    sleep 0.5
+    closeMenu "$1"
     menu "$1"
     printf 'file://%s\r\n' "$2" | as "$1" timeout 5 xclip -selection clipboard -t text/uri-list -i
     as "$1" xdotool key ctrl+v
@@ -200,7 +207,7 @@ session_wait 60 landed bartek dla-bartka.txt || fail "Ania's file did not reach 
 session_wait 60 landed ania dla-ani.txt || fail "Bartek's file did not reach Ania"
 
 step='removing Bartek'
-as ania xdotool key Escape Escape
+closeMenu ania
 peopleScreen ania shipped
 removeTwice() {
     window ania || return 1

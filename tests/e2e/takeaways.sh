@@ -151,6 +151,14 @@ alive() { kill -0 "$plivok" 2>/dev/null || fail "plivok ended while $step"; }
 mark() { wc -l <"$plog"; }
 # told FROM: what plivok logged since line FROM, to show what the owner was told.
 told() { tail -n +"$(($1 + 1))" "$plog" | sed 's/^/    /'; }
+# said FROM PATTERN: how many lines since line FROM match PATTERN.
+said() { tail -n +"$(($1 + 1))" "$plog" | grep -c -- "$2" || true; }
+saidAny() { [ "$(said "$1" "$2")" -ge 1 ]; }
+# once FROM PATTERN WHAT: waits for a line since FROM matching PATTERN, and fails unless there is one only.
+once() {
+    session_wait 30 saidAny "$1" "$2" || fail "plivok did not say that $3"
+    [ "$(said "$1" "$2")" -eq 1 ] || fail "plivok said more than once that $3"
+}
 secrets() {
     busctl --user --json=short call org.freedesktop.secrets /org/freedesktop/secrets \
         org.freedesktop.Secret.Service SearchItems 'a{ss}' 0 | python3 -c \
@@ -188,10 +196,14 @@ advertised() { avahi-browse -tp _vesmarick._tcp 2>/dev/null | grep -q '^+'; }
 session_wait 30 advertised || fail "plivok was not advertised to begin with"
 from=$(mark)
 down avahi
-sleep 3
+once "$from" 'avahi: .*demon nieosiągalny' "Avahi went away"
+# Long enough for plivok to ask for the daemon again, twice: an outage is told once, not on each try.
+sleep 25
 alive
+[ "$(said "$from" 'avahi: .*demon nieosiągalny')" -eq 1 ] || fail "plivok told of Avahi's absence on every try"
 avahiUp
 session_wait 60 advertised || fail "plivok was not advertised again once Avahi returned"
+once "$from" 'avahi: .*demon znów działa' "Avahi was back"
 alive
 echo "Avahi away and back: plivok stayed up and is advertised again; it said:"
 told "$from"
@@ -206,12 +218,19 @@ registered() {
 session_wait 30 registered || fail "the icon never registered with the watcher"
 from=$(mark)
 down watcher
-sleep 3
+once "$from" 'zasobnik: brak zasobnika' "the tray went away"
 alive
+# What the owner is told to do then: a second start hands over to the running copy, which opens its menu.
+windows() { { xdotool search --onlyvisible --pid "$plivok" 2>/dev/null || true; } | wc -l; }
+resting=$(windows)
+timeout 30 "$bin/plivok" >>"$scratch/logs/again.log" 2>&1 || fail "a second start did not hand over and end"
+menuShown() { (($(windows) > resting)); }
+session_wait 20 menuShown || fail "a second start with no tray did not open the menu"
 watcherUp
 session_wait 30 registered || fail "the icon did not register again once the watcher returned"
+once "$from" 'zasobnik: zasobnik wrócił' "the tray was back"
 alive
-echo "tray away and back: plivok stayed up and its icon is back; it said:"
+echo "tray away and back: plivok stayed up, a second start meanwhile opened its menu, and its icon is back; it said:"
 told "$from"
 
 # The relay and the disk need a paired phone, whose pairing key the stand-in reads from a secret file: a
@@ -264,6 +283,7 @@ parcel "$scratch/sent/parcel-before.bin" || fail "the relay did not take the fir
 session_wait 60 landed parcel-before.bin || fail "the first parcel did not land"
 from=$(mark)
 down relay
+once "$from" 'skrzynka: przekaźnik nie odpowiada' "the relay stopped answering"
 sleep 10
 alive
 phone --address "127.0.0.1:$port" "$scratch/sent/thrown-meanwhile.bin" || fail "a throw failed while the relay was away"
@@ -278,6 +298,8 @@ sleep 5
 ! landed parcel-meanwhile.bin || fail "a parcel came in through a relay that was away"
 relayUp
 session_wait 180 landed parcel-meanwhile.bin || fail "the parcel left while the relay was away did not land"
+once "$from" 'skrzynka: przekaźnik znów odpowiada' "the relay answered again"
+[ "$(said "$from" 'skrzynka: przekaźnik nie odpowiada')" -eq 1 ] || fail "plivok told of the relay's silence on every try"
 parcel "$scratch/sent/parcel-after.bin" || fail "the relay did not take a parcel once it returned"
 session_wait 120 landed parcel-after.bin || fail "a parcel sent once the relay returned did not land"
 alive

@@ -426,6 +426,38 @@ TEST(Postbox, AnUnreachableRelayIsTriedAgainEveryMinute)
     EXPECT_TRUE(test::waitFor([&] { return ready == 1; }));
 }
 
+TEST(Postbox, ARelayThatStopsAnsweringIsToldOnceAndItsReturnOnce)
+{
+    Lone lone;
+    std::vector<std::pair<Log::Level, QString>> lines;
+    const Log::Capture capture([&](Log::Level level, QStringView category, QStringView message) {
+        if (category == u"skrzynka")
+            lines.emplace_back(level, message.toString());
+    });
+    lone.connect();
+    lone.http.offline = true;
+    const auto listings = [&] { return lone.http.asked("GET", "/api/deliveries"); };
+    // The listing under way when the network went ends, and the next fails at once. The receiver keeps
+    // listing, further apart each time: every failure is one more try, not one more line.
+    ASSERT_TRUE(test::waitFor([&, before = listings()] { return listings() > before; }));
+    for (int i = 0; i < 4; ++i) {
+        const int now = listings();
+        lone.clock.advance(std::chrono::seconds{60});
+        ASSERT_TRUE(test::waitFor([&] { return listings() > now; }));
+    }
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].first, Log::Level::warning);
+    EXPECT_TRUE(lines[0].second.contains(u"(offline)")) << lines[0].second.toStdString();
+    EXPECT_TRUE(lone.postbox.receiving()) << "the receiver keeps trying";
+
+    lone.http.offline = false;
+    lone.clock.advance(std::chrono::seconds{60});
+    ASSERT_TRUE(test::waitFor([&] { return lines.size() >= 2; }));
+    pause(std::chrono::milliseconds{500});
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[1].first, Log::Level::notice);
+}
+
 TEST(Postbox, MintsATokenForAPhoneAtMostEveryTenMinutes)
 {
     Lone lone;

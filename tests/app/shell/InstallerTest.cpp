@@ -66,6 +66,8 @@ TEST(InstallLocation, ClassifiesByPlace)
         {"/opt/tools/Plivok.app", InstallLocation::applications},
         {"/home/ola/Applications/Plivok.app", InstallLocation::applications},
         {"/usr/lib/plivok/Plivok.app", InstallLocation::applications},
+        {"/home/ola/.local/lib/plivok/Plivok.app", InstallLocation::applications},
+        {"/home/ola/.local/share/Plivok.app", InstallLocation::elsewhere},
         {"/opt", InstallLocation::elsewhere},
         {"/home/ola/Applications", InstallLocation::elsewhere},
         {"/home/ola/Downloads/Plivok.app", InstallLocation::elsewhere},

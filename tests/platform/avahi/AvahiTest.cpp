@@ -2,12 +2,16 @@
 // that the tests start and kill themselves.
 
 #include "base/Clock.h"
+#include "base/Log.h"
 #include "platform/Advertiser.h"
+#include "platform/AvahiSession.h"
 #include "platform/Browser.h"
 
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -167,4 +171,46 @@ TEST_F(Avahi, ATakenNameGivesWayAndAWithdrawnServiceGoes)
     EXPECT_EQ(first.state(), Advertiser::State::idle);
     ASSERT_TRUE(test::waitFor([&] { return !find("Biurko"); }));
     EXPECT_TRUE(find("Biurko #2"));
+}
+
+// The session asks for a missing daemon every few seconds; the log tells of the outage once, when it
+// begins, and once when the daemon is back, each time it goes.
+TEST(AvahiOutage, IsLoggedOnceWhenItBeginsAndOnceWhenItEnds)
+{
+    if (!insideOwnNamespace())
+        GTEST_FAIL() << "run through tests/platform/avahi/netns.sh; never against the machine's own daemon";
+    std::vector<std::pair<Log::Level, QString>> lines;
+    const Log::Capture capture([&](Log::Level level, QStringView category, QStringView message) {
+        if (category == u"avahi")
+            lines.emplace_back(level, message.toString());
+    });
+    ManualClock clock;
+    Daemon daemon;
+    AvahiSession session(clock, [] {});
+    const auto tries = [&] {
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(std::chrono::seconds{10});
+            // Time for the daemon's bus, were it there, to answer.
+            for (QDeadlineTimer until(50); !until.hasExpired();)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    };
+    session.start();
+    tries();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].first, Log::Level::warning);
+
+    daemon.start();
+    ASSERT_TRUE(test::waitFor([&] {
+        clock.advance(std::chrono::seconds{10});
+        return session.status() == AvahiSession::Status::running;
+    }));
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[1].first, Log::Level::notice);
+
+    daemon.stop();
+    ASSERT_TRUE(test::waitFor([&] { return session.status() != AvahiSession::Status::running; }));
+    tries();
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[2].first, Log::Level::warning);
 }

@@ -71,7 +71,7 @@ TEST(Autostart, WritesAndRemovesItsEntry)
     EXPECT_EQ(autostart.file(), config / "autostart" / "pl.vesmarick.Plivok.desktop");
     EXPECT_EQ(text(autostart.file()), "[Desktop Entry]\n"
                                       "Type=Application\n"
-                                      "Version=1.5\n"
+                                      "Version=1.0\n"
                                       "Name=Plivok\n"
                                       "Exec=/home/o/Applications/Plivok.app/plivok\n"
                                       "Icon=/home/o/Applications/Plivok.app/plivok.svg\n"

@@ -3,6 +3,8 @@
 #include "tests/platform/desktop/screen/ScreenSupport.h"
 #include "tests/support/TempHome.h"
 
+#include "base/Log.h"
+
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -31,6 +33,16 @@ QDBusConnection panelBus()
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus, "panel");
 }
 
+RunningProcess startWatcher(ProcessRunner& runner, const std::filesystem::path& output)
+{
+    ProcessSpec spec;
+    spec.program = std::filesystem::path(::getenv("PLIVOK_BIN")) / "desktop_sni_watcher";
+    spec.environment = ProcessRunner::currentEnvironment();
+    auto watcher = runner.start(spec, output, output);
+    EXPECT_TRUE(test::waitFor([&] { return text(output).starts_with("ready"); })) << text(output);
+    return watcher;
+}
+
 QStringList registered()
 {
     QDBusInterface watcher("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
@@ -44,13 +56,7 @@ TEST(StatusNotifier, RegistersOneItemAndHangsPopoversFromTheClick)
 {
     SystemClock clock;
     ProcessRunner runner{clock};
-    const auto output = test::freshFolder("watcher") / "out";
-    ProcessSpec spec;
-    spec.program = std::filesystem::path(::getenv("PLIVOK_BIN")) / "desktop_sni_watcher";
-    spec.environment = ProcessRunner::currentEnvironment();
-    auto watcher = runner.start(spec, output, output);
-    ASSERT_TRUE(test::waitFor([&] { return text(output).starts_with("ready"); })) << text(output);
-
+    auto watcher = startWatcher(runner, test::freshFolder("watcher") / "out");
     ASSERT_TRUE(StatusItem::trayAvailable());
     StatusItem item;
     QPixmap picture(22, 22);
@@ -91,5 +97,39 @@ TEST(StatusNotifier, RegistersOneItemAndHangsPopoversFromTheClick)
 
     item.setVisible(false);
     EXPECT_TRUE(test::waitFor([] { return registered().isEmpty(); }));
+    watcher.terminate();
+}
+
+// A panel that restarts takes its watcher with it for a while: the owner hears once that the icon is
+// gone and once that it is back, and the icon registers again by itself.
+TEST(StatusNotifier, AWatcherThatGoesAndComesBackIsToldOnceEach)
+{
+    SystemClock clock;
+    ProcessRunner runner{clock};
+    const auto folder = test::freshFolder("again");
+    auto watcher = startWatcher(runner, folder / "first");
+    std::vector<std::pair<Log::Level, QString>> lines;
+    const Log::Capture capture([&](Log::Level level, QStringView category, QStringView message) {
+        if (category == u"zasobnik")
+            lines.emplace_back(level, message.toString());
+    });
+    StatusItem item;
+    QPixmap picture(22, 22);
+    picture.fill(Qt::black);
+    item.setIcon(QIcon(picture));
+    item.setVisible(true);
+    ASSERT_TRUE(test::waitFor([] { return registered().size() == 1; }));
+    EXPECT_TRUE(lines.empty()) << "a tray found at the start goes unsaid";
+
+    watcher.terminate();
+    ASSERT_TRUE(test::waitFor([&] { return !lines.empty(); }));
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].first, Log::Level::warning);
+
+    watcher = startWatcher(runner, folder / "second");
+    ASSERT_TRUE(test::waitFor([] { return registered().size() == 1; })) << "the icon registers again";
+    ASSERT_TRUE(test::waitFor([&] { return lines.size() >= 2; }));
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[1].first, Log::Level::notice);
     watcher.terminate();
 }

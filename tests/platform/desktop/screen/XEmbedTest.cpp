@@ -3,6 +3,8 @@
 #include "tests/platform/desktop/screen/ScreenSupport.h"
 #include "tests/support/TempHome.h"
 
+#include "base/Log.h"
+
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,11 @@ TEST(XEmbed, TheTrayTellsWhereTheIconIs)
     auto trayer = runner.start(spec, log, log);
     ASSERT_TRUE(test::waitFor([] { return StatusItem::trayAvailable(); }));
 
+    std::vector<QString> gone;
+    const Log::Capture capture([&](Log::Level level, QStringView category, QStringView message) {
+        if (category == u"zasobnik" && level == Log::Level::warning)
+            gone.push_back(message.toString());
+    });
     StatusItem item;
     QPixmap picture(22, 22);
     picture.fill(Qt::black);
@@ -46,5 +53,9 @@ TEST(XEmbed, TheTrayTellsWhereTheIconIs)
     EXPECT_EQ(placed.edge, PanelEdge::top);
     EXPECT_GE(placed.origin.y(), request.anchor.bottom());
     EXPECT_EQ(placed.origin.x() + 320, 1280); // kept on screen at the right end
+
+    // The tray's selection going with its panel is heard, with no bus to tell it.
+    EXPECT_TRUE(gone.empty()) << "a tray found at the start goes unsaid";
     trayer.terminate();
+    EXPECT_TRUE(test::waitFor([&] { return gone.size() == 1; }));
 }
