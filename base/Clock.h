@@ -51,7 +51,9 @@ public:
     /// Awaitable: resumes after `delay`.
     auto sleep(Duration delay)
     {
-        return suspend<void>([this, delay](Completion<void> done) { return after(delay, [done] { done.succeed(); }); });
+        return suspend<void>([this, delay](Completion<void> done) {
+            return after(delay, [done = std::move(done)] { done.succeed(); });
+        });
     }
 };
 
