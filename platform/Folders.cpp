@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace plivok {
 
@@ -29,8 +30,11 @@ fs::path homeFolder(const Folders::Lookup& variable)
 {
     if (auto home = absolute(variable("HOME")))
         return *home;
-    if (const auto* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        if (auto home = absolute(entry->pw_dir))
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        if (auto home = absolute(found->pw_dir))
             return *home;
     return "/";
 }

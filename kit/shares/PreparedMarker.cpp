@@ -42,7 +42,7 @@ std::optional<std::vector<UploadItem>> PreparedMarker::read(const std::filesyste
     entries.clear();
     for (auto& [entry, place] : ordered)
         entries.push_back(std::move(entry));
-    return items(std::move(entries), folder);
+    return items(entries, folder);
 }
 
 } // namespace plivok

@@ -62,8 +62,8 @@ SingleInstance::~SingleInstance()
 
 std::filesystem::path SingleInstance::runtimeFolder(const std::filesystem::path& fallback)
 {
-    if (const char* runtime = ::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
-        return std::filesystem::path(runtime) / "Plivok";
+    if (const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"); runtime.startsWith('/'))
+        return std::filesystem::path(runtime.toStdString()) / "Plivok";
     return fallback;
 }
 

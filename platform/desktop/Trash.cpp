@@ -64,7 +64,7 @@ Slot reserve(const fs::path& trash, const fs::path& item, const QByteArray& reco
     QByteArray record = "[Trash Info]\nPath=";
     record.append(QUrl::toPercentEncoding(recordedPath, "/")).append("\nDeletionDate=").append(date).append('\n');
     for (int n = 1; n < 10000; ++n) {
-        const auto name = n == 1 ? item.filename().string() : stem + " " + std::to_string(n) + extension;
+        const auto name = n == 1 ? item.filename().string() : (stem + ' ').append(std::to_string(n)).append(extension);
         const auto info = trash / "info" / (name + ".trashinfo");
         const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
