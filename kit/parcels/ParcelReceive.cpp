@@ -16,7 +16,6 @@
 #include "kit/relay/RelayCrypto.h"
 #include "kit/relay/RelayError.h"
 
-
 namespace plivok {
 
 namespace fs = std::filesystem;
