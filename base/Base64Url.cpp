@@ -30,7 +30,7 @@ int sextet(char16_t c, Alphabet alphabet)
 QString encodeWith(const std::uint8_t* data, std::size_t size, const char* alphabet, bool pad)
 {
     QString out;
-    out.reserve(qsizetype((size + 2) / 3 * 4));
+    out.reserve(qsizetype((size + 2) / 3) * 4);
     std::size_t i = 0;
     for (; i + 3 <= size; i += 3) {
         const std::uint32_t n = (std::uint32_t(data[i]) << 16) | (std::uint32_t(data[i + 1]) << 8) | data[i + 2];

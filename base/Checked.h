@@ -4,7 +4,6 @@
 #include <concepts>
 #include <exception>
 #include <limits>
-#include <optional>
 #include <utility>
 
 namespace plivok {
@@ -13,7 +12,7 @@ namespace plivok {
 class ArithmeticError : public std::exception {
 public:
     enum class Case {
-        overflow,   ///< a sum, difference or product left its type
+        overflow,   ///< a sum or product left its type
         outOfRange, ///< a value does not fit the narrower type it was converted to
         notFinite,  ///< a floating-point value is infinite or not a number
     };
@@ -39,15 +38,6 @@ template <CheckedInteger T>
 }
 
 template <CheckedInteger T>
-[[nodiscard]] T checkedSub(T a, T b)
-{
-    T result;
-    if (__builtin_sub_overflow(a, b, &result))
-        throw ArithmeticError{ArithmeticError::Case::overflow};
-    return result;
-}
-
-template <CheckedInteger T>
 [[nodiscard]] T checkedMul(T a, T b)
 {
     T result;
@@ -56,29 +46,12 @@ template <CheckedInteger T>
     return result;
 }
 
-/// For counters that must stop at the top rather than wrap.
-template <std::unsigned_integral T>
-[[nodiscard]] constexpr T saturatingAdd(T a, T b)
-{
-    T result;
-    return __builtin_add_overflow(a, b, &result) ? std::numeric_limits<T>::max() : result;
-}
-
 /// The same value in a narrower (or differently signed) integer type, or ArithmeticError.
 template <CheckedInteger To, CheckedInteger From>
 [[nodiscard]] constexpr To narrow(From value)
 {
     if (!std::in_range<To>(value))
         throw ArithmeticError{ArithmeticError::Case::outOfRange};
-    return static_cast<To>(value);
-}
-
-/// The same value as an integer when `value` is exactly integral and fits, else nothing.
-template <CheckedInteger To, CheckedInteger From>
-[[nodiscard]] constexpr std::optional<To> narrowIfFits(From value)
-{
-    if (!std::in_range<To>(value))
-        return std::nullopt;
     return static_cast<To>(value);
 }
 

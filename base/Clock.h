@@ -51,12 +51,9 @@ public:
     /// Awaitable: resumes after `delay`.
     auto sleep(Duration delay)
     {
-        return suspend<void>([this, delay](Completion<void> done) { return after(delay, [done] { done.succeed(); }); });
-    }
-    /// Awaitable: resumes when the time of day reaches `when`.
-    auto sleepUntil(WallTime when)
-    {
-        return suspend<void>([this, when](Completion<void> done) { return at(when, [done] { done.succeed(); }); });
+        return suspend<void>([this, delay](Completion<void> done) {
+            return after(delay, [done = std::move(done)] { done.succeed(); });
+        });
     }
 };
 

@@ -88,21 +88,13 @@ Ed25519::PrivateKey Ed25519::PrivateKey::copy() const
 
 SecretBytes Ed25519::PrivateKey::seed() const
 {
-    SecretBytes out{keySize};
-    std::size_t length = std::size_t(out.size());
-    check(EVP_PKEY_get_raw_private_key(key_.get(), out.data(), &length));
-    if (length != std::size_t(keySize))
-        fail();
-    return out;
+    return rawPrivateKey(key_.get(), keySize);
 }
 
 Ed25519::PublicKey Ed25519::PrivateKey::publicKey() const
 {
     PublicKey out;
-    std::size_t length = out.size();
-    check(EVP_PKEY_get_raw_public_key(key_.get(), out.data(), &length));
-    if (length != out.size())
-        fail();
+    rawPublicKey(key_.get(), out);
     return out;
 }
 

@@ -39,7 +39,7 @@ Log::Capture::~Capture()
 
 bool Log::enabled(Level level)
 {
-    static const bool verbose = std::getenv("PLIVOK_DEBUG") != nullptr;
+    static const bool verbose = qEnvironmentVariableIsSet("PLIVOK_DEBUG");
     return level != Level::debug || verbose;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/CryptoError.h"
 #include "base/PkeyHandle.h"
+#include "base/SecretBytes.h"
 
 #include <QByteArrayView>
 
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace plivok::detail {
 
@@ -66,5 +68,10 @@ inline unsigned char* bytesOf(std::uint8_t* bytes)
 {
     return reinterpret_cast<unsigned char*>(bytes);
 }
+
+/// The raw private part of a key whose raw form is exactly `size` bytes.
+[[nodiscard]] SecretBytes rawPrivateKey(const evp_pkey_st* key, qsizetype size);
+/// Fills `out` with the raw public part of a key whose raw form is exactly that long.
+void rawPublicKey(const evp_pkey_st* key, std::span<std::uint8_t> out);
 
 } // namespace plivok::detail

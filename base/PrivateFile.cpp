@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace plivok {
@@ -112,7 +113,7 @@ int renameNoReplace(const fs::path& from, const fs::path& to)
 
 PrivateFileError::PrivateFileError(Case reason, const fs::path& path, int code)
     : std::runtime_error(std::string(describe(reason)) + " " + path.string()
-                         + (code ? std::string(": ") + std::strerror(code) : std::string())),
+                         + (code ? std::string(": ") + std::generic_category().message(code) : std::string())),
       reason_(reason),
       code_(code)
 {

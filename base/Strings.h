@@ -85,7 +85,7 @@ struct TextKey {
                 count = true;
             else if (!rest.starts_with("%@"))
                 continue;
-            if (next == sizeof...(A) || counts[next] != count)
+            if (next >= sizeof...(A) || counts[next] != count)
                 detail::placeholdersDoNotMatchTheValues();
             ++next;
         }

@@ -30,21 +30,13 @@ X25519::PrivateKey X25519::PrivateKey::copy() const
 
 SecretBytes X25519::PrivateKey::raw() const
 {
-    SecretBytes out{keySize};
-    std::size_t length = keySize;
-    check(EVP_PKEY_get_raw_private_key(key_.get(), out.data(), &length));
-    if (length != std::size_t(keySize))
-        fail();
-    return out;
+    return rawPrivateKey(key_.get(), keySize);
 }
 
 X25519::PublicKey X25519::PrivateKey::publicKey() const
 {
     PublicKey out;
-    std::size_t length = out.size();
-    check(EVP_PKEY_get_raw_public_key(key_.get(), out.data(), &length));
-    if (length != out.size())
-        fail();
+    rawPublicKey(key_.get(), out);
     return out;
 }
 

@@ -14,7 +14,7 @@
 namespace plivok {
 namespace {
 
-const Log log{"avahi"};
+constexpr Log log{"avahi"};
 
 using StringList = std::unique_ptr<AvahiStringList, decltype(&avahi_string_list_free)>;
 
@@ -141,7 +141,9 @@ void Advertiser::registerNow()
         set(session_.status() == AvahiSession::Status::hostBusy ? State::registering : State::noDaemon);
         return;
     }
-    if (!group_ && !(group_ = avahi_entry_group_new(client, &Advertiser::onGroup, this)))
+    if (!group_)
+        group_ = avahi_entry_group_new(client, &Advertiser::onGroup, this);
+    if (!group_)
         return fail(avahi_client_errno(client));
     const auto type = wanted_->type.toUtf8();
     const auto strings = stringsOf(wanted_->txt);

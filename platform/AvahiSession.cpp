@@ -10,7 +10,7 @@
 namespace plivok {
 namespace {
 
-const Log log{"avahi"};
+constexpr Log log{"avahi"};
 constexpr auto busRetry = std::chrono::seconds{10};
 
 } // namespace

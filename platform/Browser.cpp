@@ -13,7 +13,7 @@
 namespace plivok {
 namespace {
 
-const Log log{"avahi"};
+constexpr Log log{"avahi"};
 
 QList<QByteArray> stringsOf(AvahiStringList* list)
 {
@@ -26,7 +26,7 @@ QList<QByteArray> stringsOf(AvahiStringList* list)
 
 } // namespace
 
-Browser::Browser(Clock& clock, QString type, std::function<void(Change, const FoundService&)> changed,
+Browser::Browser(Clock& clock, const QString& type, std::function<void(Change, const FoundService&)> changed,
                  std::function<void()> stateChanged)
     : type_(type.toUtf8()),
       stateChanged_(std::move(stateChanged)),

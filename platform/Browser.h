@@ -32,7 +32,7 @@ public:
     /// Throws DiscoveryError (badType) for a type such as "_name._tcp" that is not. `changed` hears of
     /// every entry that appears, changes or goes, and must not destroy the browser; `stateChanged` of
     /// every change of `state()`.
-    Browser(Clock& clock, QString type, std::function<void(Change, const FoundService&)> changed,
+    Browser(Clock& clock, const QString& type, std::function<void(Change, const FoundService&)> changed,
             std::function<void()> stateChanged = {});
     ~Browser();
     Browser(const Browser&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/CurlHttpClient.h"
 
 #include "base/Log.h"
+#include "base/SystemError.h"
 #include "platform/CurlLibrary.h"
 
 #include <QSocketNotifier>
@@ -19,7 +20,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"http"};
+constexpr Log log{"http"};
 
 using Code = HttpError::Code;
 
@@ -344,7 +345,7 @@ struct Transfer {
             got = ::pread(file, into.data(), std::size_t(want), slice.offset + bodyAt);
         while (got < 0 && errno == EINTR);
         if (got < 0)
-            throw HttpError(Code::file, QString::fromLocal8Bit(std::strerror(errno)));
+            throw HttpError(Code::file, systemErrorText(errno));
         if (got == 0)
             throw HttpError(Code::file, QStringLiteral("the body file ended before its length"));
         return std::size_t(got);
@@ -635,6 +636,7 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
     {
         closing = true;
         std::vector<std::shared_ptr<Transfer>> all;
+        all.reserve(active.size());
         for (const auto& [easy, transfer] : active)
             all.push_back(transfer);
         for (auto& transfer : waiting)
@@ -666,9 +668,8 @@ struct CurlHttpClient::Engine : std::enable_shared_from_this<Engine> {
         if (const auto* slice = std::get_if<HttpFileBody>(&r.body)) {
             t.file = ::open(slice->path.c_str(), O_RDONLY | O_CLOEXEC);
             if (t.file < 0)
-                throw HttpError(
-                    Code::file,
-                    QStringLiteral("cannot open the body file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                throw HttpError(Code::file,
+                                QStringLiteral("cannot open the body file: %1").arg(systemErrorText(errno)));
             t.bodyLength = slice->length;
         } else if (const auto* bytes = std::get_if<QByteArray>(&r.body)) {
             t.bodyLength = bytes->size();
@@ -781,7 +782,7 @@ struct Exchange {
 auto exchange(std::weak_ptr<CurlHttpClient::Engine> weak, HttpRequest request)
 {
     return suspend<HttpResponse>(
-        [weak = std::move(weak), request = std::move(request)](Completion<HttpResponse> done) mutable {
+        [weak = std::move(weak), request = std::move(request)](const Completion<HttpResponse>& done) mutable {
             const auto engine = weak.lock();
             if (!engine) {
                 done.fail(std::make_exception_ptr(HttpError(Code::cancelled, QStringLiteral("the client was closed"))));

@@ -17,12 +17,13 @@ struct Later {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-auto ask(QDBusConnection bus, QDBusMessage call)
+auto ask(const QDBusConnection& bus, const QDBusMessage& call)
 {
     return suspend<QDBusMessage>([bus, call](Completion<QDBusMessage> done) mutable {
         std::unique_ptr<QDBusPendingCallWatcher, Later> watcher(new QDBusPendingCallWatcher(bus.asyncCall(call, 2000)));
-        QObject::connect(watcher.get(), &QDBusPendingCallWatcher::finished,
-                         [done](QDBusPendingCallWatcher* finished) { done.succeed(finished->reply()); });
+        QObject::connect(
+            watcher.get(), &QDBusPendingCallWatcher::finished,
+            [done = std::move(done)](QDBusPendingCallWatcher* finished) { done.succeed(finished->reply()); });
         return watcher;
     });
 }

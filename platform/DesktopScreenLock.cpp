@@ -13,10 +13,10 @@ namespace plivok {
 
 namespace {
 
-const Log log{"ekran"};
-const QString login = QStringLiteral("org.freedesktop.login1");
-const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
-const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr Log log{"ekran"};
+constexpr QLatin1StringView login{"org.freedesktop.login1"};
+constexpr QLatin1StringView sessionInterface{"org.freedesktop.login1.Session"};
+constexpr QLatin1StringView properties{"org.freedesktop.DBus.Properties"};
 
 // The screen savers that say when they are shown: the freedesktop one and GNOME's.
 struct Saver {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace plivok {
@@ -25,7 +26,7 @@ bool keptAsIs(char c, bool first)
 KeychainError failure(int code, const std::string& what)
 {
     const auto reason = code == EACCES || code == EPERM ? KeychainError::Case::denied : KeychainError::Case::io;
-    return KeychainError(reason, what + ": " + std::strerror(code));
+    return KeychainError(reason, what + ": " + std::generic_category().message(code));
 }
 
 bool groupGiven(const std::optional<QString>& group)

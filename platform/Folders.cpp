@@ -7,7 +7,9 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace plivok {
 
@@ -28,8 +30,11 @@ fs::path homeFolder(const Folders::Lookup& variable)
 {
     if (auto home = absolute(variable("HOME")))
         return *home;
-    if (const auto* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        if (auto home = absolute(entry->pw_dir))
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        if (auto home = absolute(found->pw_dir))
             return *home;
     return "/";
 }
@@ -80,7 +85,7 @@ std::optional<fs::path> userDirsDownload(const fs::path& file, const fs::path& h
     return found;
 }
 
-fs::path withoutTrailingSlash(fs::path path)
+fs::path withoutTrailingSlash(const fs::path& path)
 {
     return path.has_filename() || path == path.root_path() ? path : path.parent_path();
 }
@@ -91,7 +96,8 @@ FolderError::FolderError(Case reason, const fs::path& path, int code)
     : std::runtime_error((reason == Case::make       ? "cannot make the folder "
                           : reason == Case::occupied ? "not a folder: "
                                                      : "cannot narrow the folder ")
-                         + path.string() + (code ? std::string(": ") + std::strerror(code) : std::string())),
+                         + path.string()
+                         + (code ? std::string(": ") + std::generic_category().message(code) : std::string())),
       reason_(reason)
 {
 }
@@ -118,7 +124,7 @@ Folders Folders::fromEnvironment(const Lookup& variable)
                    base("XDG_CACHE_HOME", ".cache") / application, withoutTrailingSlash(*downloads));
 }
 
-const fs::path& Folders::ensurePrivate(const fs::path& folder)
+fs::path Folders::ensurePrivate(const fs::path& folder)
 {
     fs::path made;
     for (const auto& part : folder) {

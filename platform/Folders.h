@@ -46,7 +46,7 @@ public:
     [[nodiscard]] const std::filesystem::path& downloads() const { return downloads_; }
 
     /// Makes `folder` and any missing folder above it with mode 0700, and narrows `folder` to 0700.
-    static const std::filesystem::path& ensurePrivate(const std::filesystem::path& folder);
+    static std::filesystem::path ensurePrivate(const std::filesystem::path& folder);
 
 private:
     Folders(std::filesystem::path config, std::filesystem::path data, std::filesystem::path cache,

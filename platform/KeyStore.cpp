@@ -6,7 +6,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"klucze"};
+constexpr Log log{"klucze"};
 
 } // namespace
 

@@ -12,7 +12,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"sejf"};
+constexpr Log log{"sejf"};
 
 constexpr QStringView choiceKey = u"secretStore";
 constexpr QStringView keyring = u"keyring";

@@ -13,10 +13,10 @@ namespace plivok {
 
 namespace {
 
-const Log log{"zasilanie"};
-const QString service = QStringLiteral("org.freedesktop.login1");
-const QString path = QStringLiteral("/org/freedesktop/login1");
-const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+constexpr Log log{"zasilanie"};
+constexpr QLatin1StringView service{"org.freedesktop.login1"};
+constexpr QLatin1StringView path{"/org/freedesktop/login1"};
+constexpr QLatin1StringView manager{"org.freedesktop.login1.Manager"};
 
 } // namespace
 

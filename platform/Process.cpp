@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "base/Log.h"
+#include "base/SystemError.h"
 
 #include <QSocketNotifier>
 
@@ -21,12 +22,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"procesy"};
-
-QString errnoText(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
-}
+constexpr Log log{"procesy"};
 
 void retire(QSocketNotifier*& notifier)
 {
@@ -68,7 +64,7 @@ Fd openOrThrow(const std::filesystem::path& path, int flags, mode_t mode = 0)
     if (fd.get() < 0)
         throw ProcessError(
             ProcessError::Code::cannotStart,
-            QStringLiteral("cannot open %1: %2").arg(QString::fromStdString(path.string()), errnoText(errno)));
+            QStringLiteral("cannot open %1: %2").arg(QString::fromStdString(path.string()), systemErrorText(errno)));
     return fd;
 }
 
@@ -76,7 +72,7 @@ std::pair<Fd, Fd> makePipe()
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        throw ProcessError(ProcessError::Code::cannotStart, QStringLiteral("no pipe: %1").arg(errnoText(errno)));
+        throw ProcessError(ProcessError::Code::cannotStart, QStringLiteral("no pipe: %1").arg(systemErrorText(errno)));
     ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
     return {Fd{ends[0]}, Fd{ends[1]}};
 }
@@ -87,13 +83,15 @@ Fd inputFile(const QByteArray& bytes)
 {
     Fd fd{::memfd_create("input", MFD_CLOEXEC)};
     if (fd.get() < 0)
-        throw ProcessError(ProcessError::Code::cannotStart, QStringLiteral("no input file: %1").arg(errnoText(errno)));
+        throw ProcessError(ProcessError::Code::cannotStart,
+                           QStringLiteral("no input file: %1").arg(systemErrorText(errno)));
     for (qsizetype at = 0; at < bytes.size();) {
         const auto n = ::write(fd.get(), bytes.constData() + at, std::size_t(bytes.size() - at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw ProcessError(ProcessError::Code::cannotStart, QStringLiteral("input: %1").arg(errnoText(errno)));
+            throw ProcessError(ProcessError::Code::cannotStart,
+                               QStringLiteral("input: %1").arg(systemErrorText(errno)));
         at += n;
     }
     ::lseek(fd.get(), 0, SEEK_SET);
@@ -141,10 +139,12 @@ pid_t spawn(const std::filesystem::path& program, const ProcessSpec& spec, int i
     for (const auto& argument : spec.arguments)
         words.push_back(argument.toStdString());
     std::vector<std::string> variables;
+    variables.reserve(spec.environment.size());
     for (const auto& [name, value] : spec.environment)
         variables.push_back((name + u'=' + value).toStdString());
     auto pointers = [](std::vector<std::string>& texts) {
         std::vector<char*> list;
+        list.reserve(texts.size() + 1);
         for (auto& text : texts)
             list.push_back(text.data());
         list.push_back(nullptr);
@@ -157,7 +157,7 @@ pid_t spawn(const std::filesystem::path& program, const ProcessSpec& spec, int i
     if (const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()))
         throw ProcessError(
             ProcessError::Code::cannotStart,
-            QStringLiteral("%1: %2").arg(QString::fromStdString(program.filename().string()), errnoText(failed)));
+            QStringLiteral("%1: %2").arg(QString::fromStdString(program.filename().string()), systemErrorText(failed)));
     return pid;
 }
 
@@ -201,7 +201,8 @@ struct RunningProcess::Child {
             const int failed = errno;
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
-            throw ProcessError(ProcessError::Code::cannotStart, QStringLiteral("no pidfd: %1").arg(errnoText(failed)));
+            throw ProcessError(ProcessError::Code::cannotStart,
+                               QStringLiteral("no pidfd: %1").arg(systemErrorText(failed)));
         }
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         return std::make_shared<Child>(pid, fd);
@@ -428,7 +429,7 @@ Task<ProcessResult> ProcessRunner::run(ProcessRun spec)
     Clock& clock = owner_->clock;
     const auto limit = spec.timeLimit;
     co_return co_await suspend<ProcessResult>([run, owner, limit, &clock](Completion<ProcessResult> done) {
-        run->done = done;
+        run->done = std::move(done);
         run->child->onExit = [weak = std::weak_ptr(run)] {
             if (const auto alive = weak.lock())
                 alive->finish();

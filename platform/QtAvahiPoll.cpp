@@ -40,8 +40,9 @@ void arm(AvahiWatch* watch)
     watch->writing->setEnabled(!watch->freed && (watch->wanted & AVAHI_WATCH_OUT));
 }
 
-// Asks the descriptor itself what happened, so that errors and hang-ups reach Avahi as such.
-AvahiWatchEvent eventsOf(int fd, AvahiWatchEvent wanted)
+// Asks the descriptor itself what happened, so that errors and hang-ups reach Avahi as such. The bits
+// are Avahi's watch events.
+int eventsOf(int fd, AvahiWatchEvent wanted)
 {
     pollfd probe{fd, short(0), short(0)};
     if (wanted & AVAHI_WATCH_IN)
@@ -49,7 +50,7 @@ AvahiWatchEvent eventsOf(int fd, AvahiWatchEvent wanted)
     if (wanted & AVAHI_WATCH_OUT)
         probe.events |= POLLOUT;
     if (::poll(&probe, 1, 0) <= 0)
-        return AvahiWatchEvent(0);
+        return 0;
     int events = 0;
     if (probe.revents & POLLIN)
         events |= AVAHI_WATCH_IN;
@@ -59,7 +60,7 @@ AvahiWatchEvent eventsOf(int fd, AvahiWatchEvent wanted)
         events |= AVAHI_WATCH_ERR;
     if (probe.revents & POLLHUP)
         events |= AVAHI_WATCH_HUP;
-    return AvahiWatchEvent(events);
+    return events;
 }
 
 void dispatch(AvahiWatch* watch)
@@ -68,7 +69,7 @@ void dispatch(AvahiWatch* watch)
         return;
     const auto events =
         AvahiWatchEvent(eventsOf(watch->fd, watch->wanted) & (watch->wanted | AVAHI_WATCH_ERR | AVAHI_WATCH_HUP));
-    if (!events)
+    if (events == AvahiWatchEvent(0))
         return;
     watch->happened = events;
     ++watch->dispatching;
@@ -168,7 +169,5 @@ QtAvahiPoll::QtAvahiPoll()
     : api_{this, watchNew, watchUpdate, watchGetEvents, watchFree, timeoutNew, timeoutUpdate, timeoutFree}
 {
 }
-
-QtAvahiPoll::~QtAvahiPoll() = default;
 
 } // namespace plivok

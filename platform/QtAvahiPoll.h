@@ -11,7 +11,7 @@ namespace plivok {
 class QtAvahiPoll {
 public:
     QtAvahiPoll();
-    ~QtAvahiPoll();
+    ~QtAvahiPoll() = default;
     QtAvahiPoll(const QtAvahiPoll&) = delete;
     QtAvahiPoll& operator=(const QtAvahiPoll&) = delete;
 

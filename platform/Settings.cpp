@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"ustawienia"};
+constexpr Log log{"ustawienia"};
 
 std::string keyOf(QStringView key)
 {
@@ -35,7 +35,7 @@ std::optional<fs::path> putAside(const fs::path& file)
     const auto stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'").toStdString();
     const auto stem = file.filename().string() + ".broken-" + stamp;
     for (int attempt = 1; attempt <= 100; ++attempt) {
-        const auto aside = file.parent_path() / (attempt == 1 ? stem : stem + "-" + std::to_string(attempt));
+        auto aside = file.parent_path() / (attempt == 1 ? stem : stem + "-" + std::to_string(attempt));
         try {
             PrivateFile::publishNoReplace(file, aside);
             return aside;

@@ -8,7 +8,8 @@ namespace {
 
 std::string lastError()
 {
-    const char* error = ::dlerror();
+    // The loader keeps its last error for each thread apart, so no other thread's call overwrites it.
+    const char* error = ::dlerror(); // NOLINT(concurrency-mt-unsafe)
     return error ? std::string(error) : std::string("unknown");
 }
 
@@ -25,7 +26,7 @@ SharedLibrary::SharedLibrary(const char* soname) : soname_(soname), handle_(::dl
 
 void* SharedLibrary::address(const char* name) const
 {
-    ::dlerror();
+    ::dlerror(); // NOLINT(concurrency-mt-unsafe): the loader's error is kept per thread
     void* found = ::dlsym(handle_, name);
     if (!found)
         throw LibraryError(LibraryError::Kind::incomplete, soname_ + " has no " + name + ": " + lastError());

@@ -25,10 +25,12 @@ public:
         }
         order_ = kept;
         std::vector<std::pair<std::int64_t, Key>> numbered;
+        numbered.reserve(order_.size());
         for (const auto& [key, number] : order_)
             numbered.emplace_back(number, key);
         std::ranges::sort(numbered, [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<Key> result;
+        result.reserve(numbered.size());
         for (auto& [number, key] : numbered)
             result.push_back(std::move(key));
         return result;

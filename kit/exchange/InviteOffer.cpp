@@ -72,7 +72,8 @@ Task<void> InviteOffer::make(std::optional<DeviceCard> own)
         publish(std::nullopt, tx("Pęk kluczy jest teraz niedostępny."), own);
         co_return;
     }
-    const std::optional<InviteKey> key = *found;
+    // A copy, since it is read again after co_await.
+    const std::optional<InviteKey> key = *found; // NOLINT(performance-unnecessary-copy-initialization)
     if (key && key->isUsable(*own->server, *own->box, now)) {
         current_ = key;
         publish(own->withPost(key->post), std::nullopt, own);
@@ -140,7 +141,8 @@ Task<void> InviteOffer::keep(UrlText server, QString box, BoxKeys keys)
     const std::optional<std::optional<InviteKey>> found = co_await inUse();
     if (!found)
         co_return;
-    const std::optional<InviteKey> key = *found;
+    // A copy, since it is read again after co_await.
+    const std::optional<InviteKey> key = *found; // NOLINT(performance-unnecessary-copy-initialization)
     if (!key || !key->isValid(server, box, clock_.now()))
         co_return;
     try {

@@ -63,6 +63,7 @@ void Nearby::update()
     seen = NearbyCard::unique(seen);
     std::erase_if(seen, [&](const DeviceCard& card) { return card.pub == shown_->pub; });
     std::vector<Key32> keys;
+    keys.reserve(seen.size());
     for (const DeviceCard& card : seen)
         keys.push_back(card.pub);
     std::vector<DeviceCard> ordered;

@@ -83,6 +83,7 @@ void Neighbors::update()
         if (service.name != serviceName_)
             seen[service.name] = service.txt;
     std::vector<QString> names;
+    names.reserve(seen.size());
     for (const auto& [name, record] : seen)
         names.push_back(name);
     std::vector<TxtRecord> found;

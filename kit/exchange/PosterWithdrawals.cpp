@@ -29,6 +29,7 @@ Task<void> PosterWithdrawals::withdraw(std::vector<QString> posts)
         co_return;
     }
     std::vector<PendingPoster> records;
+    records.reserve(posts.size());
     for (const QString& post : posts)
         records.push_back({post, keys->box, host_.server()});
     // All of them before the first request: a quit midway must not leave the rest usable for good.

@@ -49,7 +49,7 @@ bool DeviceNaming::isNumberedForm(QStringView text, QStringView base)
 QString DeviceNaming::unique(const std::optional<QString>& preferred, const QString& fallback,
                              const std::optional<QString>& current, const std::set<QString>& taken)
 {
-    const QString base = preferred.value_or(fallback);
+    QString base = preferred.value_or(fallback);
     if (current && !taken.contains(*current) && (*current == base || isNumberedForm(*current, base)))
         return *current;
     if (!taken.contains(base))

@@ -24,7 +24,7 @@ QString KeyMove::isoText(WallTime now)
 
 std::optional<QString> FormerDefaults::formerDomain(const std::optional<QString>& bundleIdentifier)
 {
-    const QString former = QString::fromLatin1(formerDomainName);
+    QString former = QString::fromLatin1(formerDomainName);
     if (!bundleIdentifier || *bundleIdentifier == former)
         return std::nullopt;
     return former;

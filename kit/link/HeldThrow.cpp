@@ -13,7 +13,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"przytrzymanie"};
+constexpr Log log{"przytrzymanie"};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "kit/link/LinkStream.h"
 
 #include "base/Await.h"
+#include "base/SystemError.h"
 #include "kit/link/PlivError.h"
 #include "kit/link/WireError.h"
 
@@ -135,17 +136,17 @@ Task<std::unique_ptr<LinkStream>> LinkStream::dial(QString address, std::uint16_
 
     const int socket = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0)
-        throw PlivError::connectionFailed(QString::fromLocal8Bit(std::strerror(errno)));
+        throw PlivError::connectionFailed(systemErrorText(errno));
     auto stream = std::make_unique<LinkStream>(socket, std::move(parameters), Role::dialling);
     if (interface) {
         const QByteArray name = interface->toLocal8Bit();
         if (::setsockopt(socket, SOL_SOCKET, SO_BINDTODEVICE, name.constData(), socklen_t(name.size())) != 0)
             throw PlivError::connectionFailed(
-                QStringLiteral("interface %1: %2").arg(*interface, QString::fromLocal8Bit(std::strerror(errno))));
+                QStringLiteral("interface %1: %2").arg(*interface, systemErrorText(errno)));
     }
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&target), targetSize) != 0) {
         if (errno != EINPROGRESS)
-            throw PlivError::connectionFailed(QString::fromLocal8Bit(std::strerror(errno)));
+            throw PlivError::connectionFailed(systemErrorText(errno));
         LinkStream* raw = stream.get();
         Timer limit = clock.after(std::chrono::duration_cast<Duration>(TlsParameters::connectionTimeout),
                                   [raw, alive = raw->alive_] {
@@ -157,7 +158,7 @@ Task<std::unique_ptr<LinkStream>> LinkStream::dial(QString address, std::uint16_
         socklen_t size = sizeof error;
         ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
         if (error != 0)
-            throw PlivError::connectionFailed(QString::fromLocal8Bit(std::strerror(error)));
+            throw PlivError::connectionFailed(systemErrorText(error));
     }
     co_await stream->startAndWaitUntilReady(clock, timeout);
     co_return stream;
@@ -305,7 +306,8 @@ Task<void> LinkStream::sendAsync(QByteArray bytes)
     post(bytes);
     const std::uint64_t target = posted_;
     if (written_ < target && !failure_)
-        co_await suspend<void>([this, target](Completion<void> done) { drainWaiters_.emplace_back(target, done); });
+        co_await suspend<void>(
+            [this, target](Completion<void> done) { drainWaiters_.emplace_back(target, std::move(done)); });
     rethrowIfFailed();
 }
 
@@ -355,7 +357,7 @@ void LinkStream::flush()
             readNotifier_->setEnabled(true);
             return;
         }
-        QString detail = error == SSL_ERROR_SYSCALL ? QString::fromLocal8Bit(std::strerror(errno)) : libraryError();
+        QString detail = error == SSL_ERROR_SYSCALL ? systemErrorText(errno) : libraryError();
         fail(failure(PlivError::Case::connectionFailed, QStringLiteral("write: %1").arg(detail)));
         return;
     }
@@ -411,7 +413,7 @@ void LinkStream::failFromTls(int result, const char* doing)
         const int code = errno;
         detail = libraryError();
         if (detail.isEmpty())
-            detail = code == 0 ? QStringLiteral("connection closed") : QString::fromLocal8Bit(std::strerror(code));
+            detail = code == 0 ? QStringLiteral("connection closed") : systemErrorText(code);
     } else {
         detail = libraryError();
         if (detail.isEmpty())

@@ -3,6 +3,7 @@
 #include "base/Await.h"
 #include "base/CrossThread.h"
 #include "base/Log.h"
+#include "base/SystemError.h"
 #include "kit/link/ListenerCore.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/PlivError.h"
@@ -27,12 +28,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"nasluch"};
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
+constexpr Log log{"nasluch"};
 
 // A listening socket on `address`, or its errno.
 int listenOn(int family, const void* address, std::uint16_t port, bool dualStack, int& error)
@@ -129,7 +125,7 @@ Task<std::uint16_t> PlivListener::start(std::optional<QString> serviceName, std:
 {
     QObject* home = detail::homeOf(QThread::currentThread());
     ListenerCore* core = core_;
-    co_return co_await suspend<std::uint16_t>([=](Completion<std::uint16_t> done) {
+    co_return co_await suspend<std::uint16_t>([=](const Completion<std::uint16_t>& done) {
         CrossThread::post(core, [=] {
             std::exception_ptr error;
             try {
@@ -227,7 +223,7 @@ std::uint16_t ListenerCore::open(std::optional<QString> serviceName, std::option
         const in_addr four{htonl(INADDR_LOOPBACK)};
         const int first = listenOn(AF_INET, &four, 0, false, error);
         if (first < 0)
-            throw PlivError::connectionFailed(systemError(error));
+            throw PlivError::connectionFailed(systemErrorText(error));
         sockets.push_back(first);
         const int second = listenOn(AF_INET6, &in6addr_loopback, portOf(first), false, error);
         if (second >= 0)
@@ -239,7 +235,7 @@ std::uint16_t ListenerCore::open(std::optional<QString> serviceName, std::option
             socket = listenOn(AF_INET, &any, 0, false, error);
         }
         if (socket < 0)
-            throw PlivError::connectionFailed(systemError(error));
+            throw PlivError::connectionFailed(systemErrorText(error));
         sockets.push_back(socket);
     }
     const std::uint16_t port = portOf(sockets.front());
@@ -296,7 +292,7 @@ void ListenerCore::accept(int socket)
                 continue;
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 // Out of descriptors or memory for now: let sessions end before taking more.
-                log.warning("brak zasobów na nowe połączenie: %1", systemError(error));
+                log.warning("brak zasobów na nowe połączenie: %1", systemErrorText(error));
                 for (QSocketNotifier* acceptor : acceptors_)
                     acceptor->setEnabled(false);
                 resumeAccepting_ = clock_.after(std::chrono::milliseconds{250}, [this] {
@@ -308,7 +304,7 @@ void ListenerCore::accept(int socket)
             for (QSocketNotifier* acceptor : acceptors_)
                 acceptor->setEnabled(false);
             if (onFailure_)
-                onFailure_(systemError(error));
+                onFailure_(systemErrorText(error));
             return;
         }
         std::uint64_t id = 0;

@@ -23,9 +23,6 @@ struct TransferStats {
     /// From the release of the last held item to its acknowledgement.
     std::optional<double> heldSeconds;
 
-    /// Decimal megabytes per second over `seconds`; 0 when no time was measured.
-    [[nodiscard]] double megabytesPerSecond() const { return seconds > 0 ? double(bytes) / seconds / 1e6 : 0; }
-
     friend bool operator==(const TransferStats&, const TransferStats&) = default;
 };
 

@@ -14,7 +14,7 @@ namespace plivok::Uplink {
 
 namespace {
 
-const Log log{"nadawanie"};
+constexpr Log log{"nadawanie"};
 
 Task<std::optional<OutgoingItem>> given(std::optional<OutgoingItem> item)
 {

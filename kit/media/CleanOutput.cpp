@@ -16,7 +16,7 @@ namespace plivok {
 
 namespace {
 
-constexpr std::int64_t chunk = 4 * 1024 * 1024;
+constexpr std::int64_t chunk = std::int64_t{4} * 1024 * 1024;
 
 [[noreturn]] void fail(const char* what)
 {

@@ -40,7 +40,7 @@ std::vector<Entry> readIFD(ByteView bytes, std::int64_t offset, std::int64_t bas
     std::vector<Entry> entries;
     entries.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const auto e = p + 2 + 12 * i;
+        const auto e = p + 2 + std::int64_t{12} * i;
         const auto tag = Bytes::readU16(bytes, e, bigEndian);
         const auto type = Bytes::readU16(bytes, e + 2, bigEndian);
         const auto count = Bytes::readU32(bytes, e + 4, bigEndian);

@@ -1,5 +1,7 @@
 #include "kit/media/MediaHelper.h"
 
+#include "base/PrivateFile.h"
+#include "base/SystemError.h"
 #include "kit/media/JPEGConverterError.h"
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
@@ -9,10 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <stdio.h>
-
+#include <cstring>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -49,26 +48,31 @@ std::filesystem::path produced(const QJsonObject& line, const std::filesystem::p
     return inside;
 }
 
-/// Moves without ever replacing what is there.
+/// Moves without ever replacing what is there; false, with `from` untouched, when it cannot.
 bool moveNew(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    try {
+        PrivateFile::publishNoReplace(from, to);
+        return true;
+    } catch (const PrivateFileError&) {
+        return false;
+    }
 }
 
 std::filesystem::path moveInto(const std::filesystem::path& file, const std::filesystem::path& folder)
 {
     const auto target = folder / file.filename();
-    if (!moveNew(file, target))
-        throw Error(Error::Reason::fileSystem, QString::fromLocal8Bit(std::strerror(errno)));
+    try {
+        PrivateFile::publishNoReplace(file, target);
+    } catch (const PrivateFileError& error) {
+        throw Error(Error::Reason::fileSystem, systemErrorText(error.code()));
+    }
     return target;
 }
 
 QByteArray readAll(const std::filesystem::path& path)
 {
-    QFile file(pathText(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return PrivateFile::read(path).value_or(QByteArray{});
 }
 
 } // namespace

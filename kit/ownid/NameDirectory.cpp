@@ -20,25 +20,6 @@ namespace {
 
 using Case = NameDirectoryError::Case;
 
-std::optional<Json::Value> object(QByteArrayView body)
-{
-    try {
-        Json::Value value = Json::parse(body);
-        if (value.is_object())
-            return value;
-    } catch (const JsonError&) {
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> text(const Json::Value& object, const char* key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
 QString normalHandle(const QString& typed)
 {
     const auto handle = Handle::parse(typed);
@@ -107,8 +88,8 @@ Task<QByteArray> NameDirectory::send(HttpRequest request)
 
 NameDirectoryError NameDirectory::error(int status, QByteArrayView body)
 {
-    const auto reply = object(body);
-    const std::optional<QString> code = reply ? text(*reply, "error") : std::nullopt;
+    const auto reply = RelayRequest::object(body);
+    const std::optional<QString> code = reply ? RelayRequest::text(*reply, "error") : std::nullopt;
     switch (status) {
     case 409:
         if (code == u"taken")
@@ -116,8 +97,8 @@ NameDirectoryError NameDirectory::error(int status, QByteArrayView body)
         if (code == u"has_name")
             return NameDirectoryError(Case::hasName);
         if (code == u"stale") {
-            const auto card = text(*reply, "card");
-            const auto sig = text(*reply, "sig");
+            const auto card = RelayRequest::text(*reply, "card");
+            const auto sig = RelayRequest::text(*reply, "sig");
             if (card && sig) {
                 Json::Value form = Json::Value::object();
                 form["bytes"] = card->toStdString();
@@ -160,8 +141,8 @@ namespace {
 
 QByteArray proofFrom(QByteArrayView body)
 {
-    if (const auto reply = object(body))
-        if (const auto proof = text(*reply, "proof"))
+    if (const auto reply = RelayRequest::object(body))
+        if (const auto proof = RelayRequest::text(*reply, "proof"))
             if (auto bytes = Base64Url::decode(*proof, NameProof::size))
                 return *bytes;
     throw NameDirectoryError(Case::unavailable);
@@ -236,11 +217,11 @@ Task<void> NameDirectory::release(QString handle, PersonIdentity key, WallTime a
 std::optional<DeviceCard> NameDirectory::foundCard(QByteArrayView body, const QString& handle,
                                                    std::span<const QByteArray> trusting, WallTime now)
 {
-    const auto reply = object(body);
+    const auto reply = RelayRequest::object(body);
     if (!reply)
         return std::nullopt;
-    const auto cardText = text(*reply, "card"), sigText = text(*reply, "sig");
-    const auto proofText = text(*reply, "proof"), find = text(*reply, "find");
+    const auto cardText = RelayRequest::text(*reply, "card"), sigText = RelayRequest::text(*reply, "sig");
+    const auto proofText = RelayRequest::text(*reply, "proof"), find = RelayRequest::text(*reply, "find");
     if (!cardText || !sigText || !proofText || !find)
         return std::nullopt;
     const auto bytes = Base64Url::decode(*cardText);
@@ -272,7 +253,7 @@ std::optional<DeviceCard> NameDirectory::foundCard(QByteArrayView body, const QS
     wire["server"] = main->server->text().toStdString();
     wire["box"] = main->box->toStdString();
     wire["post"] = find->toStdString();
-    wire["who"] = Json::toValue(Who::full(*bytes, *sig, *proof));
+    wire["who"] = Json::toValue(Who::full(*bytes, *sig, proof));
     try {
         DeviceCard card = DeviceCard::fromJson(Json::dump(wire));
         if (!card.canReceive())
@@ -300,7 +281,7 @@ Task<bool> NameDirectory::namesAvailable()
 {
     try {
         const QByteArray body = co_await send(request("GET", u"/api/health", {}));
-        if (const auto reply = object(body)) {
+        if (const auto reply = RelayRequest::object(body)) {
             const auto names = reply->find("names");
             co_return names != reply->end() && names->is_boolean() && names->get<bool>();
         }

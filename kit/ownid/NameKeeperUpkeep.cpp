@@ -173,8 +173,8 @@ Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::Ow
             // The owner signed a newer card on another device: take it up and publish again.
             const auto verified = theirs->verified();
             const std::int64_t theirSeq = verified ? verified->seq : 0;
-            person_.withNaming(*theirs, true, [theirSeq](OwnPerson& record) { record.listed = theirSeq; });
-            person_.setListedCard(*theirs);
+            person_.withNaming(theirs, true, [theirSeq](OwnPerson& record) { record.listed = theirSeq; });
+            person_.setListedCard(theirs);
             continue;
         }
 

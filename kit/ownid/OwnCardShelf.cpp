@@ -11,7 +11,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"wizytowki"};
+constexpr Log log{"wizytowki"};
 
 QString keyOf(const QString& id)
 {

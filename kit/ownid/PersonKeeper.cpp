@@ -219,17 +219,17 @@ PersonKeeper::Change PersonKeeper::refresh(const PersonCard::Device& device, con
     return change;
 }
 
-const PersonKeeper::Entry& PersonKeeper::preferredEntry(const Entry& a, const Entry& b)
+bool PersonKeeper::prefersFirst(const Entry& a, const Entry& b)
 {
     if (!a.card || !a.own.card)
-        return b;
+        return false;
     if (!b.card || !b.own.card)
-        return a;
+        return true;
     if (a.card->seq != b.card->seq)
-        return a.card->seq > b.card->seq ? a : b;
+        return a.card->seq > b.card->seq;
     if (a.card->at != b.card->at)
-        return a.card->at > b.card->at ? a : b;
-    return a.own.card->bytes < b.own.card->bytes ? a : b;
+        return a.card->at > b.card->at;
+    return a.own.card->bytes < b.own.card->bytes;
 }
 
 PersonKeeper::Change PersonKeeper::reconcile(std::optional<Entry> shared, std::optional<Entry> local,
@@ -257,7 +257,7 @@ PersonKeeper::Change PersonKeeper::reconcile(std::optional<Entry> shared, std::o
     }
     if (shared->key() == local->key()) {
         Entry base = shared->copy();
-        const Entry& preferred = preferredEntry(*shared, *local);
+        const Entry& preferred = prefersFirst(*shared, *local) ? *shared : *local;
         base.own.card = preferred.own.card;
         base.card = preferred.card;
         return refreshOwnCard(base, &*shared, &*local, device, name, rename, now, true);

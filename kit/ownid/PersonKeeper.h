@@ -165,7 +165,9 @@ private:
     [[nodiscard]] Stored storedEntriesForRefresh();
     Change reconcile(std::optional<Entry> shared, std::optional<Entry> local, const PersonCard::Device& device,
                      const QString& name, bool rename);
-    [[nodiscard]] static const Entry& preferredEntry(const Entry& a, const Entry& b);
+    /// Whether `a` holds the better own card of the two: one that is there, then the higher sequence,
+    /// then the later time, then the lower bytes.
+    [[nodiscard]] static bool prefersFirst(const Entry& a, const Entry& b);
     Change refreshOwnCard(const Entry& base, const Entry* shared, const Entry* local, const PersonCard::Device& device,
                           const QString& name, bool rename, std::int64_t now, bool publish);
     void recordMove(const PersonIdentity& from, const Key32& to, std::int64_t now);

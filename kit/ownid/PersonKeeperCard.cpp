@@ -145,7 +145,7 @@ PersonKeeper::Change PersonKeeper::adoptCard(const SignedPersonCard& card)
     const auto verified = card.verified();
     if (!verified || verified->person != identity_->publicKey() || verified->born != identity_->born())
         return Change::none;
-    const Entry& reference = shared && local ? preferredEntry(*shared, *local) : *base;
+    const Entry& reference = !(shared && local) ? *base : prefersFirst(*shared, *local) ? *shared : *local;
     const bool newer = reference.card ? reference.card->seq < verified->seq : verified->seq > 0;
     if (!newer)
         return Change::none;

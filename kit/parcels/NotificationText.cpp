@@ -159,7 +159,7 @@ std::optional<QString> NotificationText::preview(const QString& text)
     }
     if (!piece.isEmpty())
         pieces.push_back(piece);
-    const QString joined = pieces.join(u' ');
+    QString joined = pieces.join(u' ');
     if (joined.isEmpty())
         return std::nullopt;
     if (Text::graphemeCount(joined) <= previewLimit)

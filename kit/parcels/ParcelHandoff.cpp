@@ -69,7 +69,7 @@ std::optional<fs::path> itemPath(const fs::path& items, const QString& name)
 {
     if (name.isEmpty() || name.contains(u'/') || name.contains(QChar(0)) || name == u"." || name == u"..")
         return std::nullopt;
-    const fs::path target = items / name.toStdString();
+    fs::path target = items / name.toStdString();
     if (target.filename() != fs::path(name.toStdString())
         || target.parent_path().lexically_normal() != items.lexically_normal())
         return std::nullopt;
@@ -232,6 +232,7 @@ std::vector<ParcelHandoff::Entry> ParcelHandoff::entries(WallTime now) const
     std::ranges::sort(found,
                       [](const Found& a, const Found& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
     std::vector<Entry> out;
+    out.reserve(found.size());
     for (Found& item : found)
         out.push_back(std::move(item.entry));
     return out;

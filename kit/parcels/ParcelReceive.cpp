@@ -16,8 +16,6 @@
 #include "kit/relay/RelayCrypto.h"
 #include "kit/relay/RelayError.h"
 
-#include <QFile>
-
 namespace plivok {
 
 namespace fs = std::filesystem;
@@ -46,19 +44,30 @@ std::int64_t sizeOrZero(const ShareStatus::Object& object)
 /// thrown and the delivery is tried again.
 QByteArray readWhole(const fs::path& file)
 {
-    QFile in{QString::fromStdString(file.string())};
-    if (!in.open(QIODevice::ReadOnly))
+    auto bytes = PrivateFile::read(file);
+    if (!bytes)
         throw fs::filesystem_error("read", file, std::make_error_code(std::errc::io_error));
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw fs::filesystem_error("read", file, std::make_error_code(std::errc::io_error));
-    return bytes;
+    return *std::move(bytes);
 }
 
 void removeQuietly(const fs::path& path)
 {
     std::error_code ignored;
     fs::remove_all(path, ignored);
+}
+
+/// A share the relay no longer knows counts as received; one it reports gone is dropped without a
+/// receipt. Any other refusal ends nothing.
+std::optional<ReceiveOutcome> outcomeOfMissingShare(const RelayAPIError& refusal)
+{
+    switch (refusal.which()) {
+    case RelayAPIError::Case::notFound:
+        return ReceiveOutcome::received;
+    case RelayAPIError::Case::gone:
+        return ReceiveOutcome::discarded;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -162,10 +171,8 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::fetchObject(QString share, s
     try {
         co_await client_->downloadObject(share, index, size, to, std::move(progress));
     } catch (const RelayAPIError& refusal) {
-        if (refusal.which() == RelayAPIError::Case::notFound)
-            co_return ReceiveOutcome::received;
-        if (refusal.which() == RelayAPIError::Case::gone)
-            co_return ReceiveOutcome::discarded;
+        if (const auto outcome = outcomeOfMissingShare(refusal))
+            co_return *outcome;
         throw;
     }
     co_return std::nullopt;
@@ -291,10 +298,8 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receive(Delivery delivery, U
         try {
             attempt.status = co_await client_->shareStatus(delivery.share);
         } catch (const RelayAPIError& refusal) {
-            if (refusal.which() == RelayAPIError::Case::notFound)
-                co_return ReceiveOutcome::received;
-            if (refusal.which() == RelayAPIError::Case::gone)
-                co_return ReceiveOutcome::discarded;
+            if (const auto outcome = outcomeOfMissingShare(refusal))
+                co_return *outcome;
             throw;
         }
         const auto& objects = attempt.status.objects;

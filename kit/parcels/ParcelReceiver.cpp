@@ -79,7 +79,7 @@ ParcelReceiver::ParcelReceiver(BoxKeys keys, DeviceIdentity identity, std::files
       links_(links),
       scope_([](std::exception_ptr error) {
           try {
-              std::rethrow_exception(error);
+              std::rethrow_exception(std::move(error));
           } catch (const std::exception& failure) {
               log.error("zadanie odbiornika: %1", QString::fromUtf8(failure.what()));
           } catch (...) {
@@ -110,6 +110,7 @@ void ParcelReceiver::stop()
     started_ = false;
     std::exchange(loop_, {}).cancel();
     std::vector<TaskRef> runs;
+    runs.reserve(running_.size());
     for (const auto& [id, run] : running_)
         runs.push_back(run);
     for (const TaskRef& run : runs)
@@ -142,22 +143,19 @@ Task<void> ParcelReceiver::listLoop()
         const Uptime began = clock_.uptime();
         listingSince_ = began;
         std::vector<Delivery> listed;
-        std::exception_ptr failure;
+        bool failed = false;
+        bool gone = false;
         try {
             listed = co_await client_->listDeliveries(cursor_, keys_.box, keys_.readKey);
+        } catch (const RelayAPIError& error) {
+            failed = true;
+            gone = error.which() == RelayAPIError::Case::notFound;
         } catch (...) {
-            failure = std::current_exception();
+            failed = true;
         }
         if (listingSince_ == began)
             listingSince_.reset();
-        if (failure) {
-            bool gone = false;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const RelayAPIError& error) {
-                gone = error.which() == RelayAPIError::Case::notFound;
-            } catch (...) {
-            }
+        if (failed) {
             if (gone) {
                 log.notice("skrzynka zniknęła z przekaźnika");
                 loop_ = {}; // this loop ends by itself, after its report
@@ -300,7 +298,7 @@ void ParcelReceiver::clearStuck(const QString& id)
 Task<void> ParcelReceiver::pause(Duration duration)
 {
     const std::uint64_t id = ++nextSleeper_;
-    co_await suspend<void>([this, id, duration](Completion<void> done) {
+    co_await suspend<void>([this, id, duration](const Completion<void>& done) {
         sleepers_[id] = done;
         struct Sleeper {
             ParcelReceiver* receiver;
@@ -344,7 +342,7 @@ Task<void> ParcelReceiver::acquireSlot()
             ++downloading_;
             co_return;
         }
-        co_await suspend<void>([this](Completion<void> done) { slotWaiters_.push_back(done); });
+        co_await suspend<void>([this](Completion<void> done) { slotWaiters_.push_back(std::move(done)); });
     }
 }
 
@@ -364,7 +362,8 @@ void ParcelReceiver::releaseSlot()
 Task<void> ParcelReceiver::acquireShare(QString share)
 {
     while (busyShares_.contains(share))
-        co_await suspend<void>([this, share](Completion<void> done) { shareWaiters_[share].push_back(done); });
+        co_await suspend<void>(
+            [this, share](Completion<void> done) { shareWaiters_[share].push_back(std::move(done)); });
     busyShares_.insert(share);
 }
 

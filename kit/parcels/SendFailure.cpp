@@ -85,7 +85,7 @@ int SendFailure::code(const HttpError& error)
 bool SendFailure::isTransient(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const HttpError& failure) {
         return offlineCodes().contains(code(failure));
     } catch (const RelayAPIError& refusal) {
@@ -98,7 +98,7 @@ bool SendFailure::isTransient(std::exception_ptr error)
 std::optional<QString> SendFailure::message(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const HttpError& failure) {
         if (offlineCodes().contains(code(failure)))
             return offlineText();
@@ -126,7 +126,7 @@ std::optional<QString> SendFailure::message(std::exception_ptr error)
 QString SendFailure::logReason(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const HttpError& failure) {
         return QStringLiteral("sieć ") + QString::number(code(failure));
     } catch (const RelayAPIError& refusal) {

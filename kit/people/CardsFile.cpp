@@ -1,18 +1,14 @@
 #include "kit/people/CardsFile.h"
 
 #include "base/Json.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "base/PrivateFile.h"
 
 namespace plivok {
 
 std::vector<DeviceCard> CardsFile::load(const std::filesystem::path& file)
 {
-    QFile input{QString::fromStdString(file.string())};
-    if (!input.open(QIODevice::ReadOnly))
-        return {};
-    return decode(input.readAll());
+    const auto bytes = PrivateFile::read(file);
+    return bytes ? decode(*bytes) : std::vector<DeviceCard>{};
 }
 
 std::vector<DeviceCard> CardsFile::decode(QByteArrayView bytes)
@@ -36,11 +32,12 @@ std::vector<DeviceCard> CardsFile::decode(QByteArrayView bytes)
 
 void CardsFile::save(std::span<const DeviceCard> cards, const std::filesystem::path& file)
 {
-    std::filesystem::create_directories(file.parent_path());
     const QByteArray bytes = Json::encode(std::vector<DeviceCard>(cards.begin(), cards.end()));
-    QSaveFile output{QString::fromStdString(file.string())};
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
+    try {
+        PrivateFile::write(bytes, file);
+    } catch (const PrivateFileError&) {
         throw CardsFileError{CardsFileError::Case::write};
+    }
 }
 
 } // namespace plivok

@@ -18,8 +18,8 @@ public:
     [[nodiscard]] static std::vector<DeviceCard> load(const std::filesystem::path& file);
     /// The cards that read, in file order; empty when the bytes are no JSON array.
     [[nodiscard]] static std::vector<DeviceCard> decode(QByteArrayView bytes);
-    /// Replaces the file in one step, making its folder when missing. Throws std::filesystem's
-    /// error, JsonError, or CardsFileError when the file cannot be written.
+    /// Replaces the file in one step, making its folder when missing. Throws JsonError, or
+    /// CardsFileError when the file cannot be written.
     static void save(std::span<const DeviceCard> cards, const std::filesystem::path& file);
 };
 

@@ -98,6 +98,7 @@ void People::trimAsking(std::int64_t keeping)
         return;
     stableSort(asking, [](const Person* a, const Person* b) { return a->since < b->since; });
     std::vector<Key32> going;
+    going.reserve(asking.size() - kept);
     for (std::size_t i = 0; i < asking.size() - kept; ++i)
         going.push_back(asking[i]->card.pub);
     std::erase_if(list, [&](const Person& entry) {

@@ -41,7 +41,7 @@ People::Match People::match(const DeviceCard& card, const std::optional<ProvenPe
 People::FoundOutcome People::found(const DeviceCard& card, const std::optional<Key32>& myPerson, WallTime now,
                                    Keys keys)
 {
-    const FoundOutcome stranger{FoundOutcome::Case::stranger, std::nullopt, card};
+    FoundOutcome stranger{FoundOutcome::Case::stranger, std::nullopt, card};
     const std::optional<ProvenPerson> proven = card.provenPerson(keys, now);
     if (!proven || bornAfter(proven->born, now, birthTolerance))
         return stranger;

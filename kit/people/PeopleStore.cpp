@@ -14,9 +14,9 @@ namespace plivok {
 
 namespace {
 
-const QString revokedKey = QStringLiteral("people.revoked");
-const QString overflowKey = QStringLiteral("people.overflow");
-const QString blockedKey = QStringLiteral("odrzuceni");
+constexpr QLatin1StringView revokedKey{"people.revoked"};
+constexpr QLatin1StringView overflowKey{"people.overflow"};
+constexpr QLatin1StringView blockedKey{"odrzuceni"};
 
 /// A stored map, or the empty one when it is absent or does not read.
 template <class T>

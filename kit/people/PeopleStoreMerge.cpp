@@ -9,7 +9,7 @@ namespace plivok {
 
 namespace {
 
-const QString itemPrefix = QStringLiteral("osoba.");
+constexpr QStringView itemPrefix{u"osoba."};
 
 /// The person key an item key names: "osoba." and exactly 32 bytes in strict base64url. The own
 /// person's items ("osoba.used" and the like) never pass.

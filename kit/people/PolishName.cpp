@@ -41,7 +41,7 @@ QString PolishName::genitive(QStringView name)
     if (!isDeclinable(trimmed))
         return QStringLiteral("osoby ") + trimmed;
     const QStringList characters = Text::graphemes(trimmed);
-    const QString base = stem(characters);
+    QString base = stem(characters);
     const QString lower = Text::lowercased(trimmed);
     for (const char16_t* soft : {u"dzia", u"cia", u"sia", u"zia", u"nia"})
         if (lower.endsWith(QStringView(soft)))

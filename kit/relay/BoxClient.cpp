@@ -171,13 +171,13 @@ Task<UnixTime> BoxClient::linkPoster(QByteArray method, Json::Value body, QStrin
     co_return RelayRequest::decode<LinkTerm>(reply).expiresAt;
 }
 
-Task<UnixTime> BoxClient::createLinkPoster(QString post, LinkTTL ttl, QString box, QString readKey)
+Task<UnixTime> BoxClient::createLinkPoster(const QString& post, LinkTTL ttl, QString box, QString readKey)
 {
     return linkPoster("POST", {{"post", post.toStdString()}, {"kind", "link"}, {"ttl", Lifetimes::seconds(ttl)}},
                       std::move(box), std::move(readKey));
 }
 
-Task<UnixTime> BoxClient::renewLinkPoster(QString post, LinkTTL ttl, QString box, QString readKey)
+Task<UnixTime> BoxClient::renewLinkPoster(const QString& post, LinkTTL ttl, QString box, QString readKey)
 {
     return linkPoster("PATCH", {{"post", post.toStdString()}, {"ttl", Lifetimes::seconds(ttl)}}, std::move(box),
                       std::move(readKey));

@@ -67,8 +67,8 @@ public:
     [[nodiscard]] Task<QString> registerDevice(DeviceKind kind, QString token);
     [[nodiscard]] Task<void> setPushHandle(std::optional<QString> handle, QString box, QString readKey);
     [[nodiscard]] Task<QString> registerPushHandle(QString token, PushEnvironment environment, PushKind kind);
-    [[nodiscard]] Task<UnixTime> createLinkPoster(QString post, LinkTTL ttl, QString box, QString readKey);
-    [[nodiscard]] Task<UnixTime> renewLinkPoster(QString post, LinkTTL ttl, QString box, QString readKey);
+    [[nodiscard]] Task<UnixTime> createLinkPoster(const QString& post, LinkTTL ttl, QString box, QString readKey);
+    [[nodiscard]] Task<UnixTime> renewLinkPoster(const QString& post, LinkTTL ttl, QString box, QString readKey);
     [[nodiscard]] Task<void> addPoster(QString post, QString kind, QString box, QString readKey) override;
     [[nodiscard]] Task<void> removePoster(QString post, QString box, QString readKey) override;
     /// Whether a mailbox with these credentials exists: removes a poster that cannot be there.

@@ -102,7 +102,8 @@ Task<void> DirectUploader::work(QString share, std::shared_ptr<Run> run)
                 report(share, 1.0);
             co_return;
         }
-        const UploadItem item = *next;
+        // A copy: the queue may change while the item uploads.
+        const UploadItem item = *next; // NOLINT(performance-unnecessary-copy-initialization)
         std::int64_t offset = 0;
         int attempts = 0;
         for (bool finished = false; !finished;) {

@@ -27,10 +27,9 @@ constexpr std::size_t claimsShown = 32;
 
 QString textOf(const Json::Value& item, const char* key)
 {
-    const auto found = item.find(key);
-    if (found == item.end() || !found->is_string())
-        throw RelayAPIError(Case::invalidResponse);
-    return QString::fromStdString(found->get<std::string>());
+    if (auto text = RelayRequest::text(item, key))
+        return *std::move(text);
+    throw RelayAPIError(Case::invalidResponse);
 }
 
 /// The claims reply, read to the letter: a salt that is there must be text, and every key must read.

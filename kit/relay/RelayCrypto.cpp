@@ -163,7 +163,7 @@ std::array<std::uint8_t, 12> RelayCrypto::segmentNonce(std::uint64_t index, bool
 {
     std::array<std::uint8_t, 12> nonce{};
     for (int i = 0; i < 8; ++i)
-        nonce[std::size_t(3 + i)] = std::uint8_t(index >> (56 - 8 * i));
+        nonce[3 + std::size_t(i)] = std::uint8_t(index >> (56 - 8 * i));
     nonce[11] = last ? 1 : 0;
     return nonce;
 }

@@ -53,15 +53,18 @@ std::optional<Json::Value> RelayRequest::object(QByteArrayView body)
     return std::nullopt;
 }
 
+std::optional<QString> RelayRequest::text(const Json::Value& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
 std::optional<QString> RelayRequest::errorCode(QByteArrayView body)
 {
     const auto parsed = object(body);
-    if (!parsed)
-        return std::nullopt;
-    const auto found = parsed->find("error");
-    if (found == parsed->end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
+    return parsed ? text(*parsed, "error") : std::nullopt;
 }
 
 Task<HttpResponse> RelayRequest::exchange(HttpClient& http, HttpRequest request, Refusal refused)

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] static std::optional<QString> errorCode(QByteArrayView body);
     /// The body as a JSON object, when it parses as one.
     [[nodiscard]] static std::optional<Json::Value> object(QByteArrayView body);
+    /// The string member `key` of a JSON object; none when it is missing or not a string.
+    [[nodiscard]] static std::optional<QString> text(const Json::Value& object, const char* key);
 
     [[nodiscard]] static QByteArray decimal(std::int64_t number) { return QByteArray::number(qlonglong(number)); }
     [[nodiscard]] static std::pair<QByteArray, QByteArray> header(const char* name, const QString& value)

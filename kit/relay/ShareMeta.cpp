@@ -27,7 +27,7 @@ ShareMeta ShareMeta::make(std::vector<Item> items, std::optional<std::int64_t> s
 std::optional<QString> ShareMeta::cleanSigned(QStringView text)
 {
     const QString clean = Text::removingControlCharacters(text);
-    const QString cut = Text::trimmed(Text::cutToGraphemes(Text::trimmed(clean), maxSignedLength));
+    QString cut = Text::trimmed(Text::cutToGraphemes(Text::trimmed(clean), maxSignedLength));
     if (cut.isEmpty())
         return std::nullopt;
     return cut;

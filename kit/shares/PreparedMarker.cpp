@@ -11,7 +11,7 @@ void PreparedMarker::write(const std::vector<Entry>& entries, const std::filesys
     PrivateFile::write(Json::encode(entries), path(folder));
 }
 
-std::vector<UploadItem> PreparedMarker::items(std::vector<Entry> entries, const std::filesystem::path& folder)
+std::vector<UploadItem> PreparedMarker::items(const std::vector<Entry>& entries, const std::filesystem::path& folder)
 {
     std::vector<UploadItem> items;
     items.reserve(entries.size());
@@ -33,6 +33,7 @@ std::optional<std::vector<UploadItem>> PreparedMarker::read(const std::filesyste
     }
     // By number; entries with one number keep the order they were written in.
     std::vector<std::pair<Entry, std::size_t>> ordered;
+    ordered.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         ordered.emplace_back(std::move(entries[i]), i);
     std::ranges::sort(ordered, [](const auto& a, const auto& b) {
@@ -41,7 +42,7 @@ std::optional<std::vector<UploadItem>> PreparedMarker::read(const std::filesyste
     entries.clear();
     for (auto& [entry, place] : ordered)
         entries.push_back(std::move(entry));
-    return items(std::move(entries), folder);
+    return items(entries, folder);
 }
 
 } // namespace plivok

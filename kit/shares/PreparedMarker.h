@@ -40,7 +40,8 @@ public:
     /// The objects by number, their files in `folder`; nothing when there is no marker or it does not read.
     [[nodiscard]] static std::optional<std::vector<UploadItem>> read(const std::filesystem::path& folder);
     /// The objects the entries name, in their order, their files in `folder`.
-    [[nodiscard]] static std::vector<UploadItem> items(std::vector<Entry> entries, const std::filesystem::path& folder);
+    [[nodiscard]] static std::vector<UploadItem> items(const std::vector<Entry>& entries,
+                                                       const std::filesystem::path& folder);
 };
 
 } // namespace plivok

@@ -29,10 +29,10 @@ Task<QString> textIn(HttpClient& http, HttpRequest request, const char* key)
 {
     const HttpResponse response = co_await RelayRequest::exchange(http, std::move(request), &refusal);
     const auto body = RelayRequest::object(response.body);
-    const auto found = body ? body->find(key) : Json::Value::const_iterator{};
-    if (!body || found == body->end() || !found->is_string())
+    auto text = body ? RelayRequest::text(*body, key) : std::nullopt;
+    if (!text)
         throw RelayAPIError(Case::invalidResponse);
-    co_return QString::fromStdString(found->get<std::string>());
+    co_return *std::move(text);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ ShareMedia ShareMedia::of(MediaHelper& helper)
             return helper.sanitize(std::move(source), std::move(folder));
         },
         [&helper](SanitizedFile file) { return helper.poster(std::move(file)); },
-        [&helper](SanitizedFile file, std::int64_t size, std::filesystem::path folder) {
+        [&helper](const SanitizedFile& file, std::int64_t size, std::filesystem::path folder) {
             return helper.pack(file.url, file.type, file.kind, size, std::move(folder));
         },
     };

@@ -225,6 +225,7 @@ Task<void> ShareSender::build(std::vector<ShareSource> sources, QString id, Shar
         }
 
         std::vector<std::int64_t> sizes;
+        sizes.reserve(work.size());
         for (const Work& file : work)
             sizes.push_back(file.objectSize);
         if (RelayCrypto::sealedSize(sizes, metaAllowance) > maxSealedBytes)

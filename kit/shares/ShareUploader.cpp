@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 constexpr Log log{"wysylanie"};
 constexpr std::chrono::milliseconds progressGap{250};
 
-const QString finalCodes[] = {
-    QStringLiteral("unauthorized"), QStringLiteral("not_found"), QStringLiteral("gone"),
-    QStringLiteral("too_large"),    QStringLiteral("quota"),     QStringLiteral("bad_request"),
-    QStringLiteral("restart"),
+constexpr QLatin1StringView finalCodes[] = {
+    QLatin1StringView{"unauthorized"}, QLatin1StringView{"not_found"}, QLatin1StringView{"gone"},
+    QLatin1StringView{"too_large"},    QLatin1StringView{"quota"},     QLatin1StringView{"bad_request"},
+    QLatin1StringView{"restart"},
 };
 
 /// A count from a JSON number; a fraction is cut off, and a count past 64 bits reads as impossible.
@@ -147,7 +147,7 @@ QString ShareUploader::storedPath(const fs::path& file) const
 
 fs::path ShareUploader::resolve(const QString& stored) const
 {
-    const fs::path path = stored.toStdString();
+    fs::path path = stored.toStdString();
     if (path.is_absolute())
         return path;
     return container_ ? *container_ / path : fs::path("/") / path;

@@ -6,7 +6,7 @@ namespace plivok {
 
 namespace {
 
-const QString key = QStringLiteral("relay.account");
+constexpr QLatin1StringView key{"relay.account"};
 
 } // namespace
 

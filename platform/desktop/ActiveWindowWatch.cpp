@@ -14,7 +14,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"sesje"};
+constexpr Log log{"sesje"};
 
 } // namespace
 

@@ -9,8 +9,8 @@
 
 namespace plivok {
 
-Autostart::Autostart(std::filesystem::path configHome)
-    : file_(std::move(configHome) / "autostart" / "pl.vesmarick.Plivok.desktop")
+Autostart::Autostart(const std::filesystem::path& configHome)
+    : file_(configHome / "autostart" / "pl.vesmarick.Plivok.desktop")
 {
 }
 

@@ -8,7 +8,7 @@ namespace plivok {
 class Autostart {
 public:
     /// `configHome` is the XDG config folder (`$XDG_CONFIG_HOME`, by default ~/.config).
-    explicit Autostart(std::filesystem::path configHome);
+    explicit Autostart(const std::filesystem::path& configHome);
 
     /// Our entry exists and no desktop switch in it turns it off.
     [[nodiscard]] bool enabled() const;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"instalacja"};
+constexpr Log log{"instalacja"};
 
 constexpr std::string_view leftoverStem = ".Plivok-nowy-";
 

@@ -11,8 +11,8 @@ namespace plivok {
 
 namespace {
 
-const QString uriList = QStringLiteral("text/uri-list");
-const QString png = QStringLiteral("image/png");
+constexpr QLatin1StringView uriList{"text/uri-list"};
+constexpr QLatin1StringView png{"image/png"};
 
 /// Clipboard data whose picture is drawn only when a program asks for it, and then only once.
 class LazyImageData final : public QMimeData {

@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopError.h"
 
 #include <cstring>
+#include <system_error>
 
 namespace plivok {
 
@@ -12,7 +13,7 @@ std::string describe(DesktopError::Case reason, const std::filesystem::path& pat
     std::string text = words[int(reason)];
     text += ": " + path.string();
     if (code)
-        text += std::string(": ") + std::strerror(code);
+        text += std::string(": ") + std::generic_category().message(code);
     return text;
 }
 

@@ -19,7 +19,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"wysyłanie"};
+constexpr Log log{"wysyłanie"};
 
 } // namespace
 

@@ -75,9 +75,8 @@ bool FloatingPanel::compositing()
         return false;
     auto* connection = x11->connection();
     int screen = 0;
-    if (const char* display = ::getenv("DISPLAY"))
-        if (const char* dot = std::strrchr(display, '.'))
-            screen = std::atoi(dot + 1);
+    if (const QByteArray display = qgetenv("DISPLAY"); display.lastIndexOf('.') >= 0)
+        screen = display.sliced(display.lastIndexOf('.') + 1).toInt();
     const auto name = "_NET_WM_CM_S" + std::to_string(screen);
     auto* atomReply =
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()), nullptr);

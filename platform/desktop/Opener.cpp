@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Log log{"otwieranie"};
+constexpr Log log{"otwieranie"};
 
 // Types whose default handler may execute them rather than show them.
 constexpr const char* runnableTypes[] = {
@@ -122,8 +122,9 @@ Task<bool> Opener::reveal(fs::path file)
         call << QStringList{url} << QString();
         const bool shown = co_await suspend<bool>([&bus, &call](Completion<bool> done) {
             auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, 5000));
-            QObject::connect(watcher.get(), &QDBusPendingCallWatcher::finished,
-                             [done](QDBusPendingCallWatcher* finished) { done.succeed(!finished->isError()); });
+            QObject::connect(
+                watcher.get(), &QDBusPendingCallWatcher::finished,
+                [done = std::move(done)](QDBusPendingCallWatcher* finished) { done.succeed(!finished->isError()); });
             return watcher;
         });
         if (shown)

@@ -26,7 +26,7 @@ fs::path resolved(const fs::path& path)
 
 } // namespace
 
-RunningCopies::RunningCopies(Clock& clock, fs::path program, QStringList identifiers)
+RunningCopies::RunningCopies(Clock& clock, const fs::path& program, QStringList identifiers)
     : clock_(clock), program_(resolved(program)), identifiers_(std::move(identifiers))
 {
 }
@@ -95,7 +95,7 @@ Task<bool> RunningCopies::waitForExit(Clock& clock, pid_t pid, Duration limit)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    co_return co_await suspend<bool>([&clock, fd, limit](Completion<bool> done) {
+    co_return co_await suspend<bool>([&clock, fd, limit](const Completion<bool>& done) {
         struct Watch {
             std::unique_ptr<QSocketNotifier> notifier;
             Timer timer;

@@ -16,7 +16,7 @@ namespace plivok {
 /// and those that run the program of any bundle with one of the given identifiers.
 class RunningCopies {
 public:
-    RunningCopies(Clock& clock, std::filesystem::path program, QStringList identifiers);
+    RunningCopies(Clock& clock, const std::filesystem::path& program, QStringList identifiers);
 
     [[nodiscard]] std::vector<pid_t> list() const;
 

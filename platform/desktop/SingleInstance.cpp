@@ -1,6 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include "base/Log.h"
+#include "base/SystemError.h"
 #include "platform/Folders.h"
 
 #include <QLocalServer>
@@ -18,7 +19,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"instancja"};
+constexpr Log log{"instancja"};
 
 // A hand-over is the links, each ended by a zero byte (which no argument can hold), after the total
 // length in four big-endian bytes. The answer is one byte.
@@ -61,8 +62,8 @@ SingleInstance::~SingleInstance()
 
 std::filesystem::path SingleInstance::runtimeFolder(const std::filesystem::path& fallback)
 {
-    if (const char* runtime = ::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
-        return std::filesystem::path(runtime) / "Plivok";
+    if (const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"); runtime.startsWith('/'))
+        return std::filesystem::path(runtime.toStdString()) / "Plivok";
     return fallback;
 }
 
@@ -78,7 +79,7 @@ bool SingleInstance::claim()
     const auto lockPath = folder_ / "plivok.lock";
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        log.error("blokady nie da się otworzyć: %1", QString::fromLocal8Bit(std::strerror(errno)));
+        log.error("blokady nie da się otworzyć: %1", systemErrorText(errno));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

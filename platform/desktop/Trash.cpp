@@ -61,10 +61,10 @@ Slot reserve(const fs::path& trash, const fs::path& item, const QByteArray& reco
         QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count())
             .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
             .toUtf8();
-    const QByteArray record =
-        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recordedPath, "/") + "\nDeletionDate=" + date + "\n";
+    QByteArray record = "[Trash Info]\nPath=";
+    record.append(QUrl::toPercentEncoding(recordedPath, "/")).append("\nDeletionDate=").append(date).append('\n');
     for (int n = 1; n < 10000; ++n) {
-        const auto name = n == 1 ? item.filename().string() : stem + " " + std::to_string(n) + extension;
+        const auto name = n == 1 ? item.filename().string() : (stem + ' ').append(std::to_string(n)).append(extension);
         const auto info = trash / "info" / (name + ".trashinfo");
         const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -89,7 +89,7 @@ Slot reserve(const fs::path& trash, const fs::path& item, const QByteArray& reco
 
 } // namespace
 
-Trash::Trash(fs::path dataHome) : home_(std::move(dataHome) / "Trash") {}
+Trash::Trash(const fs::path& dataHome) : home_(dataHome / "Trash") {}
 
 fs::path Trash::put(const fs::path& item, WallTime when) const
 {

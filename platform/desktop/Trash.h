@@ -10,7 +10,7 @@ namespace plivok {
 class Trash {
 public:
     /// `dataHome` is the XDG data folder (`$XDG_DATA_HOME`, by default ~/.local/share).
-    explicit Trash(std::filesystem::path dataHome);
+    explicit Trash(const std::filesystem::path& dataHome);
 
     /// Moves `item` into the Trash with a record of where it was and when, and gives where it lies now.
     /// The home Trash takes it from any file system; the Trash at the top of its own file system is used

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 using namespace plivok;
 
@@ -30,20 +31,11 @@ TEST(Checked, SumsAndProductsRefuseToWrap)
 {
     EXPECT_EQ(checkedAdd(i64max - 1, std::int64_t{1}), i64max);
     EXPECT_EQ(checkedMul(std::int64_t{-3}, std::int64_t{4}), -12);
-    EXPECT_EQ(checkedSub(i64min + 1, std::int64_t{1}), i64min);
 
     using Case = ArithmeticError::Case;
     EXPECT_EQ(failure([] { (void)checkedAdd(i64max, std::int64_t{1}); }), Case::overflow);
-    EXPECT_EQ(failure([] { (void)checkedSub(i64min, std::int64_t{1}); }), Case::overflow);
     EXPECT_EQ(failure([] { (void)checkedMul(i64min, std::int64_t{-1}); }), Case::overflow);
     EXPECT_EQ(failure([] { (void)checkedAdd(u64max, std::uint64_t{1}); }), Case::overflow);
-    EXPECT_EQ(failure([] { (void)checkedSub(std::uint64_t{0}, std::uint64_t{1}); }), Case::overflow);
-}
-
-TEST(Checked, CountersSaturate)
-{
-    EXPECT_EQ(saturatingAdd(u64max - 5, std::uint64_t{10}), u64max);
-    EXPECT_EQ(saturatingAdd(std::uint64_t{2}, std::uint64_t{3}), 5u);
 }
 
 TEST(Checked, NarrowingKeepsTheValueOrRefuses)
@@ -53,7 +45,6 @@ TEST(Checked, NarrowingKeepsTheValueOrRefuses)
     EXPECT_EQ(failure([] { (void)narrow<std::int32_t>(std::int64_t{2147483648}); }), ArithmeticError::Case::outOfRange);
     EXPECT_EQ(failure([] { (void)narrow<std::uint64_t>(-1); }), ArithmeticError::Case::outOfRange);
     EXPECT_EQ(failure([] { (void)narrow<std::int64_t>(u64max); }), ArithmeticError::Case::outOfRange);
-    EXPECT_EQ(narrowIfFits<std::uint16_t>(65536), std::nullopt);
 }
 
 TEST(Checked, RoundingFromDoubles)

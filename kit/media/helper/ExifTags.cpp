@@ -231,8 +231,8 @@ void ExifTags::setOrientation(QByteArray& tiff, int value)
         for (const auto& entry : reader->ifd(reader->u32(4)).first)
             if (entry.tag == 0x0112 && entry.type == 3 && reader->has(entry.valueAt, 2)) {
                 const bool big = tiff[0] == 'M';
-                tiff[qsizetype(entry.valueAt + (big ? 0 : 1))] = 0;
-                tiff[qsizetype(entry.valueAt + (big ? 1 : 0))] = char(value);
+                tiff[qsizetype(entry.valueAt) + (big ? 0 : 1)] = 0;
+                tiff[qsizetype(entry.valueAt) + (big ? 1 : 0)] = char(value);
             }
     } catch (const std::out_of_range&) {
     }

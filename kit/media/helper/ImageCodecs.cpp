@@ -1,6 +1,7 @@
 #include "kit/media/helper/ImageFile.h"
 
 #include "kit/media/MappedFile.h"
+#include "kit/media/helper/JpegFailure.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -30,25 +31,11 @@ void writeFile(const std::filesystem::path& path, const QByteArray& data)
 
 namespace {
 
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void quiet(jpeg_error_mgr& manager)
-{
-    manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
-    };
-    manager.output_message = [](j_common_ptr) {};
-}
-
 std::optional<Pixels> decodeJPEG(std::span<const uint8_t> bytes)
 {
     jpeg_decompress_struct info{};
     JpegFailure failure{};
-    info.err = jpeg_std_error(&failure.manager);
-    quiet(failure.manager);
+    info.err = failure.quiet();
     Pixels pixels;
     if (setjmp(failure.jump)) {
         jpeg_destroy_decompress(&info);
@@ -374,8 +361,7 @@ QByteArray ImageCodecs::encodeJPEG(const Pixels& pixels, int quality, const QByt
 {
     jpeg_compress_struct info{};
     JpegFailure failure{};
-    info.err = jpeg_std_error(&failure.manager);
-    quiet(failure.manager);
+    info.err = failure.quiet();
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     if (setjmp(failure.jump)) {

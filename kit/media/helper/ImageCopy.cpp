@@ -1,6 +1,7 @@
 #include "kit/media/helper/ImageFile.h"
 
 #include "kit/media/MappedFile.h"
+#include "kit/media/helper/JpegFailure.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -16,11 +17,6 @@ namespace plivok {
 
 namespace {
 
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
 // The DCT coefficients are carried over untouched, so the copy decodes to exactly the same pixels.
 bool copyJPEG(std::span<const uint8_t> bytes, const QByteArray& exif, const QByteArray& icc,
               const std::filesystem::path& out)
@@ -28,12 +24,8 @@ bool copyJPEG(std::span<const uint8_t> bytes, const QByteArray& exif, const QByt
     jpeg_decompress_struct in{};
     jpeg_compress_struct to{};
     JpegFailure failure{};
-    in.err = jpeg_std_error(&failure.manager);
+    in.err = failure.quiet();
     to.err = in.err;
-    failure.manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
-    };
-    failure.manager.output_message = [](j_common_ptr) {};
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     if (setjmp(failure.jump)) {

@@ -1,6 +1,8 @@
 #include "kit/media/helper/ImageFile.h"
 
+#include "kit/media/Bytes.h"
 #include "kit/media/MappedFile.h"
+#include "kit/media/helper/JpegFailure.h"
 #include "kit/media/helper/PngReader.h"
 
 #include <gif_lib.h>
@@ -41,25 +43,11 @@ void takeExif(ImageMeta& meta, std::span<const uint8_t> block)
     }
 }
 
-std::span<const uint8_t> asSpan(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
-}
-
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
 std::optional<ImageSource> openJPEG(ImageSource source, std::span<const uint8_t> bytes)
 {
     jpeg_decompress_struct info{};
     JpegFailure failure{};
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
-    };
-    failure.manager.output_message = [](j_common_ptr) {};
+    info.err = failure.quiet();
     if (setjmp(failure.jump)) {
         jpeg_destroy_decompress(&info);
         return std::nullopt;
@@ -193,7 +181,7 @@ std::optional<ImageSource> openPNG(ImageSource source, std::span<const uint8_t> 
             if (key == "XML:com.adobe.xmp")
                 meta.xmp = text;
             else if (key == "Raw profile type exif" || key == "Raw profile type APP1")
-                takeExif(meta, asSpan(rawProfile(text)));
+                takeExif(meta, view(rawProfile(text)));
             else if (key == "Raw profile type iptc" || key == "Raw profile type 8bim")
                 meta.iptc = true;
             else if (key == "Raw profile type xmp")
@@ -301,7 +289,7 @@ std::optional<ImageSource> openHEIF(ImageSource source, std::span<const uint8_t>
                 const uint32_t skip = uint32_t(uint8_t(data[0])) << 24 | uint32_t(uint8_t(data[1])) << 16
                                       | uint32_t(uint8_t(data[2])) << 8 | uint32_t(uint8_t(data[3]));
                 if (skip <= uint32_t(data.size() - 4))
-                    takeExif(meta, asSpan(data).subspan(4 + skip));
+                    takeExif(meta, view(data).subspan(4 + skip));
             } else if (type == "mime" && content == "application/rdf+xml") {
                 meta.xmp = data;
             } else if (type == "iptc") {

@@ -189,6 +189,7 @@ MovieFile::MovieFile(MovieFile&& other) noexcept
 std::vector<MovieFile::Track> MovieFile::tracks() const
 {
     std::vector<Track> kinds;
+    kinds.reserve(context_->nb_streams);
     for (unsigned i = 0; i < context_->nb_streams; ++i)
         kinds.push_back(trackOf(context_->streams[i]));
     return kinds;
@@ -332,7 +333,7 @@ bool MovieFile::reencodeAudio(const std::filesystem::path& out,
     encoder->sample_rate = decoder->sample_rate > 0 ? decoder->sample_rate : 44100;
     if (av_channel_layout_copy(&encoder->ch_layout, &decoder->ch_layout) < 0 || encoder->ch_layout.nb_channels < 1)
         av_channel_layout_default(&encoder->ch_layout, 2);
-    encoder->bit_rate = 64000 * std::min(encoder->ch_layout.nb_channels, 2);
+    encoder->bit_rate = int64_t{64000} * std::min(encoder->ch_layout.nb_channels, 2);
     encoder->time_base = {1, encoder->sample_rate};
     encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
     if (avcodec_open2(encoder.get(), encoderCodec, nullptr) < 0)
@@ -407,8 +408,8 @@ bool MovieFile::reencodeAudio(const std::filesystem::path& out,
                                      frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
                                      frame ? frame->nb_samples : 0);
         const bool ok = made >= 0 && av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buffer), made) >= made;
-        av_freep(&buffer[0]);
-        av_freep(&buffer);
+        av_freep(static_cast<void*>(&buffer[0]));
+        av_freep(static_cast<void*>(&buffer));
         return ok && encodeFrom(false);
     };
     auto drainDecoder = [&]() -> bool {

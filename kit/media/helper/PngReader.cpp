@@ -125,7 +125,7 @@ std::optional<PngParts> PngReader::read(std::span<const uint8_t> bytes, int64_t 
         if (chunk.type == u"IDAT"_s)
             stream.append(start + 8, qsizetype(chunk.length));
         else
-            (i < first ? parts.before : parts.after).append(start, qsizetype(chunk.length + 12));
+            (i < first ? parts.before : parts.after).append(start, qsizetype(chunk.length) + 12);
     }
     if (stream.size() < 7)
         throw PngError(u"IDAT za krótki"_s);

@@ -1,19 +1,21 @@
 #include "kit/media/helper/SharePacker.h"
 
+#include "base/Base64Url.h"
+#include "base/Sha256.h"
+#include "kit/media/Bytes.h"
 #include "kit/media/MappedFile.h"
 #include "kit/media/MediaNames.h"
+#include "kit/media/helper/ImageFile.h"
+#include "kit/media/helper/JpegFailure.h"
 #include "kit/media/helper/PngReader.h"
 
 #include <jpeglib.h>
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <QFile>
 
 #include <array>
-#include <csetjmp>
 #include <cstdio>
-#include <fstream>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -34,40 +36,12 @@ constexpr std::array<std::string_view, 17> neverDeflated{
     "audio/x-m4a",
 };
 
-class Sha256 {
-public:
-    Sha256() : context_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(context_, EVP_sha256(), nullptr); }
-    ~Sha256() { EVP_MD_CTX_free(context_); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-    void add(const void* data, size_t size) { EVP_DigestUpdate(context_, data, size); }
-    QByteArray finish()
-    {
-        QByteArray digest(32, '\0');
-        unsigned int length = 32;
-        EVP_DigestFinal_ex(context_, reinterpret_cast<unsigned char*>(digest.data()), &length);
-        return digest;
-    }
-
-private:
-    EVP_MD_CTX* context_;
-};
-
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
 // Width × height from the JPEG's frame header, without decoding; none when the header cannot be read.
 std::optional<int64_t> jpegPixels(std::span<const uint8_t> bytes)
 {
     jpeg_decompress_struct info{};
     JpegFailure failure{};
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
-    };
-    failure.manager.output_message = [](j_common_ptr) {};
+    info.err = failure.quiet();
     if (setjmp(failure.jump)) {
         jpeg_destroy_decompress(&info);
         return std::nullopt;
@@ -80,24 +54,11 @@ std::optional<int64_t> jpegPixels(std::span<const uint8_t> bytes)
     return pixels;
 }
 
-void writeWhole(const std::filesystem::path& target, const QByteArray& data)
+// SHA-256 as unpadded base64url.
+QString digestText(Sha256& hash)
 {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(data.constData(), data.size());
-    out.flush();
-    if (!out)
-        throw std::runtime_error("write");
-}
-
-void appendU32(QByteArray& out, uint32_t value)
-{
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    out.append(bytes, 4);
-}
-
-std::span<const uint8_t> asSpan(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    const Sha256::Digest digest = hash.finish();
+    return Base64Url::encode(std::span<const uint8_t>(digest));
 }
 
 bool smallEnough(int64_t packed, int64_t size)
@@ -115,14 +76,14 @@ std::optional<PackedFile> packJPEG(const std::filesystem::path& file, int64_t si
     const QByteArray jxl = JpegXL::jpegToJXL(mapped.bytes(), 3, threads);
     if (!smallEnough(jxl.size(), size))
         return std::nullopt;
-    const QByteArray back = JpegXL::jxlToJPEG(asSpan(jxl), threads);
+    const QByteArray back = JpegXL::jxlToJPEG(view(jxl), threads);
     if (size_t(back.size()) != mapped.bytes().size()
         || std::memcmp(back.constData(), mapped.bytes().data(), size_t(back.size())) != 0)
         return std::nullopt;
-    writeWhole(target, jxl);
+    writeFile(target, jxl);
     Sha256 hash;
-    hash.add(mapped.bytes().data(), mapped.bytes().size());
-    return PackedFile{target, jxl.size(), u"jxl-jpeg"_s, SharePacker::digestText(hash.finish())};
+    hash.add(QByteArrayView(mapped.bytes()));
+    return PackedFile{target, jxl.size(), u"jxl-jpeg"_s, digestText(hash)};
 }
 
 std::optional<PackedFile> packPNG(const std::filesystem::path& file, int64_t size, const std::filesystem::path& target,
@@ -134,19 +95,19 @@ std::optional<PackedFile> packPNG(const std::filesystem::path& file, int64_t siz
         return std::nullopt;
     const QByteArray jxl = JpegXL::samplesToJXL(parts->samples, parts->samples.depth > 8 ? 5 : 2, threads);
     QByteArray body;
-    appendU32(body, uint32_t(parts->before.size()));
+    Bytes::appendU32BE(uint32_t(parts->before.size()), body);
     body.append(parts->before);
-    appendU32(body, uint32_t(parts->after.size()));
+    Bytes::appendU32BE(uint32_t(parts->after.size()), body);
     body.append(parts->after);
     body.append(jxl);
     if (!smallEnough(body.size(), size))
         return std::nullopt;
-    if (JpegXL::jxlToSamples(asSpan(jxl), threads) != parts->samples)
+    if (JpegXL::jxlToSamples(view(jxl), threads) != parts->samples)
         return std::nullopt;
-    writeWhole(target, body);
+    writeFile(target, body);
     Sha256 hash;
-    hash.add(parts->samples.bytes.constData(), size_t(parts->samples.bytes.size()));
-    return PackedFile{target, body.size(), u"jxl-png"_s, SharePacker::digestText(hash.finish())};
+    hash.add(parts->samples.bytes);
+    return PackedFile{target, body.size(), u"jxl-png"_s, digestText(hash)};
 }
 
 std::optional<PackedFile> packDeflate(const std::filesystem::path& file, int64_t size,
@@ -206,7 +167,7 @@ std::optional<PackedFile> packDeflate(const std::filesystem::path& file, int64_t
         const QByteArray piece = in.read(4'194'304);
         if (piece.isEmpty())
             break;
-        hash.add(piece.constData(), size_t(piece.size()));
+        hash.add(piece);
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
         z.avail_in = uInt(piece.size());
         drain(Z_NO_FLUSH);
@@ -220,15 +181,10 @@ std::optional<PackedFile> packDeflate(const std::filesystem::path& file, int64_t
         throw std::runtime_error("write");
     if (!smallEnough(written, size))
         return std::nullopt;
-    return PackedFile{target, written, u"deflate"_s, SharePacker::digestText(hash.finish())};
+    return PackedFile{target, written, u"deflate"_s, digestText(hash)};
 }
 
 } // namespace
-
-QString SharePacker::digestText(const QByteArray& digest)
-{
-    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
 
 std::optional<PackedFile> SharePacker::pack(const std::filesystem::path& file, const QString& type, ItemKind kind,
                                             int64_t size, const std::filesystem::path& folder,

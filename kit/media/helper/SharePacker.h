@@ -27,9 +27,6 @@ public:
     [[nodiscard]] static std::optional<QByteArray> poster(const std::filesystem::path& file, const QString& type,
                                                           ItemKind kind);
 
-    /// SHA-256 as unpadded base64url.
-    [[nodiscard]] static QString digestText(const QByteArray& digest);
-
     static constexpr int64_t maxPixels = 24'500'000;
 };
 

@@ -40,7 +40,8 @@ QByteArray rawInflate(const QByteArray& stream)
 
 QString digest(const QByteArray& bytes)
 {
-    return SharePacker::digestText(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 } // namespace
