@@ -24,7 +24,7 @@ ip link set lo up
 own=$(mktemp -d)
 mkdir "$own/opt" "$own/tmp" "$own/xkb"
 chmod 1777 "$own/tmp"
-trap 'umount --lazy /tmp; rm -rf "$own"' EXIT
+trap 'umount --lazy /tmp 2>/dev/null; rm -rf "$own"' EXIT
 mount --bind "$own/opt" /opt
 [ -d /var/lib/xkb ] && mount --bind "$own/xkb" /var/lib/xkb
 mount --bind "$own/tmp" /tmp
