@@ -37,6 +37,12 @@ fail() {
 # The private host: /run, /etc/avahi/services, a pair of interfaces that carry multicast, a system bus.
 private_run
 private_etc "$scratch"
+# The X server's keymaps and sockets in folders of its own: from a process namespace of its own it takes
+# every display's lock for stale, and would share both with the servers of tests that run beside it.
+mkdir -p "$scratch/xkb" "$scratch/x11" /tmp/.X11-unix
+chmod 1777 "$scratch/x11"
+[ -d /var/lib/xkb ] && mount --bind "$scratch/xkb" /var/lib/xkb
+mount --bind "$scratch/x11" /tmp/.X11-unix
 ip link set lo up
 ip link add plivok0 type veth peer name plivok1
 multicast_link plivok0
