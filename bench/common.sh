@@ -4,7 +4,35 @@ set -euo pipefail
 bin=${PLIVOK_BIN:?}
 figures="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/figures"
 scratch=$(mktemp -d "${PLIVOK_BENCH_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}}/plivok-bench-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+relay=''
+# Ends the stand-in relay when one was started, then clears the scratch folder.
+cleanup() {
+    if [ -n "$relay" ]; then
+        kill "$relay" 2>/dev/null || true
+        wait "$relay" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# standin_relay: the stand-in relay on loopback, with an authority of its own that SSL_CERT_FILE then
+# names, and an account whose token is in $scratch/relay/token; its address is in $url, its authority's
+# certificate in $authority and its process id in $relay.
+standin_relay() {
+    mkdir -p "$scratch/relay"
+    "$bin/plivok-relay" --data "$scratch/relay/data" --make-ca "$scratch/relay/ca" \
+        --token-file "$scratch/relay/token" >"$scratch/relay/out" &
+    relay=$!
+    local i
+    for i in $(seq 200); do
+        grep -q '^token-file ' "$scratch/relay/out" 2>/dev/null && break
+        sleep 0.05
+    done
+    url=$(awk '$1 == "url" {print $2}' "$scratch/relay/out")
+    authority=$(awk '$1 == "ca" {print $2}' "$scratch/relay/out")
+    [ -n "$url" ] && [ -n "$authority" ] || { echo "the stand-in relay did not start" >&2; exit 1; }
+    export SSL_CERT_FILE="$authority"
+}
 
 # seconds COMMAND...: wall time of one run, in seconds with milliseconds.
 seconds() {

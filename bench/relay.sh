@@ -4,15 +4,6 @@
 # on loopback; medians of interleaved runs. Also the peak anonymous memory of each of our runs.
 source "$(dirname "$0")/common.sh"
 status=0
-relay=''
-cleanup() {
-    if [ -n "$relay" ]; then
-        kill "$relay" 2>/dev/null || true
-        wait "$relay" 2>/dev/null || true
-    fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 head -c 1073741824 /dev/urandom >"$scratch/gib"
 head -c 32 /dev/urandom >"$scratch/key"
@@ -56,19 +47,7 @@ fi
 rm -f "$scratch/gib"
 wants relay-upload relay-download relay-upload-memory relay-download-memory || exit $status
 
-# The stand-in relay on loopback, with an authority of its own that both clients trust.
-mkdir -p "$scratch/relay"
-"$bin/plivok-relay" --data "$scratch/relay/data" --make-ca "$scratch/relay/ca" \
-    --token-file "$scratch/relay/token" >"$scratch/relay/out" &
-relay=$!
-for i in $(seq 200); do
-    grep -q '^token-file ' "$scratch/relay/out" 2>/dev/null && break
-    sleep 0.05
-done
-url=$(awk '$1 == "url" {print $2}' "$scratch/relay/out")
-authority=$(awk '$1 == "ca" {print $2}' "$scratch/relay/out")
-[ -n "$url" ] && [ -n "$authority" ] || { echo "the stand-in relay did not start" >&2; exit 1; }
-export SSL_CERT_FILE="$authority"
+standin_relay
 size=$(stat -c %s "$scratch/sealed")
 
 # curlPut SHARE OBJECT: the uploader's PUT of the whole sealed file, the token read from a file.

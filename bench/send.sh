@@ -5,32 +5,13 @@
 # packing and sending each report many steps.
 source "$(dirname "$0")/common.sh"
 status=0
-relay=''
-cleanup() {
-    if [ -n "$relay" ]; then
-        kill "$relay" 2>/dev/null || true
-        wait "$relay" 2>/dev/null || true
-    fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 folder="$scratch/Zdjęcia z wakacji"
 mkdir -p "$folder"
 for i in $(seq 1 16); do head -c 67108864 /dev/urandom >"$folder/część $i.bin"; done
 
-mkdir -p "$scratch/relay" "$scratch/work"
-"$bin/plivok-relay" --data "$scratch/relay/data" --make-ca "$scratch/relay/ca" \
-    --token-file "$scratch/relay/token" >"$scratch/relay/out" &
-relay=$!
-for i in $(seq 200); do
-    grep -q '^token-file ' "$scratch/relay/out" 2>/dev/null && break
-    sleep 0.05
-done
-url=$(awk '$1 == "url" {print $2}' "$scratch/relay/out")
-authority=$(awk '$1 == "ca" {print $2}' "$scratch/relay/out")
-[ -n "$url" ] && [ -n "$authority" ] || { echo "the stand-in relay did not start" >&2; exit 1; }
-export SSL_CERT_FILE="$authority"
+mkdir -p "$scratch/work"
+standin_relay
 
 timeout 600 "$bin/plivok-bench-send" "$url" "$scratch/relay/token" "$folder" "$scratch/work" >"$scratch/send.out" ||
     { echo "the folder was not packed and sent" >&2; exit 1; }

@@ -2,6 +2,7 @@
 
 #include "app/hub/ArrivalFiler.h"
 #include "base/Await.h"
+#include "base/CrossThread.h"
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "base/Text.h"
@@ -13,8 +14,6 @@
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
 #include "platform/TxtRecord.h"
-
-#include <QMetaObject>
 
 #include <future>
 #include <set>
@@ -54,9 +53,7 @@ struct ReturnPath {
         std::lock_guard guard{lock};
         if (home == nullptr)
             return;
-        QMetaObject::invokeMethod(
-            home, [done = done, reply = std::move(reply)]() mutable { done.succeed(std::move(reply)); },
-            Qt::QueuedConnection);
+        CrossThread::post(home, [done = done, reply = std::move(reply)]() mutable { done.succeed(std::move(reply)); });
         home = nullptr;
     }
 };
@@ -100,17 +97,15 @@ Task<PlivResponse> askMain(QObject* mainHome, std::weak_ptr<Station*> station, P
             path->home = home.get();
             path->done = std::move(done);
         }
-        QMetaObject::invokeMethod(
-            mainHome,
-            [station, path, request = std::move(request), attachments = std::move(attachments), spawn]() mutable {
-                const auto alive = station.lock();
-                if (!alive) {
-                    path->deliver(PlivResponse::failure(closingText()));
-                    return;
-                }
-                spawn(answerOnMain((*alive)->handle(std::move(request), std::move(attachments)), path));
-            },
-            Qt::QueuedConnection);
+        CrossThread::post(mainHome, [station, path, request = std::move(request), attachments = std::move(attachments),
+                                     spawn]() mutable {
+            const auto alive = station.lock();
+            if (!alive) {
+                path->deliver(PlivResponse::failure(closingText()));
+                return;
+            }
+            spawn(answerOnMain((*alive)->handle(std::move(request), std::move(attachments)), path));
+        });
         return Closer{path, std::move(home)};
     });
 }
@@ -484,7 +479,10 @@ std::optional<QByteArray> Station::cachedKey(QStringView deviceID) const
 void Station::forgetKey(QStringView deviceID)
 {
     pairingKeys_.erase(deviceID.toString());
-    keychainWork_.start([&store = book_.keys(), name = DeviceBook::keyName(deviceID)] { store.remove(name); });
+    // Nothing waits for the removal, but it keeps its place in the keychain's order.
+    scope_.spawn([](SecretStore& store, QString name, QThreadPool* work) -> Task<void> {
+        co_await offThread([&store, name] { store.remove(name); }, work);
+    }(book_.keys(), DeviceBook::keyName(deviceID), &keychainWork_));
 }
 
 Task<QByteArray> Station::storeNewKey(QString deviceID)
@@ -521,29 +519,26 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
         const bool text = !item.file;
         auto inInbox = text ? texts->open() : nullptr;
         auto kept = inInbox ? inInbox->get_future() : std::future<void>{};
-        QMetaObject::invokeMethod(
-            home,
-            [weak, arrival, batch = item.header.batch, inInbox]() mutable {
-                const auto alive = weak.lock();
-                if (!alive)
-                    return; // a text waiting for this is then never acknowledged
-                Station& station = **alive;
-                if (station.phoneRequests_)
-                    station.phoneRequests_->markAnswered();
-                station.add(std::move(arrival), batch, true, true);
-                if (!inInbox)
-                    return;
-                station.scope_.spawn([](Station& on, std::shared_ptr<std::promise<void>> done) -> Task<void> {
-                    std::exception_ptr failure;
-                    try {
-                        co_await on.inbox_.flushed();
-                    } catch (...) {
-                        failure = std::current_exception();
-                    }
-                    on.texts_->settle(done, failure);
-                }(station, inInbox));
-            },
-            Qt::QueuedConnection);
+        CrossThread::post(home, [weak, arrival, batch = item.header.batch, inInbox]() mutable {
+            const auto alive = weak.lock();
+            if (!alive)
+                return; // a text waiting for this is then never acknowledged
+            Station& station = **alive;
+            if (station.phoneRequests_)
+                station.phoneRequests_->markAnswered();
+            station.add(std::move(arrival), batch, true, true);
+            if (!inInbox)
+                return;
+            station.scope_.spawn([](Station& on, std::shared_ptr<std::promise<void>> done) -> Task<void> {
+                std::exception_ptr failure;
+                try {
+                    co_await on.inbox_.flushed();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                on.texts_->settle(done, failure);
+            }(station, inInbox));
+        });
         if (text) {
             // A text exists nowhere but in the inbox: the phone hears it arrived only once it is there.
             if (kept.wait_for(textDeadline) != std::future_status::ready)
@@ -562,13 +557,10 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
     };
     setup.onStats = &Station::logTransfer;
     setup.onTransfer = [weak, home](ReceiveEvent event) {
-        QMetaObject::invokeMethod(
-            home,
-            [weak, event = std::move(event)]() mutable {
-                if (const auto alive = weak.lock())
-                    (*alive)->takeTransferEvent(std::move(event));
-            },
-            Qt::QueuedConnection);
+        CrossThread::post(home, [weak, event = std::move(event)]() mutable {
+            if (const auto alive = weak.lock())
+                (*alive)->takeTransferEvent(std::move(event));
+        });
     };
     CapsuleKeeper* capsules = capsules_;
     setup.onCapsule = [capsules](const ReceivedItem& item, const CapsuleTerm& term) {
@@ -582,25 +574,19 @@ void Station::startListener(std::uint64_t generation, QString name, TxtRecord tx
     const std::weak_ptr<Station*> weak = self_;
     QObject* home = home_;
     auto onAdvertised = [weak, home, generation](bool on) {
-        QMetaObject::invokeMethod(
-            home,
-            [weak, generation, on] {
-                const auto alive = weak.lock();
-                if (!alive || (*alive)->current_.generation != generation || (*alive)->advertised_ == on)
-                    return;
-                (*alive)->advertised_ = on;
-                (*alive)->notify();
-            },
-            Qt::QueuedConnection);
+        CrossThread::post(home, [weak, generation, on] {
+            const auto alive = weak.lock();
+            if (!alive || (*alive)->current_.generation != generation || (*alive)->advertised_ == on)
+                return;
+            (*alive)->advertised_ = on;
+            (*alive)->notify();
+        });
     };
     auto onFailure = [weak, home, generation](const QString&) {
-        QMetaObject::invokeMethod(
-            home,
-            [weak, generation] {
-                if (const auto alive = weak.lock())
-                    (*alive)->scheduleRestart(generation);
-            },
-            Qt::QueuedConnection);
+        CrossThread::post(home, [weak, generation] {
+            if (const auto alive = weak.lock())
+                (*alive)->scheduleRestart(generation);
+        });
     };
     PlivListener* listener = current_.listener.get();
     scope_.spawn([](Station& station, PlivListener* listener, std::uint64_t generation, std::optional<QString> name,

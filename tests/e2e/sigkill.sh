@@ -10,12 +10,7 @@ bin=${PLIVOK_BIN:?}
 rounds=${1:-8}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/demo/session.sh"
-session_isolate "$0" "$@"
-if [ "${PLIVOK_ISOLATED:-}" != 1 ]; then
-    # Outside a network namespace the program would listen and advertise on the machine's own network.
-    echo "skipped: this system gives no private network namespace (unshare -rn)" >&2
-    exit 77
-fi
+session_isolated "$0" "$@"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plivok-sigkill-XXXXXX")
 plivok=''
 finish() {
@@ -42,33 +37,17 @@ mkdir -p "$downloads" "$scratch/sent"
 # The first run is over, so plivok listens as soon as it starts.
 session_relay "$bin" "$scratch" '"powitanieGotowe": true' || fail "no relay"
 
-listening() { session_port "$plivok"; }
-listens() { [ -n "$(listening)" ]; }
-start() {
-    session_spawn "$scratch/logs/plivok.log" "$bin/plivok"
-    plivok=$spawned
-    session_wait 60 listens || fail "plivok did not listen after a start"
-    port=$(listening)
-}
+start() { session_plivok "$bin" "$scratch/logs/plivok.log" || fail "plivok did not listen after a start"; }
 killNow() {
     kill -KILL "$plivok"
     wait "$plivok" 2>/dev/null || true
     session_forget "$plivok"
     plivok=''
 }
-phone() {
-    printf '%s\n' "$link" | timeout 120 "$bin/plivok-phone" "$@" >>"$scratch/logs/phone.log" 2>&1
-}
 
 start
-link=$(session_link) || fail "plivok made no pairing key"
 # The phone hands the Mac its relay account, and then has the Mac's card with its mailbox.
-phone sync --state "$scratch/phone" --address "127.0.0.1:$port" --relay "$relay" --token-file "$scratch/phone-token" ||
-    fail "the phone could not sync"
-mailbox() {
-    phone sync --state "$scratch/phone" --address "127.0.0.1:$port" && grep -q '"post"' "$scratch/phone/mac.json"
-}
-session_wait 60 mailbox || fail "the Mac gave no card that takes parcels"
+session_pair "$bin" "$scratch" || fail "the phone did not pair"
 
 # sendable NAME SIZE: a file of random bytes to send, kept to compare with what lands.
 sendable() { head -c "$2" /dev/urandom >"$scratch/sent/$1"; }
@@ -86,7 +65,7 @@ batch() {
 # How long a whole throw takes here, so that the kills fall before, during and just after one.
 batch 0
 began=$(now)
-phone --address "127.0.0.1:$port" "${batch[@]}" || fail "the phone could not throw"
+session_phone --address "127.0.0.1:$port" "${batch[@]}" || fail "the phone could not throw"
 span=$((($(now) - began) / 1000000))
 echo "a whole throw takes $span ms here"
 acknowledged=("${batch[@]##*/}") parcels=() texts=()
@@ -97,7 +76,7 @@ for ((round = 1; round <= rounds; round++)); do
     sendable "p$round-a.bin" $((RANDOM * 64 + 1))
     sendable "p$round-b.bin" $((RANDOM * 64 + 1))
     text="tekst z rundy $round"
-    (phone --address "127.0.0.1:$port" "${batch[@]}" --text "$text") &
+    (session_phone --address "127.0.0.1:$port" "${batch[@]}" --text "$text") &
     thrower=$!
     "$bin/plivok-phone" parcel --state "$scratch/phone" "$scratch/sent/p$round-a.bin" "$scratch/sent/p$round-b.bin" \
         >>"$scratch/logs/phone.log" 2>&1 &

@@ -13,12 +13,7 @@ items=${1:-10000}
 openings=${2:-200}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/demo/session.sh"
-session_isolate "$0" "$@"
-if [ "${PLIVOK_ISOLATED:-}" != 1 ]; then
-    # Outside a network namespace the program would listen and advertise on the machine's own network.
-    echo "skipped: this system gives no private network namespace (unshare -rn)" >&2
-    exit 77
-fi
+session_isolated "$0" "$@"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/plivok-soak-XXXXXX")
 plivok=''
 finish() {
@@ -41,12 +36,7 @@ fail() {
 # with, but no panel: the menu is opened as a panel would, through the item's Activate call.
 session_home "$scratch"
 session_bus "$scratch"
-session_spawn "$scratch/logs/xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display"
-session_wait 10 test -s "$scratch/display" || fail "the virtual screen did not start"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
-session_spawn "$scratch/logs/openbox.log" openbox --sm-disable
-session_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "the window manager did not start"
+session_screen "$scratch" || fail "no screen"
 session_spawn "$scratch/logs/watcher.log" "$bin/desktop_sni_watcher"
 session_wait 10 grep -q ready "$scratch/logs/watcher.log" || fail "the StatusNotifier watcher did not start"
 
@@ -57,22 +47,8 @@ downloads="$HOME/Downloads"
 mkdir -p "$downloads" "$scratch/sent"
 session_relay "$bin" "$scratch" '"powitanieGotowe": true' || fail "no relay"
 
-listening() { session_port "$plivok"; }
-listens() { [ -n "$(listening)" ]; }
-session_spawn "$scratch/logs/plivok.log" "$bin/plivok"
-plivok=$spawned
-session_wait 60 listens || fail "plivok did not listen"
-port=$(listening)
-link=$(session_link) || fail "plivok made no pairing key"
-phone() {
-    printf '%s\n' "$link" | timeout 300 "$bin/plivok-phone" "$@" >>"$scratch/logs/phone.log" 2>&1
-}
-phone sync --state "$scratch/phone" --address "127.0.0.1:$port" --relay "$relay" --token-file "$scratch/phone-token" ||
-    fail "the phone could not sync"
-mailbox() {
-    phone sync --state "$scratch/phone" --address "127.0.0.1:$port" && grep -q '"post"' "$scratch/phone/mac.json"
-}
-session_wait 60 mailbox || fail "the Mac gave no card that takes parcels"
+session_plivok "$bin" "$scratch/logs/plivok.log" || fail "plivok did not listen"
+session_pair "$bin" "$scratch" 300 || fail "the phone did not pair"
 
 # The first item the watcher lists, as "service" or "service/path".
 item() {
@@ -125,7 +101,7 @@ for ((b = 1; b <= batches; b++)); do
             sentItems=$((sentItems + 1))
         fi
     done
-    phone --address "127.0.0.1:$port" "${files[@]}" "${texts[@]}" || fail "batch $b was not acknowledged"
+    session_phone --address "127.0.0.1:$port" "${files[@]}" "${texts[@]}" || fail "batch $b was not acknowledged"
     if ((b % 20 == 0)); then
         head -c $((RANDOM % 4096 + 1)) /dev/urandom >"$scratch/sent/p$b.bin"
         "$bin/plivok-phone" parcel --state "$scratch/phone" "$scratch/sent/p$b.bin" >>"$scratch/logs/phone.log" 2>&1 ||
@@ -176,13 +152,6 @@ for column, (name, margin) in enumerate(zip(names, margins)):
 sys.exit(1 if grew else 0)
 LEVEL
 
-# No log may hold the phone's token, the pairing key or a link.
-token=$(cat "$scratch/phone-token")
-key=$(sed -n 's/.*[?&]k=\([^&]*\).*/\1/p' <<<"$link")
-keyStd=$(base64 -w 0 "$(find "$XDG_DATA_HOME/Plivok/secrets" -type f -name station | head -n 1)")
 mapfile -t logs < <(find "$scratch/logs" -type f)
-for word in "$token" "$key" "$keyStd" "vesmarick://"; do
-    ! grep -lF -- "$word" "${logs[@]}" || fail "a log holds a secret or a link"
-done
-! grep -lE 'https://[^ /]+/[^ ]' "${logs[@]}" || fail "a log holds an address with a path"
+session_no_secrets "$(cat "$scratch/phone-token")" "${logs[@]}" || fail "a log holds a secret, a link or a path"
 echo "$sentItems items in $batches batches, ${#parcels[@]} parcels and $opened openings of the menu came through"

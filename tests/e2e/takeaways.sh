@@ -37,6 +37,12 @@ fail() {
 # The private host: /run, /etc/avahi/services, a pair of interfaces that carry multicast, a system bus.
 private_run
 private_etc "$scratch"
+# The X server's keymaps and sockets in folders of its own: from a process namespace of its own it takes
+# every display's lock for stale, and would share both with the servers of tests that run beside it.
+mkdir -p "$scratch/xkb" "$scratch/x11" /tmp/.X11-unix
+chmod 1777 "$scratch/x11"
+[ -d /var/lib/xkb ] && mount --bind "$scratch/xkb" /var/lib/xkb
+mount --bind "$scratch/x11" /tmp/.X11-unix
 ip link set lo up
 ip link add plivok0 type veth peer name plivok1
 multicast_link plivok0
@@ -48,10 +54,7 @@ start_bus "$scratch" "$scratch/sysbus.pid"
 
 session_home "$scratch"
 session_bus "$scratch"
-session_spawn "$scratch/logs/xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display"
-session_wait 10 test -s "$scratch/display" || fail "the virtual screen did not start"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
-session_spawn "$scratch/logs/openbox.log" openbox --sm-disable
+session_screen "$scratch" || fail "no screen"
 downloads="$HOME/Downloads"
 mkdir -p "$scratch/sent"
 
@@ -138,12 +141,7 @@ mkdir -p "$XDG_CONFIG_HOME/Plivok"
     >"$XDG_CONFIG_HOME/Plivok/settings.json")
 
 step='starting plivok'
-listening() { session_port "$plivok"; }
-listens() { [ -n "$(listening)" ]; }
-session_spawn "$plog" "$bin/plivok"
-plivok=$spawned
-session_wait 60 listens || fail "plivok did not listen"
-port=$(listening)
+session_plivok "$bin" "$plog" || fail "plivok did not listen"
 grep -q '"secretStore": *"keyring"' "$XDG_CONFIG_HOME/Plivok/settings.json" ||
     fail "plivok did not choose the keyring that was there"
 
@@ -182,7 +180,7 @@ plivok=$spawned
 sleep 10
 alive
 keyringUp
-session_wait 60 listens || fail "plivok did not listen once the keyring returned"
+session_wait 60 session_listens || fail "plivok did not listen once the keyring returned"
 alive
 [ "$(secrets)" = "$kept" ] || fail "the keys in the keyring changed while it was away"
 grep -q '"secretStore": *"keyring"' "$XDG_CONFIG_HOME/Plivok/settings.json" || fail "plivok gave up on the keyring"
@@ -251,20 +249,8 @@ mount -t tmpfs -o size=8m,mode=0700 tmpfs "$downloads"
 mkdir -p "$XDG_CONFIG_HOME/Plivok"
 (umask 077 && printf '{"defaultServer": "%s", "nameServerKey": "%s", "powitanieGotowe": true, "secretStore": "file"}\n' \
     "$relay" "$nameKey" >"$XDG_CONFIG_HOME/Plivok/settings.json")
-session_spawn "$plog" "$bin/plivok"
-plivok=$spawned
-session_wait 60 listens || fail "plivok did not listen"
-port=$(listening)
-link=$(session_link) || fail "plivok made no pairing key"
-phone() {
-    printf '%s\n' "$link" | timeout 120 "$bin/plivok-phone" "$@" >>"$scratch/logs/phone.log" 2>&1
-}
-phone sync --state "$scratch/phone" --address "127.0.0.1:$port" --relay "$relay" --token-file "$scratch/phone-token" ||
-    fail "the phone could not sync"
-mailbox() {
-    phone sync --state "$scratch/phone" --address "127.0.0.1:$port" && grep -q '"post"' "$scratch/phone/mac.json"
-}
-session_wait 60 mailbox || fail "the Mac gave no card that takes parcels"
+session_plivok "$bin" "$plog" || fail "plivok did not listen"
+session_pair "$bin" "$scratch" || fail "the phone did not pair"
 parcel() {
     "$bin/plivok-phone" parcel --state "$scratch/phone" "$@" >>"$scratch/logs/phone.log" 2>&1
 }
@@ -286,7 +272,7 @@ down relay
 once "$from" 'skrzynka: przekaźnik nie odpowiada' "the relay stopped answering"
 sleep 10
 alive
-phone --address "127.0.0.1:$port" "$scratch/sent/thrown-meanwhile.bin" || fail "a throw failed while the relay was away"
+session_phone --address "127.0.0.1:$port" "$scratch/sent/thrown-meanwhile.bin" || fail "a throw failed while the relay was away"
 landed thrown-meanwhile.bin || fail "a throw acknowledged while the relay was away is not whole"
 # Meanwhile the phone, which still reaches the relay, leaves a parcel there for plivok.
 cp -r "$scratch/phone" "$scratch/phone-direct"
@@ -315,7 +301,7 @@ from=$(mark)
 head -c 16M /dev/zero >"$downloads/.filler" 2>/dev/null || true
 # What Downloads cannot take goes to the folder beside plivok's data, where the owner is shown it.
 aside="$XDG_DATA_HOME/Plivok/Odebrane"
-if phone --address "127.0.0.1:$port" "$scratch/sent/full.bin"; then
+if session_phone --address "127.0.0.1:$port" "$scratch/sent/full.bin"; then
     cmp -s "$scratch/sent/full.bin" "$aside/full.bin" ||
         fail "a throw was acknowledged on a full disk but is neither in Downloads nor set aside whole"
     echo "Downloads full: the throw was acknowledged and set aside whole in ${aside#"$HOME"/}"
@@ -324,7 +310,7 @@ else
 fi
 alive
 rm -f "$downloads/.filler" "$downloads/full.bin"
-phone --address "127.0.0.1:$port" "$scratch/sent/full.bin" || fail "a throw failed once there was room again"
+session_phone --address "127.0.0.1:$port" "$scratch/sent/full.bin" || fail "a throw failed once there was room again"
 landed full.bin parcel-before.bin parcel-meanwhile.bin parcel-after.bin thrown-meanwhile.bin || fail "a file in Downloads is not whole"
 alive
 echo "Downloads full and freed: plivok stayed up and took the file once there was room; it said:"
@@ -332,12 +318,6 @@ told "$from"
 
 # No log holds the phone's token, the pairing key or a link.
 step='reading the logs'
-token=$(cat "$scratch/phone-token")
-key=$(sed -n 's/.*[?&]k=\([^&]*\).*/\1/p' <<<"$link")
-keyStd=$(base64 -w 0 "$(find "$XDG_DATA_HOME/Plivok/secrets" -type f -name station | head -n 1)")
 mapfile -t logs < <(find "$scratch/logs" "$home/logs" -type f -name '*.log')
-for word in "$token" "$key" "$keyStd" "vesmarick://"; do
-    ! grep -lF -- "$word" "${logs[@]}" || fail "a log holds a secret or a link"
-done
-! grep -lE 'https://[^ /]+/[^ ]' "${logs[@]}" || fail "a log holds an address with a path"
+session_no_secrets "$(cat "$scratch/phone-token")" "${logs[@]}" || fail "a log holds a secret, a link or a path"
 echo "all five taken away and given back; plivok is still up"

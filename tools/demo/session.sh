@@ -6,7 +6,9 @@
 #
 #   session_isolate CMD…    runs the calling script again in a network namespace where only loopback
 #                           exists, where this user may make one; plivok listens on every interface
-#   session_start SCRATCH   session_home, session_bus, then the screen, window manager and tray
+#   session_isolated CMD…   session_isolate, and skips the calling test (code 77) where it cannot be
+#   session_start SCRATCH   session_home, session_bus, session_screen, then the tray
+#   session_screen SCRATCH  the virtual screen and its window manager; exports DISPLAY
 #   session_home SCRATCH    the home, XDG and runtime folders and the stub tools; exports HOME and the rest
 #   session_bus SCRATCH     the private session bus; exports DBUS_SESSION_BUS_ADDRESS
 #   session_spawn LOG CMD…  starts a program in the background and remembers it; its id is in $spawned
@@ -23,6 +25,15 @@ session_isolate() {
     fi
     if unshare --net --map-root-user true 2>/dev/null; then
         PLIVOK_ISOLATED=1 exec unshare --net --map-root-user "$@"
+    fi
+}
+
+session_isolated() {
+    session_isolate "$@"
+    if [ "${PLIVOK_ISOLATED:-}" != 1 ]; then
+        # Outside a network namespace the program would listen and advertise on the machine's own network.
+        echo "skipped: this system gives no private network namespace (unshare -rn)" >&2
+        exit 77
     fi
 }
 
@@ -104,10 +115,8 @@ CONF
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus")
 }
 
-session_start() {
+session_screen() {
     local scratch=$1
-    session_home "$scratch"
-    session_bus "$scratch"
     session_spawn "$scratch/logs/xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display"
     session_wait 10 test -s "$scratch/display" || { echo "the virtual screen did not start" >&2; return 1; }
     export DISPLAY=":$(head -n 1 "$scratch/display")"
@@ -115,6 +124,13 @@ session_start() {
     session_spawn "$scratch/logs/openbox.log" openbox --sm-disable
     session_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
         { echo "the window manager did not start" >&2; return 1; }
+}
+
+session_start() {
+    local scratch=$1
+    session_home "$scratch"
+    session_bus "$scratch"
+    session_screen "$scratch" || return 1
 
     # A panel along the top edge whose tray embeds icons.
     session_spawn "$scratch/logs/trayer.log" trayer --edge top --align right --height 24 --widthtype request \
@@ -164,4 +180,49 @@ session_relay() {
     mkdir -p "$XDG_CONFIG_HOME/Plivok"
     (umask 077 && printf '{"defaultServer": "%s", "nameServerKey": "%s"%s}\n' "$relay" "$nameKey" "$extra" \
         >"$XDG_CONFIG_HOME/Plivok/settings.json")
+}
+
+# session_plivok BIN LOG: starts plivok and waits until it listens; its id is in $plivok, its port in $port.
+session_plivok() {
+    session_spawn "$2" "$1/plivok"
+    plivok=$spawned
+    session_wait 60 session_listens || return 1
+    port=$(session_port "$plivok")
+}
+session_listens() { [ -n "$(session_port "$plivok")" ]; }
+
+# session_pair BIN SCRATCH [SECONDS]: the stand-in phone, which keeps its state in SCRATCH/phone, pairs
+# through the pairing link ($link), hands plivok the relay account whose token is in SCRATCH/phone-token,
+# and syncs until plivok's card takes parcels. Afterwards `session_phone ARGUMENT…` runs the stand-in phone with
+# the link on its input and its output in SCRATCH/logs/phone.log, for at most SECONDS (120 unless given).
+session_pair() {
+    local bin=$1 scratch=$2
+    session_phone_limit=${3:-120}
+    session_phone_bin=$bin session_phone_log=$scratch/logs/phone.log
+    link=$(session_link) || return 1
+    session_phone sync --state "$scratch/phone" --address "127.0.0.1:$port" --relay "$relay" \
+        --token-file "$scratch/phone-token" || { echo "the phone could not sync" >&2; return 1; }
+    session_phone_state=$scratch/phone
+    session_wait 60 session_mailbox || { echo "the Mac gave no card that takes parcels" >&2; return 1; }
+}
+session_phone() {
+    printf '%s\n' "$link" | timeout "$session_phone_limit" "$session_phone_bin/plivok-phone" "$@" \
+        >>"$session_phone_log" 2>&1
+}
+session_mailbox() {
+    session_phone sync --state "$session_phone_state" --address "127.0.0.1:$port" &&
+        grep -q '"post"' "$session_phone_state/mac.json"
+}
+
+# session_no_secrets TOKEN LOG…: true when no log holds the phone's token, the pairing key ($link's and
+# that of the key file) or a link, nor an address with a path.
+session_no_secrets() {
+    local token=$1 key keyStd word
+    shift
+    key=$(sed -n 's/.*[?&]k=\([^&]*\).*/\1/p' <<<"$link")
+    keyStd=$(base64 -w 0 "$(find "$XDG_DATA_HOME/Plivok/secrets" -type f -name station | head -n 1)")
+    for word in "$token" "$key" "$keyStd" "vesmarick://"; do
+        ! grep -lF -- "$word" "$@" || return 1
+    done
+    ! grep -lE 'https://[^ /]+/[^ ]' "$@"
 }

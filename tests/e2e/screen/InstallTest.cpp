@@ -2,9 +2,8 @@
 // own, empty one), makes older copies quit, hands over to the installed copy and leaves.
 #include "tests/e2e/screen/Program.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
+#include <QElapsedTimer>
 
 using namespace plivok::e2e;
 namespace test = plivok::test;
@@ -14,18 +13,26 @@ namespace {
 const fs::path installed = "/opt/Plivok.app";
 
 /// Waits for the installer's card to have the keyboard, then presses `key` on it. Under a heavy load the
-/// window manager may still be busy with the window that had the keyboard before, so it is asked once.
+/// window manager may still be busy with the window that had the keyboard before, and a request that
+/// comes before it has taken the card in does nothing, so the card is asked for again until it has it.
 void pressOnCard(const QProcess& installer, const char* key)
 {
     const auto focused = [&] { return focusedProcess() == installer.processId(); };
-    QDeadlineTimer patience(15'000);
-    while (!focused() && !patience.hasExpired())
-        QThread::msleep(50);
-    if (!focused())
-        tool(QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-              QString::number(installer.processId()), QStringLiteral("windowactivate")});
-    ASSERT_TRUE(test::waitFor(focused, 15s));
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            if (focused())
+                return true;
+            if (sinceAsked.hasExpired(2000)) {
+                tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(installer.processId()), QStringLiteral("windowactivate")});
+                sinceAsked.start();
+            }
+            return false;
+        },
+        30s));
     press(key);
 }
 
@@ -38,7 +45,8 @@ std::vector<std::string> leftovers()
     return out;
 }
 
-void expectOneCopyFrom(const Owner& owner, const fs::path& program)
+/// The installed copy writes its log where the installer wrote its own, so on failure both are shown.
+void expectOneCopyFrom(const Owner& owner, const fs::path& program, QProcess& installer)
 {
     ASSERT_TRUE(test::waitFor(
         [&] {
@@ -46,7 +54,8 @@ void expectOneCopyFrom(const Owner& owner, const fs::path& program)
             return copies.size() == 1 && copies.front().second == program && Tray::icons() == 1;
         },
         30s))
-        << owner.copies() << " copies, " << Tray::icons() << " icons";
+        << owner.copies() << " copies, " << Tray::icons() << " icons; the installer and its copy said:\n"
+        << installer.readAllStandardError().constData();
 }
 
 /// Each case starts from an empty /opt.
@@ -71,7 +80,7 @@ TEST_F(Install, ADownloadedCopyInstallsItselfAndHandsOver)
 
     ASSERT_TRUE(installer->waitForFinished(30'000)) << installer->readAllStandardError().constData();
     EXPECT_EQ(installer->exitCode(), 0);
-    expectOneCopyFrom(owner, installed / "plivok");
+    ASSERT_NO_FATAL_FAILURE(expectOneCopyFrom(owner, installed / "plivok", *installer));
     EXPECT_EQ(versionOf(installed), "3.0");
     EXPECT_TRUE(leftovers().empty());
     std::ifstream entry(owner.data / "applications" / "pl.vesmarick.Plivok.desktop");
@@ -90,6 +99,9 @@ TEST_F(Install, AnUpdateEndsTheRunningCopyAndPutsTheOldOneInTheTrash)
     makeBundle(installed, "2.9", "1");
     auto old = owner.start({}, installed / "plivok");
     ASSERT_TRUE(test::waitFor([] { return Tray::icons() == 1; }, 30s));
+    // Its first run has the keyboard before the download starts, so no window of its own comes up later
+    // to take the keyboard from the installer's card.
+    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == old->processId(); }, 30s));
 
     const auto download = makeBundle(owner.home / "Downloads" / "Plivok.app", "3.0", "2");
     auto installer = owner.start({}, download / "plivok");
@@ -98,7 +110,7 @@ TEST_F(Install, AnUpdateEndsTheRunningCopyAndPutsTheOldOneInTheTrash)
     ASSERT_TRUE(old->waitForFinished(30'000));
     ASSERT_TRUE(installer->waitForFinished(30'000)) << installer->readAllStandardError().constData();
     EXPECT_EQ(installer->exitCode(), 0);
-    expectOneCopyFrom(owner, installed / "plivok");
+    ASSERT_NO_FATAL_FAILURE(expectOneCopyFrom(owner, installed / "plivok", *installer));
     EXPECT_EQ(versionOf(installed), "3.0");
     // In the Trash of the home, or in that of /opt's own file system when it has another.
     const auto topTrash = installed.parent_path() / (".Trash-" + std::to_string(::getuid()));

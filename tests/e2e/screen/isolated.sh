@@ -18,7 +18,14 @@ if [ "${PLIVOK_ISOLATED:-}" != 1 ]; then
     PLIVOK_ISOLATED=1 exec unshare --net --map-root-user --mount --pid --fork --kill-child --mount-proc "$0" "$@"
 fi
 ip link set lo up
-opt=$(mktemp -d)
-trap 'rm -rf "$opt"' EXIT
-mount --bind "$opt" /opt
+# The X server keys its lock, socket and compiled keymap by display number in /tmp and /var/lib/xkb. From
+# a process namespace of its own it takes every lock as stale, so servers of tests that run side by side
+# all claim display 0 and overwrite each other's keymap, and one fails to start: each test gets its own.
+own=$(mktemp -d)
+mkdir "$own/opt" "$own/tmp" "$own/xkb"
+chmod 1777 "$own/tmp"
+trap 'umount --lazy /tmp 2>/dev/null; rm -rf "$own"' EXIT
+mount --bind "$own/opt" /opt
+[ -d /var/lib/xkb ] && mount --bind "$own/xkb" /var/lib/xkb
+mount --bind "$own/tmp" /tmp
 "$here/../../platform/desktop/screen/session.sh" "$@"

@@ -15,6 +15,11 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+if [ ! -s "$scratch/display" ]; then
+    echo "the virtual screen did not start:" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+fi
 display=":$(head -n1 "$scratch/display")"
 
 cat >"$scratch/bus.conf" <<CONF
