@@ -42,6 +42,8 @@ int main(int argc, char** argv)
     ::setenv("LC_MESSAGES", "pl_PL.UTF-8", 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LANGUAGE");
+    // The popover is a real window on the display that the script started, with its focus and placement.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     standard = qInstallMessageHandler(keepWarnings);
     QGuiApplication application(argc, argv);
