@@ -41,8 +41,9 @@ session_spawn "$scratch/logs/watcher.log" "$bin/desktop_sni_watcher"
 session_wait 10 grep -q ready "$scratch/logs/watcher.log" || fail "the StatusNotifier watcher did not start"
 
 # Freed memory is held back by the address sanitizer for a while; a small hold lets the figures settle
-# within the run rather than after it.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"
+# within the run rather than after it. The sanitizer also keeps the stack of every allocation, and through
+# libraries without frame pointers nearly each one differs: two frames keep that store from growing all run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16:malloc_context_size=2"
 downloads="$HOME/Downloads"
 mkdir -p "$downloads" "$scratch/sent"
 session_relay "$bin" "$scratch" '"powitanieGotowe": true' || fail "no relay"
@@ -133,13 +134,16 @@ done
 
 # The level: the last third against the middle third, each by its highest figure.
 python3 - "$scratch/samples" <<'LEVEL' || fail "a figure kept growing"
-import sys
+import os, sys
 rows = [list(map(int, line.split()[1:])) for line in open(sys.argv[1])]
 third = len(rows) // 3
 middle, last = rows[third:2 * third], rows[2 * third:]
 names = ("resident memory (kB)", "threads", "open descriptors")
-# Room for what a long run may still settle into: a tenth more memory and 8 MB, two threads, four descriptors.
-margins = (lambda m: m // 10 + 8192, lambda m: 2, lambda m: 4)
+# Room for what a long run may still settle into: a tenth more memory and 8 MB, two threads, four
+# descriptors; and Qt's painting pool, which grows to one thread a core (each with its own descriptor) and
+# may reach that late in the run.
+cores = os.cpu_count() or 1
+margins = (lambda m: m // 10 + 8192, lambda m: 2 + cores, lambda m: 4 + cores)
 grew = False
 for column, (name, margin) in enumerate(zip(names, margins)):
     before = max(row[column] for row in middle)
