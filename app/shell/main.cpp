@@ -283,5 +283,7 @@ int main(int argc, char** argv)
     });
     delegate.open(links);
     delegate.start();
+    // Only now does this copy count as running, for an installer that waits for it and for later starts.
+    instance.listen();
     return QApplication::exec();
 }
