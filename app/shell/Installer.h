@@ -67,7 +67,8 @@ public:
     [[nodiscard]] Task<AppBundle> install();
     /// Starts the installed copy on its own, with the hand-over. Throws ProcessError.
     RunningProcess relaunch(const AppBundle& installed, const InstallHandoff& handoff);
-    /// True once another process runs the installed program and has taken the single-instance lock.
+    /// True once another process runs the installed program and, its start finished, answers beside the
+    /// single-instance lock.
     [[nodiscard]] Task<bool> waitUntilRunning(AppBundle installed, Duration timeout);
     /// Resumes when the process has gone or `timeout` has passed.
     [[nodiscard]] Task<void> waitForPredecessor(pid_t pid, Duration timeout);

@@ -42,6 +42,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -90,6 +91,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    // A reader that goes away must fail the write, not end the program: the log may be a pipe that an
+    // installer handed on and whose reader has since stopped, and peers and helpers may close while we
+    // write. Children start with the default again.
+    std::signal(SIGPIPE, SIG_IGN);
     // The TLS library sets itself up while the connection to the screen is made, so that the listener
     // does not wait for it. Joined on every way out, so it never runs into the library's clean-up.
     const std::jthread tls{[] { Pairing::prepareTls(); }};
@@ -278,5 +283,7 @@ int main(int argc, char** argv)
     });
     delegate.open(links);
     delegate.start();
+    // Only now does this copy count as running, for an installer that waits for it and for later starts.
+    instance.listen();
     return QApplication::exec();
 }

@@ -87,6 +87,13 @@ bool SingleInstance::claim()
         return false;
     }
     lock_ = fd;
+    return true;
+}
+
+void SingleInstance::listen()
+{
+    if (!claimed() || server_)
+        return;
     // Whoever listened here before has gone with its lock, so its socket is stale.
     QLocalServer::removeServer(QString::fromStdString(socketPath().string()));
     server_ = new QLocalServer(this);
@@ -94,7 +101,6 @@ bool SingleInstance::claim()
     if (!server_->listen(QString::fromStdString(socketPath().string())))
         log.error("nie słucham kolejnych uruchomień: %1", server_->errorString());
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    return true;
 }
 
 bool SingleInstance::claimed() const
@@ -192,7 +198,7 @@ SingleInstance::HandOver SingleInstance::handOver(const QStringList& links, std:
             0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
     };
     const auto message = frame(links);
-    // The holder may have taken the lock a moment ago and not listen yet; try until the limit.
+    // The holder may have taken the lock and still be starting, not listening yet; try until the limit.
     while (true) {
         QLocalSocket socket;
         socket.connectToServer(QString::fromStdString(socketPath().string()));

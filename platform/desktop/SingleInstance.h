@@ -25,10 +25,14 @@ public:
     /// `$XDG_RUNTIME_DIR/Plivok`, or `fallback` where there is no runtime folder.
     [[nodiscard]] static std::filesystem::path runtimeFolder(const std::filesystem::path& fallback);
 
-    /// Takes the lock without waiting and starts listening. False when another process holds it.
-    /// Call it before anything that a second copy must not disturb is touched.
+    /// Takes the lock without waiting. False when another process holds it. Call it before anything
+    /// that a second copy must not disturb is touched.
     [[nodiscard]] bool claim();
     [[nodiscard]] bool claimed() const;
+    /// Takes the hand-overs of later starts from now on; does nothing without the lock. Until it is
+    /// called this copy does not count as answering, so call it once the copy has finished starting:
+    /// a later start waits for it meanwhile.
+    void listen();
     /// Whether another process holds the lock and takes connections beside it: a copy that has
     /// finished starting. Nothing is handed to it.
     [[nodiscard]] bool answering() const;

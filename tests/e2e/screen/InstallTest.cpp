@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <fcntl.h>
+
 using namespace plivok::e2e;
 namespace test = plivok::test;
 
@@ -117,6 +119,31 @@ TEST_F(Install, AnUpdateEndsTheRunningCopyAndPutsTheOldOneInTheTrash)
     EXPECT_EQ(versionOf(owner.data / "Trash" / "files" / "Plivok.app") + versionOf(topTrash / "files" / "Plivok.app"),
               "2.9");
     EXPECT_TRUE(leftovers().empty());
+    owner.endAll();
+}
+
+// The installer hands its own error output on to the copy it starts and leaves as soon as that copy
+// answers, which may be before the copy has written its first line. Whoever read the installer's output
+// may have stopped reading by then.
+TEST_F(Install, TheInstalledCopyOutlivesTheOutputItWasHanded)
+{
+    Tray tray;
+    Owner owner;
+    const auto program = makeBundle(installed, "3.0", "2") / "plivok";
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    Owner::Running copy{new QProcess};
+    copy->setProcessEnvironment(owner.environment());
+    copy->setChildProcessModifier([out = ends[1]] { ::dup2(out, STDERR_FILENO); });
+    copy->start(QString::fromStdString(program.string()), {QStringLiteral("--powitanie")});
+    ASSERT_TRUE(copy->waitForStarted());
+    ::close(ends[1]);
+
+    // Its start is told to the log, where nobody reads, before its icon shows.
+    EXPECT_TRUE(test::waitFor([&] { return owner.copies() == 1 && Tray::icons() == 1; }, 30s))
+        << owner.copies() << " copies, " << Tray::icons() << " icons";
+    EXPECT_EQ(copy->state(), QProcess::Running);
     owner.endAll();
 }
 

@@ -5,6 +5,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -43,6 +45,7 @@ TEST(SingleInstance, ASecondStartHandsItsLinksToTheFirst)
     const auto folder = test::freshFolder("runtime");
     SingleInstance first{folder};
     ASSERT_TRUE(first.claim());
+    first.listen();
     std::vector<QStringList> handed;
     QObject::connect(&first, &SingleInstance::started, [&](const QStringList& links) { handed.push_back(links); });
 
@@ -80,11 +83,33 @@ TEST(SingleInstance, TheLockGoesWithItsProcess)
     ASSERT_TRUE(test::waitFor([&] { return !holder.running(); }));
     EXPECT_EQ(second.handOver({}), SingleInstance::HandOver::noneRunning);
     ASSERT_TRUE(second.claim());
+    second.listen();
     QStringList handed;
     QObject::connect(&second, &SingleInstance::started, [&](const QStringList& links) { handed = links; });
     const auto result = test::run(runner.run(probeRun(folder, {"give", "vesmarick://b"})));
     EXPECT_EQ(result.status.code, 0);
     EXPECT_EQ(handed, QStringList{"vesmarick://b"});
+}
+
+// The lock comes first and listening once the copy has started, so that an installer waiting for it can
+// tell the two apart; a start in between waits for it.
+TEST(SingleInstance, ACopyAnswersOnlyOnceItListens)
+{
+    const auto folder = test::freshFolder("runtime");
+    SingleInstance first{folder};
+    ASSERT_TRUE(first.claim());
+    const SingleInstance other{folder};
+    EXPECT_FALSE(other.answering());
+
+    QStringList handed;
+    QObject::connect(&first, &SingleInstance::started, [&](const QStringList& links) { handed = links; });
+    QTimer::singleShot(700, [&] { first.listen(); });
+    SystemClock clock;
+    ProcessRunner runner{clock};
+    const auto result = test::run(runner.run(probeRun(folder, {"give", "vesmarick://c"})));
+    EXPECT_EQ(result.status.code, 0) << result.errors.constData();
+    EXPECT_EQ(handed, QStringList{"vesmarick://c"});
+    EXPECT_TRUE(other.answering());
 }
 
 TEST(SingleInstance, AReleasedLockCanBeTakenByANewCopy)

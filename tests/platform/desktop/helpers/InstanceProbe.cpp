@@ -21,6 +21,7 @@ int main(int argc, char** argv)
             std::puts("refused");
             return 1;
         }
+        instance.listen();
         QObject::connect(&instance, &SingleInstance::started, [](const QStringList& links) {
             std::printf("links:%s\n", links.join(u' ').toUtf8().constData());
             std::fflush(stdout);
