@@ -213,7 +213,7 @@ QString AgentInbox::message(const std::vector<fs::path>& items, const std::optio
 }
 
 fs::path AgentInbox::deposit(std::vector<fs::path> items, std::optional<QString> text, const fs::path& textFolder,
-                             std::optional<QString> project, const QString& from, WallTime at) const
+                             const std::optional<QString>& project, const QString& from, WallTime at) const
 {
     if (text && !Text::trimmed(*text).isEmpty())
         items.push_back(saveText(*text, textFolder, from));

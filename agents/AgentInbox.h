@@ -50,7 +50,7 @@ public:
     /// text that is more than blanks is first saved in `textFolder` under a free name, never over
     /// another file, and travels as the last item; it stays there when a later step fails.
     std::filesystem::path deposit(std::vector<std::filesystem::path> items, std::optional<QString> text,
-                                  const std::filesystem::path& textFolder, std::optional<QString> project,
+                                  const std::filesystem::path& textFolder, const std::optional<QString>& project,
                                   const QString& from, WallTime at) const;
     /// The parcel's text: the project, a heading for the agent, one line per item, a closing line.
     [[nodiscard]] static QString message(const std::vector<std::filesystem::path>& items,

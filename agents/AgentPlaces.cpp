@@ -22,7 +22,7 @@ std::optional<fs::path> firstExecutable(const std::vector<fs::path>& candidates)
 } // namespace
 
 AgentPlaces AgentPlaces::standard(fs::path home, fs::path temporary, fs::path support, fs::path downloads,
-                                  std::optional<fs::path> loginShell, std::map<QString, QString> environment)
+                                  const std::optional<fs::path>& loginShell, std::map<QString, QString> environment)
 {
     AgentPlaces places;
     places.claudeCandidates = claudeCandidatesIn(home);
@@ -68,10 +68,13 @@ fs::path AgentPlaces::shellFor(const std::optional<fs::path>& loginShell)
 
 std::optional<fs::path> AgentPlaces::loginShellOfUser()
 {
-    const passwd* entry = ::getpwuid(::getuid());
-    if (!entry || !entry->pw_shell || !*entry->pw_shell)
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_shell
+        || !*found->pw_shell)
         return std::nullopt;
-    return fs::path(entry->pw_shell);
+    return fs::path(found->pw_shell);
 }
 
 std::optional<fs::path> AgentPlaces::claudeExecutable() const

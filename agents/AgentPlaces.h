@@ -34,7 +34,7 @@ struct AgentPlaces {
     /// The places of this user: the fixed candidates below `home` and in the usual system folders.
     [[nodiscard]] static AgentPlaces standard(std::filesystem::path home, std::filesystem::path temporary,
                                               std::filesystem::path support, std::filesystem::path downloads,
-                                              std::optional<std::filesystem::path> loginShell,
+                                              const std::optional<std::filesystem::path>& loginShell,
                                               std::map<QString, QString> environment);
     [[nodiscard]] static std::vector<std::filesystem::path> claudeCandidatesIn(const std::filesystem::path& home);
     [[nodiscard]] static std::vector<std::filesystem::path> codexCandidatesIn(const std::filesystem::path& home);

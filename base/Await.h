@@ -139,6 +139,8 @@ auto suspend(Start start)
 /// Runs `work` on the thread pool and resumes on the current thread with its result. A task that stops
 /// waiting asks the work to stop, when it takes a std::stop_token, and drops its result.
 template <class Work>
+// `work` is moved into the operation below; the value-parameter check misses a move in a lambda's capture.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 auto offThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
 {
     constexpr bool stoppable = std::is_invocable_v<Work, std::stop_token>;
@@ -154,36 +156,37 @@ auto offThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
         CrossThread::released(pool);
         {
             const CrossThread::Posting posting;
-            pool->start([work = std::move(work), done, home, pool, token = stop->get_token()]() mutable {
-                CrossThread::acquired(pool);
-                const detail::ThreadStateRelease release;
-                auto deliver = [home](auto finish) { CrossThread::post(home, std::move(finish)); };
-                std::exception_ptr error;
-                try {
-                    if constexpr (std::is_void_v<Result>) {
-                        if constexpr (stoppable)
-                            work(token);
-                        else
-                            work();
-                        deliver([done] { done.succeed(); });
-                    } else {
-                        auto result = [&] {
+            pool->start(
+                [work = std::move(work), done = std::move(done), home, pool, token = stop->get_token()]() mutable {
+                    CrossThread::acquired(pool);
+                    const detail::ThreadStateRelease release;
+                    auto deliver = [home](auto finish) { CrossThread::post(home, std::move(finish)); };
+                    std::exception_ptr error;
+                    try {
+                        if constexpr (std::is_void_v<Result>) {
                             if constexpr (stoppable)
-                                return work(token);
+                                work(token);
                             else
-                                return work();
-                        }();
-                        deliver([done, result = std::make_shared<Result>(std::move(result))]() mutable {
-                            done.succeed(std::move(*result));
-                        });
+                                work();
+                            deliver([done] { done.succeed(); });
+                        } else {
+                            auto result = [&] {
+                                if constexpr (stoppable)
+                                    return work(token);
+                                else
+                                    return work();
+                            }();
+                            deliver([done, result = std::make_shared<Result>(std::move(result))]() mutable {
+                                done.succeed(std::move(*result));
+                            });
+                        }
+                        return;
+                    } catch (...) {
+                        error = std::current_exception();
                     }
-                    return;
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                // Sent once the handler has let go of it, so the waiting thread holds the last reference.
-                deliver([done, error = std::move(error)] { done.fail(error); });
-            });
+                    // Sent once the handler has let go of it, so the waiting thread holds the last reference.
+                    deliver([done, error = std::move(error)] { done.fail(error); });
+                });
         }
         struct StopOnDrop {
             std::shared_ptr<std::stop_source> stop;

@@ -55,7 +55,7 @@ public:
     MacCapsules(std::filesystem::path folder, Clock& clock, Desk desk, QObject* parent = nullptr);
     ~MacCapsules() override;
 
-    Landing onDue = [](const CapsuleRecord&, std::vector<CapsuleStore::Item>) {};
+    Landing onDue = [](const CapsuleRecord&, const std::vector<CapsuleStore::Item>&) {};
 
     /// Any thread. True when the store took the item's file.
     bool keep(const ReceivedItem& item, const CapsuleTerm& term);

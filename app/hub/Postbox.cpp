@@ -21,9 +21,18 @@ namespace plivok {
 namespace {
 
 constexpr Log log{"skrzynka"};
-const QString identityItem = QStringLiteral("identity");
-const QString accountItem = QStringLiteral("relay.account");
-const QString boxItem = QStringLiteral("box");
+QString identityItem()
+{
+    return QStringLiteral("identity");
+}
+QString accountItem()
+{
+    return QStringLiteral("relay.account");
+}
+QString boxItem()
+{
+    return QStringLiteral("box");
+}
 
 template <class T>
 Task<T> ready(T value)
@@ -78,7 +87,7 @@ Postbox::Postbox(Parts parts)
                               RelayServer::defaultServer(parts.settings),
                               NameProof::trustedKeys(parts.settings.text(u"nameServerKey")), macName_, parts.agents},
              OwnerSync::Hooks{
-                 [this] { onBoxReady(); }, [this](std::vector<Person> removed) { onPeopleRemoved(removed); },
+                 [this] { onBoxReady(); }, [this](const std::vector<Person>& removed) { onPeopleRemoved(removed); },
                  [this] { announce(Field::store); }, [this] { announce(Field::agents); },
                  [this] { return OwnerSync::Relay{deviceCard(), identity(), keys_, activeAccount(), sender_.get()}; }}),
       intake_(parts.settings, parts.clock, [this](const QByteArray& key) { return lookUpSender(key); }),
@@ -139,7 +148,7 @@ void Postbox::start()
         QObject::connect(power_, &Power::wokeUp, wakeWatch_.get(), [this] { wake(); });
     }
     try {
-        auto loaded = DeviceIdentity::loadOrCreate(secrets_, identityItem);
+        auto loaded = DeviceIdentity::loadOrCreate(secrets_, identityItem());
         if (!identity_)
             makeSender(loaded);
         identity_ = std::move(loaded);
@@ -151,7 +160,7 @@ void Postbox::start()
         }
         std::optional<BoxKeys> keys;
         if (account_)
-            keys = BoxKeys::loadOrCreate(secrets_, boxItem);
+            keys = BoxKeys::loadOrCreate(secrets_, boxItem());
         if (keys != keys_) {
             keys_ = std::move(keys);
             announce(Field::keys);
@@ -171,7 +180,7 @@ void Postbox::start()
 
 std::optional<RelayAccount> Postbox::loadAccount() const
 {
-    const auto bytes = secrets_.load(accountItem);
+    const auto bytes = secrets_.load(accountItem());
     if (!bytes)
         return std::nullopt;
     try {
@@ -264,8 +273,8 @@ PlivResponse Postbox::saveAccount(std::optional<RelayAccount> account)
     const auto previous = account_;
     BoxKeys loaded;
     try {
-        secrets_.write(Json::encode(*account), accountItem);
-        loaded = BoxKeys::loadOrCreate(secrets_, boxItem);
+        secrets_.write(Json::encode(*account), accountItem());
+        loaded = BoxKeys::loadOrCreate(secrets_, boxItem());
     } catch (const std::exception& error) {
         log.error("konto: zapis w pęku kluczy nie wyszedł (%1)", failureCode(error));
         return PlivResponse::failure(tx("Nie mogę zapisać konta na tym Macu."));
@@ -430,7 +439,7 @@ ParcelReceiver::Hooks Postbox::receiverHooks(std::int64_t generation)
         return alive ? *alive : nullptr;
     };
     ParcelReceiver::Hooks hooks;
-    hooks.trust = [with](QByteArray key) {
+    hooks.trust = [with](const QByteArray& key) {
         Postbox* self = with();
         const auto pub = key32(key);
         if (!self || !pub)
@@ -438,17 +447,17 @@ ParcelReceiver::Hooks Postbox::receiverHooks(std::int64_t generation)
         return ready(self->owner_.trust(*pub, self->ownCards()));
     };
     hooks.deliver = [weak](ReceivedParcel parcel) { return handOver(weak, std::move(parcel)); };
-    hooks.card = [with](DeviceCard card, QByteArray, std::optional<QString> via) {
+    hooks.card = [with](const DeviceCard& card, const QByteArray&, const std::optional<QString>& via) {
         if (Postbox* self = with())
             self->cardArrived(card, via);
         return done();
     };
-    hooks.problem = [with, generation](QString text) {
+    hooks.problem = [with, generation](const QString& text) {
         if (Postbox* self = with())
             self->noteProblem(text, generation);
         return done();
     };
-    hooks.incoming = [with, generation](IncomingParcelEvent event) {
+    hooks.incoming = [with, generation](const IncomingParcelEvent& event) {
         if (Postbox* self = with())
             self->noteIncoming(event, generation);
         return done();
@@ -513,6 +522,7 @@ std::optional<IncomingNow> Postbox::incomingRow() const
         if (!from)
             continue;
         std::vector<IncomingNow::ParcelItem> items;
+        items.reserve(parcel.items.size());
         for (const auto& item : parcel.items)
             items.push_back({item.name, item.kind, std::uint64_t(std::max<std::int64_t>(item.size, 0))});
         return IncomingNow::of(items, parcel.fraction(), parcel.secondsLeft, sourceLabel(*from));

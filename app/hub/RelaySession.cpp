@@ -16,7 +16,10 @@ namespace plivok {
 namespace {
 
 constexpr Log log{"skrzynka"};
-const QString boxItem = QStringLiteral("box");
+QString boxItem()
+{
+    return QStringLiteral("box");
+}
 
 enum class Outcome : std::uint8_t { done, refused, unknownBox, passing, other };
 
@@ -161,7 +164,7 @@ Task<void> RelaySession::refresh(RelayAccount account, BoxKeys keys, std::int64_
         // that this computer cannot name.
         bool stored = true;
         try {
-            fresh.save(secrets_, boxItem);
+            fresh.save(secrets_, boxItem());
         } catch (const std::exception&) {
             stored = false;
         }

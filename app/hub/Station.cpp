@@ -127,7 +127,7 @@ std::shared_ptr<std::promise<void>> Station::TextWaits::open()
     return made;
 }
 
-void Station::TextWaits::settle(const std::shared_ptr<std::promise<void>>& wait, std::exception_ptr failure)
+void Station::TextWaits::settle(const std::shared_ptr<std::promise<void>>& wait, const std::exception_ptr& failure)
 {
     std::lock_guard guard{lock};
     if (waiting.erase(wait) == 0)
@@ -717,7 +717,7 @@ void Station::updateIncoming()
 
 // ---- Arrivals ----
 
-void Station::add(Arrival arrival, std::optional<BatchPosition> position, bool copy, bool announce)
+void Station::add(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce)
 {
     const bool last = !position || position->isLast();
     if (copy && copiesOnArrival_) {

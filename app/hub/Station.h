@@ -229,7 +229,7 @@ private:
         std::uint64_t generation = 0;
     };
 
-    void add(Arrival arrival, std::optional<BatchPosition> position, bool copy, bool announce);
+    void add(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce);
     /// Puts the whole batch so far on the clipboard now.
     void writeBatch();
     void sweepStaging();
@@ -315,7 +315,7 @@ private:
         bool closed = false;
         std::set<std::shared_ptr<std::promise<void>>> waiting;
         std::shared_ptr<std::promise<void>> open();
-        void settle(const std::shared_ptr<std::promise<void>>& wait, std::exception_ptr failure);
+        void settle(const std::shared_ptr<std::promise<void>>& wait, const std::exception_ptr& failure);
         void closeAll();
     };
     std::shared_ptr<TextWaits> texts_ = std::make_shared<TextWaits>();

@@ -3,6 +3,7 @@
 #include "app/menu/MenuTypes.h"
 #include "app/menu/SendPanel.h"
 #include "app/ui/Look.h"
+#include "app/ui/QmlItem.h"
 #include "base/Log.h"
 #include "platform/desktop/FloatingPanel.h"
 #include "platform/desktop/PopoverPlacement.h"
@@ -21,7 +22,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"menu"};
+constexpr Log log{"menu"};
 /// After opening, the popover takes its first size at once; changes after this animate.
 constexpr Duration settleAfter = std::chrono::milliseconds{250};
 
@@ -62,14 +63,12 @@ void MenuPopover::makeContent()
     properties.insert(QStringLiteral("menu"), QVariant::fromValue(&model_));
     properties.insert(QStringLiteral("window"), QVariant::fromValue(&menuWindow_));
     properties.insert(QStringLiteral("rounded"), panel_->translucent());
-    std::unique_ptr<QObject> made{component.createWithInitialProperties(properties)};
-    content_.reset(qobject_cast<QQuickItem*>(made.get()));
+    content_ = QmlItem::make(component, properties);
     if (!content_) {
         contentFailed_ = true;
         log.error("menu się nie wczytało: %1", component.errorString());
         return;
     }
-    made.release();
     content_->setParentItem(window_->contentItem());
     window_->resize(int(look::popoverWidth), int(std::max(1.0, std::ceil(content_->implicitHeight()))));
     // The pager tells the window its height frame by frame; anything else that grows, such as an open

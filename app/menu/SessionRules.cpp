@@ -44,13 +44,14 @@ QString linkPlace(const QString& link)
 
 QString toolName(const PlivSession& session)
 {
-    return session.isCodex() ? QStringLiteral("Codex") : QStringLiteral("Claude");
+    return shortName(session.tool());
 }
 
 QString detail(const PlivSession& session, WallTime now)
 {
     const QString folder = folderName(session.folder);
-    return tx("%@ · %@", session.isCodex() ? QStringLiteral("Codex · ") + folder : folder, age(session.date, now));
+    return tx("%@ · %@", session.isCodex() ? shortName(CodeAgent::codex) + QStringLiteral(" · ") + folder : folder,
+              age(session.date, now));
 }
 
 QString age(ReferenceTime date, WallTime now)

@@ -40,7 +40,9 @@ QString NotesPlivError::message() const
     return tx("Notatki nie oddały tej notatki. Przeciągnij jej tekst.");
 }
 
-const QString NotesPliv::script = QStringLiteral(R"js(const notes = Application("Notes");
+QString NotesPliv::script()
+{
+    return QStringLiteral(R"js(const notes = Application("Notes");
 if (!notes.running()) throw new Error("Notatki nie działają (-600)");
 JSON.stringify(notes.selection().map(function (note) {
   let locked = false;
@@ -48,11 +50,12 @@ JSON.stringify(notes.selection().map(function (note) {
   if (locked) return { locked: true };
   return { locked: false, text: note.plaintext(), html: note.body() };
 }));)js");
+}
 
 Task<std::vector<NotesPliv::Note>> NotesPliv::fetch(ScriptHost& host)
 {
-    const ScriptHost::Result result =
-        co_await host.run({QStringLiteral("-l"), QStringLiteral("JavaScript"), QStringLiteral("-e"), script}, timeout);
+    const ScriptHost::Result result = co_await host.run(
+        {QStringLiteral("-l"), QStringLiteral("JavaScript"), QStringLiteral("-e"), script()}, timeout);
     if (result.status == 0) {
         try {
             co_return Json::decode<std::vector<Note>>(result.output);

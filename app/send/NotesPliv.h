@@ -38,7 +38,7 @@ private:
 class NotesPliv {
 public:
     /// The pasteboard type of one dragged note.
-    static inline const QString noteType = QStringLiteral("com.apple.modernNote");
+    [[nodiscard]] static QString noteType() { return QStringLiteral("com.apple.modernNote"); }
     static constexpr Duration timeout = std::chrono::seconds{60};
 
     /// One note as the script reports it.
@@ -56,7 +56,7 @@ public:
     };
 
     /// The script that reads the selection; it changes nothing in the application.
-    static const QString script;
+    [[nodiscard]] static QString script();
 
     /// The selected notes. Throws NotesPlivError: `noAccess` when the owner has not allowed the
     /// automation, `failed` for anything else.

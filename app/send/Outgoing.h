@@ -22,7 +22,7 @@ struct Outgoing {
     /// Only a text has one.
     std::optional<QString> text;
 
-    [[nodiscard]] static Outgoing file(std::filesystem::path url) { return {url, kindOf(url), std::nullopt}; }
+    [[nodiscard]] static Outgoing file(const std::filesystem::path& url) { return {url, kindOf(url), std::nullopt}; }
 
     /// The address of a link item.
     [[nodiscard]] std::optional<QUrl> webURL() const;

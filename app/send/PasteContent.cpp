@@ -11,8 +11,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString uriList = QStringLiteral("text/uri-list");
-const QString copiedFiles = QStringLiteral("x-special/gnome-copied-files");
+QString uriList()
+{
+    return QStringLiteral("text/uri-list");
+}
+QString copiedFiles()
+{
+    return QStringLiteral("x-special/gnome-copied-files");
+}
 
 /// A "file:" address as a path. Escapes are undone where they are escapes; a "%" that starts none, and
 /// "#" or "?", belong to the name, since a local file's address has no query and no fragment.
@@ -60,10 +66,10 @@ PasteContent::Addresses PasteContent::addresses(const Pasteboard& board)
     Addresses found;
     for (const QMimeData* item : board.items) {
         QList<QByteArray> lines;
-        if (item->hasFormat(uriList))
-            lines = item->data(uriList).split('\n');
-        else if (item->hasFormat(copiedFiles))
-            lines = item->data(copiedFiles).split('\n').mid(1); // after "copy" or "cut"
+        if (item->hasFormat(uriList()))
+            lines = item->data(uriList()).split('\n');
+        else if (item->hasFormat(copiedFiles()))
+            lines = item->data(copiedFiles()).split('\n').mid(1); // after "copy" or "cut"
         for (QByteArray line : lines) {
             line = line.trimmed();
             if (line.isEmpty() || line.startsWith('#') || !hasScheme(line))
@@ -105,7 +111,7 @@ std::optional<PasteContent> PasteContent::read(const Pasteboard& board)
         return PasteContent{Kind::promises};
     int notes = 0;
     for (const QMimeData* item : board.items)
-        notes += item->hasFormat(NotesPliv::noteType) ? 1 : 0;
+        notes += item->hasFormat(NotesPliv::noteType()) ? 1 : 0;
     if (notes > 0)
         return PasteContent{Kind::notes, {}, notes};
     if (board.availableType(richTypes())) {
@@ -127,7 +133,7 @@ std::optional<PasteContent> PasteContent::read(const Pasteboard& board)
 
 const QStringList& PasteContent::fileTypes()
 {
-    static const QStringList types{uriList, copiedFiles};
+    static const QStringList types{uriList(), copiedFiles()};
     return types;
 }
 
@@ -170,7 +176,7 @@ const QStringList& PasteContent::acceptedTypes()
 {
     static const QStringList types = [] {
         QStringList all = fileTypes();
-        all << promiseTypes() << NotesPliv::noteType << richTypes() << imageTypes() << documentTypes() << textTypes();
+        all << promiseTypes() << NotesPliv::noteType() << richTypes() << imageTypes() << documentTypes() << textTypes();
         return all;
     }();
     return types;

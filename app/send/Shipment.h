@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace plivok {
@@ -21,7 +22,10 @@ struct Shipment {
         /// Only a failure may carry the words the owner sees under it.
         std::optional<QString> failure;
 
-        [[nodiscard]] static Phase failed(std::optional<QString> why = std::nullopt) { return {Case::failed, why}; }
+        [[nodiscard]] static Phase failed(std::optional<QString> why = std::nullopt)
+        {
+            return {Case::failed, std::move(why)};
+        }
         [[nodiscard]] static Phase of(Case which) { return {which, std::nullopt}; }
         /// Still going: encrypting, sending or on the way.
         [[nodiscard]] bool active() const

@@ -8,6 +8,8 @@
 
 namespace plivok {
 
+// A coroutine keeps its own copy: the caller's question may be gone before the owner answers.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 Task<bool> DesktopConfirmations::ask(Confirmation question)
 {
     co_return co_await suspend<bool>([&question](Completion<bool> done) {
@@ -20,8 +22,9 @@ Task<bool> DesktopConfirmations::ask(Confirmation question)
         auto* confirm = box->addButton(question.confirm, QMessageBox::AcceptRole);
         box->addButton(question.cancel, QMessageBox::RejectRole);
         box->setDefaultButton(confirm);
-        QObject::connect(box.get(), &QMessageBox::finished, box.get(),
-                         [done, confirm, raw = box.get()] { done.succeed(raw->clickedButton() == confirm); });
+        QObject::connect(
+            box.get(), &QMessageBox::finished, box.get(),
+            [done = std::move(done), confirm, raw = box.get()] { done.succeed(raw->clickedButton() == confirm); });
         box->open();
         box->raise();
         box->activateWindow();

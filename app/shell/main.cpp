@@ -43,7 +43,6 @@
 #include <QQuickWindow>
 
 #include <csignal>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -51,19 +50,19 @@ namespace {
 using namespace plivok;
 namespace fs = std::filesystem;
 
-const Log startLog{"start"};
+constexpr Log startLog{"start"};
 
 fs::path xdg(const char* variable, const fs::path& home, const char* fallback)
 {
-    const char* value = std::getenv(variable);
-    return value && value[0] == '/' ? fs::path(value) : home / fallback;
+    const QByteArray value = qgetenv(variable);
+    return value.startsWith('/') ? fs::path(value.toStdString()) : home / fallback;
 }
 
 std::vector<fs::path> searchPath()
 {
     std::vector<fs::path> out;
-    const char* path = std::getenv("PATH");
-    for (const auto& part : QString::fromUtf8(path ? path : "/usr/bin:/bin").split(u':', Qt::SkipEmptyParts))
+    const QByteArray path = qEnvironmentVariableIsSet("PATH") ? qgetenv("PATH") : QByteArrayLiteral("/usr/bin:/bin");
+    for (const auto& part : QString::fromUtf8(path).split(u':', Qt::SkipEmptyParts))
         if (part.startsWith(u'/'))
             out.emplace_back(part.toStdString());
     return out;
@@ -114,7 +113,8 @@ int main(int argc, char** argv)
             links << argument;
 
     const auto folders = Folders::fromEnvironment();
-    const fs::path home = std::getenv("HOME") ? std::getenv("HOME") : "/";
+    const QByteArray homeVariable = qgetenv("HOME");
+    const fs::path home = homeVariable.isEmpty() ? fs::path("/") : fs::path(homeVariable.toStdString());
     SystemClock clock;
     SystemClock linkClock;
     ProcessRunner runner{clock};
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
                 .png = [&media](QByteArray picture) { return media.png(std::move(picture)); },
                 .jpeg =
                     [&media](fs::path file, QString name, fs::path folder) {
-                        return media.convertToJPEG(std::move(file), name, std::move(folder));
+                        return media.convertToJPEG(std::move(file), std::move(name), std::move(folder));
                     },
                 .desktop = {.clipboard = &clipboard,
                             .confirmations = &confirmations,

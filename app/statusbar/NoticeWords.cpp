@@ -2,6 +2,7 @@
 
 #include "base/PolishText.h"
 #include "base/Strings.h"
+#include "kit/model/CodeAgent.h"
 #include "kit/model/TransferPace.h"
 #include "kit/parcels/ReceiveError.h"
 
@@ -173,8 +174,8 @@ NoticeWords NoticeWords::of(const Notice& notice, const Context& context)
             } else if constexpr (std::is_same_v<T, PlivSession>) {
                 words.title = tx("Sesja w %@ ruszyła", folderName(value.folder));
                 words.subtitle = oneLine(value.prompt);
-                const QString tool = value.isCodex() ? QStringLiteral("Codex") : QStringLiteral("Claude");
-                words.buttons.push_back({NoticeButton::Action::showSession, tx("Pokaż w %@", tool), {}, {}});
+                words.buttons.push_back(
+                    {NoticeButton::Action::showSession, tx("Pokaż w %@", shortName(value.tool())), {}, {}});
             } else if constexpr (std::is_same_v<T, Notice::SessionFailed>) {
                 words.title = tx("Sesja nie ruszyła");
                 words.subtitle = value.reason;

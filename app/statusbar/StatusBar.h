@@ -153,7 +153,7 @@ private:
     Timer pulseEnd_;
     Timer settle_;
     Listeners<const std::optional<IncomingNow>&>::Subscription incoming_;
-    Scope tasks_{[](std::exception_ptr) {}};
+    Scope tasks_{[](const std::exception_ptr&) {}};
 };
 
 } // namespace plivok

@@ -16,7 +16,10 @@ public:
 
     /// Modules along one edge.
     [[nodiscard]] int size() const { return size_; }
-    [[nodiscard]] bool dark(int x, int y) const { return modules_[std::size_t(y * size_ + x)]; }
+    [[nodiscard]] bool dark(int x, int y) const
+    {
+        return modules_[std::size_t(y) * std::size_t(size_) + std::size_t(x)];
+    }
 
     /// Black on white, `pixels` to a module; its size in points is half that, for a screen at scale 2.
     [[nodiscard]] QImage image(int pixels = 8) const;

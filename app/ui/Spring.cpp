@@ -101,7 +101,9 @@ double Spring::settlingTime(double tolerance) const
     const auto motion = motionOf(*this, 0);
     constexpr double step = 1.0 / 600;
     const double limit = 20 * std::max(response, 0.01) / std::max(std::min(damping, 1.0), 0.05);
-    for (double t = limit; t > 0; t -= step) {
+    // Counted in whole steps, so that rounding does not pile up over the thousands of them.
+    for (long steps = 0; limit - double(steps) * step > 0; ++steps) {
+        const double t = limit - double(steps) * step;
         if (std::abs(motion.offset(t)) >= tolerance)
             return t + step;
     }

@@ -37,7 +37,7 @@ private:
     std::optional<QImage> image_;
     std::uint64_t generation_ = 0;
     TaskRef running_;
-    Scope scope_{[](std::exception_ptr) {}};
+    Scope scope_{[](const std::exception_ptr&) {}};
 };
 
 } // namespace plivok

@@ -112,9 +112,12 @@ void ThumbnailPicture::reload()
 
 void ThumbnailPicture::paint(QPainter* painter)
 {
-    if (!loader_ || !loader_->image())
+    if (!loader_)
         return;
-    const auto& image = *loader_->image();
+    const auto& shown = loader_->image();
+    if (!shown)
+        return;
+    const QImage& image = *shown;
     const QRectF item = boundingRect();
     const QSizeF faceSize = face_.isEmpty() ? item.size() : face_;
     const QRectF bounds{QPointF{-faceSize.width() / 2, -faceSize.height() / 2}, faceSize};

@@ -40,7 +40,9 @@ struct PlivSession {
     std::optional<QString> log;
     std::optional<bool> failed;
 
-    [[nodiscard]] bool isCodex() const { return agent == CodeAgent::codex; }
+    /// The tool the session runs in; a record that names none is Claude Code's.
+    [[nodiscard]] CodeAgent tool() const { return agent.value_or(CodeAgent::claude); }
+    [[nodiscard]] bool isCodex() const { return tool() == CodeAgent::codex; }
     /// Neither handed off nor given up: only such sessions are watched.
     [[nodiscard]] bool isLive() const { return !handedOff && failed != true; }
 

@@ -132,10 +132,10 @@ TEST(PasteContent, TheFirstTestThatHoldsDecides)
 
 TEST(PasteContent, NotesAreCountedByTheItemsThatCarryThem)
 {
-    const auto a = mime({{NotesPliv::noteType, "1"}});
-    const auto b = mime({{NotesPliv::noteType, "2"}});
+    const auto a = mime({{NotesPliv::noteType(), "1"}});
+    const auto b = mime({{NotesPliv::noteType(), "2"}});
     const auto c = mime({{"text/plain", "x"}});
-    const auto d = mime({{NotesPliv::noteType, "3"}});
+    const auto d = mime({{NotesPliv::noteType(), "3"}});
     const Pasteboard board{{a.get(), b.get(), c.get(), d.get()}, {}};
     const auto read = PasteContent::read(board);
     ASSERT_TRUE(read);
@@ -369,7 +369,7 @@ TEST(Notes, EveryFailureHasItsWords)
         std::vector<std::unique_ptr<QMimeData>> data;
         Pasteboard board;
         for (int i = 0; i < row.dragged; ++i) {
-            data.push_back(mime({{NotesPliv::noteType, "x"}}));
+            data.push_back(mime({{NotesPliv::noteType(), "x"}}));
             board.items.push_back(data.back().get());
         }
         ASSERT_TRUE(desk.outbox.take(board)) << row.what;
