@@ -318,7 +318,7 @@ TEST(ShareSender, ASecondPreparationWhileOneRunsIsRefusedAndTheFirstGoesOn)
     ShareSender sender{h.client, h.store, h.queue, media, h.clock};
     const std::vector<ShareSource> files{
         {writeFile(test::freshFolder("src") / "a.txt", "a"), u"a.txt"_s, ItemKind::file}};
-    Scope scope{[](std::exception_ptr) { ADD_FAILURE() << "the first preparation failed"; }};
+    Scope scope{[](const std::exception_ptr&) { ADD_FAILURE() << "the first preparation failed"; }};
     bool finished = false;
     scope.spawn([](Task<void> first, bool& finished) -> Task<void> {
         co_await std::move(first);

@@ -164,7 +164,7 @@ TEST(RunningCopies, WaitsForAProcessToEnd)
     auto running = site.start(site.source);
     ManualClock manual;
     // Not yet ended when the time is up.
-    Scope scope{[](std::exception_ptr) {}};
+    Scope scope{[](const std::exception_ptr&) {}};
     std::optional<bool> early;
     scope.spawn([](ManualClock& clock, pid_t pid, std::optional<bool>& out) -> Task<void> {
         out = co_await RunningCopies::waitForExit(clock, pid, 6s);
