@@ -209,7 +209,7 @@ TEST(AgentPairing, RefusesBeforeTouchingTheRelay)
     const auto refusal = [&](AgentLink link, std::optional<QString> token = std::nullopt, bool keepToken = true) {
         auto parts = road.parts(road.clock);
         if (!keepToken)
-            parts.token = token;
+            parts.token = std::move(token);
         return failureOf(AgentPairing{std::move(link), std::move(parts)}.pair());
     };
     AgentLink expired = road.link;

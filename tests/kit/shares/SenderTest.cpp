@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "tests/kit/shares/ShareTesting.h"
 #include "tests/support/InProcessRelay.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QFile>
@@ -343,7 +344,7 @@ TEST(ShareSender, AShareOneBytePastTheLimitIsRefusedBeforeAnythingIsWritten)
     ShareMedia media = copyingMedia();
     media.sanitize = [](ShareSource source, fs::path folder) -> Task<SanitizedFile> {
         const fs::path big = folder / "big";
-        std::ofstream{big};
+        test::emptyFile(big);
         fs::resize_file(big, plain); // sparse: nothing is written
         co_return SanitizedFile{big, source.name, u"application/octet-stream"_s, source.kind, SanitizeRoute::untouched};
     };

@@ -61,7 +61,7 @@ struct Site {
     ProcessRunner runner{clock};
     BundleInstaller installer{clock, Trash{data}, identifiers};
 
-    RunningProcess start(const AppBundle& bundle, QString mode = {})
+    RunningProcess start(const AppBundle& bundle, const QString& mode = {})
     {
         ProcessSpec spec;
         spec.program = bundle.program();
