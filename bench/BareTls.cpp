@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,14 +38,15 @@ std::string psk;
 {
     std::fprintf(stderr, "plivok-bench-tls: %s\n", what);
     ERR_print_errors_fp(stderr);
-    std::exit(1);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 unsigned serverKey(SSL*, const char* offered, unsigned char* key, unsigned maxLength)
 {
     if (offered == nullptr || std::strcmp(offered, identity) != 0 || psk.size() > maxLength)
         return 0;
-    std::memcpy(key, psk.data(), psk.size());
+    std::copy(psk.begin(), psk.end(), key);
     return unsigned(psk.size());
 }
 
@@ -52,8 +54,8 @@ unsigned clientKey(SSL*, const char*, char* offered, unsigned maxIdentity, unsig
 {
     if (std::strlen(identity) >= maxIdentity || psk.size() > maxLength)
         return 0;
-    std::strcpy(offered, identity);
-    std::memcpy(key, psk.data(), psk.size());
+    std::copy_n(identity, std::strlen(identity) + 1, offered);
+    std::copy(psk.begin(), psk.end(), key);
     return unsigned(psk.size());
 }
 
@@ -92,6 +94,8 @@ std::size_t receive(SSL* ssl, char* into, std::size_t want)
 int serve(const char* output)
 {
     const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listening < 0)
+        die("socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -150,6 +154,8 @@ int call(int port, const char* input)
     const off_t size = ::lseek(file, 0, SEEK_END);
     ::lseek(file, 0, SEEK_SET);
     const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connection < 0)
+        die("socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -53,13 +53,13 @@ int main(int argc, char** argv)
     setup.devices = {DeviceKey::device(deviceID, secret)};
     setup.staging = argv[1];
     setup.loopbackOnly = true;
-    setup.onReceive = [](ReceivedItem) -> std::optional<std::filesystem::path> { return std::nullopt; };
+    setup.onReceive = [](const ReceivedItem&) -> std::optional<std::filesystem::path> { return std::nullopt; };
     SystemClock clock;
     PlivListener listener(std::move(setup), clock);
 
     QSocketNotifier stop(signalFd, QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, &application, [] { QCoreApplication::exit(0); });
-    Scope scope{[](std::exception_ptr error) {
+    Scope scope{[](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& failure) {

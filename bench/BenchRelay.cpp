@@ -59,7 +59,7 @@ std::optional<ShareKey> readKey(const char* file)
 // Runs `work` on the event loop and gives 0 when it finished, 1 when it failed.
 int runLoop(QCoreApplication& application, std::function<Task<void>()> work)
 {
-    Scope scope{[](std::exception_ptr error) {
+    Scope scope{[](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& failure) {

@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     BenchPostbox postbox;
     postbox.parcelSender = &sender;
     postbox.account = {*server, token};
-    postbox.devices = {DeviceCard{phone, DeviceKind::iphone, u"Telefon", *server, phoneKeys.box, phoneKeys.ownPost}};
+    postbox.devices = {DeviceCard{phone, DeviceKind::iphone, u"Telefon", server, phoneKeys.box, phoneKeys.ownPost}};
     Outbox outbox{{postbox, clock, scratch / "work"}};
 
     TurnCounter counter;
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
         QCoreApplication::exit(1);
     };
 
-    Scope scope{[](std::exception_ptr error) {
+    Scope scope{[](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& failure) {

@@ -125,14 +125,4 @@ std::optional<PairedDevice> DeviceBook::makePending(WallTime at)
     return device;
 }
 
-void DeviceBook::renewKey(QStringView deviceID)
-{
-    (void)storeNewKey(keys_, deviceID);
-}
-
-void DeviceBook::removeKey(QStringView deviceID)
-{
-    keys_.remove(keyName(deviceID));
-}
-
 } // namespace plivok

@@ -50,10 +50,6 @@ public:
     /// thread: it touches only the secret store.
     static QByteArray storeNewKey(SecretStore& keys, QStringView deviceID);
 
-    /// Replaces the device's key with a fresh one. Throws KeychainError; the old key then stays.
-    void renewKey(QStringView deviceID);
-    void removeKey(QStringView deviceID);
-
     [[nodiscard]] SecretStore& keys() const { return keys_; }
 
 private:

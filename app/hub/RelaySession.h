@@ -76,7 +76,6 @@ public:
 
     [[nodiscard]] std::int64_t generation() const { return generation_; }
     [[nodiscard]] bool receiving() const { return receiving_; }
-    [[nodiscard]] bool hasReceiver() const { return receiver_ != nullptr; }
     [[nodiscard]] bool retryPending() const { return boxRetry_.running(); }
 
 private:

@@ -134,8 +134,6 @@ public:
     void setTab(Tab tab);
     [[nodiscard]] const std::optional<IncomingNow>& incoming() const { return incoming_; }
     void updateIncoming();
-    /// Ends once the inbox as it is now is on disk.
-    Task<void> inboxSaved() { return inbox_.flushed(); }
 
     /// Lands a relay parcel: a capsule from one of the owner's devices goes to the capsule keeper,
     /// answers to this computer's request to the phone are settled, the rest lands in Downloads (else

@@ -6,7 +6,7 @@ std::filesystem::path InboxDrop::put(std::vector<std::filesystem::path> files, s
                                      std::filesystem::path textFolder, std::optional<QString> folder, QString from,
                                      WallTime at) const
 {
-    return inbox_.deposit(std::move(files), std::move(text), textFolder, std::move(folder), from, at);
+    return inbox_.deposit(std::move(files), std::move(text), textFolder, folder, from, at);
 }
 
 bool InboxDrop::installHook(std::filesystem::path settings) const

@@ -15,7 +15,10 @@ namespace plivok {
 
 namespace {
 
-const QString dot = QStringLiteral(" · ");
+QString dot()
+{
+    return QStringLiteral(" · ");
+}
 
 QString oneLine(QString text)
 {
@@ -48,7 +51,7 @@ void arrivalWords(NoticeWords& words, const Arrival& arrival, const std::optiona
     else
         words.title = arrival.name;
 
-    const QString from = sender ? *sender + dot : QString{};
+    const QString from = sender ? *sender + dot() : QString{};
     if (arrival.text)
         words.subtitle = from + oneLine(*arrival.text);
     else if (missed)
@@ -56,7 +59,8 @@ void arrivalWords(NoticeWords& words, const Arrival& arrival, const std::optiona
     else if (listed)
         words.subtitle = from + clipboardWords(listedCount);
     else if (sender)
-        words.subtitle = tx("%@%@ · Pobrane", *sender, count < 2 ? QString{} : dot + tx("%lld rzeczy", qint64(count)));
+        words.subtitle =
+            tx("%@%@ · Pobrane", *sender, count < 2 ? QString{} : dot() + tx("%lld rzeczy", qint64(count)));
     else
         words.subtitle = count < 2 ? tx("W Pobranych") : tx("%lld rzeczy w Pobranych", qint64(count));
     // Where the thing went and how to paste it ends the line, and it must not be the part cut off: on
@@ -98,7 +102,7 @@ QString NoticeWords::receivingDetail(const IncomingNow& progress)
     const QString done = progress.secondsLeft
                              ? TransferPace::remainingText(*progress.secondsLeft)
                              : QString::number(int(std::floor(std::clamp(progress.fraction, 0.0, 1.0) * 100))) + u'%';
-    return done + dot + progress.detail;
+    return done + dot() + progress.detail;
 }
 
 bool NoticeWords::missedDownloads(const Arrival& arrival, const std::filesystem::path& downloads)
@@ -197,7 +201,7 @@ NoticeWords NoticeWords::of(const Notice& notice, const Context& context)
         notice.value);
 
     words.announcement = words.subtitle ? words.title + QStringLiteral(". ") + *words.subtitle : words.title;
-    words.announcement.replace(dot, QStringLiteral(", "));
+    words.announcement.replace(dot(), QStringLiteral(", "));
     words.title = PolishText::typeset(words.title);
     if (words.subtitle)
         words.subtitle = PolishText::typeset(*words.subtitle);

@@ -50,7 +50,7 @@ MacWelcomeFlow::MacWelcomeFlow(Station& station, Settings& settings, std::option
       services_(std::move(services)),
       step_(step),
       self_(std::make_shared<MacWelcomeFlow*>(this)),
-      scope_([](std::exception_ptr failure) {
+      scope_([](const std::exception_ptr& failure) {
           try {
               std::rethrow_exception(std::move(failure));
           } catch (const std::exception& error) {

@@ -3,25 +3,15 @@
 #include "kit/exchange/NearbyCard.h"
 
 #include <QTimer>
-#include <QUuid>
 
 #include <algorithm>
 #include <set>
 
 namespace plivok {
 
-namespace {
-
-QString newServiceName()
-{
-    return QStringLiteral("plivok-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toLower();
-}
-
-} // namespace
-
 Nearby::Nearby(Clock& clock)
     : clock_(clock),
-      serviceName_(newServiceName()),
+      serviceName_(NearbyService::freshName()),
       service_(
           clock, QString::fromLatin1(serviceType), [this] { update(); },
           [this](const char* what, const QString& problem) { failed(what, problem); }),

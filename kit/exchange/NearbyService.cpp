@@ -4,6 +4,7 @@
 #include "platform/DiscoveryError.h"
 
 #include <QTimer>
+#include <QUuid>
 
 #include <cerrno>
 
@@ -17,6 +18,11 @@ NearbyService::NearbyService(Clock& clock, QString type, std::function<void()> s
       failed_(std::move(failed)),
       self_(std::make_shared<NearbyService*>(this))
 {
+}
+
+QString NearbyService::freshName()
+{
+    return QStringLiteral("plivok-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toLower();
 }
 
 NearbyService::~NearbyService()

@@ -30,6 +30,9 @@ public:
     NearbyService(const NearbyService&) = delete;
     NearbyService& operator=(const NearbyService&) = delete;
 
+    /// A fresh instance name, "plivok-" and eight hex digits, so that two computers in one room differ.
+    [[nodiscard]] static QString freshName();
+
     /// Advertises under `name` with `txt`, in place of what was advertised before.
     void advertise(const QString& name, TxtRecord txt);
     void browse();

@@ -3,24 +3,14 @@
 #include "base/Random.h"
 
 #include <QTimer>
-#include <QUuid>
 
 #include <map>
 
 namespace plivok {
 
-namespace {
-
-QString newServiceName()
-{
-    return QStringLiteral("plivok-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toLower();
-}
-
-} // namespace
-
 Neighbors::Neighbors(Clock& clock)
     : clock_(clock),
-      serviceName_(newServiceName()),
+      serviceName_(NearbyService::freshName()),
       service_(
           clock, QString::fromLatin1(serviceType), [this] { update(); },
           [this](const char* what, const QString& problem) { failed(what, problem); }),
@@ -50,7 +40,7 @@ void Neighbors::start(std::optional<Maker> make)
             const auto alive = weak.lock();
             if (!alive || !(*alive)->make_)
                 return;
-            (*alive)->serviceName_ = newServiceName();
+            (*alive)->serviceName_ = NearbyService::freshName();
             (*alive)->advertise();
         });
     }

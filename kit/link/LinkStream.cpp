@@ -439,12 +439,6 @@ std::optional<std::uint16_t> LinkStream::cipherSuite() const
     return std::uint16_t(SSL_CIPHER_get_protocol_id(cipher));
 }
 
-QByteArray LinkStream::peerIdentity() const
-{
-    const char* identity = ready_ ? SSL_get_psk_identity(ssl_) : nullptr;
-    return identity == nullptr ? QByteArray{} : QByteArray(identity);
-}
-
 std::optional<QString> LinkStream::interfaceName() const
 {
     sockaddr_storage local{};

@@ -77,8 +77,6 @@ public:
     [[nodiscard]] std::optional<std::uint16_t> cipherSuite() const;
     /// The name of the network interface that carries the connection.
     [[nodiscard]] std::optional<QString> interfaceName() const;
-    /// The PSK identity the peer offered, once ready.
-    [[nodiscard]] QByteArray peerIdentity() const;
 
 private:
     enum class Want { read, write };

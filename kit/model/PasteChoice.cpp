@@ -54,11 +54,6 @@ bool PasteChoice::isAudio(const QString& type)
     return inFamily(type, u"audio/");
 }
 
-bool PasteChoice::isPdf(const QString& type)
-{
-    return family(type).contains(QStringLiteral("application/pdf"));
-}
-
 bool PasteChoice::isText(const QString& type)
 {
     // The database files link lists under plain text; here they are links and nothing else.

@@ -37,7 +37,6 @@ public:
     [[nodiscard]] static bool isImage(const QString& type);
     [[nodiscard]] static bool isMovie(const QString& type);
     [[nodiscard]] static bool isAudio(const QString& type);
-    [[nodiscard]] static bool isPdf(const QString& type);
     [[nodiscard]] static bool isText(const QString& type);
     [[nodiscard]] static bool isLink(const QString& type);
     [[nodiscard]] static bool isFileLink(const QString& type);

@@ -77,7 +77,7 @@ ParcelReceiver::ParcelReceiver(BoxKeys keys, DeviceIdentity identity, std::files
       clock_(clock),
       hooks_(std::move(hooks)),
       links_(links),
-      scope_([](std::exception_ptr error) {
+      scope_([](const std::exception_ptr& error) {
           try {
               std::rethrow_exception(std::move(error));
           } catch (const std::exception& failure) {

@@ -8,8 +8,8 @@ namespace plivok {
 
 /// The Polish plural form for a count: one, few (2–4 except 12–14, also in larger numbers), many.
 struct PolishCount {
-    [[nodiscard]] static const QString& form(std::int64_t count, const QString& one, const QString& few,
-                                             const QString& many)
+    /// A copy, so that it outlives texts made for the call.
+    [[nodiscard]] static QString form(std::int64_t count, const QString& one, const QString& few, const QString& many)
     {
         if (count == 1)
             return one;

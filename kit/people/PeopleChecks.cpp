@@ -39,6 +39,26 @@ QString PeopleRules::randomPost()
     return ContactSeed::newSeed();
 }
 
+CardOutcome PeopleRules::afterNewCard(Person& entry, const std::optional<QString>& oldPost,
+                                      const std::optional<QString>& newPost, WallTime now)
+{
+    switch (entry.state) {
+    case Person::State::waiting:
+        entry.state = Person::State::added;
+        entry.since = UnixTime::from(now);
+        return CardOutcome::of(CardOutcome::Case::added, entry);
+    case Person::State::asking:
+        return CardOutcome::of(CardOutcome::Case::updated, entry);
+    case Person::State::added:
+        break;
+    }
+    if (!differ(newPost, oldPost))
+        return CardOutcome::of(CardOutcome::Case::updated, entry);
+    if (!entry.myPost)
+        entry.myPost = randomPost();
+    return CardOutcome::of(CardOutcome::Case::renewed, entry);
+}
+
 DeviceCard PeopleRules::stored(DeviceCard card, QString name)
 {
     card.who.reset();
@@ -166,21 +186,7 @@ CardOutcome People::refreshUnproven(std::size_t at, const DeviceCard& card, Wall
     if (entry.card.name != oldName && looksLikeOther(skeleton(entry.card.name), at))
         entry.card.name = oldName;
 
-    switch (entry.state) {
-    case Person::State::waiting:
-        entry.state = Person::State::added;
-        entry.since = UnixTime::from(now);
-        return CardOutcome::of(CardOutcome::Case::added, entry);
-    case Person::State::asking:
-        return CardOutcome::of(CardOutcome::Case::updated, entry);
-    case Person::State::added:
-        break;
-    }
-    if (!differ(card.post, oldPost))
-        return CardOutcome::of(CardOutcome::Case::updated, entry);
-    if (!entry.myPost)
-        entry.myPost = randomPost();
-    return CardOutcome::of(CardOutcome::Case::renewed, entry);
+    return afterNewCard(entry, oldPost, card.post, now);
 }
 
 } // namespace plivok

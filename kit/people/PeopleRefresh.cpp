@@ -213,22 +213,7 @@ CardOutcome People::refresh(std::size_t at, const DeviceCard& card, const Proven
         }
     }
 
-    Person& result = list[at];
-    switch (result.state) {
-    case Person::State::waiting:
-        result.state = Person::State::added;
-        result.since = UnixTime::from(now);
-        return CardOutcome::of(CardOutcome::Case::added, result);
-    case Person::State::asking:
-        return CardOutcome::of(CardOutcome::Case::updated, result);
-    case Person::State::added:
-        break;
-    }
-    if (!differ(card.post, oldPost))
-        return CardOutcome::of(CardOutcome::Case::updated, result);
-    if (!result.myPost)
-        result.myPost = randomPost();
-    return CardOutcome::of(CardOutcome::Case::renewed, result);
+    return afterNewCard(list[at], oldPost, card.post, now);
 }
 
 } // namespace plivok

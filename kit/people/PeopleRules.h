@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "kit/people/CardOutcome.h"
 #include "kit/people/Person.h"
 
 #include <QString>
@@ -70,5 +71,10 @@ void stableSort(std::vector<T>& items, Less less)
 [[nodiscard]] QString randomPost();
 /// The card as an entry keeps it: no proof, no seed, and the given name.
 [[nodiscard]] DeviceCard stored(DeviceCard card, QString name);
+/// What a known entry that has just taken a newer card comes to: a waiting one is added, an asking one
+/// stays updated, and an added one is renewed when its post changed (with a post of ours made if it had
+/// none). Changes `entry` to match.
+[[nodiscard]] CardOutcome afterNewCard(Person& entry, const std::optional<QString>& oldPost,
+                                       const std::optional<QString>& newPost, WallTime now);
 
 } // namespace plivok::PeopleRules

@@ -12,7 +12,7 @@ namespace plivok {
 
 namespace {
 
-const Log log{"zasobnik"};
+constexpr Log log{"zasobnik"};
 
 } // namespace
 

@@ -150,7 +150,7 @@ struct Exchange {
     Exchange() { relays.addBox(home, keys.box, keys.readKey); }
 
     /// An agent with a mailbox of its own on `server`, paired by `by` (this device unless told).
-    AgentEntry agent(const UrlText& server = home, std::optional<QString> by = std::nullopt)
+    AgentEntry agent(const UrlText& server = home, const std::optional<QString>& by = std::nullopt)
     {
         const DeviceIdentity identity{X25519::PrivateKey::generate()};
         const BoxKeys box = BoxKeys::generate();

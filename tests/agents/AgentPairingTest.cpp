@@ -209,7 +209,7 @@ TEST(AgentPairing, RefusesBeforeTouchingTheRelay)
     const auto refusal = [&](AgentLink link, std::optional<QString> token = std::nullopt, bool keepToken = true) {
         auto parts = road.parts(road.clock);
         if (!keepToken)
-            parts.token = token;
+            parts.token = std::move(token);
         return failureOf(AgentPairing{std::move(link), std::move(parts)}.pair());
     };
     AgentLink expired = road.link;
@@ -249,7 +249,7 @@ TEST(AgentPairing, ResumesAfterARestart)
     AgentPairing second{road.link, road.parts(road.clock)};
     test::run(second.pair());
     {
-        Scope scope{[](std::exception_ptr) {}};
+        Scope scope{[](const std::exception_ptr&) {}};
         scope.spawn(second.confirm());
         ASSERT_TRUE(test::waitFor([&] { return road.persisted.back() && road.persisted.back()->confirmed; }));
     }
@@ -268,7 +268,7 @@ TEST(AgentPairing, ACancelWhileAskingUndoesThePairingForGood)
     test::run(pairing.pair());
     const auto pending = *pairing.pending();
     road.agentReceives(pending);
-    Scope scope{[](std::exception_ptr) {}};
+    Scope scope{[](const std::exception_ptr&) {}};
     // The relay has answered "received" when the owner cancels.
     bool cancelled = false;
     road.tap.answered = [&](const QByteArray& method, const QByteArray& path) {
@@ -296,7 +296,7 @@ TEST(AgentPairing, GivesUpWhenTheHelloIsNotTakenInTime)
     AgentPairing pairing{road.link, road.parts(time)};
     test::run(pairing.pair());
     std::optional<Failure> failure;
-    Scope scope{[](std::exception_ptr) {}};
+    Scope scope{[](const std::exception_ptr&) {}};
     scope.spawn([](AgentPairing& pairing, std::optional<Failure>& failure) -> Task<void> {
         try {
             co_await pairing.confirm();

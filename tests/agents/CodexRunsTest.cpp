@@ -53,7 +53,7 @@ struct Codex : StubTools {
     }
 
     // Time moves only while the start waits between two looks at the log, once the tool has begun.
-    Outcome start(QString prompt, std::vector<fs::path> attachments = {}, std::optional<fs::path> folder = {})
+    Outcome start(QString prompt, std::vector<fs::path> attachments = {}, const std::optional<fs::path>& folder = {})
     {
         std::optional<Outcome> outcome;
         Scope scope;

@@ -111,7 +111,7 @@ struct StubTools {
         return tool;
     }
 
-    AgentPlaces places(std::optional<fs::path> shell = fs::path("/bin/bash"))
+    AgentPlaces places(const std::optional<fs::path>& shell = fs::path("/bin/bash"))
     {
         auto places = AgentPlaces::standard(home, root / "tmp", root / "support", root / "Downloads", shell,
                                             {{QStringLiteral("STUB_DIR"), QString::fromStdString(stub.string())},

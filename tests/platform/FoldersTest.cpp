@@ -110,10 +110,10 @@ TEST(Folders, OursAreMadeAndKeptOwnerOnly)
     EXPECT_EQ(modeOf(home / ".local"), 0700u) << "missing parents are made private too";
     EXPECT_FALSE(fs::exists(folders.downloads())) << "the download folder is not ours to make";
 
-    std::ofstream(home / "blocked");
+    test::emptyFile(home / "blocked");
     const auto blocked = foldersOf({{"HOME", home.string()}, {"XDG_CACHE_HOME", (home / "blocked").string()}});
     EXPECT_THROW((void)blocked.temporary(), FolderError);
-    std::ofstream(home / ".config/Plivok-file");
+    test::emptyFile(home / ".config/Plivok-file");
     try {
         Folders::ensurePrivate(home / ".config/Plivok-file");
         ADD_FAILURE() << "a file passed for a folder";

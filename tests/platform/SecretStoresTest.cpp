@@ -221,7 +221,7 @@ TEST(FileKeychain, AFaultyFileIsAnErrorNotAbsence)
     EXPECT_EQ(failureOf([&] { secrets.write("new", u"station"_s); }), KeychainError::Case::io);
     secrets.remove(u"station"_s);
 
-    std::ofstream(root / "pl.vesmarick.wspolne@g");
+    test::emptyFile(root / "pl.vesmarick.wspolne@g");
     KeychainSharedStore shared(keychain, u"g"_s);
     EXPECT_EQ(failureOf([&] { shared.write("x", u"osoba"_s); }), KeychainError::Case::io);
     EXPECT_EQ(failureOf([&] { (void)shared.keys(u""); }), KeychainError::Case::io);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,13 @@ std::filesystem::path freshFolder(const char* stem)
     auto path = home() / "cases" / (std::string(stem) + "-" + std::to_string(++counter));
     std::filesystem::create_directories(path);
     return path;
+}
+
+void emptyFile(const std::filesystem::path& path)
+{
+    std::ofstream made(path, std::ios::trunc);
+    if (!made)
+        throw std::runtime_error("cannot make " + path.string());
 }
 
 } // namespace plivok::test

@@ -11,4 +11,7 @@ const std::filesystem::path& home();
 /// A new empty folder below home(), for one test.
 std::filesystem::path freshFolder(const char* stem = "case");
 
+/// Makes an empty file at `path`, or empties the one there; throws when it cannot.
+void emptyFile(const std::filesystem::path& path);
+
 } // namespace plivok::test

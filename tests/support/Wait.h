@@ -15,7 +15,7 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 template <class T>
 T run(Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds{20})
 {
-    Scope scope{[](std::exception_ptr) {}};
+    Scope scope{[](const std::exception_ptr&) {}};
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
     std::exception_ptr error;
     bool finished = false;

@@ -48,7 +48,7 @@ protected:
         return made;
     }
 
-    httplib::Result call(const char* method, const char* path, httplib::Headers headers = {},
+    httplib::Result call(const char* method, const char* path, const httplib::Headers& headers = {},
                          const Reply* body = nullptr)
     {
         auto c = client();

@@ -211,7 +211,7 @@ int askCommand(const QStringList& arguments)
         return 1;
     }
     Answerer answerer(std::move(options), std::move(state), std::move(*account), std::move(mac), clock);
-    Scope scope{[](std::exception_ptr error) {
+    Scope scope{[](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(std::move(error));
         } catch (const std::exception& failure) {

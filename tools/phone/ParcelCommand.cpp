@@ -172,7 +172,7 @@ int parcelCommand(const QStringList& arguments)
         phone::say(QStringLiteral("plivok-phone parcel: upload failed (%1)\n").arg(reason));
         QCoreApplication::exit(1);
     };
-    Scope scope{[](std::exception_ptr error) {
+    Scope scope{[](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(std::move(error));
         } catch (const std::exception& failure) {

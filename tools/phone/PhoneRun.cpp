@@ -62,7 +62,7 @@ std::optional<PairingLink> linkFromInput()
 
 int runToEnd(std::function<Task<void>()> work)
 {
-    Scope scope{[](std::exception_ptr error) {
+    Scope scope{[](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(std::move(error));
         } catch (const std::exception& failure) {

@@ -39,7 +39,7 @@ struct Placing : Grounds {
         station.onParcel = [this](const Station::Notice& notice) { notices.push_back(notice); };
     }
 
-    ReceivedParcel parcel(QString share, double sentAgo, double age, bool capsule = false)
+    ReceivedParcel parcel(const QString& share, double sentAgo, double age, bool capsule = false)
     {
         ReceivedParcel made;
         made.share = share;
@@ -87,7 +87,7 @@ TEST(Placing, AParcelOfManyFilesIsCopiedOnceWholeAndWritesNoSettingsAgain)
 {
     Placing p;
     const auto phone = ParcelFrom::device(DeviceKind::iphone);
-    const auto many = [&](QString share) {
+    const auto many = [&](const QString& share) {
         auto made = p.parcel(share, 1, 1);
         made.items.clear();
         const auto folder = test::freshFolder("relay");

@@ -43,7 +43,7 @@ public:
     explicit Gate(HttpClient& real) : real_(real) {}
     bool offline = false;
     /// The next `times` requests whose URL ends in `path` get `status` (0: no network).
-    void arm(QByteArray method, QByteArray path, int status, int times = 1)
+    void arm(const QByteArray& method, const QByteArray& path, int status, int times = 1)
     {
         for (int i = 0; i < times; ++i)
             armed_.push_back({method, path, status});
@@ -67,7 +67,7 @@ public:
         if (offline)
             throw HttpError(HttpError::Code::offline, QStringLiteral("no route"), 7);
         if (!held_.isEmpty() && request.url.endsWith(held_))
-            co_await suspend<void>([this](Completion<void> done) { waiting_.push_back(done); });
+            co_await suspend<void>([this](Completion<void> done) { waiting_.push_back(std::move(done)); });
         const auto found = std::ranges::find_if(armed_, [&](const Armed& armed) {
             return armed.method == request.method && request.url.endsWith(armed.path);
         });
@@ -175,8 +175,8 @@ struct Road : test::Harness {
     }
     PlivResponse handOver(RelayAccount account)
     {
-        return ask(
-            PlivRequest::relayAccount(account, phoneCard(), phone.privateKey(), macKey(), std::nullopt, link->key));
+        return ask(PlivRequest::relayAccount(std::move(account), phoneCard(), phone.privateKey(), macKey(),
+                                             std::nullopt, link->key));
     }
     // Paired, with an account from the phone, and receiving.
     void connect()

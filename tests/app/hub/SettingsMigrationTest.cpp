@@ -18,7 +18,7 @@ struct Place {
     FileKeychain keychain{root / "secrets"};
     Settings settings{root / "settings.json"};
 
-    std::optional<QByteArray> key(const QString& name, std::optional<QString> group) const
+    std::optional<QByteArray> key(const QString& name, const std::optional<QString>& group) const
     {
         return keychain.find(KeyStore::query(name, group));
     }

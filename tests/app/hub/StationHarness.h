@@ -137,7 +137,7 @@ struct Harness {
         std::optional<fs::path> downloads;
     };
     Harness() : Harness(Options{}) {}
-    explicit Harness(Options options)
+    explicit Harness(const Options& options)
         : stationClock(options.time ? options.time : &clock), downloads(options.downloads.value_or(root / "Downloads"))
     {
         make();

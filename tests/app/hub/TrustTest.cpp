@@ -70,7 +70,7 @@ TEST(RequestTrust, AProofMadeForAnotherActionOrKeyFails)
 
     // The genuine proof passes, and only then may the phone ask for sessions, each request with its own.
     ASSERT_FALSE(p.ask(p.sync(p.phone, p.card, p.link.key)).error);
-    const auto proven = [&](PlivRequest request, QByteArrayView pairingKey) {
+    const auto proven = [&](const PlivRequest& request, QByteArrayView pairingKey) {
         return request.provenForSession(p.phone.privateKey(), p.macKey, std::nullopt, pairingKey);
     };
     EXPECT_FALSE(p.ask(proven(PlivRequest::folders(), p.link.key)).error);
@@ -170,7 +170,7 @@ TEST(RequestTrust, ACardKeyBelongsToOneDeviceAtATime)
     ASSERT_TRUE(test::waitFor([&] { return p.h.station->pendingDevice().has_value(); }));
     const auto code = *p.h.station->pairingLink(*p.h.station->pendingDevice());
     ASSERT_TRUE(test::waitFor([&] { return p.h.station->status() == Station::Status::listening; }));
-    const auto askWith = [&](PlivRequest request) {
+    const auto askWith = [&](const PlivRequest& request) {
         return test::run(Uplink::request(std::move(request), {}, p.h.endpoint(), code.deviceKey(), p.h.clock, 10s));
     };
     ASSERT_FALSE(
@@ -207,7 +207,7 @@ TEST(Dispatcher, ChecksInOrderAndPassesTheFolderAsSent)
     FakeAgents agents{p.h.clock};
     p.h.station->setAgents(&agents);
     ASSERT_FALSE(p.ask(p.sync(p.phone, p.card, p.link.key)).error);
-    const auto proven = [&](PlivRequest request) {
+    const auto proven = [&](const PlivRequest& request) {
         return request.provenForSession(p.phone.privateKey(), p.macKey, std::nullopt, p.link.key);
     };
 

@@ -131,7 +131,7 @@ public:
     void quit() override {}
 };
 
-inline Arrival fileArrival(int n, QString name, ItemKind kind = ItemKind::file)
+inline Arrival fileArrival(int n, const QString& name, ItemKind kind = ItemKind::file)
 {
     Arrival arrival;
     arrival.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
@@ -150,7 +150,7 @@ inline Arrival textArrival(int n, QString text)
 }
 
 /// A device's card whose key is `key` repeated; `reachable` gives it a relay mailbox.
-inline DeviceCard deviceCard(std::uint8_t key, DeviceKind kind, QString name, std::optional<bool> asks = true,
+inline DeviceCard deviceCard(std::uint8_t key, DeviceKind kind, const QString& name, std::optional<bool> asks = true,
                              bool reachable = true)
 {
     Key32 pub{};

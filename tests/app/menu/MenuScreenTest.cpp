@@ -337,7 +337,7 @@ TEST(MenuScreen, TheFirstRunCodeScansToThePairingLink)
 namespace plivok {
 namespace {
 
-PlivSession codingSession(QString id, QString name, std::optional<CodeAgent> agent = std::nullopt)
+PlivSession codingSession(const QString& id, QString name, std::optional<CodeAgent> agent = std::nullopt)
 {
     PlivSession session;
     session.id = id;

@@ -36,7 +36,7 @@ public:
     Task<QString> send(ShareSource, DeviceCard, QString title, std::optional<RelayAccount>) override
     {
         titles.push_back(title);
-        co_return co_await suspend<QString>([this](Completion<QString> done) { held.push_back(done); });
+        co_return co_await suspend<QString>([this](Completion<QString> done) { held.push_back(std::move(done)); });
     }
     void settleUpload(const QString&) override {}
 };

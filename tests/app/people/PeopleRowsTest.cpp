@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 const WallTime now{std::chrono::seconds{1'800'000'000}};
 
-Person added(QString name, std::uint8_t fill)
+Person added(const QString& name, std::uint8_t fill)
 {
     Person p;
     Key32 pub{};

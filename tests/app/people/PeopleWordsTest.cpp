@@ -21,7 +21,7 @@ Key32 key(std::uint8_t fill)
     return bytes;
 }
 
-Person person(QString name, Person::State state)
+Person person(const QString& name, Person::State state)
 {
     Person p;
     p.card = DeviceCard{key(7), DeviceKind::iphone, name};

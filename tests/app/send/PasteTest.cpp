@@ -289,14 +289,14 @@ TEST(Intake, PromisedFilesAreCollectedUntilTheLimit)
     FilePromise::Answer late;
     auto writes = std::make_shared<Promise>();
     writes->count = 2;
-    writes->behave = [](fs::path folder, FilePromise::Answer answer) {
+    writes->behave = [](const fs::path& folder, const FilePromise::Answer& answer) {
         test::writeAll(folder / "z aplikacji.pdf", "%PDF");
         answer(folder / "z aplikacji.pdf", 0);
         answer(std::nullopt, 28);
     };
     auto silent = std::make_shared<Promise>();
     silent->count = 0;
-    silent->behave = [&](fs::path, FilePromise::Answer answer) { late = std::move(answer); };
+    silent->behave = [&](const fs::path&, FilePromise::Answer answer) { late = std::move(answer); };
     const auto data = mime({{"XdndDirectSave0", "x"}});
     Pasteboard board = Pasteboard::of(*data);
     board.promises = [&] { return std::vector<std::shared_ptr<FilePromise>>{writes, silent}; };

@@ -35,7 +35,7 @@ struct Network final : HttpClient {
             throw HttpError(HttpError::Code::offline, "offline");
         if (hold) {
             ++held;
-            co_await suspend<void>([](Completion<void>) {}); // never answered
+            co_await suspend<void>([](const Completion<void>&) {}); // never answered
         }
         if (request.method == "GET" && !request.url.contains("/api/box"))
             ++stateQuestions;

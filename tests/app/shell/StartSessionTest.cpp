@@ -61,7 +61,7 @@ struct Phone : StubTools {
         return test::run(
             Uplink::request(std::move(request), std::move(items), h.endpoint(), link.deviceKey(), h.clock, 30s));
     }
-    [[nodiscard]] PlivRequest proven(PlivRequest request) const
+    [[nodiscard]] PlivRequest proven(const PlivRequest& request) const
     {
         return request.provenForSession(phone.privateKey(), macKey, std::nullopt, link.key);
     }

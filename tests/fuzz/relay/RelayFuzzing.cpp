@@ -50,7 +50,7 @@ void drive(Task<T> task)
 {
     bool finished = false;
     std::exception_ptr error;
-    Scope scope{[](std::exception_ptr) { std::abort(); }};
+    Scope scope{[](const std::exception_ptr&) { std::abort(); }};
     scope.spawn([](Task<T> inner, bool& finished, std::exception_ptr& error) -> Task<void> {
         try {
             co_await std::move(inner);

@@ -18,7 +18,7 @@ MacPair MacPair::make(Clock& clock)
     const auto parameters = Pairing::tlsParameters(keys);
     auto phone = std::make_unique<LinkStream>(ends[0], parameters, LinkStream::Role::dialling);
     auto mac = std::make_unique<LinkStream>(ends[1], parameters, LinkStream::Role::accepting);
-    Scope scope{[](std::exception_ptr) {}};
+    Scope scope{[](const std::exception_ptr&) {}};
     scope.spawn(mac->startAndWaitUntilReady(handshakes, std::chrono::seconds{10}));
     run(phone->startAndWaitUntilReady(handshakes, std::chrono::seconds{10}));
     if (!waitFor([&] { return mac->ready(); }))

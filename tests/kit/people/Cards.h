@@ -94,7 +94,7 @@ struct Someone {
     [[nodiscard]] Key32 key() const { return identity.publicKey(); }
 
     /// The card with a short proof, optionally with a verified @name.
-    [[nodiscard]] DeviceCard shortProof(DeviceCard card, std::optional<QString> handle = std::nullopt) const
+    [[nodiscard]] DeviceCard shortProof(const DeviceCard& card, std::optional<QString> handle = std::nullopt) const
     {
         std::optional<QByteArray> proof;
         if (handle)
@@ -103,11 +103,11 @@ struct Someone {
     }
 
     /// The card with the full proof: a signed person card listing these devices.
-    [[nodiscard]] DeviceCard fullProof(DeviceCard card, std::int64_t seq, const QString& name,
+    [[nodiscard]] DeviceCard fullProof(const DeviceCard& card, std::int64_t seq, const QString& name,
                                        std::vector<DeviceCard> others = {},
                                        std::optional<QString> handle = std::nullopt) const
     {
-        return card.withWho(who(card, seq, name, std::move(others), handle));
+        return card.withWho(who(card, seq, name, std::move(others), std::move(handle)));
     }
 
     [[nodiscard]] SignedPersonCard signedCard(const DeviceCard& card, std::int64_t seq, const QString& name,
@@ -120,7 +120,7 @@ struct Someone {
         person.at = nowSeconds - 10;
         person.born = identity.born();
         person.name = name;
-        person.handle = handle;
+        person.handle = std::move(handle);
         person.main = card.pub;
         others.insert(others.begin(), card);
         for (const DeviceCard& each : others)
@@ -136,7 +136,7 @@ struct Someone {
         std::optional<QByteArray> proof;
         if (handle)
             proof = nameProof(*handle, key());
-        return Who::full(signedCard.bytes, signedCard.sig, proof, moved);
+        return Who::full(signedCard.bytes, signedCard.sig, proof, std::move(moved));
     }
 };
 

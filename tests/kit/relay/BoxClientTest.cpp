@@ -258,7 +258,7 @@ struct Download {
 struct DownloadTest : BoxClientTest {
     fs::path folder = test::freshFolder();
     fs::path target = folder / "object.enc";
-    Scope scope{[](std::exception_ptr) {}};
+    Scope scope{[](const std::exception_ptr&) {}};
     Download download;
 
     void start(std::int64_t expected) { start(expected, box); }

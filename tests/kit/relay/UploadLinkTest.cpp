@@ -21,7 +21,7 @@ UrlText url(const char* text)
     return *UrlText::parse(QString::fromUtf8(text));
 }
 
-UploadLink sample(const char* server = "https://relay.example", QString name = QStringLiteral("Ala ma kota"))
+UploadLink sample(const char* server = "https://relay.example", const QString& name = QStringLiteral("Ala ma kota"))
 {
     return UploadLink(post00to1f, url(server), box, pub, name, LinkTTL::day, UnixTime{1000}, UnixTime{87400});
 }

@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "tests/kit/shares/ShareTesting.h"
 #include "tests/support/InProcessRelay.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QFile>
@@ -318,7 +319,7 @@ TEST(ShareSender, ASecondPreparationWhileOneRunsIsRefusedAndTheFirstGoesOn)
     ShareSender sender{h.client, h.store, h.queue, media, h.clock};
     const std::vector<ShareSource> files{
         {writeFile(test::freshFolder("src") / "a.txt", "a"), u"a.txt"_s, ItemKind::file}};
-    Scope scope{[](std::exception_ptr) { ADD_FAILURE() << "the first preparation failed"; }};
+    Scope scope{[](const std::exception_ptr&) { ADD_FAILURE() << "the first preparation failed"; }};
     bool finished = false;
     scope.spawn([](Task<void> first, bool& finished) -> Task<void> {
         co_await std::move(first);
@@ -343,7 +344,7 @@ TEST(ShareSender, AShareOneBytePastTheLimitIsRefusedBeforeAnythingIsWritten)
     ShareMedia media = copyingMedia();
     media.sanitize = [](ShareSource source, fs::path folder) -> Task<SanitizedFile> {
         const fs::path big = folder / "big";
-        std::ofstream{big};
+        test::emptyFile(big);
         fs::resize_file(big, plain); // sparse: nothing is written
         co_return SanitizedFile{big, source.name, u"application/octet-stream"_s, source.kind, SanitizeRoute::untouched};
     };

@@ -61,7 +61,7 @@ struct Site {
     ProcessRunner runner{clock};
     BundleInstaller installer{clock, Trash{data}, identifiers};
 
-    RunningProcess start(const AppBundle& bundle, QString mode = {})
+    RunningProcess start(const AppBundle& bundle, const QString& mode = {})
     {
         ProcessSpec spec;
         spec.program = bundle.program();
@@ -164,7 +164,7 @@ TEST(RunningCopies, WaitsForAProcessToEnd)
     auto running = site.start(site.source);
     ManualClock manual;
     // Not yet ended when the time is up.
-    Scope scope{[](std::exception_ptr) {}};
+    Scope scope{[](const std::exception_ptr&) {}};
     std::optional<bool> early;
     scope.spawn([](ManualClock& clock, pid_t pid, std::optional<bool>& out) -> Task<void> {
         out = co_await RunningCopies::waitForExit(clock, pid, 6s);

@@ -27,7 +27,7 @@ std::string text(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-ProcessRun probeRun(const std::filesystem::path& folder, QStringList rest)
+ProcessRun probeRun(const std::filesystem::path& folder, const QStringList& rest)
 {
     ProcessRun run;
     run.program = probe();

@@ -49,7 +49,7 @@ struct CardDesk {
     std::vector<ReceivedParcel> received;
 
     /// `nameKey` is the name server's key this desk trusts: the relay's own unless given.
-    CardDesk(InProcessRelay& relay, const char* name, std::optional<QString> nameKey = std::nullopt)
+    CardDesk(InProcessRelay& relay, const char* name, const std::optional<QString>& nameKey = std::nullopt)
         : CardDesk(Relay{relay.url(), nameKey.value_or(QString::fromStdString(relay.relay.nameKey())), relay.account()},
                    name)
     {
@@ -124,7 +124,7 @@ struct CardDesk {
     }
 
     /// Sends one small file through the relay to `to`.
-    Task<SentParcel> sendFile(DeviceCard to, QString name)
+    Task<SentParcel> sendFile(DeviceCard to, const QString& name)
     {
         const auto file = root / name.toStdString();
         PrivateFile::write(name.toUtf8(), file);

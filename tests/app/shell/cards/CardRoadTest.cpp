@@ -179,7 +179,7 @@ TEST(CardRoad, ACardThatCannotBeSentPutsTheListBackAndTakesItsPostOffTheRelay)
     EXPECT_TRUE(bartek.core().busy().empty());
     EXPECT_FALSE(bartek.secrets.load(u"people.pending"_s));
     ASSERT_TRUE(post);
-    EXPECT_THROW(run(ania.sendFile(bartek.postbox->deviceCard()->withPost(*post, std::nullopt), u"x.txt"_s),
+    EXPECT_THROW(run(ania.sendFile(bartek.postbox->deviceCard()->withPost(post, std::nullopt), u"x.txt"_s),
                      std::chrono::seconds{30}),
                  RelayAPIError);
 }

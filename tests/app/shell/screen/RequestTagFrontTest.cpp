@@ -36,7 +36,7 @@ public:
     std::optional<RelayAccount> account() const override { return std::nullopt; }
     Task<QString> send(ShareSource, DeviceCard, QString, std::optional<RelayAccount>) override
     {
-        co_return co_await suspend<QString>([this](Completion<QString> done) { held.push_back(done); });
+        co_return co_await suspend<QString>([this](Completion<QString> done) { held.push_back(std::move(done)); });
     }
     void settleUpload(const QString&) override {}
 };

@@ -150,7 +150,7 @@ struct Desktop {
 /// Another program with a square to drag from, at a place of the test's choosing.
 struct DragSource {
     QProcess process;
-    DragSource(QPoint at, const std::vector<fs::path>& files, QStringList more = {})
+    DragSource(QPoint at, const std::vector<fs::path>& files, const QStringList& more = {})
     {
         QStringList arguments{QString::number(at.x()), QString::number(at.y())};
         for (const auto& file : files)

@@ -18,7 +18,7 @@ class Watcher : public QObject {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
-    explicit Watcher(QDBusConnection bus) : bus_(bus), services_(this)
+    explicit Watcher(QDBusConnection bus) : bus_(std::move(bus)), services_(this)
     {
         services_.setConnection(bus_);
         services_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);

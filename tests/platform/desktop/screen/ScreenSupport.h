@@ -10,7 +10,7 @@
 namespace plivok::test {
 
 /// Runs a tool of the display (xclip, xdotool) to its end while the event loop goes on serving it.
-inline QByteArray tool(const char* program, QStringList arguments)
+inline QByteArray tool(const char* program, const QStringList& arguments)
 {
     SystemClock clock;
     ProcessRunner runner{clock};
