@@ -1,4 +1,4 @@
-#include "app/people/KeyedRows.h"
+#include "app/ui/KeyedRows.h"
 #include "app/people/PeopleScreen.h"
 #include "app/people/PeopleTypes.h"
 #include "app/people/PeopleWords.h"
