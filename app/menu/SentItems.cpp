@@ -16,7 +16,9 @@ void SentItems::show(std::vector<Arrival> arrivals)
 {
     bringTo(items_, std::move(arrivals), &Arrival::id);
     // A length is kept only while its arrival is shown; one that comes back is measured anew.
-    std::erase_if(lengths_, [&](const auto& known) { return !std::ranges::contains(items_, known.first, &Arrival::id); });
+    std::erase_if(lengths_, [&](const auto& known) {
+        return std::ranges::find(items_, known.first, &Arrival::id) == items_.end();
+    });
     for (const auto& arrival : items_)
         measure(arrival);
 }
