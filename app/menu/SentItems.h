@@ -15,7 +15,7 @@ namespace plivok {
 
 /// The inbox as the sent grid shows it, newest first. A change keeps the rows that stay, so a tile
 /// keeps its hover and its copy mark while others come and go.
-class SentItems : public KeyedListModel {
+class SentItems : public plivok::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the menu's model makes it")

@@ -11,7 +11,7 @@ namespace plivok {
 
 /// The coding sessions as the "Sesje" tab lists them, newest first. A change keeps the rows that stay,
 /// so a row keeps its hover while others come and go or its words change.
-class SessionRows : public KeyedListModel {
+class SessionRows : public plivok::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the menu's model makes it")

@@ -15,6 +15,9 @@ namespace plivok {
 /// A list for QML whose rows are known by a key. A new list takes rows away, moves, adds and changes
 /// them in place and never resets, so a row that stays keeps its delegate and whatever the delegate
 /// holds: its hover, a copy mark, an open context menu. Main thread.
+///
+/// A model made on it names it in full, `plivok::KeyedListModel`: QML's type registration finds a base
+/// only by its full name, and without it the model's `count` is unknown to the QML tools.
 class KeyedListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS

@@ -11,7 +11,7 @@
 namespace plivok {
 
 /// A keyed list whose rows are maps of named values, known by their "id". Main thread.
-class KeyedRows : public KeyedListModel {
+class KeyedRows : public plivok::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the screen that shows it")
