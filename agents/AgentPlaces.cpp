@@ -1,6 +1,7 @@
 #include "agents/AgentPlaces.h"
 
-#include <pwd.h>
+#include "platform/UserRecord.h"
+
 #include <unistd.h>
 
 namespace plivok {
@@ -68,13 +69,7 @@ fs::path AgentPlaces::shellFor(const std::optional<fs::path>& loginShell)
 
 std::optional<fs::path> AgentPlaces::loginShellOfUser()
 {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_shell
-        || !*found->pw_shell)
-        return std::nullopt;
-    return fs::path(found->pw_shell);
+    return UserRecord::current().loginShell;
 }
 
 std::optional<fs::path> AgentPlaces::claudeExecutable() const

@@ -1,10 +1,11 @@
 #include "platform/Folders.h"
 
+#include "platform/UserRecord.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -30,12 +31,9 @@ fs::path homeFolder(const Folders::Lookup& variable)
 {
     if (auto home = absolute(variable("HOME")))
         return *home;
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        if (auto home = absolute(found->pw_dir))
-            return *home;
+    if (const auto home = UserRecord::current().home)
+        if (auto absoluteHome = absolute(home->c_str()))
+            return *absoluteHome;
     return "/";
 }
 

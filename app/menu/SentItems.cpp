@@ -8,47 +8,19 @@
 namespace plivok {
 
 SentItems::SentItems(std::function<Task<std::optional<double>>(std::filesystem::path)> lengthOf, QObject* parent)
-    : QAbstractListModel(parent), lengthOf_(std::move(lengthOf))
+    : KeyedListModel(parent), lengthOf_(std::move(lengthOf))
 {
 }
 
 void SentItems::show(std::vector<Arrival> arrivals)
 {
-    const int before = count();
-    const auto has = [](const std::vector<Arrival>& list, const QUuid& id) {
-        return std::ranges::any_of(list, [&](const Arrival& arrival) { return arrival.id == id; });
-    };
-    for (int row = int(items_.size()) - 1; row >= 0; --row) {
-        if (has(arrivals, items_[std::size_t(row)].id))
-            continue;
-        beginRemoveRows({}, row, row);
-        lengths_.erase(items_[std::size_t(row)].id);
-        items_.erase(items_.begin() + row);
-        endRemoveRows();
-    }
-    for (std::size_t row = 0; row < arrivals.size(); ++row) {
-        if (row < items_.size() && items_[row].id == arrivals[row].id) {
-            if (!(items_[row] == arrivals[row])) {
-                items_[row] = arrivals[row];
-                emit dataChanged(index(int(row)), index(int(row)));
-            }
-            continue;
-        }
-        if (has(items_, arrivals[row].id)) {
-            // The order changed otherwise than by arrivals and removals: show the list anew.
-            beginResetModel();
-            items_ = std::move(arrivals);
-            endResetModel();
-            break;
-        }
-        beginInsertRows({}, int(row), int(row));
-        items_.insert(items_.begin() + std::ptrdiff_t(row), arrivals[row]);
-        endInsertRows();
-    }
+    bringTo(items_, std::move(arrivals), &Arrival::id);
+    // A length is kept only while its arrival is shown; one that comes back is measured anew.
+    std::erase_if(lengths_, [&](const auto& known) {
+        return std::ranges::find(items_, known.first, &Arrival::id) == items_.end();
+    });
     for (const auto& arrival : items_)
         measure(arrival);
-    if (count() != before)
-        emit countChanged();
 }
 
 void SentItems::measure(const Arrival& arrival)
@@ -77,12 +49,12 @@ const Arrival* SentItems::find(const QString& id) const
 
 int SentItems::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : int(items_.size());
 }
 
 QVariant SentItems::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const auto& arrival = items_[std::size_t(index.row())];
     switch (role) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/hub/Arrival.h"
+#include "app/ui/KeyedListModel.h"
 #include "base/Task.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -15,11 +15,10 @@ namespace plivok {
 
 /// The inbox as the sent grid shows it, newest first. A change keeps the rows that stay, so a tile
 /// keeps its hover and its copy mark while others come and go.
-class SentItems : public QAbstractListModel {
+class SentItems : public plivok::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the menu's model makes it")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { idRole = Qt::UserRole + 1, nameRole, kindRole, fileRole, textRole, tipRole, badgeRole };
@@ -31,13 +30,9 @@ public:
     void show(std::vector<Arrival> arrivals);
     [[nodiscard]] const Arrival* find(const QString& id) const;
 
-    [[nodiscard]] int count() const { return int(items_.size()); }
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void countChanged();
 
 private:
     void measure(const Arrival& arrival);

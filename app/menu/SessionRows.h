@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "app/ui/KeyedListModel.h"
+
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,11 +11,10 @@ namespace plivok {
 
 /// The coding sessions as the "Sesje" tab lists them, newest first. A change keeps the rows that stay,
 /// so a row keeps its hover while others come and go or its words change.
-class SessionRows : public QAbstractListModel {
+class SessionRows : public plivok::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the menu's model makes it")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     struct Row {
@@ -43,13 +43,9 @@ public:
 
     void show(std::vector<Row> rows);
 
-    [[nodiscard]] int count() const { return int(rows_.size()); }
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void countChanged();
 
 private:
     std::vector<Row> rows_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/people/KeyedRows.h"
+#include "app/ui/KeyedRows.h"
 #include "base/Clock.h"
 #include "base/Listeners.h"
 #include "base/Task.h"

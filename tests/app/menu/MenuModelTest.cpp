@@ -1,8 +1,11 @@
 #include "app/menu/MenuModel.h"
+#include "app/menu/SentItems.h"
 #include "base/Language.h"
 #include "tests/app/menu/Fakes.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <QStringList>
 
@@ -119,6 +122,40 @@ TEST(MenuModel, OffersTheShipmentsOnlyWhileTheOutboxHasSome)
         model.run(*underWay);
         EXPECT_EQ(model.screen(), MenuModel::sendScreen) << c.name;
     }
+}
+
+TEST(SentItems, AVideoIsMeasuredOnceWhileShownAndAgainWhenItComesBack)
+{
+    std::map<std::string, int> asked;
+    SentItems items{[&](std::filesystem::path file) -> Task<std::optional<double>> {
+        ++asked[file.filename().string()];
+        co_return 65.0;
+    }};
+    const auto film = test::fileArrival(1, QStringLiteral("film.mov"), ItemKind::video);
+    const auto other = test::fileArrival(2, QStringLiteral("inny.mov"), ItemKind::video);
+    const auto note = test::textArrival(3, QStringLiteral("notatka"));
+    const auto badge = [&](const Arrival& arrival) {
+        for (int row = 0; row < items.rowCount(); ++row)
+            if (items.index(row).data(SentItems::idRole).toString() == arrival.id.toString(QUuid::WithoutBraces))
+                return items.index(row).data(SentItems::badgeRole).toString();
+        return QStringLiteral("gone");
+    };
+    QSignalSpy resets{&items, &QAbstractItemModel::modelReset};
+
+    items.show({film, other, note});
+    ASSERT_TRUE(test::waitFor([&] { return badge(film) == u"\u25B6 1:05" && badge(other) == u"\u25B6 1:05"; }));
+    items.show({note, other, film});
+    items.show({film, note});
+    EXPECT_EQ(badge(film), u"\u25B6 1:05");
+    EXPECT_EQ(badge(other), u"gone");
+    ASSERT_TRUE(items.find(film.id.toString()));
+    EXPECT_EQ(items.find(film.id.toString())->name, u"film.mov");
+    EXPECT_FALSE(items.find(other.id.toString()));
+    items.show({film, other, note});
+    ASSERT_TRUE(test::waitFor([&] { return badge(other) == u"\u25B6 1:05"; }));
+
+    EXPECT_EQ(asked, (std::map<std::string, int>{{"film.mov", 1}, {"inny.mov", 2}}));
+    EXPECT_EQ(resets.count(), 0) << "a reorder is shown as moves";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "app/people/KeyedRows.h"
 #include "app/people/PeopleScreen.h"
 #include "app/people/PeopleTypes.h"
 #include "app/people/PeopleWords.h"
+#include "app/ui/KeyedRows.h"
 #include "base/Clock.h"
 #include "tests/app/ui/QmlScene.h"
 #include "tests/support/TempHome.h"

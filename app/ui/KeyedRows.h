@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "app/ui/KeyedListModel.h"
+
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -9,20 +10,16 @@
 
 namespace plivok {
 
-/// A list for QML whose rows are known by their "id": a new list moves, changes, adds and takes away
-/// rows, never resets them, so a row that stays keeps its view and whatever state the view holds.
-/// Main thread.
-class KeyedRows : public QAbstractListModel {
+/// A keyed list whose rows are maps of named values, known by their "id". Main thread.
+class KeyedRows : public plivok::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the screen that shows it")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     /// `roles` name the values of every row; "id" among them.
     explicit KeyedRows(QStringList roles, QObject* parent = nullptr);
 
-    [[nodiscard]] int count() const { return int(rows_.size()); }
     [[nodiscard]] const std::vector<QVariantMap>& rows() const { return rows_; }
     /// Takes the new rows in their order. Ids must be unique; a later row with a repeated id is dropped.
     void show(std::vector<QVariantMap> rows);
@@ -33,12 +30,7 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-signals:
-    void countChanged();
-
 private:
-    [[nodiscard]] int indexOf(const QString& id, int from) const;
-
     QStringList roles_;
     std::vector<QVariantMap> rows_;
 };
