@@ -44,6 +44,8 @@ struct Owner {
     int* alive;
     Scope scope; // last, so that its tasks go before the owner's fields
 
+    Owner(ManualClock& clock, int* alive) : clock(clock), alive(alive) {}
+
     Task<void> waitThenCount()
     {
         Witness held{alive};
@@ -68,7 +70,7 @@ TEST(Task, NeverResumesIntoADestroyedOwner)
 {
     ManualClock clock;
     int alive = 0;
-    auto owner = std::make_unique<Owner>(clock, 0, &alive);
+    auto owner = std::make_unique<Owner>(clock, &alive);
     owner->scope.spawn(owner->waitThenCount());
     EXPECT_EQ(alive, 1);
     EXPECT_EQ(clock.pending(), 1u);
@@ -83,7 +85,7 @@ TEST(Task, CancelledTaskStopsAtItsWait)
 {
     ManualClock clock;
     int alive = 0;
-    Owner owner{clock, 0, &alive};
+    Owner owner{clock, &alive};
     const auto first = owner.scope.spawn(owner.waitThenCount());
     const auto second = owner.scope.spawn(owner.waitThenCount());
     first.cancel();
@@ -132,7 +134,7 @@ TEST(Task, DroppedOffThreadWorkIsAskedToStop)
     {
         Scope scope;
         scope.spawn([](std::atomic<bool>& started, std::atomic<bool>& stopped) -> Task<void> {
-            co_await offThread([&](std::stop_token stop) {
+            co_await offThread([&](const std::stop_token& stop) {
                 started = true;
                 while (!stop.stop_requested())
                     QThread::msleep(1);

@@ -72,7 +72,7 @@ TEST(DeskBus, LockAndUnlockSignalsReachTheKeeper)
     ManualClock clock;
     std::vector<QString> landed;
     MacCapsules keeper(test::freshFolder(), clock, MacCapsules::Desk{&screen, nullptr, nullptr, [] { return 0ns; }});
-    keeper.onDue = [&](const CapsuleRecord& record, std::vector<CapsuleStore::Item> items) {
+    keeper.onDue = [&](const CapsuleRecord& record, const std::vector<CapsuleStore::Item>& items) {
         for (const auto& item : items)
             std::filesystem::remove(item.second);
         landed.push_back(record.id);

@@ -66,7 +66,7 @@ struct Desk {
         keeper.reset();
         keeper = std::make_unique<MacCapsules>(folder, clock,
                                                MacCapsules::Desk{&screen, &power, &idle, [this] { return asleep; }});
-        keeper->onDue = [this](const CapsuleRecord&, std::vector<CapsuleStore::Item> items) {
+        keeper->onDue = [this](const CapsuleRecord&, const std::vector<CapsuleStore::Item>& items) {
             std::vector<QString> names;
             for (const auto& [header, file] : items) {
                 names.push_back(header.name);
@@ -206,7 +206,7 @@ TEST(MacCapsules, ItemsThatCouldNotMoveAreTriedAgainLater)
     for (const int index : {0, 1})
         EXPECT_TRUE(desk.throwOne(QString::number(index), term("kap", index, 2, desk.now() + 10)));
     int tries = 0;
-    desk.keeper->onDue = [&](const CapsuleRecord&, std::vector<CapsuleStore::Item> items) {
+    desk.keeper->onDue = [&](const CapsuleRecord&, const std::vector<CapsuleStore::Item>& items) {
         ++tries;
         for (const auto& [header, file] : items) {
             if (tries == 1 && header.name == "1")

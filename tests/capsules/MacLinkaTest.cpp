@@ -28,7 +28,7 @@ public:
         EXPECT_EQ(source.kind, ItemKind::ask);
         EXPECT_TRUE(AskWire::decode(*PrivateFile::read(source.url)));
         titles.push_back(title);
-        co_return co_await suspend<QString>([this](Completion<QString> done) { pending.push_back(done); });
+        co_return co_await suspend<QString>([this](Completion<QString> done) { pending.push_back(std::move(done)); });
     }
     void settleUpload(const QString& share) override { settled.push_back(share); }
 };

@@ -40,7 +40,7 @@ protected:
             received.push_back(std::move(item));
             return moved;
         };
-        setup.onStats = [this](TransferStats stats) {
+        setup.onStats = [this](const TransferStats& stats) {
             std::lock_guard hold{lock};
             sessions.push_back(stats);
         };

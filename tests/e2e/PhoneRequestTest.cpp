@@ -58,7 +58,7 @@ protected:
         hooks.trust = [](QByteArray) -> Task<SenderTrust> { co_return SenderTrust::known; };
         hooks.askers = [](QByteArray) -> Task<bool> { co_return true; };
         hooks.deliver = [this](ReceivedParcel parcel) -> Task<void> {
-            for (auto item : linka.take(parcel.items, parcel.from)) {
+            for (const auto& item : linka.take(parcel.items, parcel.from)) {
                 fs::create_directories(root / "landed");
                 fs::rename(item.url, root / "landed" / item.name.toStdString());
                 landed.push_back(item.name);

@@ -84,8 +84,8 @@ TEST(StatusIcon, ProgressChangesTheIconOnlyEveryHalfPercent)
     };
     const int idle = ink({IconState::Look::idle});
     EXPECT_GT(idle, 200);
-    EXPECT_NEAR(ink({IconState::Look::active}), idle, idle / 10); // the same cards, upside down
-    EXPECT_LT(ink({IconState::Look::offer}), idle / 2);           // an outline
+    EXPECT_NEAR(ink({IconState::Look::active}), idle, idle / 10.0); // the same cards, upside down
+    EXPECT_LT(ink({IconState::Look::offer}), idle / 2);             // an outline
     EXPECT_LT(ink(IconState::receiving(0.25)), ink(IconState::receiving(0.75)));
 }
 

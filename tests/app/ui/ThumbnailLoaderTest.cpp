@@ -17,7 +17,7 @@ public:
     {
         asked.push_back({file, pixels});
         co_return co_await suspend<std::optional<QImage>>(
-            [this, file](Completion<std::optional<QImage>> done) { waiting[file] = done; });
+            [this, file](Completion<std::optional<QImage>> done) { waiting[file] = std::move(done); });
     }
 
     void answer(const std::filesystem::path& file, std::optional<QImage> image)

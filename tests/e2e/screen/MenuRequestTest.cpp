@@ -72,7 +72,7 @@ protected:
         return environment;
     }
 
-    PhoneRun sync(QStringList more)
+    PhoneRun sync(const QStringList& more)
     {
         QProcess phone;
         phone.setProcessEnvironment(phoneEnvironment());
@@ -87,7 +87,7 @@ protected:
     }
 
     /// The phone waits for one request, to answer it as `reply` says, once its mailbox is open.
-    void listen(QStringList reply)
+    void listen(const QStringList& reply)
     {
         if (asker.state() != QProcess::NotRunning)
             stop(asker);

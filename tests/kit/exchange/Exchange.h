@@ -70,7 +70,7 @@ struct Relay final : PosterRegistry {
     {
         added.emplace_back(post, kind);
         if (hold)
-            co_await suspend<void>([this](Completion<void> done) { held.push_back(done); });
+            co_await suspend<void>([this](Completion<void> done) { held.push_back(std::move(done)); });
         if (addError)
             std::rethrow_exception(addError);
     }

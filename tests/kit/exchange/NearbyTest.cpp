@@ -39,7 +39,7 @@ TEST(NearbyCard, CutsTheLinkInto200BytePieces)
     QByteArray joined;
     for (int i = 0; record.contains(QStringLiteral("c%1").arg(i)); ++i) {
         const QByteArray& piece = record.at(QStringLiteral("c%1").arg(i));
-        EXPECT_EQ(piece.size(), std::min<qsizetype>(200, link.size() - 200 * i));
+        EXPECT_EQ(piece.size(), std::min<qsizetype>(200, link.size() - qsizetype{200} * i));
         joined += piece;
     }
     EXPECT_EQ(joined, link);

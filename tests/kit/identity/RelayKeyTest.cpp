@@ -78,7 +78,7 @@ TEST(FindKey, ReadsAsStrictlyAsACard)
                                        + R"(","box":")" + box + R"("})");
     EXPECT_EQ(Json::fromValue<FindKey>(written), key);
 
-    const auto failure = [](Json::Value value, const Json::Options& options = {}) {
+    const auto failure = [](const Json::Value& value, const Json::Options& options = {}) {
         try {
             (void)Json::fromValue<FindKey>(value, options);
         } catch (const JsonError& error) {

@@ -34,7 +34,7 @@ struct Probe {
     }
 };
 
-Dialer::Connector connector(ManualClock& clock, Path path, Probe& probe)
+Dialer::Connector connector(ManualClock& clock, const Path& path, Probe& probe)
 {
     return [&clock, path, &probe]() -> Task<std::unique_ptr<LinkStream>> {
         int ends[2];

@@ -138,7 +138,7 @@ std::size_t SharedManualClock::pending() const
 }
 
 PlivListener::Setup recordingSetup(Recorder& recorder, std::vector<DeviceKey> keys, std::filesystem::path staging,
-                                   std::filesystem::path downloads)
+                                   const std::filesystem::path& downloads)
 {
     PlivListener::Setup setup;
     setup.devices = std::move(keys);

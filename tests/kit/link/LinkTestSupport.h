@@ -56,7 +56,7 @@ struct Recorder {
 
 /// Listener settings that file every item into `downloads` the way the owner's side does, and record it.
 PlivListener::Setup recordingSetup(Recorder& recorder, std::vector<DeviceKey> keys, std::filesystem::path staging,
-                                   std::filesystem::path downloads);
+                                   const std::filesystem::path& downloads);
 
 /// The files below a folder, as paths relative to it.
 std::vector<std::filesystem::path> filesBelow(const std::filesystem::path& folder);

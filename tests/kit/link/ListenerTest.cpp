@@ -140,7 +140,7 @@ std::int64_t heapInUse()
 TEST_F(Listener, TakesABatchUnderSafeNames)
 {
     start();
-    auto batch = [](QString name, std::int64_t index, QByteArray body) {
+    auto batch = [](QString name, std::int64_t index, const QByteArray& body) {
         auto head = header(std::move(name), ItemKind::file, std::uint64_t(body.size()));
         head.batch = BatchPosition{index, 3, 9};
         return item(head, body);
@@ -254,6 +254,8 @@ TEST_F(Listener, AcknowledgementsThatNeverLeaveDoNotCountAsTaken)
                     QByteArray& answer) -> Task<void> {
         static SystemClock phoneClock;
         const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (socket < 0)
+            co_return; // nothing is sent, so the wait for it below fails
         const int window = 4096;
         ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
         sockaddr_in address{};
@@ -303,7 +305,7 @@ TEST_F(Listener, AttachmentsReachOnlyTheNextRequest)
             co_return reply;
         };
     });
-    auto attached = [](QString name, QByteArray body, ItemKind kind = ItemKind::file) {
+    auto attached = [](QString name, const QByteArray& body, ItemKind kind = ItemKind::file) {
         auto head = header(std::move(name), kind, std::uint64_t(body.size()));
         head.attachment = true;
         return item(head, body);
@@ -343,7 +345,7 @@ TEST_F(Listener, HeldItemsLandOnReleaseAndVanishOtherwise)
 {
     bool keepCapsules = true;
     start([&](PlivListener::Setup& setup) {
-        setup.onCapsule = [&](ReceivedItem item, CapsuleTerm term) {
+        setup.onCapsule = [&](ReceivedItem item, const CapsuleTerm& term) {
             std::lock_guard hold{recorder.lock};
             recorder.capsules.emplace_back(item, term);
             if (keepCapsules)
@@ -424,6 +426,10 @@ TEST_F(Listener, SilentConnectionsDoNotKeepAPhoneOut)
         std::vector<int> silent;
         for (int i = 0; i < 500; ++i) {
             const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (socket < 0) {
+                ADD_FAILURE() << "no socket for connection " << i;
+                break;
+            }
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_port = htons(port);

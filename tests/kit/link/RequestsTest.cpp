@@ -109,7 +109,7 @@ using namespace vectors;
 
 const DeviceCard phoneCard{key(phoneKey), DeviceKind::iphone, u"Telefon"};
 
-RelayAccount relayAccount(QString server, QString token)
+RelayAccount relayAccount(const QString& server, QString token)
 {
     return RelayAccount{*UrlText::parse(server), std::move(token)};
 }

@@ -85,7 +85,7 @@ TEST(CleanOutput, PatchedCopiesThenOverwritesThenCuts)
 
 TEST(CleanOutput, AssembledWritesPiecesInOrder)
 {
-    QByteArray big(9 * 1024 * 1024, '\0');
+    QByteArray big(qsizetype{9} * 1024 * 1024, '\0');
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char(i * 7);
     EXPECT_EQ(written(CleanOutput::Assembled{}, big), QByteArray());

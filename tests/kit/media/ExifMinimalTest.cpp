@@ -70,7 +70,7 @@ TEST(ExifMinimal, KeepsOnlyWhatDescribesThePicture)
 
 TEST(ExifMinimal, PhoneMakerNoteKeepsItsPictureTags)
 {
-    const auto note = [](std::vector<quint16> tags) {
+    const auto note = [](const std::vector<quint16>& tags) {
         QByteArray out("Apple iOS\0\0\x01MM", 14);
         out += be16(quint16(tags.size()));
         for (const auto tag : tags)

@@ -135,7 +135,7 @@ TEST(CleanHEIF, PhotoKeepsItsLengthAndPixelsAndLosesLocation)
 
 TEST(CleanHEIF, BoxWalkBoundsEveryBox)
 {
-    const auto box = [](quint32 size, const char* type, QByteArray rest = {}) {
+    const auto box = [](quint32 size, const char* type, const QByteArray& rest = {}) {
         QByteArray bytes;
         Bytes::appendU32BE(size, bytes);
         return bytes + type + rest;

@@ -69,7 +69,7 @@ TEST_F(JpegXLTest, NamesWhatIsWrong)
     ASSERT_TRUE(threads);
     const QByteArray jpeg = test::readAll(test::image({u"-size"_s, u"64x64"_s, u"plasma:"_s}, u"x.jpg"_s));
     const QByteArray fromJpeg = JpegXL::jpegToJXL(bytesOf(jpeg), 3, *threads);
-    Samples samples{16, 16, 3, 8, QByteArray(16 * 16 * 3, '\x40')};
+    Samples samples{16, 16, 3, 8, QByteArray(qsizetype{16} * 16 * 3, '\x40')};
     const QByteArray fromSamples = JpegXL::samplesToJXL(samples, 2, *threads);
 
     EXPECT_EQ(failure([&] { (void)JpegXL::jxlToJPEG(bytesOf(fromSamples), *threads); }),

@@ -128,7 +128,7 @@ TEST(PngReader, KeepsOtherChunksWholeAroundTheImage)
 
 TEST(PngReader, GivesNothingForWhatTheFormCannotCarry)
 {
-    const QByteArray stream = chunk("IDAT", zlibOf(QByteArray(2 * 7, '\0')));
+    const QByteArray stream = chunk("IDAT", zlibOf(QByteArray(qsizetype{2} * 7, '\0')));
     const std::pair<QByteArray, const char*> cases[] = {
         {png({header(2, 2, 8, 3), chunk("PLTE", QByteArray(3, '\0')), stream}), "palette"},
         {png({header(2, 2, 8, 0), stream}), "grey"},
@@ -139,7 +139,7 @@ TEST(PngReader, GivesNothingForWhatTheFormCannotCarry)
     };
     for (const auto& [file, what] : cases)
         EXPECT_FALSE(PngReader::read(bytesOf(file), 1000)) << what;
-    const QByteArray limit = png({header(10, 100, 8, 2), chunk("IDAT", zlibOf(QByteArray(100 * 31, '\0')))});
+    const QByteArray limit = png({header(10, 100, 8, 2), chunk("IDAT", zlibOf(QByteArray(qsizetype{100} * 31, '\0')))});
     EXPECT_TRUE(PngReader::read(bytesOf(limit), 1000)) << "exactly the limit";
     EXPECT_FALSE(PngReader::read(bytesOf(limit), 999)) << "one pixel more";
 }

@@ -73,7 +73,7 @@ TEST(TransferPace, KeepsAWindowOfJustOverFiveSeconds)
     TransferPace pace;
     for (int i = 0; i <= 100; ++i) {
         const double now = i * 0.5;
-        pace.add(i * 1000, now);
+        pace.add(std::int64_t(i) * 1000, now);
         EXPECT_LT(now - pace.samples().front().time, 5.5) << now;
         EXPECT_GE(pace.samples().size(), std::min<std::size_t>(2, std::size_t(i + 1)));
     }

@@ -72,7 +72,7 @@ TEST(HandleText, ErrorSentences)
 {
     const Language::Binding polish{Language::pl};
     const auto utc = zone(u"UTC");
-    const auto sentence = [&](std::exception_ptr error, std::optional<WallTime> next = std::nullopt) {
+    const auto sentence = [&](const std::exception_ptr& error, std::optional<WallTime> next = std::nullopt) {
         return HandleText::errorText(error, next, *utc);
     };
     const auto refused = [](NameDirectoryError::Case which) {

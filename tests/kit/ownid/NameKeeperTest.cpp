@@ -56,7 +56,7 @@ public:
     {
         ++renewals;
         if (holdRenewal)
-            co_await suspend<void>([this](Completion<void> done) { held = done; });
+            co_await suspend<void>([this](Completion<void> done) { held = std::move(done); });
         next(renewAnswers);
         co_return proofFor(handle, key);
     }
@@ -189,7 +189,7 @@ TEST_F(NameKeeperTest, Checks)
 
     EXPECT_EQ(check(u" @Kot "), NameCheck::of(CheckCase::free));
     EXPECT_EQ(directory.asked, std::vector{u"kot"_qs});
-    EXPECT_EQ(check(u"kot", *UrlText::parse(u"https://relay.example:8443")), NameCheck::of(CheckCase::offline));
+    EXPECT_EQ(check(u"kot", UrlText::parse(u"https://relay.example:8443")), NameCheck::of(CheckCase::offline));
     EXPECT_EQ(directory.asked.size(), 1u) << "another port is another server, never asked";
 
     const std::pair<ScriptedDirectory::Answer, NameCheck> answers[] = {
@@ -257,7 +257,8 @@ TEST_F(NameKeeperTest, EveryFailingClaimRemovesThePosterItMade)
     const SignedPersonCard older = *person.own()->card;
     rows[2].answers = {[older] { throw NameDirectoryError::stale(older); }};
     for (int i = 0; i < 3; ++i)
-        rows[3].answers.push_back([this, i] { throw NameDirectoryError::stale(newerCard(10 * (i + 1))); });
+        rows[3].answers.push_back(
+            [this, i] { throw NameDirectoryError::stale(newerCard(std::int64_t{10} * (i + 1))); });
 
     for (Row& row : rows) {
         directory.claims.clear();
@@ -456,7 +457,8 @@ TEST_F(NameKeeperTest, StalePublicationTakesUpTheNewerOwnCard)
 
     directory.updates.clear();
     for (int i = 0; i < 3; ++i)
-        directory.updateAnswers.push_back([this, i] { throw NameDirectoryError::stale(newerCard(10 * (i + 1))); });
+        directory.updateAnswers.push_back(
+            [this, i] { throw NameDirectoryError::stale(newerCard(std::int64_t{10} * (i + 1))); });
     EXPECT_THROW(run(keeper.publishCard(QString(), {})), NameDirectoryError);
     EXPECT_EQ(directory.updates.size(), 3u);
 }

@@ -90,7 +90,7 @@ Task<HttpResponse> FakeRelay::send(HttpRequest request)
             const HttpResponse refused = *status == 0 ? HttpResponse{} : error(*status, "refused");
             if (*status == 0)
                 throw HttpError(HttpError::Code::offline, "no network");
-            co_return co_await suspend<HttpResponse>([this, refused](Completion<HttpResponse> done) {
+            co_return co_await suspend<HttpResponse>([this, refused](const Completion<HttpResponse>& done) {
                 QMetaObject::invokeMethod(&home_, [done, refused] { done.succeed(refused); }, Qt::QueuedConnection);
             });
         }
@@ -101,20 +101,21 @@ Task<HttpResponse> FakeRelay::send(HttpRequest request)
             co_return co_await suspend<HttpResponse>([this, s](Completion<HttpResponse> done) {
                 auto timer = std::make_shared<Timer>();
                 *timer = clock_.after(std::chrono::seconds{25}, [this, done, s] { done.succeed(listing(s)); });
-                listings_.push_back({done, s, timer});
+                listings_.push_back({std::move(done), s, timer});
             });
         }
-        co_return co_await suspend<HttpResponse>([this, now](Completion<HttpResponse> done) {
+        co_return co_await suspend<HttpResponse>([this, now](const Completion<HttpResponse>& done) {
             QMetaObject::invokeMethod(&home_, [done, now] { done.succeed(now); }, Qt::QueuedConnection);
         });
     }
     if (s.method == "GET" && s.path == "/api/object" && holdObjects && s.header("X-Pliv-Object") != "0")
-        co_await suspend<void>([this](Completion<void> done) { heldObjects_.push_back([done] { done.succeed(); }); });
+        co_await suspend<void>(
+            [this](const Completion<void>& done) { heldObjects_.push_back([done] { done.succeed(); }); });
 
     HttpResponse reply = answer(s, request);
     if (answered)
         answered(s);
-    co_return co_await suspend<HttpResponse>([this, reply](Completion<HttpResponse> done) {
+    co_return co_await suspend<HttpResponse>([this, reply](const Completion<HttpResponse>& done) {
         QMetaObject::invokeMethod(&home_, [done, reply] { done.succeed(reply); }, Qt::QueuedConnection);
     });
 }

@@ -25,11 +25,11 @@ struct Shelf {
     fs::path root = NotifyShared::handoffFolder(container);
     ParcelHandoff handoff{root};
 
-    ReceivedParcel parcel(std::vector<QString> names, QString id = share)
+    ReceivedParcel parcel(const std::vector<QString>& names, QString id = share)
     {
         ReceivedParcel made;
         made.delivery = "d1";
-        made.share = id;
+        made.share = std::move(id);
         made.from = QByteArray(32, 'k');
         made.age = 30;
         made.sent = UnixTime{1'899'999'000};

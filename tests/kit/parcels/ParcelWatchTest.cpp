@@ -5,7 +5,7 @@
 namespace plivok {
 namespace {
 
-ShareMeta metaOf(std::vector<std::pair<ItemKind, std::int64_t>> items)
+ShareMeta metaOf(const std::vector<std::pair<ItemKind, std::int64_t>>& items)
 {
     std::vector<ShareMeta::Item> list;
     for (const auto& [kind, size] : items)
@@ -13,7 +13,7 @@ ShareMeta metaOf(std::vector<std::pair<ItemKind, std::int64_t>> items)
     return ShareMeta::make(std::move(list));
 }
 
-ShareStatus statusOf(std::vector<std::pair<std::int64_t, std::int64_t>> objects)
+ShareStatus statusOf(const std::vector<std::pair<std::int64_t, std::int64_t>>& objects)
 {
     ShareStatus status;
     status.objects.push_back({100, 100});
@@ -61,7 +61,7 @@ TEST(ParcelWatch, AParcelAlreadyUploadedIsAllDownload)
     watch.noteStatus(statusOf({{65'552, 65'552}}));
     for (int i = 1; i <= 4; ++i) {
         now = i;
-        watch.noteFetched(1, 10'000 * i);
+        watch.noteFetched(1, std::int64_t{10'000} * i);
     }
     const IncomingParcel seen = watch.snapshot();
     EXPECT_DOUBLE_EQ(seen.uploadShare, 0);

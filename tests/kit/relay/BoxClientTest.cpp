@@ -150,7 +150,8 @@ TEST_F(BoxClientTest, LinkPosters)
 
 DeviceCard cardWith(std::optional<QString> box, std::optional<QString> post)
 {
-    return DeviceCard(Key32{}, DeviceKind::iphone, u"Telefon", UrlText::parse(u"https://relay.example"), box, post);
+    return DeviceCard(Key32{}, DeviceKind::iphone, u"Telefon", UrlText::parse(u"https://relay.example"), std::move(box),
+                      std::move(post));
 }
 
 TEST_F(BoxClientTest, ParcelsGoToTheCardsMailbox)
@@ -217,7 +218,7 @@ QByteArray readFile(const fs::path& path)
 }
 
 // Sends `from`..`cut` of the object with the whole length announced, then drops the connection.
-LoopbackRelay::Reply cutAt(std::string object, std::size_t cut)
+LoopbackRelay::Reply cutAt(const std::string& object, std::size_t cut)
 {
     return [=](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(object.size(), "application/octet-stream",
@@ -229,7 +230,7 @@ LoopbackRelay::Reply cutAt(std::string object, std::size_t cut)
     };
 }
 
-LoopbackRelay::Reply partial(std::string object, std::size_t from, std::string range, std::size_t length)
+LoopbackRelay::Reply partial(const std::string& object, std::size_t from, const std::string& range, std::size_t length)
 {
     return [=](const httplib::Request&, httplib::Response& response) {
         response.status = 206;

@@ -32,7 +32,7 @@ void LoopbackRelay::then(Reply reply)
     script_.push_back(std::move(reply));
 }
 
-LoopbackRelay::Reply LoopbackRelay::answer(int status, std::string body, std::string type)
+LoopbackRelay::Reply LoopbackRelay::answer(int status, const std::string& body, const std::string& type)
 {
     return [=](const httplib::Request&, httplib::Response& response) {
         response.status = status;

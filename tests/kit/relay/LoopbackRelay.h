@@ -36,7 +36,7 @@ public:
     void always(Reply reply);
     void then(Reply reply);
     /// A reply of this status and body.
-    static Reply answer(int status, std::string body = {}, std::string type = "application/json");
+    static Reply answer(int status, const std::string& body = {}, const std::string& type = "application/json");
 
     [[nodiscard]] std::vector<Seen> seen() const;
     [[nodiscard]] std::size_t count() const;

@@ -16,7 +16,7 @@
 namespace plivok {
 namespace {
 
-constexpr std::size_t piece = 512 * 1024;
+constexpr std::size_t piece = std::size_t{512} * 1024;
 
 std::string pattern(std::size_t size)
 {

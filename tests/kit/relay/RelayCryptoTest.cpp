@@ -311,7 +311,8 @@ TEST(RelayCrypto, MetaSizeLimits)
 QByteArray sealRaw(QByteArrayView json, const ShareKey& key)
 {
     AesGcm cipher(RelayCrypto::metaKey(key).view());
-    return cipher.sealCombined(QByteArray(12, '\x01'), json, QByteArray(RelayCrypto::metaLabel.data()));
+    return cipher.sealCombined(QByteArray(12, '\x01'), json,
+                               QByteArray(RelayCrypto::metaLabel.data(), qsizetype(RelayCrypto::metaLabel.size())));
 }
 
 TEST(RelayCrypto, MetaThatCannotBeUsedIsBadMeta)
