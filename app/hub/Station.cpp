@@ -526,7 +526,7 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
             Station& station = **alive;
             if (station.phoneRequests_)
                 station.phoneRequests_->markAnswered();
-            station.add(std::move(arrival), batch, true, true);
+            station.add(arrival, batch, true, true);
             if (!inInbox)
                 return;
             station.scope_.spawn([](Station& on, std::shared_ptr<std::promise<void>> done) -> Task<void> {
@@ -886,7 +886,7 @@ void Station::deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesyst
         auto arrival = ArrivalFiler::file(item, folders_.downloads, fallback(), clock_.now());
         if (arrival.url == file)
             continue; // moved nowhere: it stays in its capsule, which tries it again later
-        add(std::move(arrival), BatchPosition{i, count, 0}, true, true);
+        add(arrival, BatchPosition{i, count, 0}, true, true);
     }
 }
 

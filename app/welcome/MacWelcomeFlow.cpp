@@ -52,7 +52,7 @@ MacWelcomeFlow::MacWelcomeFlow(Station& station, Settings& settings, std::option
       self_(std::make_shared<MacWelcomeFlow*>(this)),
       scope_([](const std::exception_ptr& failure) {
           try {
-              std::rethrow_exception(std::move(failure));
+              std::rethrow_exception(failure);
           } catch (const std::exception& error) {
               log.error("krok powitania nie wyszedł: %1", QString::fromUtf8(error.what()));
           }

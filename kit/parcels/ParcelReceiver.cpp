@@ -79,7 +79,7 @@ ParcelReceiver::ParcelReceiver(BoxKeys keys, DeviceIdentity identity, std::files
       links_(links),
       scope_([](const std::exception_ptr& error) {
           try {
-              std::rethrow_exception(std::move(error));
+              std::rethrow_exception(error);
           } catch (const std::exception& failure) {
               log.error("zadanie odbiornika: %1", QString::fromUtf8(failure.what()));
           } catch (...) {

@@ -213,7 +213,7 @@ int askCommand(const QStringList& arguments)
     Answerer answerer(std::move(options), std::move(state), std::move(*account), std::move(mac), clock);
     Scope scope{[](const std::exception_ptr& error) {
         try {
-            std::rethrow_exception(std::move(error));
+            std::rethrow_exception(error);
         } catch (const std::exception& failure) {
             say(QStringLiteral("plivok-phone ask: %1\n").arg(QString::fromUtf8(failure.what())));
         }

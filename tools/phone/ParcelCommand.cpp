@@ -174,7 +174,7 @@ int parcelCommand(const QStringList& arguments)
     };
     Scope scope{[](const std::exception_ptr& error) {
         try {
-            std::rethrow_exception(std::move(error));
+            std::rethrow_exception(error);
         } catch (const std::exception& failure) {
             phone::say(QStringLiteral("plivok-phone parcel: %1\n").arg(QString::fromUtf8(failure.what())));
         }

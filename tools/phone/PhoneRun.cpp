@@ -64,7 +64,7 @@ int runToEnd(std::function<Task<void>()> work)
 {
     Scope scope{[](const std::exception_ptr& error) {
         try {
-            std::rethrow_exception(std::move(error));
+            std::rethrow_exception(error);
         } catch (const std::exception& failure) {
             say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(failure.what())));
         }

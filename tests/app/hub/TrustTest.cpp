@@ -171,7 +171,7 @@ TEST(RequestTrust, ACardKeyBelongsToOneDeviceAtATime)
     const auto code = *p.h.station->pairingLink(*p.h.station->pendingDevice());
     ASSERT_TRUE(test::waitFor([&] { return p.h.station->status() == Station::Status::listening; }));
     const auto askWith = [&](const PlivRequest& request) {
-        return test::run(Uplink::request(std::move(request), {}, p.h.endpoint(), code.deviceKey(), p.h.clock, 10s));
+        return test::run(Uplink::request(request, {}, p.h.endpoint(), code.deviceKey(), p.h.clock, 10s));
     };
     ASSERT_FALSE(
         askWith(PlivRequest::hello(code.deviceID, QStringLiteral("iPhone"), std::nullopt, code.deviceKey())).error);

@@ -41,9 +41,9 @@ public:
     void settleUpload(const QString&) override {}
 };
 
-DeviceCard phone(std::uint8_t key, QString name)
+DeviceCard phone(std::uint8_t key, const QString& name)
 {
-    return test::deviceCard(key, DeviceKind::iphone, std::move(name));
+    return test::deviceCard(key, DeviceKind::iphone, name);
 }
 
 /// The menu over a real request keeper whose time and sending the test moves.

@@ -30,9 +30,9 @@ Person person(const QString& name, Person::State state)
     return p;
 }
 
-Person pinned(QString name)
+Person pinned(const QString& name)
 {
-    auto p = person(std::move(name), Person::State::added);
+    auto p = person(name, Person::State::added);
     p.pin = Pin::fresh(key(9));
     return p;
 }

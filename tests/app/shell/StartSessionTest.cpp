@@ -70,7 +70,7 @@ struct Phone : StubTools {
     {
         auto request = PlivRequest::startSession(prompt, folder, CodeAgent::claude);
         request.agent = std::move(agent);
-        return proven(std::move(request));
+        return proven(request);
     }
     [[nodiscard]] bool launched() const { return fs::exists(stub / "args"); }
 };
@@ -129,7 +129,7 @@ TEST(StartSession, AHandOverWaitsInTheInboxAndTheHookIsRegistered)
     const auto shot = p.root / "zrzut.png";
     std::ofstream(shot) << "png";
     auto request = PlivRequest::handOver(text(p.project), QStringLiteral("popraw to"), CodeAgent::claude);
-    const auto reply = p.ask(p.proven(std::move(request)), {OutgoingItem::file(shot)});
+    const auto reply = p.ask(p.proven(request), {OutgoingItem::file(shot)});
 
     ASSERT_FALSE(reply.error) << reply.error->toStdString();
     EXPECT_FALSE(p.launched());
