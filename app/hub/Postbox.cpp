@@ -1,6 +1,7 @@
 #include "app/hub/Postbox.h"
 
 #include "app/hub/FailureCode.h"
+#include "app/hub/OwnSecrets.h"
 
 #include "base/Log.h"
 #include "base/Strings.h"
@@ -21,18 +22,6 @@ namespace plivok {
 namespace {
 
 constexpr Log log{"skrzynka"};
-QString identityItem()
-{
-    return QStringLiteral("identity");
-}
-QString accountItem()
-{
-    return QStringLiteral("relay.account");
-}
-QString boxItem()
-{
-    return QStringLiteral("box");
-}
 
 template <class T>
 Task<T> ready(T value)
@@ -148,7 +137,7 @@ void Postbox::start()
         QObject::connect(power_, &Power::wokeUp, wakeWatch_.get(), [this] { wake(); });
     }
     try {
-        auto loaded = DeviceIdentity::loadOrCreate(secrets_, identityItem());
+        auto loaded = DeviceIdentity::loadOrCreate(secrets_, OwnSecrets::identity);
         if (!identity_)
             makeSender(loaded);
         identity_ = std::move(loaded);
@@ -160,7 +149,7 @@ void Postbox::start()
         }
         std::optional<BoxKeys> keys;
         if (account_)
-            keys = BoxKeys::loadOrCreate(secrets_, boxItem());
+            keys = BoxKeys::loadOrCreate(secrets_, OwnSecrets::box);
         if (keys != keys_) {
             keys_ = std::move(keys);
             announce(Field::keys);
@@ -180,7 +169,7 @@ void Postbox::start()
 
 std::optional<RelayAccount> Postbox::loadAccount() const
 {
-    const auto bytes = secrets_.load(accountItem());
+    const auto bytes = secrets_.load(OwnSecrets::account);
     if (!bytes)
         return std::nullopt;
     try {
@@ -273,8 +262,8 @@ PlivResponse Postbox::saveAccount(std::optional<RelayAccount> account)
     const auto previous = account_;
     BoxKeys loaded;
     try {
-        secrets_.write(Json::encode(*account), accountItem());
-        loaded = BoxKeys::loadOrCreate(secrets_, boxItem());
+        secrets_.write(Json::encode(*account), OwnSecrets::account);
+        loaded = BoxKeys::loadOrCreate(secrets_, OwnSecrets::box);
     } catch (const std::exception& error) {
         log.error("konto: zapis w pęku kluczy nie wyszedł (%1)", failureCode(error));
         return PlivResponse::failure(tx("Nie mogę zapisać konta na tym Macu."));

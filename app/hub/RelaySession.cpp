@@ -1,5 +1,7 @@
 #include "app/hub/RelaySession.h"
 
+#include "app/hub/OwnSecrets.h"
+
 #include "base/Log.h"
 #include "kit/parcels/SendFailure.h"
 #include "kit/relay/RelayAPIError.h"
@@ -16,10 +18,6 @@ namespace plivok {
 namespace {
 
 constexpr Log log{"skrzynka"};
-QString boxItem()
-{
-    return QStringLiteral("box");
-}
 
 enum class Outcome : std::uint8_t { done, refused, unknownBox, passing, other };
 
@@ -164,7 +162,7 @@ Task<void> RelaySession::refresh(RelayAccount account, BoxKeys keys, std::int64_
         // that this computer cannot name.
         bool stored = true;
         try {
-            fresh.save(secrets_, boxItem());
+            fresh.save(secrets_, OwnSecrets::box);
         } catch (const std::exception&) {
             stored = false;
         }

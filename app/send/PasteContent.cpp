@@ -11,14 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString uriList()
-{
-    return QStringLiteral("text/uri-list");
-}
-QString copiedFiles()
-{
-    return QStringLiteral("x-special/gnome-copied-files");
-}
+constexpr QLatin1StringView uriList{"text/uri-list"};
+constexpr QLatin1StringView copiedFiles{"x-special/gnome-copied-files"};
 
 /// A "file:" address as a path. Escapes are undone where they are escapes; a "%" that starts none, and
 /// "#" or "?", belong to the name, since a local file's address has no query and no fragment.
@@ -66,10 +60,10 @@ PasteContent::Addresses PasteContent::addresses(const Pasteboard& board)
     Addresses found;
     for (const QMimeData* item : board.items) {
         QList<QByteArray> lines;
-        if (item->hasFormat(uriList()))
-            lines = item->data(uriList()).split('\n');
-        else if (item->hasFormat(copiedFiles()))
-            lines = item->data(copiedFiles()).split('\n').mid(1); // after "copy" or "cut"
+        if (item->hasFormat(uriList))
+            lines = item->data(uriList).split('\n');
+        else if (item->hasFormat(copiedFiles))
+            lines = item->data(copiedFiles).split('\n').mid(1); // after "copy" or "cut"
         for (QByteArray line : lines) {
             line = line.trimmed();
             if (line.isEmpty() || line.startsWith('#') || !hasScheme(line))
@@ -133,7 +127,7 @@ std::optional<PasteContent> PasteContent::read(const Pasteboard& board)
 
 const QStringList& PasteContent::fileTypes()
 {
-    static const QStringList types{uriList(), copiedFiles()};
+    static const QStringList types{uriList, copiedFiles};
     return types;
 }
 

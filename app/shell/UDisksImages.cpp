@@ -19,22 +19,10 @@ namespace {
 
 constexpr Log log{"instalacja"};
 
-QString service()
-{
-    return QStringLiteral("org.freedesktop.UDisks2");
-}
-QString filesystemInterface()
-{
-    return QStringLiteral("org.freedesktop.UDisks2.Filesystem");
-}
-QString partitionInterface()
-{
-    return QStringLiteral("org.freedesktop.UDisks2.Partition");
-}
-QString loopInterface()
-{
-    return QStringLiteral("org.freedesktop.UDisks2.Loop");
-}
+constexpr QLatin1StringView service{"org.freedesktop.UDisks2"};
+constexpr QLatin1StringView filesystemInterface{"org.freedesktop.UDisks2.Filesystem"};
+constexpr QLatin1StringView partitionInterface{"org.freedesktop.UDisks2.Partition"};
+constexpr QLatin1StringView loopInterface{"org.freedesktop.UDisks2.Loop"};
 
 using Interfaces = QMap<QString, QVariantMap>;
 using Objects = QMap<QDBusObjectPath, Interfaces>;
@@ -80,7 +68,7 @@ std::optional<UDisksImages::Found> UDisksImages::find(const fs::path& volume) co
         auto connection = bus_.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
                                          : QDBusConnection::connectToBus(bus_, name);
         if (connection.isConnected()) {
-            auto call = QDBusMessage::createMethodCall(service(), QStringLiteral("/org/freedesktop/UDisks2"),
+            auto call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/UDisks2"),
                                                        QStringLiteral("org.freedesktop.DBus.ObjectManager"),
                                                        QStringLiteral("GetManagedObjects"));
             const QDBusReply<Objects> reply = connection.call(call, QDBus::Block, 5000);
@@ -89,18 +77,18 @@ std::optional<UDisksImages::Found> UDisksImages::find(const fs::path& volume) co
                 const auto wanted = QByteArray::fromStdString(volume.lexically_normal().string());
                 for (auto object = objects.begin(); object != objects.end() && !found; ++object) {
                     const auto& interfaces = object.value();
-                    if (!interfaces.contains(filesystemInterface()))
+                    if (!interfaces.contains(filesystemInterface))
                         continue;
-                    if (!mountPointsOf(interfaces[filesystemInterface()].value(QStringLiteral("MountPoints")))
+                    if (!mountPointsOf(interfaces[filesystemInterface].value(QStringLiteral("MountPoints")))
                              .contains(wanted))
                         continue;
                     Found match{object.key().path(), {}};
-                    if (interfaces.contains(loopInterface()))
+                    if (interfaces.contains(loopInterface))
                         match.loop = match.block;
-                    else if (interfaces.contains(partitionInterface())) {
-                        const auto table = pathOf(interfaces[partitionInterface()].value(QStringLiteral("Table")));
+                    else if (interfaces.contains(partitionInterface)) {
+                        const auto table = pathOf(interfaces[partitionInterface].value(QStringLiteral("Table")));
                         const auto parent = objects.find(QDBusObjectPath(table));
-                        if (!table.isEmpty() && parent != objects.end() && parent->contains(loopInterface()))
+                        if (!table.isEmpty() && parent != objects.end() && parent->contains(loopInterface))
                             match.loop = table;
                     }
                     found = match;
@@ -131,12 +119,12 @@ bool UDisksImages::detach(const fs::path& volume)
         auto connection = bus_.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
                                          : QDBusConnection::connectToBus(bus_, name);
         const auto invoke = [&connection](const QString& object, const QString& interface, const QString& method) {
-            auto call = QDBusMessage::createMethodCall(service(), object, interface, method);
+            auto call = QDBusMessage::createMethodCall(service, object, interface, method);
             call << QVariantMap{};
             return connection.call(call, QDBus::Block, 15000).type() != QDBusMessage::ErrorMessage;
         };
-        detached = connection.isConnected() && invoke(found->block, filesystemInterface(), QStringLiteral("Unmount"))
-                   && invoke(found->loop, loopInterface(), QStringLiteral("Delete"));
+        detached = connection.isConnected() && invoke(found->block, filesystemInterface, QStringLiteral("Unmount"))
+                   && invoke(found->loop, loopInterface, QStringLiteral("Delete"));
     }
     QDBusConnection::disconnectFromBus(name);
     return detached;
