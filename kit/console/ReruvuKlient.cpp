@@ -5,6 +5,8 @@
 #include "kit/console/ReruvuKlucz.h"
 #include "platform/HttpError.h"
 
+#include <cmath>
+
 namespace plivok {
 
 namespace {
@@ -17,6 +19,16 @@ Task<P256::Signature> signStatement(std::shared_ptr<const P256::PrivateKey> key,
 Task<P256::Signature> signWithOperatorKey(ReruvuKlucz klucz, QByteArray statement)
 {
     co_return co_await klucz.sign(std::move(statement), tx("otworzyć Reruvu"));
+}
+
+// JSON has no words for these numbers: a body holding one is no body at all.
+void refuseUnwritable(const Json::Value& value)
+{
+    if (value.is_number_float() && !std::isfinite(value.get<double>()))
+        throw JsonError(JsonError::Case::unencodable, {}, QStringLiteral("not a finite number"));
+    if (value.is_structured())
+        for (const auto& item : value)
+            refuseUnwritable(item);
 }
 
 } // namespace
@@ -142,8 +154,10 @@ ReruvuBlad ReruvuKlient::refusal(int status, QByteArrayView body)
 QByteArray ReruvuKlient::serialise(const std::map<QString, Json::Value>& body)
 {
     Json::Value object = Json::Value::object();
-    for (const auto& [key, value] : body)
+    for (const auto& [key, value] : body) {
+        refuseUnwritable(value);
         object[key.toStdString()] = value;
+    }
     return Json::dump(object, {.sortedKeys = true});
 }
 
