@@ -83,55 +83,53 @@ Task<SecretBytes> askFor(OperatorPrompt& prompt, OperatorPrompt::Ask what, QStri
     co_return std::move(*secret);
 }
 
-class TpmKey final : public OperatorKey {
+// Asks once for the secret of each signature, then signs off the main thread with what the operator typed.
+class PromptedKey final : public OperatorKey {
 public:
-    TpmKey(QByteArray tcti, QByteArray blob, OperatorPrompt& prompt)
-        : tcti_(std::move(tcti)), blob_(std::move(blob)), prompt_(prompt)
+    using Work = std::function<P256::Signature(const SecretBytes& secret, const QByteArray& message)>;
+
+    PromptedKey(OperatorPrompt& prompt, OperatorPrompt::Ask ask, Work work)
+        : prompt_(prompt), ask_(ask), work_(std::move(work))
     {
     }
 
     Task<P256::Signature> sign(QByteArray message, QString reason) override
     {
-        const auto pin = shared(co_await askFor(prompt_, OperatorPrompt::Ask::pin, std::move(reason)));
-        co_return co_await offThread([tcti = tcti_, blob = blob_, pin, message = std::move(message)] {
-            return TpmChip::sign(tcti, blob, authorisationOf(*pin), digestOf(message));
-        });
+        const auto secret = shared(co_await askFor(prompt_, ask_, std::move(reason)));
+        co_return co_await offThread(
+            [work = work_, secret, message = std::move(message)] { return work(*secret, message); });
     }
 
 private:
-    QByteArray tcti_;
-    QByteArray blob_;
     OperatorPrompt& prompt_;
+    OperatorPrompt::Ask ask_;
+    Work work_;
 };
 
-class SoftwareKey final : public OperatorKey {
-public:
-    SoftwareKey(QByteArray pub, QByteArray blob, OperatorPrompt& prompt)
-        : pub_(std::move(pub)), blob_(std::move(blob)), prompt_(prompt)
-    {
-    }
+std::shared_ptr<OperatorKey> chipKey(OperatorPrompt& prompt, QByteArray tcti, QByteArray blob)
+{
+    return std::make_shared<PromptedKey>(
+        prompt, OperatorPrompt::Ask::pin,
+        [tcti = std::move(tcti), blob = std::move(blob)](const SecretBytes& pin, const QByteArray& message) {
+            return TpmChip::sign(tcti, blob, authorisationOf(pin), digestOf(message));
+        });
+}
 
-    Task<P256::Signature> sign(QByteArray message, QString reason) override
-    {
-        const auto passphrase = shared(co_await askFor(prompt_, OperatorPrompt::Ask::passphrase, std::move(reason)));
-        co_return co_await offThread([pub = pub_, blob = blob_, passphrase, message = std::move(message)] {
+std::shared_ptr<OperatorKey> softwareKey(OperatorPrompt& prompt, QByteArray pub, QByteArray blob)
+{
+    return std::make_shared<PromptedKey>(
+        prompt, OperatorPrompt::Ask::passphrase,
+        [pub = std::move(pub), blob = std::move(blob)](const SecretBytes& passphrase, const QByteArray& message) {
             SecretBytes scalar;
             try {
-                AesGcm cipher(passphraseKey(*passphrase, blob.first(saltSize)).view());
+                AesGcm cipher(passphraseKey(passphrase, blob.first(saltSize)).view());
                 scalar = SecretBytes(cipher.openCombined(blob.sliced(saltSize), pub));
             } catch (const CryptoError&) {
                 throw KluczBlad(Case::odmowa); // a wrong passphrase opens nothing
             }
-            const auto key = P256::PrivateKey::fromRaw(scalar.view());
-            return key.sign(message);
+            return P256::PrivateKey::fromRaw(scalar.view()).sign(message);
         });
-    }
-
-private:
-    QByteArray pub_;
-    QByteArray blob_;
-    OperatorPrompt& prompt_;
-};
+}
 
 QByteArray bytesOf(const P256::PublicKey& key)
 {
@@ -185,8 +183,7 @@ Task<std::optional<ReruvuKlucz>> ReruvuKlucz::load(Environment environment)
     if (stored.rodzaj == kindSoftware) {
         if (stored.blob.size() != saltSize + sealedSize)
             co_return std::nullopt;
-        auto signer = std::make_shared<SoftwareKey>(stored.pub, stored.blob, environment.prompt);
-        co_return ReruvuKlucz(stored.pub, stored.blob, true, std::move(signer));
+        co_return ReruvuKlucz(stored.pub, stored.blob, true, softwareKey(environment.prompt, stored.pub, stored.blob));
     }
     if (stored.rodzaj != kindTpm)
         co_return std::nullopt;
@@ -197,8 +194,7 @@ Task<std::optional<ReruvuKlucz>> ReruvuKlucz::load(Environment environment)
         co_await offThread([tcti = *environment.tpm, blob = stored.blob] { return TpmChip::load(tcti, blob); });
     if (pub != stored.pub)
         co_return std::nullopt;
-    auto signer = std::make_shared<TpmKey>(*environment.tpm, stored.blob, environment.prompt);
-    co_return ReruvuKlucz(stored.pub, stored.blob, false, std::move(signer));
+    co_return ReruvuKlucz(stored.pub, stored.blob, false, chipKey(environment.prompt, *environment.tpm, stored.blob));
 }
 
 Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
@@ -214,7 +210,7 @@ Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
         auto made =
             co_await offThread([tcti = *environment.tpm, pin] { return TpmChip::create(tcti, authorisationOf(*pin)); });
         stored = {kindTpm.toString(), made.pub, made.blob};
-        signer = std::make_shared<TpmKey>(*environment.tpm, made.blob, environment.prompt);
+        signer = chipKey(environment.prompt, *environment.tpm, made.blob);
     } else {
         const auto passphrase = shared(co_await askFor(environment.prompt, OperatorPrompt::Ask::newPassphrase, reason));
         auto [pub, blob] = co_await offThread([passphrase] {
@@ -226,7 +222,7 @@ Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
             return std::pair{pub, salt + cipher.sealCombined(Random::bytes(AesGcm::nonceSize), scalar.view(), pub)};
         });
         stored = {kindSoftware.toString(), pub, blob};
-        signer = std::make_shared<SoftwareKey>(pub, blob, environment.prompt);
+        signer = softwareKey(environment.prompt, pub, blob);
     }
     co_await offThread([&store = environment.store, record = Json::encode(stored)] {
         store.write(record, ReruvuKlucz::item.toString());
