@@ -50,6 +50,9 @@ public:
 
     /// `http` and `clock` must outlive the client; `clock` gives the time that requests are signed with.
     ReruvuKlient(ReruvuSerwer serwer, HttpClient& http, Clock& clock);
+    /// One object is one session: it is never copied, and requests in flight refer to it.
+    ReruvuKlient(const ReruvuKlient&) = delete;
+    ReruvuKlient& operator=(const ReruvuKlient&) = delete;
 
     [[nodiscard]] const ReruvuSerwer& serwer() const { return serwer_; }
     /// The session token, from a successful login until the logout.

@@ -76,19 +76,21 @@ protected:
     ConsoleServer console{chip->pub()};
     SystemClock clock;
     CurlHttpClient http{clock};
+    // The time that requests are signed with.
+    ManualClock wall;
 
-    ReruvuKlient loggedIn(const QString& suffix = {})
+    std::unique_ptr<ReruvuKlient> loggedIn(const QString& suffix = {})
     {
-        ReruvuKlient client(console.server(suffix), http, clock);
+        auto client = std::make_unique<ReruvuKlient>(console.server(suffix), http, wall);
         console.then(ConsoleServer::loginAnswer());
-        test::run(client.login(klucz));
+        test::run(client->login(klucz));
         return client;
     }
 };
 
 TEST_F(ReruvuKlientTest, LoginIsSignedByTheOperatorKeyAndLaterRequestsByTheSessionKey)
 {
-    ReruvuKlient client(console.server(), http, clock);
+    ReruvuKlient client(console.server(), http, wall);
     console.then(ConsoleServer::loginAnswer());
     const auto wejscie = test::run(client.login(klucz));
     EXPECT_EQ(wejscie.sesja, "sesja-1");
@@ -126,6 +128,7 @@ TEST_F(ReruvuKlientTest, LoginIsSignedByTheOperatorKeyAndLaterRequestsByTheSessi
         EXPECT_EQ(seen[i].header("Reruvu-Sesja"), "sesja-1");
         EXPECT_FALSE(seen[i].has("Reruvu-Klucz"));
         EXPECT_EQ(seen[i].header("Reruvu-Numer").size(), 24u);
+        EXPECT_EQ(seen[i].header("Reruvu-Czas"), "1800000000");
         EXPECT_EQ(seen[i].header("Reruvu-Podpis").size(), 86u);
     }
     EXPECT_EQ(seen[1].target, "/v1/teraz?okres=24h");
@@ -140,7 +143,8 @@ TEST_F(ReruvuKlientTest, LoginIsSignedByTheOperatorKeyAndLaterRequestsByTheSessi
 
 TEST_F(ReruvuKlientTest, LogoutEndsTheSessionAndLaterRequestsSendNothing)
 {
-    auto client = loggedIn();
+    const auto owned = loggedIn();
+    auto& client = *owned;
     test::run(client.logout());
     EXPECT_FALSE(client.sesja());
     const auto seen = console.seen();
@@ -157,7 +161,7 @@ TEST_F(ReruvuKlientTest, LogoutEndsTheSessionAndLaterRequestsSendNothing)
 
 TEST_F(ReruvuKlientTest, WithoutASessionNothingIsSentAndAnUnwritableBodyFailsFirst)
 {
-    ReruvuKlient client(console.server(), http, clock);
+    ReruvuKlient client(console.server(), http, wall);
     EXPECT_EQ(failure([&] { test::run(client.get<std::optional<Licznik>>("/v1/konto")); }),
               ReruvuBlad(Case::zamkniete));
     EXPECT_THROW(test::run(client.post<Licznik>("/v1/polecenia",
@@ -168,7 +172,8 @@ TEST_F(ReruvuKlientTest, WithoutASessionNothingIsSentAndAnUnwritableBodyFailsFir
 
 TEST_F(ReruvuKlientTest, AnswersWithoutAValidSignatureAreNeverRead)
 {
-    auto client = loggedIn();
+    const auto owned = loggedIn();
+    auto& client = *owned;
     const std::string record = R"({"ile_czeka":1})";
     const std::pair<ConsoleServer::Reply, ReruvuBlad> cases[] = {
         {{200, record, Signing::none}, ReruvuBlad(Case::podpisSerwera)},
@@ -193,7 +198,8 @@ TEST_F(ReruvuKlientTest, AnswersWithoutAValidSignatureAreNeverRead)
 
 TEST_F(ReruvuKlientTest, ServerAddressesKeepTheirPathAndLoseTrailingSlashes)
 {
-    auto client = loggedIn("/base///");
+    const auto owned = loggedIn("/base///");
+    auto& client = *owned;
     console.always({200, R"({"ile_czeka":0})"});
     test::run(client.get<Licznik>("/v1/puls"));
     const auto seen = console.seen();
@@ -206,7 +212,7 @@ TEST_F(ReruvuKlientTest, ServerAddressesKeepTheirPathAndLoseTrailingSlashes)
 
 TEST_F(ReruvuKlientTest, AFailedLoginKeepsNoSession)
 {
-    ReruvuKlient client(console.server(), http, clock);
+    ReruvuKlient client(console.server(), http, wall);
     console.then({404, "", Signing::none});
     const auto refused = failure([&] { test::run(client.login(klucz)); });
     EXPECT_EQ(refused, ReruvuBlad(Case::nieMa));
@@ -221,7 +227,7 @@ TEST_F(ReruvuKlientTest, AFailedLoginKeepsNoSession)
 
 TEST_F(ReruvuKlientTest, ATokenThatWouldSplitAHeaderNeverLeaves)
 {
-    ReruvuKlient client(console.server(), http, clock);
+    ReruvuKlient client(console.server(), http, wall);
     console.then(ConsoleServer::loginAnswer("sesja\\r\\nReruvu-Klucz: obcy"));
     test::run(client.login(klucz));
     EXPECT_EQ(failure([&] { test::run(client.get<Licznik>("/v1/puls")); }), ReruvuBlad(Case::zle));
