@@ -141,6 +141,22 @@ TEST_F(ReruvuKlientTest, LoginIsSignedByTheOperatorKeyAndLaterRequestsByTheSessi
     EXPECT_NE(seen[1].header("Reruvu-Numer"), seen[2].header("Reruvu-Numer"));
 }
 
+TEST_F(ReruvuKlientTest, AGetCarriesNoBodyAndAnyOtherMethodCarriesJson)
+{
+    ReruvuKlient client(console.server(), http, wall);
+    auto signer = [this](QByteArray statement) -> Task<P256::Signature> { co_return chip->key.sign(statement); };
+    test::run(client.send("GET", "/v1/puls", {}, "ignored", "9F3A07C2D41B88E0", "Reruvu-Klucz", signer));
+    test::run(client.send("POST", "/v1/wejscie", {}, "", "9F3A07C2D41B88E0", "Reruvu-Klucz", signer));
+    const auto seen = console.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].signatureValid) << "the signature covers the empty body";
+    EXPECT_TRUE(seen[0].body.empty());
+    EXPECT_FALSE(seen[0].has("Content-Type"));
+    EXPECT_TRUE(seen[1].signatureValid);
+    EXPECT_TRUE(seen[1].body.empty());
+    EXPECT_EQ(seen[1].header("Content-Type"), "application/json");
+}
+
 TEST_F(ReruvuKlientTest, LogoutEndsTheSessionAndLaterRequestsSendNothing)
 {
     const auto owned = loggedIn();
