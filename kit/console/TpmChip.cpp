@@ -66,7 +66,7 @@ public:
     [[nodiscard]] ESYS_CONTEXT* esys() const { return esys_; }
     [[nodiscard]] ESYS_TR storage() const { return storage_; }
 
-    // False when the chip refuses the blob: it was wrapped by another chip or before a clear.
+    // False when the chip refuses the blob: it was wrapped by another chip or before a clear, or damaged.
     bool loadKey(QByteArrayView blob)
     {
         TPM2B_PUBLIC publicArea{};
@@ -83,9 +83,11 @@ public:
             Esys_Load(esys_, storage_, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &privateArea, &publicArea, &key_);
         if (rc == TSS2_RC_SUCCESS)
             return true;
-        if ((rc & TSS2_RC_LAYER_MASK) == TSS2_TPM_RC_LAYER)
+        // Only the chip's refusal of the blob itself means the key is gone. A busy or failing chip, or a
+        // broken conversation, says nothing about the key, which must then stay where it is.
+        if ((rc & TSS2_RC_LAYER_MASK) == TSS2_TPM_RC_LAYER && (rc & TPM2_RC_FMT1) != 0)
             return false;
-        throw KluczBlad(Case::brakSecureEnclave); // the conversation broke, not the key
+        throw KluczBlad(Case::brakSecureEnclave);
     }
 
     [[nodiscard]] QByteArray loadedPublicKey() const
