@@ -3,8 +3,6 @@
 #include "base/Ed25519.h"
 #include "kit/console/OperatorPrompt.h"
 #include "kit/console/ReruvuSerwer.h"
-#include "platform/Keychain.h"
-#include "platform/SecretStore.h"
 
 #include "tests/platform/TestServer.h"
 
@@ -36,22 +34,6 @@ private:
     std::vector<Ask> kinds_;
     QString reason_;
     int asked_ = 0;
-};
-
-/// A secret store that cannot answer, as a locked or vanished keyring; it counts the writes tried.
-class LockedStore final : public SecretStore {
-public:
-    std::optional<QByteArray> load(const QString&) const override
-    {
-        throw KeychainError(KeychainError::Case::locked, "locked");
-    }
-    void write(const QByteArray&, const QString&) override
-    {
-        ++writes;
-        throw KeychainError(KeychainError::Case::locked, "locked");
-    }
-    void remove(const QString&) noexcept override {}
-    int writes = 0;
 };
 
 /// A console server on loopback http. It checks each request's signature over the statement it builds

@@ -1,6 +1,7 @@
 #include "kit/console/ReruvuKlient.h"
 #include "kit/console/ReruvuKlucz.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
 
 #include "tests/kit/console/ConsoleTesting.h"
