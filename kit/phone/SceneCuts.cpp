@@ -1,8 +1,9 @@
 #include "kit/phone/SceneCuts.h"
 
+#include "kit/phone/StableOrder.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace plivok::SceneCuts {
 
@@ -66,24 +67,18 @@ std::vector<Cut> cuts(std::span<const Sample> samples, double duration)
 
 std::vector<Cut> spaced(std::span<const Cut> cuts, double gap)
 {
-    // Sorted through indices, which also break ties, so equal sizes and times keep their order.
-    std::vector<std::size_t> order(cuts.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::sort(order, [&](std::size_t a, std::size_t b) {
-        return cuts[a].size != cuts[b].size ? cuts[a].size > cuts[b].size : a < b;
-    });
+    const std::vector<Cut> all(cuts.begin(), cuts.end());
     std::vector<std::size_t> kept;
-    for (const std::size_t i : order)
-        if (std::ranges::all_of(kept, [&](std::size_t k) { return std::abs(cuts[i].time - cuts[k].time) >= gap; }))
+    // A size that is not a number ranks last, so the order stays a strict one.
+    auto strength = [&](std::size_t i) { return std::isnan(all[i].size) ? -INFINITY : all[i].size; };
+    for (const std::size_t i :
+         stableOrder(all.size(), [&](std::size_t a, std::size_t b) { return strength(a) > strength(b); }))
+        if (std::ranges::all_of(kept, [&](std::size_t k) { return std::abs(all[i].time - all[k].time) >= gap; }))
             kept.push_back(i);
-    std::ranges::sort(kept, [&](std::size_t a, std::size_t b) {
-        return cuts[a].time != cuts[b].time ? cuts[a].time < cuts[b].time : a < b;
-    });
-    std::vector<Cut> result;
-    result.reserve(kept.size());
-    for (const std::size_t i : kept)
-        result.push_back(cuts[i]);
-    return result;
+    const std::vector<Cut> strongest = inOrder(all, kept);
+    return inOrder(strongest, stableOrder(strongest.size(), [&](std::size_t a, std::size_t b) {
+                       return strongest[a].time < strongest[b].time;
+                   }));
 }
 
 Task<double> refine(Sample before, Sample after, double frame, Probe probe)
