@@ -16,33 +16,35 @@ double elapsedOrZero(double elapsed)
 } // namespace
 
 QuadSpring::QuadSpring(double from, double to, double velocity, double period, double damping)
-    : from(from),
-      to(to),
-      velocity(std::isfinite(velocity) ? velocity : 0.0),
+    : from_(from),
+      to_(to),
+      velocity_(std::isfinite(velocity) ? velocity : 0.0),
       // An infinite period would make the spring never move and divide by a zero frequency.
-      omega(2 * std::numbers::pi / (period >= shortestPeriod && std::isfinite(period) ? period : shortestPeriod)),
-      damping(std::clamp(damping, lowestDamping, highestDamping))
+      omega_(2 * std::numbers::pi / (period >= shortestPeriod && std::isfinite(period) ? period : shortestPeriod)),
+      damping_(std::clamp(damping, lowestDamping, highestDamping))
 {
-    if (std::isnan(this->damping))
-        this->damping = highestDamping;
+    if (std::isnan(damping_))
+        damping_ = highestDamping;
 }
 
 double QuadSpring::value(double elapsed) const
 {
     const double t = elapsedOrZero(elapsed);
-    const double delta = from - to;
-    const double damped = std::sqrt(1 - damping * damping) * omega;
-    return std::exp(-damping * omega * t)
-               * (delta * std::cos(damped * t) + (damping * omega * delta + velocity) / damped * std::sin(damped * t))
-           + to;
+    const double delta = from_ - to_;
+    const double damped = std::sqrt(1 - damping_ * damping_) * omega_;
+    return std::exp(-damping_ * omega_ * t)
+               * (delta * std::cos(damped * t)
+                  + (damping_ * omega_ * delta + velocity_) / damped * std::sin(damped * t))
+           + to_;
 }
 
 bool QuadSpring::isSettled(double elapsed) const
 {
     const double t = elapsedOrZero(elapsed);
-    const double delta = from - to;
-    const double damped = std::sqrt(1 - damping * damping) * omega;
-    return (std::abs((damping * omega * delta + velocity) / damped) + std::abs(delta)) * std::exp(-damping * omega * t)
+    const double delta = from_ - to_;
+    const double damped = std::sqrt(1 - damping_ * damping_) * omega_;
+    return (std::abs((damping_ * omega_ * delta + velocity_) / damped) + std::abs(delta))
+               * std::exp(-damping_ * omega_ * t)
            < settledWithin;
 }
 

@@ -25,19 +25,19 @@ constexpr double slack = 0.000001;
 
 } // namespace
 
-ScrubScale::ScrubScale(double span) : unit(60), middle(0), major(5)
+ScrubScale::ScrubScale(double span) : unit_(60), middle_(0), major_(5)
 {
     for (const Choice& choice : choices) {
         if (span < choice.below) {
-            unit = choice.unit;
-            middle = choice.middle;
-            major = choice.major;
+            unit_ = choice.unit;
+            middle_ = choice.middle;
+            major_ = choice.major;
             return;
         }
     }
 }
 
-ScrubScale::ScrubScale(double unit, int middle, int major) : unit(unit), middle(middle), major(major < 2 ? 1 : major)
+ScrubScale::ScrubScale(double unit, int middle, int major) : unit_(unit), middle_(middle), major_(major < 2 ? 1 : major)
 {
     if (!(unit > 0) || !std::isfinite(unit))
         throw ScrubError{ScrubError::Case::badUnit};
@@ -45,7 +45,7 @@ ScrubScale::ScrubScale(double unit, int middle, int major) : unit(unit), middle(
 
 std::int64_t ScrubScale::markCount(double span) const
 {
-    const double units = span / unit - slack;
+    const double units = span / unit_ - slack;
     if (!std::isfinite(units) || units <= 0)
         return 0;
     try {
@@ -57,16 +57,16 @@ std::int64_t ScrubScale::markCount(double span) const
 
 ScrubScale::Mark ScrubScale::mark(std::int64_t index) const
 {
-    if (index % major == 0)
+    if (index % major_ == 0)
         return Mark::major;
-    if (middle > 0 && index % middle == 0)
+    if (middle_ > 0 && index % middle_ == 0)
         return Mark::middle;
     return Mark::minor;
 }
 
 double ScrubScale::time(std::int64_t index) const
 {
-    const double t = double(index) * unit;
+    const double t = double(index) * unit_;
     return isFine() ? std::round(t * 10) / 10 : t;
 }
 

@@ -36,22 +36,22 @@ constexpr double comebackFadeIn = 0.12;
 } // namespace
 
 ThrowArc::ThrowArc(double start, double startScale, double distance, double endScale, double speed, bool still)
-    : start(start),
-      startScale(std::fmax(startScale, 0.05)),
-      distance(std::fmax(distance, 1)),
-      endScale(std::fmin(this->startScale, std::fmax(endScale, 0.01))),
-      speed(bounded(speed, 500, 3600)),
-      still(still)
+    : start_(start),
+      startScale_(std::fmax(startScale, 0.05)),
+      distance_(std::fmax(distance, 1)),
+      endScale_(std::fmin(startScale_, std::fmax(endScale, 0.01))),
+      speed_(bounded(speed, 500, 3600)),
+      still_(still)
 {
-    if (still) {
-        duration = stillDuration;
-        launchSlope = 1;
-        arrivalSlope = 1;
+    if (still_) {
+        duration_ = stillDuration;
+        launchSlope_ = 1;
+        arrivalSlope_ = 1;
         return;
     }
-    duration = bounded(1.6 * this->distance / this->speed, 0.24, 0.42);
-    launchSlope = bounded(this->speed * duration / this->distance, 0.3, 2);
-    arrivalSlope = bounded(2 - launchSlope, 0.7, 1);
+    duration_ = bounded(1.6 * distance_ / speed_, 0.24, 0.42);
+    launchSlope_ = bounded(speed_ * duration_ / distance_, 0.3, 2);
+    arrivalSlope_ = bounded(2 - launchSlope_, 0.7, 1);
 }
 
 double ThrowArc::speedFor(std::optional<double> strength)
@@ -65,62 +65,63 @@ double ThrowArc::speedFor(std::optional<double> strength)
 
 double ThrowArc::comeback() const
 {
-    return duration + (still ? stillHidden : hidden);
+    return duration_ + (still_ ? stillHidden : hidden);
 }
 
 double ThrowArc::end() const
 {
-    return comeback() + (still ? 0.2 : 0.9);
+    return comeback() + (still_ ? 0.2 : 0.9);
 }
 
 double ThrowArc::force() const
 {
-    return still ? 0.0 : bounded(speed / 2000, 0.6, 1.4);
+    return still_ ? 0.0 : bounded(speed_ / 2000, 0.6, 1.4);
 }
 
 double ThrowArc::rise(double u) const
 {
-    return (3 * u * u - 2 * u * u * u) + launchSlope * (u * u * u - 2 * u * u + u) + arrivalSlope * (u * u * u - u * u);
+    return (3 * u * u - 2 * u * u * u) + launchSlope_ * (u * u * u - 2 * u * u + u)
+           + arrivalSlope_ * (u * u * u - u * u);
 }
 
 double ThrowArc::velocity(double elapsed) const
 {
-    if (still || !(elapsed >= 0) || elapsed > duration)
+    if (still_ || !(elapsed >= 0) || elapsed > duration_)
         return 0;
-    const double u = bounded(elapsed / duration, 0, 1);
+    const double u = bounded(elapsed / duration_, 0, 1);
     const double slope =
-        (6 * u - 6 * u * u) + launchSlope * (3 * u * u - 4 * u + 1) + arrivalSlope * (3 * u * u - 2 * u);
-    return slope * distance / duration;
+        (6 * u - 6 * u * u) + launchSlope_ * (3 * u * u - 4 * u + 1) + arrivalSlope_ * (3 * u * u - 2 * u);
+    return slope * distance_ / duration_;
 }
 
 ThrowArc::Pose ThrowArc::pose(double t) const
 {
-    const double d = duration;
+    const double d = duration_;
     // The rest phases are tested against the duration itself, so that rounding in end() cannot delay them.
-    if (still) {
+    if (still_) {
         if (t >= d + 0.4)
             return rest;
         if (t <= 0)
-            return {start, startScale, 0, 1, 0, 0};
+            return {start_, startScale_, 0, 1, 0, 0};
         if (t < d)
-            return {start, startScale, 0, 1 - t / d, 0, 0};
+            return {start_, startScale_, 0, 1 - t / d, 0, 0};
         if (t < comeback())
-            return {start, startScale, 0, 0, 0, 0};
+            return {start_, startScale_, 0, 0, 0, 0};
         return {0, 1, 0, std::min((t - comeback()) / 0.2, 1.0), 0, 0};
     }
     if (t >= d + 1.22)
         return rest;
     if (t <= 0)
-        return {start, startScale, 0, 1, 0, 0};
+        return {start_, startScale_, 0, 1, 0, 0};
     if (t < d) {
         const double r = rise(bounded(t / d, 0, 1));
         const double turned = tilt * smoothstep(std::min(t / d / 0.35, 1.0));
         const double opacity = 1 - smoothstep(bounded((t - (d - fadeOut)) / fadeOut, 0, 1));
-        const double near = trail * bounded(speed / 2200, 0.75, 1.35) * (turned / tilt) * opacity;
-        return {start - r * distance, startScale + r * (endScale - startScale), turned, opacity, near, 2 * near};
+        const double near = trail * bounded(speed_ / 2200, 0.75, 1.35) * (turned / tilt) * opacity;
+        return {start_ - r * distance_, startScale_ + r * (endScale_ - startScale_), turned, opacity, near, 2 * near};
     }
     if (t < comeback())
-        return {start - distance, endScale, tilt, 0, 0, 0};
+        return {start_ - distance_, endScale_, tilt, 0, 0, 0};
     const double tau = t - comeback();
     const double g = springBack(tau);
     return {comebackDrop * g, 1 - comebackShrink * g, 0, std::min(tau / comebackFadeIn, 1.0), 0, 0};

@@ -9,7 +9,8 @@ namespace plivok {
 /// arrives, stays hidden a moment, then springs back into place. A still throw only fades where it is.
 /// Offsets are points with y growing downward, so the rise is negative; times are seconds since the throw.
 /// Never changes once made.
-struct ThrowArc {
+class ThrowArc {
+public:
     struct Pose {
         double offset = 0;
         double scale = 1;
@@ -36,7 +37,7 @@ struct ThrowArc {
     [[nodiscard]] static double speedFor(std::optional<double> strength);
 
     /// When the flight ends.
-    [[nodiscard]] double landing() const { return duration; }
+    [[nodiscard]] double landing() const { return duration_; }
     /// When the spring-back begins.
     [[nodiscard]] double comeback() const;
     /// From then on the pose is `rest`.
@@ -47,21 +48,33 @@ struct ThrowArc {
     [[nodiscard]] double velocity(double elapsed) const;
     [[nodiscard]] Pose pose(double elapsed) const;
 
-    double start = 0;
-    double startScale = 1;
-    double distance = 1;
-    double endScale = 1;
-    double speed = 500; ///< points per second at launch
-    bool still = false;
-    double duration = 0;
-    double launchSlope = 1;
-    double arrivalSlope = 1;
+    [[nodiscard]] double start() const { return start_; }
+    [[nodiscard]] double startScale() const { return startScale_; }
+    [[nodiscard]] double distance() const { return distance_; }
+    [[nodiscard]] double endScale() const { return endScale_; }
+    /// Points per second at launch.
+    [[nodiscard]] double speed() const { return speed_; }
+    [[nodiscard]] bool still() const { return still_; }
+    [[nodiscard]] double duration() const { return duration_; }
+    /// The flight curve's slope at its start, in distances per duration.
+    [[nodiscard]] double launchSlope() const { return launchSlope_; }
+    [[nodiscard]] double arrivalSlope() const { return arrivalSlope_; }
 
     friend bool operator==(const ThrowArc&, const ThrowArc&) = default;
 
 private:
     /// The share of the distance covered at the flight's fraction `u`.
     [[nodiscard]] double rise(double u) const;
+
+    double start_ = 0;
+    double startScale_ = 1;
+    double distance_ = 1;
+    double endScale_ = 1;
+    double speed_ = 500;
+    bool still_ = false;
+    double duration_ = 0;
+    double launchSlope_ = 1;
+    double arrivalSlope_ = 1;
 };
 
 } // namespace plivok

@@ -136,13 +136,13 @@ TEST(Quad, VisibleRangeGrowsFromTheFocusToTheQuad)
 TEST(QuadSpring, KeepsItsInvariants)
 {
     const QuadSpring fast(0, 1, infinity, 0.02, 1.5);
-    EXPECT_EQ(fast.omega, 125.66370614359172);
-    EXPECT_EQ(fast.damping, 0.99);
-    EXPECT_EQ(fast.velocity, 0.0);
-    EXPECT_EQ(QuadSpring(0, 1, 0, -1, 0).damping, 0.05);
-    EXPECT_EQ(QuadSpring(0, 1, 0, notANumber, 0.5).omega, 125.66370614359172);
-    EXPECT_EQ(QuadSpring(0, 1, 0, infinity, 0.5).omega, 125.66370614359172);
-    EXPECT_DOUBLE_EQ(QuadSpring(0, 1, 0, 0.5, 0.5).omega, 4 * std::numbers::pi);
+    EXPECT_EQ(fast.omega(), 125.66370614359172);
+    EXPECT_EQ(fast.damping(), 0.99);
+    EXPECT_EQ(fast.velocity(), 0.0);
+    EXPECT_EQ(QuadSpring(0, 1, 0, -1, 0).damping(), 0.05);
+    EXPECT_EQ(QuadSpring(0, 1, 0, notANumber, 0.5).omega(), 125.66370614359172);
+    EXPECT_EQ(QuadSpring(0, 1, 0, infinity, 0.5).omega(), 125.66370614359172);
+    EXPECT_DOUBLE_EQ(QuadSpring(0, 1, 0, 0.5, 0.5).omega(), 4 * std::numbers::pi);
 }
 
 TEST(QuadSpring, FollowsTheUnderDampedSolution)

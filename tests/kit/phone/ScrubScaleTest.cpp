@@ -33,8 +33,8 @@ TEST(ScrubScale, NamesEachMark)
     const ScrubScale fifths(0.2, 0, 5);
     for (int i = -10; i <= 10; ++i)
         EXPECT_NE(fifths.mark(i), Mark::middle) << i;
-    EXPECT_EQ(ScrubScale(1, 5, 0).major, 1);
-    EXPECT_EQ(ScrubScale(1, 5, -7).major, 1);
+    EXPECT_EQ(ScrubScale(1, 5, 0).major(), 1);
+    EXPECT_EQ(ScrubScale(1, 5, -7).major(), 1);
     EXPECT_EQ(ScrubScale(1, 5, 1).mark(3), Mark::major);
 }
 

@@ -32,21 +32,21 @@ TEST(ThrowArc, DerivesItsTimingFromDistanceAndSpeed)
     };
     for (const auto& c : cases) {
         const ThrowArc arc(0, c.startScale, c.distance, c.endScale, c.speed, false);
-        EXPECT_DOUBLE_EQ(arc.duration, c.duration) << c.distance;
-        EXPECT_DOUBLE_EQ(arc.launchSlope, c.launch) << c.distance;
-        EXPECT_DOUBLE_EQ(arc.arrivalSlope, c.arrival) << c.distance;
+        EXPECT_DOUBLE_EQ(arc.duration(), c.duration) << c.distance;
+        EXPECT_DOUBLE_EQ(arc.launchSlope(), c.launch) << c.distance;
+        EXPECT_DOUBLE_EQ(arc.arrivalSlope(), c.arrival) << c.distance;
     }
 
     const ThrowArc bounded(0, 0.01, 0, 2, 100, false);
-    EXPECT_EQ(bounded.startScale, 0.05);
-    EXPECT_EQ(bounded.endScale, 0.05);
-    EXPECT_EQ(bounded.distance, 1.0);
-    EXPECT_EQ(bounded.speed, 500.0);
+    EXPECT_EQ(bounded.startScale(), 0.05);
+    EXPECT_EQ(bounded.endScale(), 0.05);
+    EXPECT_EQ(bounded.distance(), 1.0);
+    EXPECT_EQ(bounded.speed(), 500.0);
 
     const ThrowArc still(-20, 1, 600, 0.3, 2000, true);
-    EXPECT_EQ(still.duration, 0.12);
-    EXPECT_EQ(still.launchSlope, 1.0);
-    EXPECT_EQ(still.arrivalSlope, 1.0);
+    EXPECT_EQ(still.duration(), 0.12);
+    EXPECT_EQ(still.launchSlope(), 1.0);
+    EXPECT_EQ(still.arrivalSlope(), 1.0);
     EXPECT_DOUBLE_EQ(still.comeback(), 0.32);
     EXPECT_DOUBLE_EQ(still.end(), 0.52);
     EXPECT_EQ(still.force(), 0.0);
@@ -66,7 +66,7 @@ TEST(ThrowArc, SpeedAndForce)
 TEST(ThrowArc, FliesHoldsAndSpringsBack)
 {
     const ThrowArc arc(0, 1, 600, 0.3, 2000, false);
-    const double d = arc.duration;
+    const double d = arc.duration();
     EXPECT_DOUBLE_EQ(arc.landing(), 0.42);
     EXPECT_DOUBLE_EQ(arc.comeback(), 0.74);
     EXPECT_DOUBLE_EQ(arc.end(), 1.64);
@@ -93,7 +93,7 @@ TEST(ThrowArc, FliesHoldsAndSpringsBack)
 TEST(ThrowArc, RisesAtItsSlopes)
 {
     const ThrowArc arc(0, 1, 600, 0.3, 2000, false);
-    const double d = arc.duration;
+    const double d = arc.duration();
     EXPECT_NEAR(arc.velocity(0), 1.4 * 600 / 0.42, 1e-9);
     EXPECT_NEAR(arc.velocity(d), 0.7 * 600 / 0.42, 1e-9);
     EXPECT_NEAR(arc.velocity(0.2), 1416.9096209912536, 1e-9); // r′ from Python
