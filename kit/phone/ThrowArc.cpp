@@ -54,7 +54,7 @@ ThrowArc::ThrowArc(double start, double startScale, double distance, double endS
     arrivalSlope_ = bounded(2 - launchSlope_, 0.7, 1);
 }
 
-double ThrowArc::speedFor(std::optional<double> strength)
+double ThrowArc::speed(std::optional<double> strength)
 {
     if (!strength)
         return 1825;

@@ -34,7 +34,7 @@ public:
     ThrowArc(double start, double startScale, double distance, double endScale, double speed, bool still);
 
     /// Launch speed for a throw strength of 0 … 1, or the usual one without a strength.
-    [[nodiscard]] static double speedFor(std::optional<double> strength);
+    [[nodiscard]] static double speed(std::optional<double> strength);
 
     /// When the flight ends.
     [[nodiscard]] double landing() const { return duration_; }

@@ -54,10 +54,10 @@ TEST(ThrowArc, DerivesItsTimingFromDistanceAndSpeed)
 
 TEST(ThrowArc, SpeedAndForce)
 {
-    EXPECT_EQ(ThrowArc::speedFor(std::nullopt), 1825.0);
-    EXPECT_EQ(ThrowArc::speedFor(-1), 1300.0);
-    EXPECT_EQ(ThrowArc::speedFor(0.5), 2050.0);
-    EXPECT_EQ(ThrowArc::speedFor(2), 2800.0);
+    EXPECT_EQ(ThrowArc::speed(std::nullopt), 1825.0);
+    EXPECT_EQ(ThrowArc::speed(-1), 1300.0);
+    EXPECT_EQ(ThrowArc::speed(0.5), 2050.0);
+    EXPECT_EQ(ThrowArc::speed(2), 2800.0);
     EXPECT_DOUBLE_EQ(ThrowArc(0, 1, 600, 0.3, 2000, false).force(), 1.0);
     EXPECT_DOUBLE_EQ(ThrowArc(0, 1, 600, 0.3, 500, false).force(), 0.6);
     EXPECT_DOUBLE_EQ(ThrowArc(0, 1, 600, 0.3, 3600, false).force(), 1.4);
