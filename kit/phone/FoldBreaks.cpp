@@ -171,7 +171,7 @@ Fold::Breaks Fold::Breaks::find(std::span<const float> busyness, int pieces, int
     };
     const Pass passes[] = {{&big, false, 0.5}, {&six.gaps, false, 0.7}, {&six.gaps, true, 0.7}};
     for (const Pass& pass : passes) {
-        if (pass.gaps->empty() && !pass.force && pass.gaps == &big)
+        if (pass.gaps == &big && big.empty()) // the first pass is only for big gaps
             continue;
         for (auto target = Line(std::ceil(x)); double(target) <= 1.25 * x; ++target) {
             const auto found = cutPositions(n, *pass.gaps, margin, pass.force, target, pass.fallback);
