@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kit/console/RwJson.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace plivok::test {
+
+/// A sample answer of the console server, as its file holds it.
+inline QByteArray rwFixture(const char* name)
+{
+    QFile file{QStringLiteral(PLIVOK_CONSOLE_FIXTURES "/") + QString::fromUtf8(name)};
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("no sample answer ") + name);
+    return file.readAll();
+}
+
+/// Read as the console client reads an answer.
+template <class T>
+T rwDecode(QByteArrayView body)
+{
+    return Json::fromValue<T>(Json::parse(body, rwJsonOptions()), rwJsonOptions());
+}
+
+template <class T>
+T rwDecodeFixture(const char* name)
+{
+    return rwDecode<T>(rwFixture(name));
+}
+
+/// A sample answer with one change made to it, read as the client reads it.
+template <class T>
+T rwDecodeChanged(const char* name, const std::function<void(Json::Value&)>& change)
+{
+    Json::Value value = Json::parse(rwFixture(name));
+    change(value);
+    return Json::fromValue<T>(value, rwJsonOptions());
+}
+
+} // namespace plivok::test
