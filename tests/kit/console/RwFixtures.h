@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <stdexcept>
 
 namespace plivok::test {
@@ -39,7 +41,11 @@ T rwDecodeFixture(const char* name)
 template <class T>
 T rwDecodeChanged(const char* name, const std::function<void(Json::Value&)>& change)
 {
-    Json::Value value = Json::parse(rwFixture(name));
+    static std::map<std::string, Json::Value> parsed; // the larger answers take a while to parse
+    auto found = parsed.find(name);
+    if (found == parsed.end())
+        found = parsed.emplace(name, Json::parse(rwFixture(name))).first;
+    Json::Value value = found->second;
     change(value);
     return Json::fromValue<T>(value, rwJsonOptions());
 }
