@@ -99,12 +99,11 @@ struct RwNaduzycia {
 
     static auto json()
     {
-        return Json::fields(Json::field("straznicy", &RwNaduzycia::straznicy),
-                            Json::field("reczne", &RwNaduzycia::reczne, rwInteger),
-                            Json::field("relay", &RwNaduzycia::relay), Json::field("limity", &RwNaduzycia::limity),
-                            Json::field("progi", &RwNaduzycia::progi), Json::field("zmienione", &RwNaduzycia::zmienione),
-                            Json::field("kodyWstrzymane", &RwNaduzycia::kodyWstrzymane),
-                            Json::field("blokady", &RwNaduzycia::blokady));
+        return Json::fields(
+            Json::field("straznicy", &RwNaduzycia::straznicy), Json::field("reczne", &RwNaduzycia::reczne, rwInteger),
+            Json::field("relay", &RwNaduzycia::relay), Json::field("limity", &RwNaduzycia::limity),
+            Json::field("progi", &RwNaduzycia::progi), Json::field("zmienione", &RwNaduzycia::zmienione),
+            Json::field("kodyWstrzymane", &RwNaduzycia::kodyWstrzymane), Json::field("blokady", &RwNaduzycia::blokady));
     }
 };
 

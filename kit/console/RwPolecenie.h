@@ -62,14 +62,13 @@ struct RwPolecenie {
 
     static auto json()
     {
-        return Json::fields(Json::field("id", &RwPolecenie::id), Json::field("rodzaj", &RwPolecenie::rodzaj),
-                            Json::field("opis", &RwPolecenie::opis), Json::field("stan", &RwPolecenie::stan),
-                            Json::field("powod", &RwPolecenie::powod), Json::field("tresc", &RwPolecenie::tresc),
-                            Json::field("autor", &RwPolecenie::autor), Json::field("podpisy", &RwPolecenie::podpisy),
-                            Json::field("wymaga", &RwPolecenie::wymaga, rwInteger),
-                            Json::field("utworzone", &RwPolecenie::utworzone),
-                            Json::field("wygasa", &RwPolecenie::wygasa),
-                            Json::field("zatwierdzoneSsh", &RwPolecenie::zatwierdzoneSsh));
+        return Json::fields(
+            Json::field("id", &RwPolecenie::id), Json::field("rodzaj", &RwPolecenie::rodzaj),
+            Json::field("opis", &RwPolecenie::opis), Json::field("stan", &RwPolecenie::stan),
+            Json::field("powod", &RwPolecenie::powod), Json::field("tresc", &RwPolecenie::tresc),
+            Json::field("autor", &RwPolecenie::autor), Json::field("podpisy", &RwPolecenie::podpisy),
+            Json::field("wymaga", &RwPolecenie::wymaga, rwInteger), Json::field("utworzone", &RwPolecenie::utworzone),
+            Json::field("wygasa", &RwPolecenie::wygasa), Json::field("zatwierdzoneSsh", &RwPolecenie::zatwierdzoneSsh));
     }
 
     friend bool operator==(const RwPolecenie&, const RwPolecenie&) = default;

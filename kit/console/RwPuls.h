@@ -36,7 +36,8 @@ struct RwPuls {
     {
         return Json::fields(Json::field("zapS", &RwPuls::zapS), Json::field("p95", &RwPuls::p95),
                             Json::field("bledyProc", &RwPuls::bledyProc), Json::field("akt", &RwPuls::akt),
-                            Json::field("relay", &RwPuls::relay), Json::field("odznaki", &RwPuls::odznaki, rwIntegerMap),
+                            Json::field("relay", &RwPuls::relay),
+                            Json::field("odznaki", &RwPuls::odznaki, rwIntegerMap),
                             Json::field("alarmy", &RwPuls::alarmy), Json::field("teraz", &RwPuls::teraz));
     }
 };

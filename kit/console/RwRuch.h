@@ -81,15 +81,14 @@ struct RwRuch {
 
     static auto json()
     {
-        return Json::fields(Json::field("drogi", &RwRuch::drogi), Json::field("razem", &RwRuch::razem),
-                            Json::field("poprzednio", &RwRuch::poprzednio),
-                            Json::field("przezSerwer", &RwRuch::przezSerwer),
-                            Json::field("doKontenera", &RwRuch::doKontenera),
-                            Json::field("medianaOdbioru", &RwRuch::medianaOdbioru),
-                            Json::field("odbior", &RwRuch::odbior), Json::field("progi", &RwRuch::progi),
-                            Json::field("wyniki", &RwRuch::wyniki), Json::field("przegladarki", &RwRuch::przegladarki),
-                            Json::field("urzadzenia", &RwRuch::urzadzenia), Json::field("konta", &RwRuch::konta),
-                            Json::field("okres", &RwRuch::okres));
+        return Json::fields(
+            Json::field("drogi", &RwRuch::drogi), Json::field("razem", &RwRuch::razem),
+            Json::field("poprzednio", &RwRuch::poprzednio), Json::field("przezSerwer", &RwRuch::przezSerwer),
+            Json::field("doKontenera", &RwRuch::doKontenera), Json::field("medianaOdbioru", &RwRuch::medianaOdbioru),
+            Json::field("odbior", &RwRuch::odbior), Json::field("progi", &RwRuch::progi),
+            Json::field("wyniki", &RwRuch::wyniki), Json::field("przegladarki", &RwRuch::przegladarki),
+            Json::field("urzadzenia", &RwRuch::urzadzenia), Json::field("konta", &RwRuch::konta),
+            Json::field("okres", &RwRuch::okres));
     }
 };
 

@@ -18,7 +18,10 @@ struct RwSeria {
     RwPunkty teraz;
     std::vector<RwPunkty> cienie;
 
-    static auto json() { return Json::fields(Json::field("teraz", &RwSeria::teraz), Json::field("cienie", &RwSeria::cienie)); }
+    static auto json()
+    {
+        return Json::fields(Json::field("teraz", &RwSeria::teraz), Json::field("cienie", &RwSeria::cienie));
+    }
 };
 
 } // namespace plivok

@@ -139,12 +139,11 @@ struct RwTeraz {
 
         static auto json()
         {
-            return Json::fields(Json::field("kontener", &Miejsce::kontener), Json::field("paczki", &Miejsce::paczki),
-                                Json::field("limit", &Miejsce::limit), Json::field("obcy", &Miejsce::obcy),
-                                Json::field("limitObcy", &Miejsce::limitObcy),
-                                Json::field("dyskWolny", &Miejsce::dyskWolny),
-                                Json::field("dyskRazem", &Miejsce::dyskRazem),
-                                Json::field("minWolne", &Miejsce::minWolne));
+            return Json::fields(
+                Json::field("kontener", &Miejsce::kontener), Json::field("paczki", &Miejsce::paczki),
+                Json::field("limit", &Miejsce::limit), Json::field("obcy", &Miejsce::obcy),
+                Json::field("limitObcy", &Miejsce::limitObcy), Json::field("dyskWolny", &Miejsce::dyskWolny),
+                Json::field("dyskRazem", &Miejsce::dyskRazem), Json::field("minWolne", &Miejsce::minWolne));
         }
     };
 

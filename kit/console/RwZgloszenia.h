@@ -114,7 +114,8 @@ struct RwZgloszenia {
 
             static auto json()
             {
-                return Json::fields(Json::field("do", &Dowod::do_), Json::field("otwarcia", &Dowod::otwarcia, rwInteger));
+                return Json::fields(Json::field("do", &Dowod::do_),
+                                    Json::field("otwarcia", &Dowod::otwarcia, rwInteger));
             }
 
             friend bool operator==(const Dowod&, const Dowod&) = default;

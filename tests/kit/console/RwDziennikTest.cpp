@@ -48,8 +48,9 @@ TEST(RwDziennik, ReadsAPageOfTheLog)
     EXPECT_EQ(page.glowa->n, 1200);
     EXPECT_EQ(page.glowa->skrot, page.wpisy.front().skrot);
     // The content stays the text that was hashed, byte for byte.
-    EXPECT_EQ(page.wpisy.front().tresc,
-              uR"({"n":1200,"at":1798534860,"kto":"7F3A9C21B04E5D68","imie":"Agnieszka Wróbel","rodzaj":"wejscie","tekst":"Wejście z klucza 7F3A 9C21 (ThinkPad X1 Carbon)."})");
+    EXPECT_EQ(
+        page.wpisy.front().tresc,
+        uR"({"n":1200,"at":1798534860,"kto":"7F3A9C21B04E5D68","imie":"Agnieszka Wróbel","rodzaj":"wejscie","tekst":"Wejście z klucza 7F3A 9C21 (ThinkPad X1 Carbon)."})");
     EXPECT_EQ(page.wpisy[3].podpisSerwera.size(), 88); // padded
     EXPECT_EQ(page.wpisy[0].podpisSerwera.size(), 86);
 

@@ -10,8 +10,8 @@
 
 #include <functional>
 #include <map>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace plivok::test {
 

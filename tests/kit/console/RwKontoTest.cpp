@@ -70,9 +70,9 @@ TEST(RwNazwy, ReadsEachList)
     ASSERT_EQ(zastrzezone.nazwy.size(), 4u);
     EXPECT_EQ(zastrzezone.nazwy[0].nazwa, std::nullopt);
     EXPECT_EQ(zastrzezone.nazwy[0].do_, std::nullopt); // for good
-    EXPECT_EQ(zastrzezone.nazwy[3], (RwNazwy::Pozycja{std::nullopt, QString("annanowak"), UnixTime{1798365600},
-                                                      std::nullopt, QString("spór o nazwę, Z-24817"), std::nullopt,
-                                                      UnixTime{1800957600}}));
+    EXPECT_EQ(zastrzezone.nazwy[3],
+              (RwNazwy::Pozycja{std::nullopt, QString("annanowak"), UnixTime{1798365600}, std::nullopt,
+                                QString("spór o nazwę, Z-24817"), std::nullopt, UnixTime{1800957600}}));
 
     EXPECT_EQ(rwDecodeFixture<RwNazwy>("nazwy-nowe.json").nazwy.size(), 8u);
 }
@@ -125,7 +125,8 @@ TEST(RwKonto, AnyFaultFailsTheWholeAnswer)
         {"contacts of a fraction", account([](Json::Value& v) { v["kontakty"] = 23.5; })},
         {"contacts as text", account([](Json::Value& v) { v["kontakty"] = "23"; })},
         {"a device without its kind", account([](Json::Value& v) { v["urzadzenia"][1].erase("rodzaj"); })},
-        {"a device's last activity as text", account([](Json::Value& v) { v["urzadzenia"][0]["ostatnio"] = "wczoraj"; })},
+        {"a device's last activity as text",
+         account([](Json::Value& v) { v["urzadzenia"][0]["ostatnio"] = "wczoraj"; })},
         {"an @name of null", account([](Json::Value& v) { v["nazwy"][0] = nullptr; })},
         {"a history line without its number", account([](Json::Value& v) { v["historia"][0].erase("n"); })},
         {"creation as text", account([](Json::Value& v) { v["od"] = "2025"; })},

@@ -1,5 +1,5 @@
-#include "kit/console/RwPolecenia.h"
 #include "kit/console/RwPolecenie.h"
+#include "kit/console/RwPolecenia.h"
 
 #include "tests/kit/console/RwFixtures.h"
 
@@ -99,7 +99,8 @@ TEST(RwPolecenie, OnlyIdsSafeInAPathAndAShellLineAreTaken)
 TEST(RwPolecenie, OneBadIdFailsTheWholeList)
 {
     try {
-        (void)rwDecodeChanged<RwPolecenia>("polecenia.json", [](Json::Value& v) { v["polecenia"][1]["id"] = "x/../y"; });
+        (void)rwDecodeChanged<RwPolecenia>("polecenia.json",
+                                           [](Json::Value& v) { v["polecenia"][1]["id"] = "x/../y"; });
         FAIL() << "a list with a bad id was taken";
     } catch (const JsonError& error) {
         EXPECT_EQ(error.path(), u"polecenia[1].id");

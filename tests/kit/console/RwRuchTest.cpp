@@ -1,5 +1,5 @@
-#include "kit/console/RwMaszyna.h"
 #include "kit/console/RwRuch.h"
+#include "kit/console/RwMaszyna.h"
 
 #include "tests/kit/console/RwFixtures.h"
 
@@ -121,7 +121,8 @@ TEST(RwMaszyna, ReadsAHostThatSaysLittle)
     EXPECT_EQ(maszyna.certyfikat, std::nullopt); // sent as null
     EXPECT_TRUE(maszyna.uslugi.empty());
     EXPECT_FALSE(maszyna.relay);
-    const auto unsent = rwDecodeChanged<RwMaszyna>("maszyna-skromna.json", [](Json::Value& v) { v.erase("certyfikat"); });
+    const auto unsent =
+        rwDecodeChanged<RwMaszyna>("maszyna-skromna.json", [](Json::Value& v) { v.erase("certyfikat"); });
     EXPECT_EQ(unsent.certyfikat, std::nullopt);
 }
 

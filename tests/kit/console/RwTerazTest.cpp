@@ -1,5 +1,5 @@
-#include "kit/console/RwPuls.h"
 #include "kit/console/RwTeraz.h"
+#include "kit/console/RwPuls.h"
 #include "kit/console/RwWejscie.h"
 
 #include "base/Language.h"
@@ -58,7 +58,8 @@ TEST(RwPuls, ReadsEveryFigureAndTheBareForm)
 
 TEST(RwPuls, MembersMatchInSnakeCaseOrAsNamed)
 {
-    const auto camel = rwDecode<RwPuls>(R"({"zapS":2.5,"bledyProc":1,"relay":true,"odznaki":{},"alarmy":[],"teraz":0})");
+    const auto camel =
+        rwDecode<RwPuls>(R"({"zapS":2.5,"bledyProc":1,"relay":true,"odznaki":{},"alarmy":[],"teraz":0})");
     EXPECT_EQ(camel.zapS, 2.5);
     EXPECT_EQ(camel.bledyProc, 1);
     // Case counts only past the first underscore: "ZAP_S" is zapS, "ZapS" is another key, and ignored.
@@ -118,13 +119,13 @@ TEST(RwTeraz, ReadsTheLiveView)
 TEST(RwTeraz, EachPeriodCarriesItsPointsAndShadows)
 {
     const std::tuple<const char*, std::size_t, std::size_t> cases[] = {
-        {"teraz-1h.json", 360, 2}, {"teraz-24h.json", 288, 2}, {"teraz-7d.json", 336, 1},
+        {"teraz-1h.json", 360, 2},  {"teraz-24h.json", 288, 2}, {"teraz-7d.json", 336, 1},
         {"teraz-30d.json", 240, 1}, {"teraz-12m.json", 365, 0},
     };
     for (const auto& [file, points, shadows] : cases) {
         const auto puls = rwDecodeFixture<RwTeraz>(file).puls;
-        for (const RwSeria* seria : {&puls.zapytania, &puls.wgrywanie, &puls.pobieranie, &puls.polaczenia, &puls.p95,
-                                     &puls.bledy}) {
+        for (const RwSeria* seria :
+             {&puls.zapytania, &puls.wgrywanie, &puls.pobieranie, &puls.polaczenia, &puls.p95, &puls.bledy}) {
             EXPECT_EQ(seria->teraz.size(), points) << file;
             ASSERT_EQ(seria->cienie.size(), shadows) << file;
             for (const auto& cien : seria->cienie)
@@ -151,7 +152,8 @@ TEST(RwTeraz, ReadsTheViewWithoutContainerOrOptionalFigures)
     EXPECT_EQ(teraz.wersja, std::nullopt);
     EXPECT_FALSE(teraz.relay);
     // A null container reads as a missing one.
-    const auto nulled = rwDecodeChanged<RwTeraz>("teraz-1h.json", [](Json::Value& v) { v["miejsce"]["kontener"] = nullptr; });
+    const auto nulled =
+        rwDecodeChanged<RwTeraz>("teraz-1h.json", [](Json::Value& v) { v["miejsce"]["kontener"] = nullptr; });
     EXPECT_EQ(nulled.miejsce.kontener, std::nullopt);
 }
 

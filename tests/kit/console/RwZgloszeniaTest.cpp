@@ -1,5 +1,5 @@
-#include "kit/console/RwNaduzycia.h"
 #include "kit/console/RwZgloszenia.h"
+#include "kit/console/RwNaduzycia.h"
 
 #include "tests/kit/console/RwFixtures.h"
 
@@ -139,7 +139,7 @@ TEST(RwNaduzycia, ReadsGuardsGaugesThresholdsAndBlocks)
     EXPECT_EQ(searches.odbite1H, 211);
     EXPECT_EQ(searches.zablokowane, 2);
     EXPECT_EQ(searches.lista, (std::vector<RwNaduzycia::Zablokowany>{{"198.51.100.23", UnixTime{1798538340}},
-                                                                       {"2001:db8:7c1::/48", UnixTime{1798537980}}}));
+                                                                     {"2001:db8:7c1::/48", UnixTime{1798537980}}}));
     // A guard that counts its blocks without naming them, and one that names none.
     EXPECT_EQ(answer.straznicy[2].zablokowane, 1);
     EXPECT_EQ(answer.straznicy[2].lista, std::nullopt);
@@ -190,7 +190,8 @@ TEST(RwZgloszenia, AnyFaultFailsTheWholeAnswer)
         {"a block without its end", reports([](Json::Value& v) { v["zgloszenia"][1]["zablokowany"].erase("koniec"); })},
         {"a view without its parcels", reports([](Json::Value& v) { v["zgloszenia"][1]["widok"].erase("paczki"); })},
         {"openings beyond 64 bits", reports([](Json::Value& v) { v["zgloszenia"][2]["dowod"]["otwarcia"] = 1e30; })},
-        {"a sender account as a list", reports([](Json::Value& v) { v["zgloszenia"][2]["nadawca_konto"] = Json::Value::array(); })},
+        {"a sender account as a list",
+         reports([](Json::Value& v) { v["zgloszenia"][2]["nadawca_konto"] = Json::Value::array(); })},
         {"confirmed as text", reports([](Json::Value& v) { v["zgloszenia"][2]["potwierdzony"] = "tak"; })},
         {"an appeal without its time",
          reports([](Json::Value& v) { v["zgloszenia"][0]["odwolania"] = Json::parse(R"([{"id":"o_1"}])"); })},
