@@ -121,13 +121,9 @@ TEST(RwTrescWpisu, ReadsEachEntrysContentAndLeavesOutWhatDoesNotRead)
 
 TEST(RwDziennik, AnyFaultFailsTheWholeAnswer)
 {
-    const auto page = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwDziennik>("dziennik-lancuch.json", change); };
-    };
-    const auto team = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwZespol>("zespol.json", change); };
-    };
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    const auto page = rwSpoiler<RwDziennik>("dziennik-lancuch.json");
+    const auto team = rwSpoiler<RwZespol>("zespol.json");
+    const RwRefusal cases[] = {
         {"no entries", page([](Json::Value& v) { v.erase("wpisy"); })},
         {"an entry number of a fraction", page([](Json::Value& v) { v["wpisy"][4]["n"] = 1185.5; })},
         {"an entry without its signature", page([](Json::Value& v) { v["wpisy"][7].erase("podpis_serwera"); })},
@@ -140,6 +136,5 @@ TEST(RwDziennik, AnyFaultFailsTheWholeAnswer)
         {"a person without who added them", team([](Json::Value& v) { v["zespol"][1].erase("dodal"); })},
         {"a revocation as text", team([](Json::Value& v) { v["zespol"][4]["odwolano"] = "wczoraj"; })},
     };
-    for (const auto& [what, decode] : cases)
-        EXPECT_THROW(decode(), JsonError) << what;
+    expectEachRefused(cases);
 }

@@ -10,8 +10,10 @@
 
 #include <functional>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace plivok::test {
 
@@ -48,6 +50,24 @@ T rwDecodeChanged(const char* name, const std::function<void(Json::Value&)>& cha
     Json::Value value = found->second;
     change(value);
     return Json::fromValue<T>(value, rwJsonOptions());
+}
+
+/// Rows of a table of answers that must not read: `spoil(change)` reads `file`, changed, as T.
+template <class T>
+auto rwSpoiler(const char* file)
+{
+    return [file](std::function<void(Json::Value&)> change) -> std::function<void()> {
+        return [file, change] { (void)rwDecodeChanged<T>(file, change); };
+    };
+}
+
+using RwRefusal = std::pair<const char*, std::function<void()>>;
+
+/// Each row fails to read, whatever else reads fine.
+inline void expectEachRefused(std::span<const RwRefusal> cases)
+{
+    for (const auto& [what, decode] : cases)
+        EXPECT_THROW(decode(), JsonError) << what;
 }
 
 } // namespace plivok::test

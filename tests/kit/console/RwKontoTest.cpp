@@ -111,16 +111,10 @@ TEST(RwNazwa, ReadsACard)
 
 TEST(RwKonto, AnyFaultFailsTheWholeAnswer)
 {
-    const auto account = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwKonto>("konto.json", change); };
-    };
-    const auto list = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwNazwy>("nazwy-zgloszone.json", change); };
-    };
-    const auto card = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwNazwa>("nazwa.json", change); };
-    };
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    const auto account = rwSpoiler<RwKonto>("konto.json");
+    const auto list = rwSpoiler<RwNazwy>("nazwy-zgloszone.json");
+    const auto card = rwSpoiler<RwNazwa>("nazwa.json");
+    const RwRefusal cases[] = {
         {"no history", account([](Json::Value& v) { v.erase("historia"); })},
         {"contacts of a fraction", account([](Json::Value& v) { v["kontakty"] = 23.5; })},
         {"contacts as text", account([](Json::Value& v) { v["kontakty"] = "23"; })},
@@ -139,6 +133,5 @@ TEST(RwKonto, AnyFaultFailsTheWholeAnswer)
         {"a report without its state", card([](Json::Value& v) { v["zgloszenia"][0].erase("stan"); })},
         {"a look-alike row as a list", card([](Json::Value& v) { v["podobna"] = Json::Value::array(); })},
     };
-    for (const auto& [what, decode] : cases)
-        EXPECT_THROW(decode(), JsonError) << what;
+    expectEachRefused(cases);
 }

@@ -109,10 +109,8 @@ TEST(RwPolecenie, OneBadIdFailsTheWholeList)
 
 TEST(RwPolecenie, AnyFaultFailsTheWholeAnswer)
 {
-    const auto command = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwPolecenie>("polecenie-wykonane.json", change); };
-    };
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    const auto command = rwSpoiler<RwPolecenie>("polecenie-wykonane.json");
+    const RwRefusal cases[] = {
         {"no id", command([](Json::Value& v) { v.erase("id"); })},
         {"an id of null", command([](Json::Value& v) { v["id"] = nullptr; })},
         {"an id as a number", command([](Json::Value& v) { v["id"] = 7; })},
@@ -124,6 +122,5 @@ TEST(RwPolecenie, AnyFaultFailsTheWholeAnswer)
         {"no terminal approval flag", command([](Json::Value& v) { v.erase("zatwierdzone_ssh"); })},
         {"no expiry", command([](Json::Value& v) { v.erase("wygasa"); })},
     };
-    for (const auto& [what, decode] : cases)
-        EXPECT_THROW(decode(), JsonError) << what;
+    expectEachRefused(cases);
 }

@@ -145,13 +145,9 @@ TEST(RwMaszyna, RoutesAndServicesCompareOverEveryField)
 
 TEST(RwRuch, AnyFaultFailsTheWholeAnswer)
 {
-    const auto traffic = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwRuch>("ruch-7d.json", change); };
-    };
-    const auto machine = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwMaszyna>("maszyna-12m.json", change); };
-    };
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    const auto traffic = rwSpoiler<RwRuch>("ruch-7d.json");
+    const auto machine = rwSpoiler<RwMaszyna>("maszyna-12m.json");
+    const RwRefusal cases[] = {
         {"no bucket bounds", traffic([](Json::Value& v) { v.erase("progi"); })},
         {"no period", traffic([](Json::Value& v) { v.erase("okres"); })},
         {"a route without its sum", traffic([](Json::Value& v) { v["drogi"]["kod"].erase("suma"); })},
@@ -171,6 +167,5 @@ TEST(RwRuch, AnyFaultFailsTheWholeAnswer)
         {"certificate as text", machine([](Json::Value& v) { v["certyfikat"] = "2027-02-14"; })},
         {"memory without its shadows", machine([](Json::Value& v) { v["ram"].erase("cienie"); })},
     };
-    for (const auto& [what, decode] : cases)
-        EXPECT_THROW(decode(), JsonError) << what;
+    expectEachRefused(cases);
 }

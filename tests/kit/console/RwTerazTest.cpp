@@ -187,13 +187,9 @@ TEST(RwTeraz, ContainerTitles)
 
 TEST(RwTeraz, AnyFaultFailsTheWholeAnswer)
 {
-    const auto live = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwTeraz>("teraz-1h.json", change); };
-    };
-    const auto pulse = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwPuls>("puls.json", change); };
-    };
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    const auto live = rwSpoiler<RwTeraz>("teraz-1h.json");
+    const auto pulse = rwSpoiler<RwPuls>("puls.json");
+    const RwRefusal cases[] = {
         {"pulse without its clock", pulse([](Json::Value& v) { v.erase("teraz"); })},
         {"pulse p95 as text", pulse([](Json::Value& v) { v["p95"] = "87"; })},
         {"pulse relay null", pulse([](Json::Value& v) { v["relay"] = nullptr; })},
@@ -216,8 +212,7 @@ TEST(RwTeraz, AnyFaultFailsTheWholeAnswer)
         {"events as an object", live([](Json::Value& v) { v["na_biezaco"] = Json::Value::object(); })},
         {"version as a number", live([](Json::Value& v) { v["wersja"] = 2; })},
     };
-    for (const auto& [what, decode] : cases)
-        EXPECT_THROW(decode(), JsonError) << what;
+    expectEachRefused(cases);
 }
 
 TEST(RwPaczka, EqualAndHashedOverEveryField)

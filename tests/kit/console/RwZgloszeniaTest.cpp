@@ -175,13 +175,9 @@ TEST(RwNaduzycia, ReadsGuardsGaugesThresholdsAndBlocks)
 
 TEST(RwZgloszenia, AnyFaultFailsTheWholeAnswer)
 {
-    const auto reports = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwZgloszenia>("zgloszenia-otwarte.json", change); };
-    };
-    const auto abuse = [](std::function<void(Json::Value&)> change) {
-        return [change] { (void)rwDecodeChanged<RwNaduzycia>("naduzycia.json", change); };
-    };
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    const auto reports = rwSpoiler<RwZgloszenia>("zgloszenia-otwarte.json");
+    const auto abuse = rwSpoiler<RwNaduzycia>("naduzycia.json");
+    const RwRefusal cases[] = {
         {"a group without its reports' ids", reports([](Json::Value& v) { v["zgloszenia"][3].erase("ids"); })},
         {"a count of a fraction", reports([](Json::Value& v) { v["zgloszenia"][0]["ile"] = 2.5; })},
         {"open groups as text", reports([](Json::Value& v) { v["ile_otwartych"] = "4"; })},
@@ -206,6 +202,5 @@ TEST(RwZgloszenia, AnyFaultFailsTheWholeAnswer)
         {"a manual block without its start", abuse([](Json::Value& v) { v["blokady"][1].erase("od"); })},
         {"no paused flag", abuse([](Json::Value& v) { v.erase("kody_wstrzymane"); })},
     };
-    for (const auto& [what, decode] : cases)
-        EXPECT_THROW(decode(), JsonError) << what;
+    expectEachRefused(cases);
 }
