@@ -27,7 +27,7 @@ TEST(RwZespol, ReadsTheTeamAndItsDoors)
     EXPECT_EQ(team.zespol[0].ostatnio, UnixTime{1798534860});
     // A valid key never used, and a revoked one.
     const auto& observer = team.zespol[3];
-    EXPECT_EQ(observer, (RwZespol::Osoba{"8A27F0C3D61E4B95", "Michał Dąbrowski", "obserwator", "Lenovo Yoga 7",
+    EXPECT_EQ(observer, (RwZespol::Osoba{"8A27F0C3D61E4B95", "Michał Dąbrowski", "obserwator", "Laptop domowy",
                                          UnixTime{1797328800}, "Paweł Kamiński", std::nullopt, std::nullopt}));
     const auto& revoked = team.zespol[4];
     EXPECT_EQ(revoked.kluczId, u"E05C3A9172BD8F46");
@@ -50,7 +50,7 @@ TEST(RwDziennik, ReadsAPageOfTheLog)
     // The content stays the text that was hashed, byte for byte.
     EXPECT_EQ(
         page.wpisy.front().tresc,
-        uR"({"n":1200,"at":1798534860,"kto":"7F3A9C21B04E5D68","imie":"Agnieszka Wróbel","rodzaj":"wejscie","tekst":"Wejście z klucza 7F3A 9C21 (ThinkPad X1 Carbon)."})");
+        uR"({"n":1200,"at":1798534860,"kto":"7F3A9C21B04E5D68","imie":"Agnieszka Wróbel","rodzaj":"wejscie","tekst":"Wejście z klucza 7F3A 9C21 (Laptop Agnieszki)."})");
     EXPECT_EQ(page.wpisy[3].podpisSerwera.size(), 88); // padded
     EXPECT_EQ(page.wpisy[0].podpisSerwera.size(), 86);
 
@@ -95,7 +95,7 @@ TEST(RwTrescWpisu, ReadsEachEntrysContentAndLeavesOutWhatDoesNotRead)
     }
     EXPECT_EQ(RwTrescWpisu::read(page.wpisy.front().tresc),
               (RwTrescWpisu{1200, UnixTime{1798534860}, "7F3A9C21B04E5D68", "Agnieszka Wróbel", "wejscie",
-                            "Wejście z klucza 7F3A 9C21 (ThinkPad X1 Carbon)."}));
+                            "Wejście z klucza 7F3A 9C21 (Laptop Agnieszki)."}));
 
     const auto broken = rwDecodeFixture<RwDziennik>("dziennik-niepelny.json");
     std::vector<std::int64_t> readable;

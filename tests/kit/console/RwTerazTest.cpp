@@ -20,7 +20,7 @@ TEST(RwWejscie, ReadsTheLoginAndKeepsRightsAsSent)
 {
     const auto login = rwDecodeFixture<RwWejscie>("wejscie.json");
     EXPECT_EQ(login.sesja, u"sx_4Qm9Vt2LrZc8NfK1bWdHjE6yPa0UoIgTs7XkCv3Rn5");
-    EXPECT_EQ(login.ja, (RwCzlonek{"7F3A9C21B04E5D68", "Agnieszka Wróbel", "wlasciciel", "ThinkPad X1 Carbon"}));
+    EXPECT_EQ(login.ja, (RwCzlonek{"7F3A9C21B04E5D68", "Agnieszka Wróbel", "wlasciciel", "Laptop Agnieszki"}));
     EXPECT_EQ(login.bezRuchu, 300);
     EXPECT_EQ(login.serwer, u"https://przekaz.plivok.example");
     EXPECT_EQ(login.prawa.size(), 9u);
@@ -167,7 +167,6 @@ TEST(RwTeraz, PointsOfAnyLengthAreKeptForTheChartsToSkip)
 
 TEST(RwTeraz, ContainerTitles)
 {
-    const Language::Binding english{Language::en};
     const std::tuple<bool, const char*, Language, const char*> cases[] = {
         {true, "", Language::pl, "OVH Object Storage"},
         {true, "gra", Language::pl, "OVH Object Storage · GRA"},
