@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/Json.h"
 #include "kit/console/RwCzlonek.h"
 
 #include <QString>
@@ -9,15 +8,17 @@
 
 namespace plivok {
 
-/// The answer to a login.
+/// The answer to a login: the session, who signed in and what they may open.
 struct RwWejscie {
     /// The session token, sent back with every later request.
     QString sesja;
     RwCzlonek ja;
+    /// The server's idle allowance for the session, in seconds; kept, and read nowhere.
     double bezRuchu = 0;
-    /// The relay service's address.
+    /// The relay service's own name, written into every signed command.
     QString serwer;
-    /// One entry per screen the operator may open, keyed by the screen's name.
+    /// Rights keyed by a screen's raw name ("teraz", "konta", "dziennik" …); a screen without a key is not
+    /// offered, and "tak" is the full right that unlocks its actions.
     std::map<QString, QString> prawa;
 
     static auto json()
