@@ -403,8 +403,8 @@ StandInSerwer::Answer StandInSerwer::route(Doc& state, Doc& person, const Reques
             return {422, refusal("powod")};
         SerwerStan::log(state, stan_.key(), context.now, person["klucz_id"], person["imie"], "zajrzenie",
                         "Zajrzał do konta " + q + ", powód: " + valueOf(query, "powod") + ".");
-        const auto account = fixture("konto", {});
-        return {200, account && !q.empty() && holds(*account, q) ? account->dump() : "null"};
+        const auto account = lookUp("konto", q);
+        return {200, account ? account->dump() : "null"};
     }
     return read(person, path, request);
 }
@@ -436,13 +436,21 @@ StandInSerwer::Answer StandInSerwer::read(const Doc& person, const std::string& 
         return {403, refusal("rola")};
     const auto query = queryOf(request);
     const std::string name = path.substr(4);
-    auto record = fixture(name, endpoint->variant ? valueOf(query, endpoint->variant) : std::string());
+    std::optional<Doc> record;
     if (path == "/v1/nazwa") {
-        // A card is found when some sample card or list names it.
-        const auto h = valueOf(query, "h");
-        if (!record || h.empty() || !holds(*record, h))
+        record = lookUp(name, valueOf(query, "h"));
+        if (!record)
             return {404, refusal("brak")};
     }
+    // While the relay does not answer, the samples that show it so.
+    static const std::map<std::string, std::string> relayDown = {{"puls", "puls-bez-liczb"},
+                                                                 {"teraz", "teraz-bez-kontenera"},
+                                                                 {"maszyna", "maszyna-skromna"},
+                                                                 {"naduzycia", "naduzycia-bez-relay"}};
+    if (const auto found = relayDown.find(name); !record && found != relayDown.end() && faults_.relayIsDown())
+        record = fixture(found->second, {});
+    if (!record)
+        record = fixture(name, endpoint->variant ? valueOf(query, endpoint->variant) : std::string());
     if (record && path == "/v1/puls" && record->is_object()) {
         (*record)["relay"] = !faults_.relayIsDown();
         (*record)["teraz"] = now();
@@ -515,6 +523,24 @@ SerwerStan::Doc StandInSerwer::servedLog(const Doc& state) const
     const auto shortened = std::min<std::int64_t>(faults.shortenedBy, std::int64_t(entries.size()));
     entries.erase(entries.end() - shortened, entries.end());
     return entries;
+}
+
+std::optional<SerwerStan::Doc> StandInSerwer::lookUp(const std::string& endpoint, const std::string& wanted) const
+{
+    if (wanted.empty())
+        return std::nullopt;
+    std::vector<std::string> names;
+    std::error_code failed;
+    for (const auto& file : std::filesystem::directory_iterator(options_.fixtures, failed)) {
+        const auto name = file.path().filename().string();
+        if (name == endpoint + ".json" || (name.starts_with(endpoint + "-") && name.ends_with(".json")))
+            names.push_back(name.substr(0, name.size() - 5));
+    }
+    std::ranges::sort(names);
+    for (const auto& name : names)
+        if (auto record = fixture(name, {}); record && holds(*record, wanted))
+            return record;
+    return std::nullopt;
 }
 
 std::optional<SerwerStan::Doc> StandInSerwer::fixture(const std::string& endpoint, const std::string& variant) const

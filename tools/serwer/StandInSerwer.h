@@ -85,7 +85,10 @@ private:
     Answer read(const Doc& person, const std::string& path, const Request& request);
     Answer log(Doc& state, const Doc& person, const std::string& path, const Request& request);
     [[nodiscard]] Doc servedLog(const Doc& state) const;
+    /// The sample of an endpoint, of one variant (a period, a list, a state) when there is one.
     [[nodiscard]] std::optional<Doc> fixture(const std::string& endpoint, const std::string& variant) const;
+    /// The first sample of an endpoint, any variant, that names `wanted`: how a look-up finds something.
+    [[nodiscard]] std::optional<Doc> lookUp(const std::string& endpoint, const std::string& wanted) const;
     [[nodiscard]] double now() const;
 
     Options options_;
