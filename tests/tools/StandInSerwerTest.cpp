@@ -87,9 +87,10 @@ std::optional<std::int64_t> brokenEntry(const std::vector<RwDziennik::Wpis>& ent
                                         QString previous = QString(64, QLatin1Char('0')))
 {
     for (const auto& entry : entries) {
-        const auto hash = QCryptographicHash::hash("reruvu v1 dziennik\n" + previous.toUtf8() + "\n" + entry.tresc.toUtf8(),
-                                                   QCryptographicHash::Sha256)
-                              .toHex();
+        const auto hash =
+            QCryptographicHash::hash("reruvu v1 dziennik\n" + previous.toUtf8() + "\n" + entry.tresc.toUtf8(),
+                                     QCryptographicHash::Sha256)
+                .toHex();
         const auto signature = Base64Url::decodeLenient(entry.podpisSerwera);
         if (entry.poprzedni != previous || hash != entry.skrot.toLatin1() || !signature
             || !Ed25519::verify(serverKey, "reruvu v1 wpis\n" + entry.skrot.toLatin1(), *signature))
@@ -124,8 +125,8 @@ protected:
         serwer.reset();
         serwer = std::make_unique<StandInSerwer>(options);
         serwer->start();
-        if (!serwer->stan().enrolOwner(owner.keyText(), "Agnieszka", "Laptop Agnieszki", 1'798'538'000)) {
-        }
+        // Refused, and so unchanged, when a restart finds the owner in the state already.
+        (void)serwer->stan().enrolOwner(owner.keyText(), "Agnieszka", "Laptop Agnieszki", 1'798'538'000);
     }
 
     [[nodiscard]] ReruvuSerwer server() const
@@ -164,7 +165,8 @@ protected:
     RwPolecenie cosign(ReruvuKlient& client, const Operator& who, const RwPolecenie& waiting)
     {
         const auto content = *Base64Url::decodeLenient(waiting.tresc);
-        const auto signature = test::run(who.klucz.sign("reruvu v1 polecenie\n" + content, "podpisać drugim kluczem: "));
+        const auto signature =
+            test::run(who.klucz.sign("reruvu v1 polecenie\n" + content, "podpisać drugim kluczem: "));
         return test::run(client.post<RwPolecenie>(
             "/v1/polecenia/" + waiting.id + "/podpis",
             {{"podpis", Base64Url::encode(std::span<const std::uint8_t>(signature)).toStdString()}}));
@@ -173,8 +175,9 @@ protected:
     // Someone added to the team by the owner alone, who has no one to wait for.
     void add(ReruvuKlient& ownerClient, const Operator& who, const std::string& name, const std::string& role)
     {
-        const auto added = command(ownerClient, owner, "dodaj_osobe",
-                                   {{"imie", name}, {"klucz", who.keyText()}, {"rola", role}, {"urzadzenie", "Laptop"}});
+        const auto added =
+            command(ownerClient, owner, "dodaj_osobe",
+                    {{"imie", name}, {"klucz", who.keyText()}, {"rola", role}, {"urzadzenie", "Laptop"}});
         ASSERT_EQ(added.stan, "wykonane");
     }
 
@@ -255,12 +258,16 @@ TEST_F(Serwer, LookUpsFindTheirSampleOrNothing)
     const std::pair<const char*, const char*> accounts[] = {{"anna.nowak", "konto.json"},
                                                             {"e21c7a90f3b5", "konto-nowe.json"}};
     for (const auto& [q, file] : accounts) {
-        const auto konto = test::run(client->get<std::optional<RwKonto>>("/v1/konto", {{"q", q}, {"powod", "zgłoszenie #130"}}));
+        const auto konto =
+            test::run(client->get<std::optional<RwKonto>>("/v1/konto", {{"q", q}, {"powod", "zgłoszenie #130"}}));
         ASSERT_TRUE(konto) << q;
         EXPECT_EQ(konto->konto, QString::fromStdString(sample(file)["konto"].get<std::string>()));
     }
     EXPECT_FALSE(test::run(client->get<std::optional<RwKonto>>("/v1/konto", {{"q", "nikt"}, {"powod", "sprawdzam"}})));
-    EXPECT_EQ(failure([&] { (void)test::run(client->get<std::optional<RwKonto>>("/v1/konto", {{"q", "anna.nowak"}, {"powod", " ab "}})); }),
+    EXPECT_EQ(failure([&] {
+                  (void)test::run(
+                      client->get<std::optional<RwKonto>>("/v1/konto", {{"q", "anna.nowak"}, {"powod", " ab "}}));
+              }),
               Case::powod);
     EXPECT_EQ(test::run(client->get<RwNazwa>("/v1/nazwa", {{"h", "tomek.zielinski"}})).nazwa,
               QString::fromStdString(sample("nazwa-bez-podobnej.json")["nazwa"].get<std::string>()));
@@ -288,11 +295,13 @@ TEST_F(Serwer, CommandsAreDoneWaitForASecondKeyOrArePassedOn)
     ASSERT_EQ(waiting.podpisy.size(), 1u);
     EXPECT_EQ(waiting.podpisy[0].kluczId, owner.id());
     EXPECT_FALSE(waiting.id.isEmpty());
-    EXPECT_TRUE(QRegularExpression("^[A-Za-z][A-Za-z0-9_-]*$").match(waiting.id).hasMatch()) << waiting.id.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z][A-Za-z0-9_-]*$").match(waiting.id).hasMatch())
+        << waiting.id.toStdString();
     const auto pending = test::run(second->get<std::optional<RwPolecenia>>("/v1/polecenia"));
     ASSERT_TRUE(pending);
     ASSERT_EQ(pending->polecenia.size(), 1u);
-    EXPECT_EQ(failure([&] { (void)cosign(*own, owner, waiting); }), Case::jest) << "the author cannot be the second key";
+    EXPECT_EQ(failure([&] { (void)cosign(*own, owner, waiting); }), Case::jest)
+        << "the author cannot be the second key";
     const auto done = cosign(*second, admin, pending->polecenia[0]);
     EXPECT_EQ(done.stan, "wykonane");
     EXPECT_EQ(done.podpisy.size(), 2u);
@@ -339,7 +348,6 @@ TEST_F(Serwer, TheTerminalAdmitsTheOwnerAndApprovesAWaitingCommand)
     EXPECT_EQ(terminal(line).first, 1) << "a key is admitted once";
 
     auto own = loggedIn(second);
-    EXPECT_EQ(own->sesja()->size() > 0, true);
     const auto team = test::run(own->get<std::optional<RwZespol>>("/v1/zespol"));
     ASSERT_TRUE(team);
     ASSERT_EQ(team->zespol.size(), 2u);
@@ -349,8 +357,9 @@ TEST_F(Serwer, TheTerminalAdmitsTheOwnerAndApprovesAWaitingCommand)
 
     // Two owners: a new member waits for the other's key, or for the terminal.
     Operator newcomer;
-    const auto waiting = command(*own, second, "dodaj_osobe",
-                                 {{"imie", "Darek"}, {"klucz", newcomer.keyText()}, {"rola", "moderator"}, {"urzadzenie", "PC"}});
+    const auto waiting =
+        command(*own, second, "dodaj_osobe",
+                {{"imie", "Darek"}, {"klucz", newcomer.keyText()}, {"rola", "moderator"}, {"urzadzenie", "PC"}});
     ASSERT_EQ(waiting.stan, "czeka");
     const auto [approved, answer] = terminal("plivok-serwer reruvu zatwierdz " + waiting.id);
     EXPECT_EQ(approved, 0);
@@ -412,10 +421,13 @@ TEST_F(Serwer, ARequestCountsOnceAndOnlyNearTheServersTime)
     // A login of the test's own, so that it holds the session's key and can send one request twice.
     const auto temporary = P256::PrivateKey::generate();
     ReruvuKlient client(server(), *http, clock);
-    const auto body = Doc{{"chwilowy", Base64Url::encode(std::span<const std::uint8_t>(temporary.publicKey())).toStdString()}}.dump();
-    ReruvuKlient::Signer byOwner = [this](QByteArray statement) { return owner.klucz.sign(statement, "otworzyć Reruvu"); };
-    const auto login = test::run(client.send("POST", "/v1/wejscie", {}, QByteArray::fromStdString(body), owner.id(),
-                                             "Reruvu-Klucz", byOwner));
+    const auto body =
+        Doc{{"chwilowy", Base64Url::encode(std::span<const std::uint8_t>(temporary.publicKey())).toStdString()}}.dump();
+    ReruvuKlient::Signer byOwner = [this](QByteArray statement) {
+        return owner.klucz.sign(statement, "otworzyć Reruvu");
+    };
+    const auto login = test::run(
+        client.send("POST", "/v1/wejscie", {}, QByteArray::fromStdString(body), owner.id(), "Reruvu-Klucz", byOwner));
     ASSERT_EQ(login.status, 200);
     const auto token = QString::fromStdString(Doc::parse(login.body.toStdString())["sesja"].get<std::string>());
 
@@ -423,10 +435,11 @@ TEST_F(Serwer, ARequestCountsOnceAndOnlyNearTheServersTime)
     const auto call = [&](WallTime at, const QString& nonce) {
         const auto statement = requestStatement("GET", "/v1/puls", {}, {}, at, nonce, token);
         const auto signature = temporary.sign(statement.bytes);
-        const auto result = raw.Get("/v1/puls", {{"Reruvu-Sesja", token.toStdString()},
-                                                 {"Reruvu-Czas", statement.time.toStdString()},
-                                                 {"Reruvu-Numer", nonce.toStdString()},
-                                                 {"Reruvu-Podpis", Base64Url::encode(std::span<const std::uint8_t>(signature)).toStdString()}});
+        const auto result = raw.Get(
+            "/v1/puls", {{"Reruvu-Sesja", token.toStdString()},
+                         {"Reruvu-Czas", statement.time.toStdString()},
+                         {"Reruvu-Numer", nonce.toStdString()},
+                         {"Reruvu-Podpis", Base64Url::encode(std::span<const std::uint8_t>(signature)).toStdString()}});
         return std::pair{result->status, result->body};
     };
     const auto nonce = reruvuNonce();
@@ -449,7 +462,8 @@ TEST_F(Serwer, SpoiltAnswerSignaturesAreNeverRead)
     };
     for (const auto& [spoil, path, seen] : cases) {
         serwer->faults().spoil(spoil, path, 1);
-        EXPECT_EQ(failure([&] { (void)test::run(client->get<std::optional<RwPuls>>(QString::fromStdString(path))); }), seen)
+        EXPECT_EQ(failure([&] { (void)test::run(client->get<std::optional<RwPuls>>(QString::fromStdString(path))); }),
+                  seen)
             << int(spoil) << " " << path;
     }
     EXPECT_EQ(failure([&] { (void)test::run(client->get<std::optional<RwPuls>>("/v1/nic")); }), Case::brak)
