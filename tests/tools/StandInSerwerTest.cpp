@@ -314,6 +314,7 @@ TEST_F(Serwer, CommandsAreDoneWaitForASecondKeyOrArePassedOn)
     serwer->faults().relayDown(true);
     EXPECT_EQ(command(*own, owner, "zablokuj_nadawce", {{"klucz", "abc"}}).stan, "przekazane");
     EXPECT_FALSE(test::run(own->get<std::optional<RwPuls>>("/v1/puls"))->relay);
+    EXPECT_FALSE(test::run(own->get<std::optional<RwNaduzycia>>("/v1/naduzycia"))->relay) << "the sample that shows it";
 }
 
 TEST_F(Serwer, CommandsThatDoNotHoldAreRefused)

@@ -1,9 +1,9 @@
 #include "kit/console/ReruvuSigning.h"
+#include "tools/relay/StopSignals.h"
 #include "tools/relay/ThrowawayAuthority.h"
 #include "tools/serwer/SerwerPolecenia.h"
 #include "tools/serwer/StandInSerwer.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -150,19 +150,9 @@ int main(int argc, char** argv)
     const int ways = int(plain) + int(!makeCA.empty()) + int(!options.certificate.empty());
     if (ways != 1 || options.certificate.empty() != options.key.empty() || options.port < 0 || options.bezRuchu <= 0)
         return usage();
-    std::filesystem::path authority;
-    if (!makeCA.empty()) {
-        const auto made = ThrowawayAuthority::make(makeCA);
-        options.certificate = made.certificate;
-        options.key = made.key;
-        authority = made.authority;
-    }
+    const auto authority = ThrowawayAuthority::makeFor(makeCA, options.certificate, options.key);
 
-    sigset_t stopping;
-    sigemptyset(&stopping);
-    sigaddset(&stopping, SIGINT);
-    sigaddset(&stopping, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopping, nullptr); // the serving threads inherit the mask
+    const StopSignals stopping; // before the serving threads, which inherit the mask
 
     StandInSerwer serwer(options);
     for (const auto& spoil : spoils)
@@ -185,8 +175,7 @@ int main(int argc, char** argv)
                 reruvuKeyIdDisplay(serwer.keyId()).toUtf8().constData());
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopping, &received);
+    stopping.wait();
     serwer.stop();
     return 0;
 }
