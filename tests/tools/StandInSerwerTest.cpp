@@ -17,6 +17,7 @@
 #include "kit/console/RwTeraz.h"
 #include "kit/console/RwZespol.h"
 #include "kit/console/RwZgloszenia.h"
+#include "kit/console/ServerLink.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/MemorySecretStore.h"
 #include "tools/relay/ThrowawayAuthority.h"
@@ -209,6 +210,7 @@ TEST_F(Serwer, TheOwnerLogsInOverHttpsAndEveryReadIsASignedRecord)
     http = std::make_unique<CurlHttpClient>(system); // it reads the trusted authority when it is made
     start(authority.certificate, authority.key);
     ASSERT_TRUE(serwer->url().starts_with("https://127.0.0.1:"));
+    EXPECT_EQ(ServerLink::parse(QString::fromStdString(serwer->link())), server()) << "the link it prints proposes it";
 
     ReruvuKlient client(server(), *http, clock);
     const auto wejscie = test::run(client.login(owner.klucz));

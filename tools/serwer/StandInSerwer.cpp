@@ -245,7 +245,7 @@ StandInSerwer::Answer StandInSerwer::handle(const Request& request, const std::s
     {
         const std::lock_guard hold(lock_);
         std::erase_if(nonces_, [&](const auto& seen) { return seen.second < at - 2 * options_.window; });
-        if (nonces_.contains(nonce))
+        if (!nonces_.emplace(nonce, at).second)
             return {401, refusal("podpis")}; // a request that came once already
     }
     const auto statement = [&](const QString& identity) {
@@ -258,9 +258,10 @@ StandInSerwer::Answer StandInSerwer::handle(const Request& request, const std::s
         path == "/v1/wejscie" && request.method == "POST"
             ? login(request, statement(QString::fromStdString(headerOf(request, "Reruvu-Klucz"))), *signature)
             : session(request, path, *signature, statement);
-    if (answer.status != 401 || answer.body != refusal("podpis")) {
+    if (answer.status == 401 && answer.body == refusal("podpis")) {
+        // Only a request that was signed uses its nonce up; anyone could send a forged one first.
         const std::lock_guard hold(lock_);
-        nonces_[nonce] = at;
+        nonces_.erase(nonce);
     }
     return answer;
 }
