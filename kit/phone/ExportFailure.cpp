@@ -43,6 +43,19 @@ std::optional<ExportFailure::Case> decide(const ExportFailure::Error& error)
     return std::nullopt;
 }
 
+// Photos and videos have sentences of their own; everything else is a file.
+QString byKind(ItemKind kind, QString photo, QString video, QString file)
+{
+    switch (kind) {
+    case ItemKind::photo:
+        return photo;
+    case ItemKind::video:
+        return video;
+    default:
+        return file;
+    }
+}
+
 } // namespace
 
 std::vector<const ExportFailure::Error*> ExportFailure::chain(const Error& error)
@@ -70,25 +83,19 @@ std::optional<ExportFailure> ExportFailure::of(const Error& error, bool fromClou
 
 QString ExportFailure::text(ItemKind kind) const
 {
-    const bool photo = kind == ItemKind::photo;
-    const bool video = kind == ItemKind::video;
     switch (which_) {
     case Case::offline:
-        return photo   ? tx("Zdjęcie jest w\u00a0iCloud, a\u00a0nie ma sieci")
-               : video ? tx("Film jest w\u00a0iCloud, a\u00a0nie ma sieci")
-                       : tx("Plik jest w\u00a0iCloud, a\u00a0nie ma sieci");
+        return byKind(kind, tx("Zdjęcie jest w\u00a0iCloud, a\u00a0nie ma sieci"),
+                      tx("Film jest w\u00a0iCloud, a\u00a0nie ma sieci"),
+                      tx("Plik jest w\u00a0iCloud, a\u00a0nie ma sieci"));
     case Case::cloud:
-        return photo   ? tx("Zdjęcie nie pobrało się z\u00a0iCloud")
-               : video ? tx("Film nie pobrał się z\u00a0iCloud")
-                       : tx("Plik nie pobrał się z\u00a0iCloud");
+        return byKind(kind, tx("Zdjęcie nie pobrało się z\u00a0iCloud"), tx("Film nie pobrał się z\u00a0iCloud"),
+                      tx("Plik nie pobrał się z\u00a0iCloud"));
     case Case::gone:
-        return photo   ? tx("Tego zdjęcia już nie ma")
-               : video ? tx("Tego filmu już nie ma")
-                       : tx("Tego pliku już nie ma");
+        return byKind(kind, tx("Tego zdjęcia już nie ma"), tx("Tego filmu już nie ma"), tx("Tego pliku już nie ma"));
     case Case::noSpace:
-        return photo   ? tx("Za mało miejsca na kopię zdjęcia")
-               : video ? tx("Za mało miejsca na kopię filmu")
-                       : tx("Za mało miejsca na kopię pliku");
+        return byKind(kind, tx("Za mało miejsca na kopię zdjęcia"), tx("Za mało miejsca na kopię filmu"),
+                      tx("Za mało miejsca na kopię pliku"));
     }
     return tx("Tego pliku już nie ma");
 }

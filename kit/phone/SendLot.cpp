@@ -20,23 +20,6 @@ char32_t firstScalar(QStringView text)
     return scalars.isEmpty() ? 0 : char32_t(scalars.front());
 }
 
-// Only the standard 36-character form, in either case: QUuid alone would also take braces.
-bool isUuidText(QStringView text)
-{
-    if (text.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
-                return false;
-        } else if (!QStringView(u"0123456789abcdefABCDEF").contains(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 template <class T>
 size_t hashOptional(const std::optional<T>& value, size_t seed)
 {
@@ -118,17 +101,7 @@ std::optional<QString> SendLot::initialOf(const QString& text)
 
 QString SendLot::symbolFor(DeviceKind kind)
 {
-    switch (kind) {
-    case DeviceKind::iphone:
-        return QStringLiteral("iphone");
-    case DeviceKind::ipad:
-        return QStringLiteral("ipad");
-    case DeviceKind::mac:
-        return QStringLiteral("laptopcomputer");
-    case DeviceKind::agent:
-        return QStringLiteral("terminal");
-    }
-    return QStringLiteral("laptopcomputer");
+    return symbolName(kind);
 }
 
 QString SendLot::excerptOf(const QString& text)
@@ -172,9 +145,15 @@ QString SendLot::codeJob(const QString& code)
 std::optional<QUuid> SendLot::parcelID(const QString& job)
 {
     const QStringView prefix = u"paczka-";
-    if (!job.startsWith(prefix) || !isUuidText(QStringView(job).sliced(prefix.size())))
+    if (!job.startsWith(prefix))
         return std::nullopt;
-    return QUuid::fromString(QStringView(job).sliced(prefix.size()));
+    // Only the standard 36-character form, in either case: QUuid alone would also take braces. It gives
+    // the nil UUID for text that does not read, so that one is told by its text.
+    const QStringView rest = QStringView(job).sliced(prefix.size());
+    const QUuid id = QUuid::fromString(rest);
+    if (rest.size() != 36 || (id.isNull() && rest != u"00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
 }
 
 size_t qHash(const SendLot::State& state, size_t seed)

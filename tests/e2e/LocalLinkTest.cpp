@@ -82,15 +82,11 @@ TEST_F(LocalLink, ThePhoneTellsItsThrowAsASendLot)
     };
     for (const auto& words : wordings) {
         QProcess phone;
-        phone.setProgram(qEnvironmentVariable("PLIVOK_BIN") + QStringLiteral("/plivok-phone"));
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_MESSAGES"), QString::fromUtf8(words.language));
-        phone.setProcessEnvironment(environment);
-        phone.setArguments({QStringLiteral("--lots"), QStringLiteral("--address"),
-                            QStringLiteral("127.0.0.1:%1").arg(port), QString::fromStdString(file.string()),
-                            QStringLiteral("--text"), QStringLiteral("  cześć,\n\tto ja  ")});
-        phone.start();
-        ASSERT_TRUE(phone.waitForStarted());
+        test::startPhone(phone,
+                         {QStringLiteral("--lots"), QStringLiteral("--address"),
+                          QStringLiteral("127.0.0.1:%1").arg(port), QString::fromStdString(file.string()),
+                          QStringLiteral("--text"), QStringLiteral("  cześć,\n\tto ja  ")},
+                         words.language);
         phone.write(link.url().text().toUtf8() + "\n");
         phone.closeWriteChannel();
         ASSERT_TRUE(test::waitFor([&] { return phone.state() == QProcess::NotRunning; }, 60s));

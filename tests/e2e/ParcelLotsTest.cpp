@@ -43,16 +43,11 @@ TEST(ParcelLots, ThePhoneTellsItsParcelAsASendLot)
     };
     for (const auto& words : wordings) {
         QProcess phone;
-        phone.setProgram(qEnvironmentVariable("PLIVOK_BIN") + QStringLiteral("/plivok-phone"));
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_MESSAGES"), QString::fromUtf8(words.language));
-        phone.setProcessEnvironment(environment);
         const auto path = [&](const char* name) { return QString::fromStdString((root / name).string()); };
-        phone.setArguments({"parcel", "--lots", "--relay", relay.url().text(), "--identity", path("phone.key"), "--to",
-                            path("computer.json"), "--token-file", path("token"), path("umowa.pdf"),
-                            path("notatka.txt")});
-        phone.start();
-        ASSERT_TRUE(phone.waitForStarted());
+        test::startPhone(phone,
+                         {"parcel", "--lots", "--relay", relay.url().text(), "--identity", path("phone.key"), "--to",
+                          path("computer.json"), "--token-file", path("token"), path("umowa.pdf"), path("notatka.txt")},
+                         words.language);
         ASSERT_TRUE(test::waitFor([&] { return phone.state() == QProcess::NotRunning; }, 60s));
         ASSERT_EQ(phone.exitCode(), 0) << phone.readAllStandardError().constData();
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,6 +31,18 @@ struct PhoneLots {
         return split;
     }
 };
+
+/// Starts the stand-in phone with its texts in the language of the locale `language`, say "en_US.UTF-8".
+inline void startPhone(QProcess& phone, const QStringList& arguments, const char* language)
+{
+    phone.setProgram(qEnvironmentVariable("PLIVOK_BIN") + QStringLiteral("/plivok-phone"));
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_MESSAGES"), QString::fromUtf8(language));
+    phone.setProcessEnvironment(environment);
+    phone.setArguments(arguments);
+    phone.start();
+    EXPECT_TRUE(phone.waitForStarted());
+}
 
 /// The words of one language for the states of a lot.
 struct LotWording {

@@ -139,6 +139,8 @@ TEST(SendLot, JobsNameTheirRoadAndOnlyAParcelsGivesItsID)
         {"paczka-1B4E28BA-2FA1-11D2-883F-0016D3CCA42G", std::nullopt},
         {"paczka-1B4E28BA2FA1-11D2-883F-0016D3CCA427-", std::nullopt},
         {"paczka-nie-uuid", std::nullopt},
+        {"paczka-00000000-0000-0000-0000-000000000000", QUuid()},
+        {"paczka-00000000-0000-0000-0000-00000000000x", std::nullopt},
         {"paczka-", std::nullopt},
         {"PACZKA-1B4E28BA-2FA1-11D2-883F-0016D3CCA427", std::nullopt},
     };
