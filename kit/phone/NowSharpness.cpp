@@ -31,9 +31,10 @@ bool holds(std::span<const std::uint8_t> plane, std::int64_t width, std::int64_t
 
 double measure(std::span<const std::uint8_t> plane, std::int64_t width, std::int64_t height, std::int64_t rowBytes)
 {
-    const std::int64_t s = std::min({width - 2, height - 2, side});
-    if (s < smallestSide || !holds(plane, width, height, rowBytes))
+    // Room for the smallest patch and its border first, so that nothing below can overflow.
+    if (width < smallestSide + 2 || height < smallestSide + 2 || !holds(plane, width, height, rowBytes))
         return 0;
+    const std::int64_t s = std::min({width - 2, height - 2, side});
     const std::int64_t half = s / 2;
     const double n = double(s * s);
     const auto at = [&](std::int64_t x, std::int64_t y) { return int(plane[std::size_t(y * rowBytes + x)]); };

@@ -72,6 +72,7 @@ TEST(NowSharpness, TooSmallOrShortPlanesMeasureZero)
     EXPECT_EQ(NowSharpness::measure(all, 200, 200, huge), 0);
     EXPECT_EQ(NowSharpness::measure(all, 200, huge, 256), 0);
     EXPECT_EQ(NowSharpness::measure(all, -200, 200, 256), 0);
+    EXPECT_EQ(NowSharpness::measure(all, std::numeric_limits<std::int64_t>::min(), 200, 256), 0);
 }
 
 } // namespace
