@@ -314,9 +314,16 @@ TEST_F(Serwer, CommandsAreDoneWaitForASecondKeyOrArePassedOn)
     EXPECT_TRUE(test::run(own->get<std::optional<RwPolecenia>>("/v1/polecenia"))->polecenia.empty());
 
     serwer->faults().relayDown(true);
-    EXPECT_EQ(command(*own, owner, "zablokuj_nadawce", {{"klucz", "abc"}}).stan, "przekazane");
+    const auto passedOn = command(*own, owner, "zablokuj_nadawce", {{"klucz", "abc"}});
+    EXPECT_EQ(passedOn.stan, "przekazane");
     EXPECT_FALSE(test::run(own->get<std::optional<RwPuls>>("/v1/puls"))->relay);
     EXPECT_FALSE(test::run(own->get<std::optional<RwNaduzycia>>("/v1/naduzycia"))->relay) << "the sample that shows it";
+    const auto changes = [&] {
+        return test::run(own->get<RwDziennik>("/v1/dziennik", {{"ile", "200"}, {"rodzaj", "zmiana"}})).ile;
+    };
+    const auto before = changes();
+    serwer->faults().relayDown(false);
+    EXPECT_EQ(changes(), *before + 1) << "once the relay answers, what was passed on is done";
 }
 
 TEST_F(Serwer, CommandsThatDoNotHoldAreRefused)

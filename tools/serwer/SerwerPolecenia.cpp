@@ -317,6 +317,15 @@ Outcome approve(Doc& state, const Context& context, const std::string& id)
     return {200, record(*command)};
 }
 
+void retry(Doc& state, const Context& context)
+{
+    if (context.relayDown)
+        return;
+    for (auto& command : state["polecenia"])
+        if (command["stan"] == "przekazane")
+            carryOut(state, context, command);
+}
+
 Doc pending(Doc& state, double now)
 {
     Doc list = Doc::array();

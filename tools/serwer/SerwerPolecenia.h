@@ -38,6 +38,9 @@ struct Context {
 /// The approval at the server's terminal. The command's state afterwards, or why not.
 [[nodiscard]] Outcome approve(Doc& state, const Context& context, const std::string& id);
 
+/// Carries out the commands that were passed on while the relay service did not answer, once it does.
+void retry(Doc& state, const Context& context);
+
 /// The commands that wait for a second key, as GET /v1/polecenia answers them.
 [[nodiscard]] Doc pending(Doc& state, double now);
 
