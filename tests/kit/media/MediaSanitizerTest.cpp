@@ -389,3 +389,41 @@ TEST(MediaSanitizer, TheCheckAfterWritingCatchesWhatACleanerLeft)
     for (const auto& [written, passes] : cases)
         EXPECT_EQ(MediaSanitizer::verifyImage(written, *source), passes) << written.filename();
 }
+
+TEST(MediaSanitizer, APictureWithBytesAfterItKeepsItsImageWhole)
+{
+    // Phones append a motion photo's video, makers a trailer, some tools padding: the picture stays as it was
+    // taken, only what follows it is cut.
+    const fs::path folder = test::freshFolder("source");
+    const fs::path clip = movie(folder, u"clip.mp4"_s);
+    struct Row {
+        QString name;
+        QByteArray after;
+        const char* scan; // where the image's own coded data begins
+    };
+    const Row rows[] = {
+        {u"motion.jpg"_s, test::readFile(clip), "\xFF\xDA"},
+        {u"padded.jpg"_s, QByteArray(1 << 20, '\0'), "\xFF\xDA"},
+        {u"trailer.png"_s, "maker's trailer: KX-100 SN-4711", "IDAT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        const fs::path source = still(folder, row.name);
+        test::tool(u"exiftool"_s,
+                   QStringList{u"-q"_s, u"-overwrite_original"_s} + stillTags + QStringList{text(source)});
+        const QByteArray image = test::readFile(source);
+        test::writeFile(source, image + row.after);
+
+        const SanitizedFile made =
+            MediaSanitizer::sanitize(ShareSource{source, row.name, ItemKind::photo}, test::freshFolder("out"));
+
+        EXPECT_EQ(made.route, SanitizeRoute::inPlace);
+        EXPECT_EQ(leaks(made.url), QStringList{});
+        // From its coded data to its end the copy is the source's image byte for byte, and nothing follows.
+        const QByteArray written = test::readFile(made.url);
+        const auto coded = image.indexOf(row.scan);
+        ASSERT_GT(coded, 0);
+        EXPECT_EQ(written.mid(written.indexOf(row.scan)), image.mid(coded));
+        EXPECT_EQ(test::pixels(made.url), test::pixels(source));
+    }
+}
