@@ -146,6 +146,9 @@ TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
          Same::frames,
          false},
     };
+    // Every route leaves its file as the owner would have saved it under this umask: 0640.
+    const mode_t umask = ::umask(027);
+    constexpr auto saved = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const fs::path folder = test::freshFolder("source");
@@ -183,13 +186,16 @@ TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
         if (had.contains(u"ICC_Profile:ProfileDescription"_s))
             EXPECT_EQ(kept.value(u"ICC_Profile:ProfileDescription"_s), had.value(u"ICC_Profile:ProfileDescription"_s));
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+        EXPECT_EQ(fs::status(made.url).permissions(), saved);
     }
+    ::umask(umask);
 }
 
 TEST(MediaSanitizer, ACutPictureIsNeverPassedOffAsACopy)
 {
     // A cut file may be drawn anew or refused, but never sent as if it were the whole picture.
     const fs::path folder = test::freshFolder("source");
+    const mode_t umask = ::umask(027);
     for (const QString& name : {u"a.jpg"_s, u"a.png"_s}) {
         const fs::path whole = still(folder, name);
         const fs::path cut = folder / ("cut-" + name.toStdString());
@@ -199,10 +205,13 @@ TEST(MediaSanitizer, ACutPictureIsNeverPassedOffAsACopy)
             const SanitizedFile made =
                 MediaSanitizer::sanitize(ShareSource{cut, name, ItemKind::photo}, test::freshFolder("out"));
             EXPECT_EQ(made.route, SanitizeRoute::reencoded) << name.toStdString();
+            EXPECT_EQ(fs::status(made.url).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         } catch (const MediaSanitizerError& error) {
             EXPECT_EQ(error.reason(), MediaSanitizerError::Reason::unreadableImage) << name.toStdString();
         }
     }
+    ::umask(umask);
 }
 
 TEST(MediaSanitizer, NamesFollowTheContent)
