@@ -51,6 +51,8 @@ PhoneOptions PhoneOptions::parse(const QStringList& arguments)
                 throw std::invalid_argument("not an address with a port: " + given.toStdString());
         } else if (argument == u"--text") {
             options.throws.push_back({Throw::Kind::text, value(at)});
+        } else if (argument == u"--photo") {
+            options.throws.push_back({Throw::Kind::photo, value(at)});
         } else if (argument == u"--wait") {
             bool ok = false;
             const double seconds = value(at).toDouble(&ok);
@@ -79,6 +81,7 @@ QString PhoneOptions::usage()
         "                       by DNS-SD\n"
         "  --wait SECONDS       how long to look for the listener by DNS-SD (default 10)\n"
         "  --text TEXT          throw TEXT as a text item; may be given more than once\n"
+        "  --photo FILE         throw FILE as a photo, as the camera roll sends one\n"
         "  --                   everything after this is a file\n"
         "  -h, --help           show this and exit\n"
         "\n"
