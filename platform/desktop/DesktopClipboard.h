@@ -56,8 +56,8 @@ using PictureMaker = std::function<Task<std::optional<QByteArray>>(std::filesyst
 /// it has been made.
 class DesktopClipboard {
 public:
-    /// The application's clipboard; a QGuiApplication must exist.
-    explicit DesktopClipboard(PictureMaker maker);
+    /// The application's clipboard; a QGuiApplication must exist. Without a maker no picture is offered.
+    explicit DesktopClipboard(PictureMaker maker = {});
     DesktopClipboard(QClipboard* clipboard, PictureMaker maker);
 
     /// Replaces what the clipboard holds. Empty content leaves it as it is.

@@ -49,7 +49,7 @@ TEST(Screen, OtherProgramsPasteTheBatchAsOneItem)
     ClipboardContent content;
     content.files = {folder / "a b.jpg", folder / "c.pdf"};
     content.texts = {"pierwszy", "drugi"};
-    DesktopClipboard clipboard{PictureMaker{}};
+    DesktopClipboard clipboard;
     clipboard.write(content);
 
     const auto targets = QString::fromUtf8(fromClipboard("TARGETS")).split('\n');
