@@ -168,7 +168,8 @@ int main(int argc, char** argv)
 
     // What the hub reaches of the desktop; each lives as long as the program.
     DesktopConfirmations confirmations;
-    DesktopClipboard desktopClipboard;
+    // Pictures for other programs' pastes are made by the helper, never in this process.
+    DesktopClipboard desktopClipboard{[&media](fs::path photo) { return media.pastePicture(std::move(photo)); }};
     ClipboardWriter clipboard{desktopClipboard};
     Opener opener{runner, searchPath(), ProcessRunner::currentEnvironment()};
     DesktopHandlersOnOpener handlers{
