@@ -181,6 +181,7 @@ TEST(RwTeraz, ContainerTitles)
         kontener.ovh = ovh;
         kontener.region = QString(region);
         EXPECT_EQ(kontener.tytul(), QString(title)) << region;
+        EXPECT_EQ(rwContainerLabel(kontener), QString(title)) << region;
     }
 }
 
