@@ -32,6 +32,7 @@ mount --bind "$own/opt" /opt
 # that is removed at the end.
 mount -t tmpfs -o mode=1777 tmpfs "$own/tmp"
 for path in "$PWD" "$(cd "$here" && pwd -P)" "$(realpath -m "$1")" "${PLIVOK_BIN:-}" "${TMPDIR:-}"; do
+    [ -n "$path" ] || continue
     path=$(realpath -m "$path")
     case $path in /tmp/?*) ;; *) continue ;; esac
     top=${path#/tmp/}
