@@ -21,8 +21,9 @@ class PlivPad;
 /// The icon as a place to drop things on: while a sendable drag goes on, an invisible pad lies over the
 /// icon and the pointer is followed, and when it comes near or moves fast towards the icon a small
 /// landing field opens under it. Where the tray does not tell the icon's place, the field opens at
-/// once where the menu hangs and stays until the drag ends. The pad and the field hand every drag to this one
-/// controller, which lights the field, reports hovering and gives a let-go to the intake. Main thread.
+/// once where the menu hangs and stays until the drag ends. The pad and the field hand every drag to
+/// this one controller, which lights the field, reports hovering and gives a let-go to the intake.
+/// Main thread.
 class IconPliv final : public DropDestination {
     Q_OBJECT
 

@@ -189,6 +189,23 @@ struct DragSource {
         process.terminate();
         process.waitForFinished(3000);
     }
+    /// Its square is on screen at `at`, where a press lands on it.
+    [[nodiscard]] bool shownAt(QPoint at) const
+    {
+        const auto windows =
+            test::tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(process.processId())})
+                .trimmed()
+                .split('\n');
+        for (const auto& window : windows) {
+            if (window.isEmpty())
+                continue;
+            const auto shell = test::tool("xdotool", {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+            if (shell.contains("X=" + QByteArray::number(at.x()) + "\n")
+                && shell.contains("Y=" + QByteArray::number(at.y()) + "\n"))
+                return true;
+        }
+        return false;
+    }
 };
 
 QStringList point(QPointF at)
@@ -287,6 +304,7 @@ TEST(SendUnderNotifier, TheFieldWaitsWhereTheMenuHangsForADragFromAnotherProgram
     const fs::path file = test::freshFolder("files") / "raport.txt";
     test::writeAll(file, "z innego programu");
     DragSource source{{200, 500}, {file}};
+    ASSERT_TRUE(test::waitFor([&] { return source.shownAt({200, 500}); }));
 
     test::tool("xdotool", {"mousemove", "260", "560", "mousedown", "1"});
     test::tool("xdotool", {"mousemove", "280", "560", "sleep", "0.1", "mousemove", "300", "540"});
