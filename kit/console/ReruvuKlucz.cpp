@@ -1,0 +1,241 @@
+#include "kit/console/ReruvuKlucz.h"
+
+#include "base/AesGcm.h"
+#include "base/Await.h"
+#include "base/CryptoError.h"
+#include "base/Json.h"
+#include "base/Pbkdf2.h"
+#include "base/Random.h"
+#include "base/Sha256.h"
+#include "base/Strings.h"
+#include "kit/console/OperatorPrompt.h"
+#include "kit/console/TpmChip.h"
+#include "platform/Keychain.h"
+#include "platform/SecretStore.h"
+
+#include <unistd.h>
+
+namespace plivok {
+
+namespace {
+
+using Case = KluczBlad::Case;
+
+constexpr std::uint32_t passphraseRounds = 600'000;
+constexpr qsizetype saltSize = 16;
+constexpr qsizetype sealedSize = AesGcm::nonceSize + P256::privateKeySize + AesGcm::tagSize;
+
+constexpr QStringView kindTpm = u"tpm";
+constexpr QStringView kindSoftware = u"programowy";
+
+// The stored item: which backend holds the key, its public key, and what that backend needs.
+struct StoredKey {
+    QString rodzaj;
+    QByteArray pub;
+    QByteArray blob;
+
+    static auto json()
+    {
+        return Json::fields(Json::field("rodzaj", &StoredKey::rodzaj),
+                            Json::field("pub", &StoredKey::pub, Json::base64url(P256::publicKeySize)),
+                            Json::field("blob", &StoredKey::blob));
+    }
+};
+
+QByteArray digestOf(QByteArrayView message)
+{
+    const auto digest = Sha256::hash(message);
+    return {reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size())};
+}
+
+// A PIN of any length becomes an authorisation value of the size the chip takes.
+QByteArray authorisationOf(const SecretBytes& pin)
+{
+    return digestOf(pin.view());
+}
+
+SecretBytes passphraseKey(const SecretBytes& passphrase, QByteArrayView salt)
+{
+    return Pbkdf2::sha256(passphrase.view(), salt, passphraseRounds, AesGcm::keySize);
+}
+
+// Reads the item, telling a store that cannot answer from one that has nothing.
+Task<std::optional<QByteArray>> readStored(SecretStore& store)
+{
+    try {
+        co_return co_await offThread([&store] { return store.load(ReruvuKlucz::item.toString()); });
+    } catch (const KeychainError&) {
+        throw KluczBlad(Case::nieczytelny);
+    }
+}
+
+// Work on the pool is copied; the secret itself is not, and goes when the last copy does.
+std::shared_ptr<const SecretBytes> shared(SecretBytes secret)
+{
+    return std::make_shared<const SecretBytes>(std::move(secret));
+}
+
+Task<SecretBytes> askFor(OperatorPrompt& prompt, OperatorPrompt::Ask what, QString reason)
+{
+    auto secret = co_await prompt.ask(what, std::move(reason));
+    if (!secret)
+        throw KluczBlad(Case::odmowa);
+    co_return std::move(*secret);
+}
+
+// Asks once for the secret of each signature, then signs off the main thread with what the operator typed.
+class PromptedKey final : public OperatorKey {
+public:
+    using Work = std::function<P256::Signature(const SecretBytes& secret, const QByteArray& message)>;
+
+    PromptedKey(OperatorPrompt& prompt, OperatorPrompt::Ask ask, Work work)
+        : prompt_(prompt), ask_(ask), work_(std::move(work))
+    {
+    }
+
+    Task<P256::Signature> sign(QByteArray message, QString reason) override
+    {
+        const auto secret = shared(co_await askFor(prompt_, ask_, std::move(reason)));
+        co_return co_await offThread(
+            [work = work_, secret, message = std::move(message)] { return work(*secret, message); });
+    }
+
+private:
+    OperatorPrompt& prompt_;
+    OperatorPrompt::Ask ask_;
+    Work work_;
+};
+
+std::shared_ptr<OperatorKey> chipKey(OperatorPrompt& prompt, QByteArray tcti, QByteArray blob)
+{
+    return std::make_shared<PromptedKey>(
+        prompt, OperatorPrompt::Ask::pin,
+        [tcti = std::move(tcti), blob = std::move(blob)](const SecretBytes& pin, const QByteArray& message) {
+            return TpmChip::sign(tcti, blob, authorisationOf(pin), digestOf(message));
+        });
+}
+
+std::shared_ptr<OperatorKey> softwareKey(OperatorPrompt& prompt, QByteArray pub, QByteArray blob)
+{
+    return std::make_shared<PromptedKey>(
+        prompt, OperatorPrompt::Ask::passphrase,
+        [pub = std::move(pub), blob = std::move(blob)](const SecretBytes& passphrase, const QByteArray& message) {
+            SecretBytes scalar;
+            try {
+                AesGcm cipher(passphraseKey(passphrase, blob.first(saltSize)).view());
+                scalar = SecretBytes(cipher.openCombined(blob.sliced(saltSize), pub));
+            } catch (const CryptoError&) {
+                throw KluczBlad(Case::odmowa); // a wrong passphrase opens nothing
+            }
+            return P256::PrivateKey::fromRaw(scalar.view()).sign(message);
+        });
+}
+
+QByteArray bytesOf(const P256::PublicKey& key)
+{
+    return {reinterpret_cast<const char*>(key.data()), qsizetype(key.size())};
+}
+
+} // namespace
+
+const char* KluczBlad::name(Case which) noexcept
+{
+    switch (which) {
+    case Case::brakSecureEnclave:
+        return "brakSecureEnclave";
+    case Case::odmowa:
+        return "odmowa";
+    case Case::uszkodzony:
+        return "uszkodzony";
+    case Case::uniewazniony:
+        return "uniewazniony";
+    case Case::nieczytelny:
+        return "nieczytelny";
+    }
+    return "unknown";
+}
+
+ReruvuKlucz::ReruvuKlucz(QByteArray pub, QByteArray blob, bool programowy, std::shared_ptr<OperatorKey> signer)
+    : pub_(std::move(pub)), blob_(std::move(blob)), programowy_(programowy), signer_(std::move(signer))
+{
+}
+
+std::optional<QByteArray> ReruvuKlucz::tpmDevice()
+{
+    if (::access("/dev/tpmrm0", R_OK | W_OK) != 0)
+        return std::nullopt;
+    return QByteArray("device:/dev/tpmrm0");
+}
+
+Task<std::optional<ReruvuKlucz>> ReruvuKlucz::load(Environment environment)
+{
+    const auto bytes = co_await readStored(environment.store);
+    if (!bytes)
+        co_return std::nullopt;
+    StoredKey stored;
+    try {
+        stored = Json::decode<StoredKey>(*bytes);
+    } catch (const JsonError&) {
+        co_return std::nullopt; // a damaged item holds no usable key
+    }
+    if (!P256::isValidPublicKey(stored.pub))
+        co_return std::nullopt;
+    if (stored.rodzaj == kindSoftware) {
+        if (stored.blob.size() != saltSize + sealedSize)
+            co_return std::nullopt;
+        co_return ReruvuKlucz(stored.pub, stored.blob, true, softwareKey(environment.prompt, stored.pub, stored.blob));
+    }
+    if (stored.rodzaj != kindTpm)
+        co_return std::nullopt;
+    // The key lives in a chip that is not there now: say so, and leave the key for when it is back.
+    if (!environment.tpm)
+        throw KluczBlad(Case::brakSecureEnclave);
+    const auto pub =
+        co_await offThread([tcti = *environment.tpm, blob = stored.blob] { return TpmChip::load(tcti, blob); });
+    if (pub != stored.pub)
+        co_return std::nullopt;
+    co_return ReruvuKlucz(stored.pub, stored.blob, false, chipKey(environment.prompt, *environment.tpm, stored.blob));
+}
+
+Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
+{
+    // A store that cannot say what it holds may hold the key the server knows: never write over it.
+    co_await readStored(environment.store);
+
+    StoredKey stored;
+    std::shared_ptr<OperatorKey> signer;
+    const QString reason = tx("utworzyć klucz Reruvu");
+    if (environment.tpm) {
+        const auto pin = shared(co_await askFor(environment.prompt, OperatorPrompt::Ask::newPin, reason));
+        auto made =
+            co_await offThread([tcti = *environment.tpm, pin] { return TpmChip::create(tcti, authorisationOf(*pin)); });
+        stored = {kindTpm.toString(), made.pub, made.blob};
+        signer = chipKey(environment.prompt, *environment.tpm, made.blob);
+    } else {
+        const auto passphrase = shared(co_await askFor(environment.prompt, OperatorPrompt::Ask::newPassphrase, reason));
+        auto [pub, blob] = co_await offThread([passphrase] {
+            const auto key = P256::PrivateKey::generate();
+            const auto pub = bytesOf(key.publicKey());
+            const auto salt = Random::bytes(saltSize);
+            AesGcm cipher(passphraseKey(*passphrase, salt).view());
+            const auto scalar = key.raw();
+            return std::pair{pub, salt + cipher.sealCombined(Random::bytes(AesGcm::nonceSize), scalar.view(), pub)};
+        });
+        stored = {kindSoftware.toString(), pub, blob};
+        signer = softwareKey(environment.prompt, pub, blob);
+    }
+    co_await offThread([&store = environment.store, record = Json::encode(stored)] {
+        store.write(record, ReruvuKlucz::item.toString());
+    });
+    co_return ReruvuKlucz(stored.pub, stored.blob, stored.rodzaj == kindSoftware, std::move(signer));
+}
+
+Task<P256::Signature> ReruvuKlucz::sign(QByteArray message, QString reason) const
+{
+    // The task holds the backend itself, so it may outlive this object.
+    return [](std::shared_ptr<OperatorKey> signer, QByteArray message, QString reason) -> Task<P256::Signature> {
+        co_return co_await signer->sign(std::move(message), std::move(reason));
+    }(signer_, std::move(message), std::move(reason));
+}
+
+} // namespace plivok

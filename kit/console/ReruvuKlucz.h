@@ -1,0 +1,70 @@
+#pragma once
+
+#include "base/P256.h"
+#include "base/Task.h"
+#include "kit/console/OperatorKey.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace plivok {
+
+class OperatorPrompt;
+class SecretStore;
+
+/// The operator's P-256 key, by which the server knows who is at the keyboard. It signs every login and
+/// command, and only after the operator has given its PIN or passphrase for that very signature. Made
+/// in this computer's TPM where one is usable, where it never leaves the chip; else kept in software,
+/// encrypted under a passphrase. The kind is chosen when the key is made and stored with it.
+class ReruvuKlucz {
+public:
+    using Blad = KluczBlad;
+
+    /// Where keys are kept and how the operator is asked; both must outlive every key.
+    struct Environment {
+        SecretStore& store;
+        OperatorPrompt& prompt;
+        /// The TPM's TCTI configuration when one is usable (tpmDevice() on a real machine), else nothing.
+        std::optional<QByteArray> tpm;
+    };
+
+    /// The item under which the key is kept in the secret store.
+    static constexpr QStringView item = u"reruvu.klucz";
+
+    /// The machine's resource manager when this user may open it.
+    [[nodiscard]] static std::optional<QByteArray> tpmDevice();
+
+    /// The stored key, or nothing when there is none or it no longer loads (a cleared chip, a damaged
+    /// item). Never prompts. Throws Blad: nieczytelny when the secret store cannot say whether there is
+    /// a key, brakSecureEnclave when the key's chip does not answer; the stored key is then untouched.
+    [[nodiscard]] static Task<std::optional<ReruvuKlucz>> load(Environment environment);
+
+    /// Makes a new key, asking for its PIN or passphrase, and stores it over any readable one. Never
+    /// over one that could not be read: Blad nieczytelny then, and nothing is made. A failure of the
+    /// store is its KeychainError; the old key then stays.
+    [[nodiscard]] static Task<ReruvuKlucz> create(Environment environment);
+
+    /// The uncompressed X9.63 public key, 65 bytes from 0x04.
+    [[nodiscard]] const QByteArray& pub() const { return pub_; }
+    /// What is stored besides the public key: the chip's wrapped key, or the encrypted scalar.
+    [[nodiscard]] const QByteArray& blob() const { return blob_; }
+    /// True for a key kept in software.
+    [[nodiscard]] bool programowy() const { return programowy_; }
+
+    /// The raw 64-byte ECDSA signature over SHA-256 of `message`, after one prompt with `reason`.
+    /// Throws Blad: odmowa when the operator cancels or gives a wrong secret.
+    [[nodiscard]] Task<P256::Signature> sign(QByteArray message, QString reason) const;
+
+    ReruvuKlucz(QByteArray pub, QByteArray blob, bool programowy, std::shared_ptr<OperatorKey> signer);
+
+private:
+    QByteArray pub_;
+    QByteArray blob_;
+    bool programowy_;
+    std::shared_ptr<OperatorKey> signer_;
+};
+
+} // namespace plivok

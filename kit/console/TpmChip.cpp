@@ -1,0 +1,257 @@
+#include "kit/console/TpmChip.h"
+
+#include "kit/console/OperatorKey.h"
+
+#include <tss2/tss2_esys.h>
+#include <tss2/tss2_mu.h>
+#include <tss2/tss2_rc.h>
+#include <tss2/tss2_tctildr.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace plivok::TpmChip {
+
+namespace {
+
+using Case = KluczBlad::Case;
+
+template <class T>
+struct EsysFree {
+    void operator()(T* p) const noexcept { Esys_Free(p); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, EsysFree<T>>;
+
+// The error without the bits that say which handle, session or parameter it concerns.
+TSS2_RC baseCode(TSS2_RC rc)
+{
+    if ((rc & TSS2_RC_LAYER_MASK) != TSS2_TPM_RC_LAYER)
+        return rc;
+    if (rc & TPM2_RC_FMT1)
+        return rc & (TPM2_RC_FMT1 | 0x3F);
+    return rc & 0xFFF;
+}
+
+bool authorisationRefused(TSS2_RC rc)
+{
+    const auto code = baseCode(rc);
+    return code == TPM2_RC_AUTH_FAIL || code == TPM2_RC_BAD_AUTH || code == TPM2_RC_LOCKOUT;
+}
+
+// One conversation with the chip, with the owner's storage key made for it.
+class Session {
+public:
+    explicit Session(const QByteArray& tcti)
+    {
+        if (Tss2_TctiLdr_Initialize(tcti.constData(), &tcti_) != TSS2_RC_SUCCESS)
+            throw KluczBlad(Case::brakSecureEnclave);
+        if (Esys_Initialize(&esys_, tcti_, nullptr) != TSS2_RC_SUCCESS) {
+            Tss2_TctiLdr_Finalize(&tcti_);
+            throw KluczBlad(Case::brakSecureEnclave);
+        }
+        makeStorageKey();
+    }
+    ~Session()
+    {
+        for (const ESYS_TR handle : {key_, storage_})
+            if (handle != ESYS_TR_NONE)
+                Esys_FlushContext(esys_, handle);
+        Esys_Finalize(&esys_);
+        Tss2_TctiLdr_Finalize(&tcti_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    [[nodiscard]] ESYS_CONTEXT* esys() const { return esys_; }
+    [[nodiscard]] ESYS_TR storage() const { return storage_; }
+
+    // False when the chip refuses the blob: it was wrapped by another chip or before a clear, or damaged.
+    bool loadKey(QByteArrayView blob)
+    {
+        TPM2B_PUBLIC publicArea{};
+        TPM2B_PRIVATE privateArea{};
+        std::size_t offset = 0;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(blob.data());
+        const auto size = std::size_t(blob.size());
+        if (Tss2_MU_TPM2B_PUBLIC_Unmarshal(bytes, size, &offset, &publicArea) != TSS2_RC_SUCCESS
+            || Tss2_MU_TPM2B_PRIVATE_Unmarshal(bytes, size, &offset, &privateArea) != TSS2_RC_SUCCESS || offset != size)
+            return false;
+        if (publicArea.publicArea.type != TPM2_ALG_ECC)
+            return false;
+        const auto rc =
+            Esys_Load(esys_, storage_, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &privateArea, &publicArea, &key_);
+        if (rc == TSS2_RC_SUCCESS)
+            return true;
+        // Only the chip's refusal of the blob itself means the key is gone. A busy or failing chip, or a
+        // broken conversation, says nothing about the key, which must then stay where it is.
+        if ((rc & TSS2_RC_LAYER_MASK) == TSS2_TPM_RC_LAYER && (rc & TPM2_RC_FMT1) != 0)
+            return false;
+        throw KluczBlad(Case::brakSecureEnclave);
+    }
+
+    [[nodiscard]] QByteArray loadedPublicKey() const
+    {
+        TPM2B_PUBLIC* out = nullptr;
+        if (Esys_ReadPublic(esys_, key_, ESYS_TR_NONE, ESYS_TR_NONE, ESYS_TR_NONE, &out, nullptr, nullptr)
+            != TSS2_RC_SUCCESS)
+            throw KluczBlad(Case::uszkodzony);
+        const Owned<TPM2B_PUBLIC> hold(out);
+        return uncompressed(*out);
+    }
+
+    [[nodiscard]] ESYS_TR key() const { return key_; }
+
+    static QByteArray uncompressed(const TPM2B_PUBLIC& area)
+    {
+        const auto& point = area.publicArea.unique.ecc;
+        if (point.x.size > 32 || point.y.size > 32)
+            throw KluczBlad(Case::uszkodzony);
+        QByteArray out(65, '\0');
+        out[0] = 0x04;
+        // Coordinates come without leading zeros; the uncompressed form is fixed-width.
+        std::memcpy(out.data() + 1 + (32 - point.x.size), point.x.buffer, point.x.size);
+        std::memcpy(out.data() + 33 + (32 - point.y.size), point.y.buffer, point.y.size);
+        return out;
+    }
+
+private:
+    void makeStorageKey()
+    {
+        TPM2B_SENSITIVE_CREATE sensitive{};
+        TPM2B_PUBLIC templ{};
+        auto& area = templ.publicArea;
+        area.type = TPM2_ALG_ECC;
+        area.nameAlg = TPM2_ALG_SHA256;
+        area.objectAttributes = TPMA_OBJECT_RESTRICTED | TPMA_OBJECT_DECRYPT | TPMA_OBJECT_FIXEDTPM
+                                | TPMA_OBJECT_FIXEDPARENT | TPMA_OBJECT_SENSITIVEDATAORIGIN | TPMA_OBJECT_USERWITHAUTH
+                                | TPMA_OBJECT_NODA;
+        area.parameters.eccDetail.symmetric.algorithm = TPM2_ALG_AES;
+        area.parameters.eccDetail.symmetric.keyBits.aes = 128;
+        area.parameters.eccDetail.symmetric.mode.aes = TPM2_ALG_CFB;
+        area.parameters.eccDetail.scheme.scheme = TPM2_ALG_NULL;
+        area.parameters.eccDetail.curveID = TPM2_ECC_NIST_P256;
+        area.parameters.eccDetail.kdf.scheme = TPM2_ALG_NULL;
+        TPM2B_DATA outside{};
+        TPML_PCR_SELECTION pcrs{};
+        const auto rc =
+            Esys_CreatePrimary(esys_, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive,
+                               &templ, &outside, &pcrs, &storage_, nullptr, nullptr, nullptr, nullptr);
+        if (rc != TSS2_RC_SUCCESS) {
+            // An owner with a password of its own, or a chip that is not started: either way not usable.
+            Esys_Finalize(&esys_);
+            Tss2_TctiLdr_Finalize(&tcti_);
+            throw KluczBlad(Case::brakSecureEnclave);
+        }
+    }
+
+    TSS2_TCTI_CONTEXT* tcti_ = nullptr;
+    ESYS_CONTEXT* esys_ = nullptr;
+    ESYS_TR storage_ = ESYS_TR_NONE;
+    ESYS_TR key_ = ESYS_TR_NONE;
+};
+
+template <class Sized>
+void fill(Sized& target, QByteArrayView bytes)
+{
+    if (std::size_t(bytes.size()) > sizeof(target.buffer))
+        throw KluczBlad(Case::uszkodzony);
+    target.size = static_cast<decltype(target.size)>(bytes.size());
+    std::memcpy(target.buffer, bytes.data(), std::size_t(bytes.size()));
+}
+
+void wipe(void* data, std::size_t size)
+{
+    volatile auto* p = static_cast<volatile unsigned char*>(data);
+    while (size-- > 0)
+        *p++ = 0;
+}
+
+} // namespace
+
+Made create(const QByteArray& tcti, QByteArrayView authorisation)
+{
+    Session session(tcti);
+    TPM2B_SENSITIVE_CREATE sensitive{};
+    fill(sensitive.sensitive.userAuth, authorisation);
+    TPM2B_PUBLIC templ{};
+    auto& area = templ.publicArea;
+    area.type = TPM2_ALG_ECC;
+    area.nameAlg = TPM2_ALG_SHA256;
+    // Signs arbitrary digests, made inside the chip, never duplicated to another.
+    area.objectAttributes = TPMA_OBJECT_SIGN_ENCRYPT | TPMA_OBJECT_FIXEDTPM | TPMA_OBJECT_FIXEDPARENT
+                            | TPMA_OBJECT_SENSITIVEDATAORIGIN | TPMA_OBJECT_USERWITHAUTH;
+    area.parameters.eccDetail.symmetric.algorithm = TPM2_ALG_NULL;
+    area.parameters.eccDetail.scheme.scheme = TPM2_ALG_ECDSA;
+    area.parameters.eccDetail.scheme.details.ecdsa.hashAlg = TPM2_ALG_SHA256;
+    area.parameters.eccDetail.curveID = TPM2_ECC_NIST_P256;
+    area.parameters.eccDetail.kdf.scheme = TPM2_ALG_NULL;
+    TPM2B_DATA outside{};
+    TPML_PCR_SELECTION pcrs{};
+    TPM2B_PRIVATE* outPrivate = nullptr;
+    TPM2B_PUBLIC* outPublic = nullptr;
+    const auto rc =
+        Esys_Create(session.esys(), session.storage(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive, &templ,
+                    &outside, &pcrs, &outPrivate, &outPublic, nullptr, nullptr, nullptr);
+    wipe(&sensitive, sizeof sensitive);
+    const Owned<TPM2B_PRIVATE> holdPrivate(outPrivate);
+    const Owned<TPM2B_PUBLIC> holdPublic(outPublic);
+    if (rc != TSS2_RC_SUCCESS)
+        throw KluczBlad(Case::uszkodzony);
+
+    QByteArray blob(sizeof(TPM2B_PUBLIC) + sizeof(TPM2B_PRIVATE), '\0');
+    std::size_t offset = 0;
+    auto* out = reinterpret_cast<std::uint8_t*>(blob.data());
+    if (Tss2_MU_TPM2B_PUBLIC_Marshal(outPublic, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS
+        || Tss2_MU_TPM2B_PRIVATE_Marshal(outPrivate, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS)
+        throw KluczBlad(Case::uszkodzony);
+    blob.truncate(qsizetype(offset));
+    return {Session::uncompressed(*outPublic), blob};
+}
+
+std::optional<QByteArray> load(const QByteArray& tcti, QByteArrayView blob)
+{
+    Session session(tcti);
+    if (!session.loadKey(blob))
+        return std::nullopt;
+    return session.loadedPublicKey();
+}
+
+P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView authorisation, QByteArrayView digest)
+{
+    Session session(tcti);
+    if (!session.loadKey(blob))
+        throw KluczBlad(Case::uniewazniony);
+    TPM2B_AUTH auth{};
+    fill(auth, authorisation);
+    const auto set = Esys_TR_SetAuth(session.esys(), session.key(), &auth);
+    wipe(&auth, sizeof auth);
+    if (set != TSS2_RC_SUCCESS)
+        throw KluczBlad(Case::uszkodzony);
+
+    TPM2B_DIGEST toSign{};
+    fill(toSign, digest);
+    TPMT_SIG_SCHEME scheme{};
+    scheme.scheme = TPM2_ALG_ECDSA;
+    scheme.details.ecdsa.hashAlg = TPM2_ALG_SHA256;
+    // The digest was made outside the chip, which an unrestricted key accepts without a ticket.
+    TPMT_TK_HASHCHECK ticket{};
+    ticket.tag = TPM2_ST_HASHCHECK;
+    ticket.hierarchy = TPM2_RH_NULL;
+    TPMT_SIGNATURE* signature = nullptr;
+    const auto rc = Esys_Sign(session.esys(), session.key(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &toSign,
+                              &scheme, &ticket, &signature);
+    const Owned<TPMT_SIGNATURE> hold(signature);
+    if (rc != TSS2_RC_SUCCESS)
+        throw KluczBlad(authorisationRefused(rc) ? Case::odmowa : Case::uszkodzony);
+    const auto& r = signature->signature.ecdsa.signatureR;
+    const auto& s = signature->signature.ecdsa.signatureS;
+    if (signature->sigAlg != TPM2_ALG_ECDSA || r.size > 32 || s.size > 32)
+        throw KluczBlad(Case::uszkodzony);
+    P256::Signature raw{};
+    std::memcpy(raw.data() + (32 - r.size), r.buffer, r.size);
+    std::memcpy(raw.data() + 32 + (32 - s.size), s.buffer, s.size);
+    return raw;
+}
+
+} // namespace plivok::TpmChip

@@ -1,0 +1,246 @@
+#include "kit/console/ReruvuKlient.h"
+#include "kit/console/ReruvuKlucz.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/Keychain.h"
+#include "platform/MemorySecretStore.h"
+
+#include "tests/kit/console/ConsoleTesting.h"
+#include "tests/kit/console/Swtpm.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+namespace plivok {
+namespace {
+
+using test::ScriptedPrompt;
+using Case = KluczBlad::Case;
+using Ask = OperatorPrompt::Ask;
+
+// A store that can be locked and unlocked, as a keyring is.
+class LockableStore final : public SecretStore {
+public:
+    std::optional<QByteArray> load(const QString& key) const override
+    {
+        if (locked)
+            throw KeychainError(KeychainError::Case::locked, "locked");
+        return inner.load(key);
+    }
+    void write(const QByteArray& value, const QString& key) override
+    {
+        ++writes;
+        if (locked)
+            throw KeychainError(KeychainError::Case::locked, "locked");
+        inner.write(value, key);
+    }
+    void remove(const QString& key) noexcept override { inner.remove(key); }
+
+    MemorySecretStore inner;
+    bool locked = false;
+    int writes = 0;
+};
+
+Case failure(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const KluczBlad& error) {
+        return error.which();
+    }
+    ADD_FAILURE() << "no KluczBlad";
+    return Case::uszkodzony;
+}
+
+QByteArray bytesOf(const P256::Signature& signature)
+{
+    return {reinterpret_cast<const char*>(signature.data()), qsizetype(signature.size())};
+}
+
+class OperatorKeyTest : public ::testing::Test {
+protected:
+    LockableStore store;
+    ScriptedPrompt prompt;
+
+    ReruvuKlucz::Environment environment(std::optional<QByteArray> tpm = std::nullopt)
+    {
+        return {store, prompt, std::move(tpm)};
+    }
+    std::optional<QByteArray> stored() const { return store.inner.load(ReruvuKlucz::item.toString()); }
+};
+
+TEST_F(OperatorKeyTest, ASoftwareKeySurvivesARestartAndSignsAfterItsPassphrase)
+{
+    prompt.answer("długie hasło klucza");
+    const auto made = test::run(ReruvuKlucz::create(environment()));
+    EXPECT_TRUE(made.programowy());
+    ASSERT_EQ(made.pub().size(), 65);
+    EXPECT_EQ(made.pub()[0], '\x04');
+    ASSERT_TRUE(stored());
+    EXPECT_FALSE(stored()->contains(made.pub())) << "nothing of the key is stored in the clear";
+
+    const auto loaded = test::run(ReruvuKlucz::load(environment()));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->pub(), made.pub());
+    EXPECT_TRUE(loaded->programowy());
+    EXPECT_EQ(prompt.asked(), 1) << "loading never prompts";
+
+    prompt.answer("długie hasło klucza");
+    const QByteArray message = "reruvu v1 zapytanie\nPOST\n/v1/wejscie";
+    const auto signature = test::run(loaded->sign(message, "otworzyć Reruvu"));
+    EXPECT_TRUE(test::pythonVerifiesP256(loaded->pub(), message, bytesOf(signature)));
+    EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPassphrase, Ask::passphrase}));
+    EXPECT_EQ(prompt.lastReason(), "otworzyć Reruvu");
+}
+
+TEST_F(OperatorKeyTest, AWrongPassphraseOrACancelIsARefusal)
+{
+    prompt.answer("właściwe");
+    const auto key = test::run(ReruvuKlucz::create(environment()));
+    prompt.answer("niewłaściwe");
+    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::odmowa);
+    prompt.answer(std::nullopt);
+    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::odmowa);
+    EXPECT_EQ(prompt.asked(), 3) << "one prompt per signature, nothing kept between them";
+    EXPECT_EQ(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::odmowa)), false), "");
+
+    prompt.answer(std::nullopt);
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::create(environment())); }), Case::odmowa);
+    EXPECT_EQ(store.writes, 1) << "a cancelled new key writes nothing";
+}
+
+TEST_F(OperatorKeyTest, ALockedKeyringNeverLooksEmpty)
+{
+    prompt.answer("hasło");
+    const auto key = test::run(ReruvuKlucz::create(environment()));
+    const auto before = stored();
+    store.locked = true;
+
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment())); }), Case::nieczytelny);
+    prompt.answer("inne hasło");
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::create(environment())); }), Case::nieczytelny);
+    EXPECT_EQ(prompt.asked(), 1) << "no new key is offered over one that could not be read";
+    EXPECT_EQ(store.writes, 1);
+    EXPECT_EQ(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::nieczytelny)), false),
+              QString::fromUtf8("Nie mogę odczytać klucza Reruvu, bo pęk kluczy jest zablokowany albo nie odpowiada. "
+                                "Odblokuj go i\u00A0spróbuj jeszcze raz."));
+
+    store.locked = false;
+    EXPECT_EQ(stored(), before);
+    const auto again = test::run(ReruvuKlucz::load(environment()));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pub(), key.pub());
+}
+
+TEST_F(OperatorKeyTest, NoItemOrADamagedOneLoadsNothing)
+{
+    EXPECT_FALSE(test::run(ReruvuKlucz::load(environment())));
+    store.inner.write("{\"rodzaj\":\"programowy\"}", ReruvuKlucz::item.toString());
+    EXPECT_FALSE(test::run(ReruvuKlucz::load(environment())));
+    EXPECT_EQ(prompt.asked(), 0);
+}
+
+TEST_F(OperatorKeyTest, ANewKeyReplacesAReadableOne)
+{
+    prompt.answer("pierwsze");
+    const auto first = test::run(ReruvuKlucz::create(environment()));
+    prompt.answer("drugie");
+    const auto second = test::run(ReruvuKlucz::create(environment()));
+    EXPECT_NE(first.pub(), second.pub());
+    EXPECT_EQ(test::run(ReruvuKlucz::load(environment()))->pub(), second.pub());
+}
+
+class TpmKeyTest : public OperatorKeyTest {
+protected:
+    test::Swtpm chip{test::freshFolder("tpm")};
+};
+
+TEST_F(TpmKeyTest, AChipKeySurvivesARestartAndSignsAfterItsPin)
+{
+    prompt.answer("2580");
+    const auto made = test::run(ReruvuKlucz::create(environment(chip.tcti())));
+    EXPECT_FALSE(made.programowy());
+    ASSERT_EQ(made.pub().size(), 65);
+
+    chip.restart();
+    const auto loaded = test::run(ReruvuKlucz::load(environment(chip.tcti())));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->pub(), made.pub());
+    EXPECT_FALSE(loaded->programowy());
+    EXPECT_EQ(prompt.asked(), 1);
+
+    prompt.answer("2580");
+    const QByteArray message = "reruvu v1 polecenie\nzablokuj_nadawce";
+    const auto signature = test::run(loaded->sign(message, "zablokować nadawcę"));
+    EXPECT_TRUE(test::pythonVerifiesP256(made.pub(), message, bytesOf(signature)));
+    EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPin, Ask::pin}));
+}
+
+TEST_F(TpmKeyTest, AWrongPinOrACancelIsARefusal)
+{
+    prompt.answer("2580");
+    const auto key = test::run(ReruvuKlucz::create(environment(chip.tcti())));
+    prompt.answer("0000");
+    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::odmowa);
+    prompt.answer(std::nullopt);
+    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::odmowa);
+    prompt.answer("2580");
+    const auto signature = test::run(key.sign("x", "r"));
+    EXPECT_TRUE(P256::verify(key.pub(), "x", bytesOf(signature)));
+}
+
+TEST_F(TpmKeyTest, AClearedChipLoadsNothing)
+{
+    prompt.answer("2580");
+    const auto key = test::run(ReruvuKlucz::create(environment(chip.tcti())));
+
+    test::Swtpm another{test::freshFolder("tpm")};
+    EXPECT_FALSE(test::run(ReruvuKlucz::load(environment(another.tcti()))));
+
+    std::filesystem::remove_all(chip.state());
+    std::filesystem::create_directories(chip.state());
+    chip.restart();
+    EXPECT_FALSE(test::run(ReruvuKlucz::load(environment(chip.tcti()))));
+    prompt.answer("2580");
+    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::uniewazniony);
+}
+
+TEST_F(TpmKeyTest, AChipThatDoesNotAnswerLeavesTheKeyStored)
+{
+    prompt.answer("2580");
+    (void)test::run(ReruvuKlucz::create(environment(chip.tcti())));
+    const auto before = stored();
+    const QByteArray silent = "swtpm:host=127.0.0.1,port=1";
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment(silent))); }), Case::brakSecureEnclave);
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment())); }), Case::brakSecureEnclave);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::brakSecureEnclave)), false),
+              "Układ bezpieczeństwa (TPM) tego komputera nie odpowiada.");
+}
+
+// The login is signed by the operator key of either kind, every later request by the session's key.
+TEST_F(TpmKeyTest, LoginIsSignedByEitherKindOfKey)
+{
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    for (const bool inChip : {true, false}) {
+        prompt.answer("2580");
+        const auto key =
+            test::run(ReruvuKlucz::create(environment(inChip ? std::optional(chip.tcti()) : std::nullopt)));
+        test::ConsoleServer console{key.pub()};
+        ReruvuKlient client(console.server(), http, clock);
+        console.then(test::ConsoleServer::loginAnswer());
+        prompt.answer("2580");
+        test::run(client.login(key));
+        console.then({200, "null"});
+        EXPECT_FALSE(test::run(client.get<std::optional<RwCzlonek>>("/v1/zespol")));
+        const auto seen = console.seen();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_TRUE(seen[0].signatureValid) << inChip;
+        EXPECT_TRUE(seen[1].signatureValid) << inChip;
+    }
+    EXPECT_EQ(prompt.asked(), 4) << "one prompt to make each key, one for each login";
+}
+
+} // namespace
+} // namespace plivok

@@ -1,0 +1,126 @@
+#include "kit/console/RwPolecenie.h"
+#include "kit/console/RwPolecenia.h"
+
+#include "tests/kit/console/RwFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace plivok;
+using namespace plivok::test;
+
+TEST(RwPolecenie, ReadsTheWaitingCommands)
+{
+    const auto waiting = rwDecodeFixture<RwPolecenia>("polecenia.json");
+    ASSERT_EQ(waiting.polecenia.size(), 2u);
+    const auto& deletion = waiting.polecenia[0];
+    EXPECT_EQ(deletion.id, u"c1f04b9e7a2d4c68b3e5f0a1d2c3b4a5");
+    EXPECT_EQ(deletion.rodzaj, u"usun_konto");
+    EXPECT_EQ(deletion.opis, u"Usunięcie konta 5fe2a81b0c77 razem z jego paczkami i nazwami.");
+    EXPECT_EQ(deletion.stan, u"czeka");
+    EXPECT_EQ(deletion.powod, u"Konto wyłącznie do rozsyłania spamu, Z-24833.");
+    EXPECT_TRUE(deletion.tresc.startsWith(u"eyJyb2R6YWoiOiJ1c3VuX2tvbnRvIiwi"));
+    EXPECT_EQ(deletion.autor, u"Paweł Kamiński");
+    EXPECT_EQ(deletion.podpisy,
+              (std::vector<RwPolecenie::Podpis>{{"C4E81B07A9D2F356", "Paweł Kamiński", UnixTime{1798536600}}}));
+    EXPECT_EQ(deletion.wymaga, 2);
+    EXPECT_EQ(deletion.utworzone, UnixTime{1798536600});
+    EXPECT_EQ(deletion.wygasa, UnixTime{1798623000});
+    EXPECT_FALSE(deletion.zatwierdzoneSsh);
+    EXPECT_TRUE(rwDecodeFixture<RwPolecenia>("polecenia-puste.json").polecenia.empty());
+
+    const auto done = rwDecodeFixture<RwPolecenie>("polecenie-wykonane.json");
+    EXPECT_EQ(done.stan, u"wykonane");
+    EXPECT_EQ(done.id, deletion.id);
+    ASSERT_EQ(done.podpisy.size(), 2u);
+    EXPECT_EQ(done.podpisy[1].at, UnixTime{1798538404.75});
+    EXPECT_NE(done, deletion);
+    EXPECT_EQ(rwDecodeFixture<RwPolecenie>("polecenie-przekazane.json").stan, u"przekazane");
+    EXPECT_EQ(rwDecodeFixture<RwPolecenie>("polecenie-odrzucone.json").stan, u"odrzucone");
+    EXPECT_TRUE(rwDecodeFixture<RwPolecenie>("polecenie-ssh.json").zatwierdzoneSsh);
+    EXPECT_EQ(rwDecodeFixture<RwPolecenie>("polecenie-czeka.json").rodzaj, u"zmien_role");
+    EXPECT_EQ(qHash(deletion), qHash(rwDecodeFixture<RwPolecenia>("polecenia.json").polecenia[0]));
+}
+
+TEST(RwPolecenie, OnlyIdsSafeInAPathAndAShellLineAreTaken)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"c1f04b9e7a2d4c68b3e5f0a1d2c3b4a5", true},
+        {"Polecenie_7-B", true},
+        {"-", true},
+        {"_", true},
+        {"", false},
+        {"../../v1/zespol", false},
+        {"abc/podpis", false},
+        {"abc?x=1", false},
+        {"abc#x", false},
+        {"%2e%2e", false},
+        {"a.b", false},
+        {"a b", false},
+        {"abc;reboot", false},
+        {"$(reboot)", false},
+        {"`id`", false},
+        {"abc|sh", false},
+        {"abc&", false},
+        {"a'b", false},
+        {"a\"b", false},
+        {"abc\n", false},
+        {"abc\r", false},
+        {"a\tb", false},
+        {QStringView(u"ab\u0000c", 4).toString(), false},
+        {"zażółć", false},
+        {u"abc\u00A0"_qs, false},
+        {u"\uFF41bc"_qs, false}, // a full-width letter
+        {"a+b", false},
+        {"a=b", false},
+    };
+    for (const auto& [id, safe] : cases) {
+        EXPECT_EQ(RwPolecenie::isSafeId(id), safe) << id.toStdString();
+        const auto read = [&id] {
+            return rwDecodeChanged<RwPolecenie>("polecenie-czeka.json",
+                                                [&id](Json::Value& v) { v["id"] = id.toStdString(); });
+        };
+        if (safe) {
+            EXPECT_EQ(read().id, id);
+            continue;
+        }
+        try {
+            (void)read();
+            ADD_FAILURE() << "the id " << id.toStdString() << " was taken";
+        } catch (const JsonError& error) {
+            EXPECT_EQ(error.which(), JsonError::Case::corrupted) << id.toStdString();
+            EXPECT_EQ(error.path(), u"id") << id.toStdString();
+        }
+    }
+}
+
+TEST(RwPolecenie, OneBadIdFailsTheWholeList)
+{
+    try {
+        (void)rwDecodeChanged<RwPolecenia>("polecenia.json",
+                                           [](Json::Value& v) { v["polecenia"][1]["id"] = "x/../y"; });
+        FAIL() << "a list with a bad id was taken";
+    } catch (const JsonError& error) {
+        EXPECT_EQ(error.path(), u"polecenia[1].id");
+    }
+}
+
+TEST(RwPolecenie, AnyFaultFailsTheWholeAnswer)
+{
+    const auto command = rwSpoiler<RwPolecenie>("polecenie-wykonane.json");
+    const RwRefusal cases[] = {
+        {"no id", command([](Json::Value& v) { v.erase("id"); })},
+        {"an id of null", command([](Json::Value& v) { v["id"] = nullptr; })},
+        {"an id as a number", command([](Json::Value& v) { v["id"] = 7; })},
+        {"no content", command([](Json::Value& v) { v.erase("tresc"); })},
+        {"signatures needed of a fraction", command([](Json::Value& v) { v["wymaga"] = 1.5; })},
+        {"signatures needed beyond 64 bits", command([](Json::Value& v) { v["wymaga"] = 9223372036854775808u; })},
+        {"a signature without its key", command([](Json::Value& v) { v["podpisy"][1].erase("klucz_id"); })},
+        {"a signature time as text", command([](Json::Value& v) { v["podpisy"][0]["at"] = "teraz"; })},
+        {"no terminal approval flag", command([](Json::Value& v) { v.erase("zatwierdzone_ssh"); })},
+        {"no expiry", command([](Json::Value& v) { v.erase("wygasa"); })},
+    };
+    expectEachRefused(cases);
+}
