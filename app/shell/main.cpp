@@ -155,7 +155,9 @@ int main(int argc, char** argv)
     }
 
     const auto configHome = xdg("XDG_CONFIG_HOME", home, ".config");
-    const bool reduceMotion = MotionPreference::reduced(configHome);
+    const MotionPreference motion{configHome};
+    // Windows made once keep what was asked at the start; the arrival panel asks again every time.
+    const bool reduceMotion = motion.reduced();
     ProcessRunner helperRunner{clock};
     MediaHelper media{helperRunner, MediaHelper::besideThisProgram(),
                       Folders::ensurePrivate(folders.temporary() / "media")};
@@ -257,7 +259,7 @@ int main(int argc, char** argv)
                 .media = &media,
                 .downloads = folders.downloads(),
                 .previews = previews,
-                .reduceMotion = reduceMotion,
+                .reduceMotion = [&motion] { return motion.reduced(); },
                 .hidden = hidden,
             });
             barRef = bar.get();
