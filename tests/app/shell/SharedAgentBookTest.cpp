@@ -11,6 +11,7 @@
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ struct Desk {
                                                            .macName = QStringLiteral("Biurko"),
                                                            .agents = &book});
         postbox->start();
+        EXPECT_TRUE(test::waitFor([&] { return postbox->keychainReady(); }));
     }
 };
 
