@@ -37,6 +37,8 @@ OwnerSync::OwnerSync(Parts parts, Hooks hooks)
       trustedKeys_(std::move(parts.trustedKeys)),
       macName_(std::move(parts.macName)),
       book_(parts.agents),
+      ownKeyring_(parts.keyring ? nullptr : std::make_unique<KeyringWorker>()),
+      keyring_(parts.keyring ? *parts.keyring : *ownKeyring_),
       hooks_(std::move(hooks)),
       person_(parts.shared, parts.secrets, PersonKeeper::Role::receives, parts.clock)
 {
@@ -95,12 +97,22 @@ void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& ca
 
 void OwnerSync::refreshStore()
 {
-    bool shared = false;
-    try {
-        shared = person_.canUseSharedIdentity();
-    } catch (const std::exception&) {
-        return; // a store that cannot say keeps the list where it is
-    }
+    scope_.spawn(rebind(++rebinds_));
+}
+
+Task<void> OwnerSync::rebind(std::uint64_t run)
+{
+    // A keeper of its own for the reading, made and used on the keyring's thread: the stores are what
+    // it reads, and this one's state stays where it lives.
+    const bool shared = co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_] {
+        return PersonKeeper(*shared, *local, PersonKeeper::Role::receives, *clock).canUseSharedIdentity();
+    });
+    if (run == rebinds_)
+        rebindTo(shared);
+}
+
+void OwnerSync::rebindTo(bool shared)
+{
     if (shared == storeIsShared_)
         return;
     auto previous = std::move(store_);
@@ -119,13 +131,23 @@ void OwnerSync::refreshStore()
 
 void OwnerSync::reloadPeople()
 {
-    const auto reloaded = store_->reload();
+    scope_.spawn(reload());
+}
+
+Task<void> OwnerSync::reload()
+{
+    const PeopleStore* reading = store_.get();
+    const auto snapshot = co_await keyring_.run(
+        [shared = reading->sharedStore(), local = &secrets_] { return PeopleStore::read(shared, *local); });
+    if (store_.get() != reading)
+        co_return; // the list was rebound meanwhile, and the new store has read its stores itself
+    const auto reloaded = store_->reload(snapshot);
     if (!reloaded.arrived.empty() && hooks_.boxReady)
         hooks_.boxReady();
     if (!reloaded.removed.empty() && hooks_.peopleRemoved)
         hooks_.peopleRemoved(reloaded.removed);
     if (!book_)
-        return;
+        co_return;
     book_->purgeRemoved(clock_.now());
     reloadAgents();
     syncAgents();

@@ -84,7 +84,8 @@ Postbox::Postbox(Parts parts)
       sanitizer_(std::move(parts.sanitizer)),
       owner_(OwnerSync::Parts{parts.shared, parts.secrets, parts.clock, parts.http, parts.support / "people.json",
                               RelayServer::defaultServer(parts.settings),
-                              NameProof::trustedKeys(parts.settings.text(u"nameServerKey")), macName_, parts.agents},
+                              NameProof::trustedKeys(parts.settings.text(u"nameServerKey")), macName_, parts.agents,
+                              &keyring_},
              OwnerSync::Hooks{
                  [this] { onBoxReady(); }, [this](const std::vector<Person>& removed) { onPeopleRemoved(removed); },
                  [this] { announce(Field::store); }, [this] { announce(Field::agents); },

@@ -74,8 +74,8 @@ public:
     [[nodiscard]] const std::optional<KeychainChoiceError>& keychainProblem() const { return keychainProblem_; }
     /// The owner's words for such a problem: what is wrong, and how to mend it.
     [[nodiscard]] static std::pair<QString, QString> keychainNotice(const KeychainChoiceError& problem,
-                                                                     const std::filesystem::path& settings,
-                                                                     const std::filesystem::path& secrets);
+                                                                    const std::filesystem::path& settings,
+                                                                    const std::filesystem::path& secrets);
 
     void startStation(bool restart) override;
     void startPostbox() override;

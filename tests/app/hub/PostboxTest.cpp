@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -145,6 +146,40 @@ private:
     MemorySecretStore inner_;
     mutable std::mutex lock_;
     mutable std::vector<QString> onMain_;
+};
+
+// The store the owner's devices share, counting the calls the main thread makes of it.
+class WatchedShared final : public SharedStore {
+public:
+    [[nodiscard]] std::optional<QByteArray> read(const QString& key) const override
+    {
+        note();
+        return inner_.read(key);
+    }
+    void write(const QByteArray& value, const QString& key) override
+    {
+        note();
+        inner_.write(value, key);
+    }
+    void remove(const QString& key) noexcept override
+    {
+        note();
+        inner_.remove(key);
+    }
+    [[nodiscard]] std::vector<QString> keys(QStringView prefix) const override
+    {
+        note();
+        return inner_.keys(prefix);
+    }
+    mutable std::atomic<int> onMainThread = 0;
+
+private:
+    void note() const
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+    }
+    MemorySharedStore inner_;
 };
 
 // A Postbox alone, on the manual clock, over the stand-in relay.
@@ -663,6 +698,34 @@ TEST(OwnerSync, EveryChangeOfThePeopleListIsTold)
     EXPECT_EQ(told, 2);
 }
 
+// Opening the menu and waking read what the owner's other devices changed, and check whether the shared
+// identity can be used: both ask the stores away from the main thread.
+TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFree)
+{
+    const fs::path root = test::freshFolder("owner");
+    WatchedShared shared;
+    MemorySecretStore phoneSecrets;
+    MemorySecretStore macSecrets;
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
+    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    ASSERT_TRUE(mac.storeIsShared());
+    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
+    const test::Someone ola;
+    const auto olaCard = test::device(4, u"Ola"_s, 'O');
+    phonePeople.change(
+        [&](People& people) { people.list.push_back(test::entry(olaCard, Person::State::added, test::pinFor(ola))); });
+
+    shared.onMainThread = 0;
+    mac.refreshStore();
+    mac.reloadPeople();
+    ASSERT_TRUE(test::waitFor([&] { return mac.store().people().person(olaCard.pub).has_value(); }));
+    EXPECT_TRUE(mac.storeIsShared());
+    EXPECT_EQ(shared.onMainThread, 0);
+}
+
 // Taking up the owner's shared identity binds the people list to the shared store. The list that the
 // owner's devices share there is kept, and nobody the other devices added goes.
 TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
@@ -692,7 +755,7 @@ TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
     mac.store().block(rejected);
 
     mac.noteOwnDevice(false, DeviceCard(test::filled(8), DeviceKind::mac, u"Biurko"));
-    ASSERT_TRUE(mac.storeIsShared());
+    ASSERT_TRUE(test::waitFor([&] { return mac.storeIsShared(); }));
     const auto has = [](const People& people, const DeviceCard& card) {
         return std::ranges::any_of(people.list, [&](const Person& person) { return person.card.pub == card.pub; });
     };

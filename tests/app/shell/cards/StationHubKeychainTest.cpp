@@ -8,6 +8,8 @@
 #include "tests/app/hub/DesktopFakes.h"
 #include "tests/support/Wait.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace plivok;
@@ -50,5 +52,9 @@ TEST(StationHubKeychain, AnUnknownRecordedKeychainIsToldAndTheRestRunsWithoutKey
     EXPECT_FALSE(hub->postbox().keychainReady());
     EXPECT_EQ(Settings{folders.settingsFile()}.text(u"secretStore"), u"sejf"_s);
     std::error_code none;
-    EXPECT_FALSE(std::filesystem::exists(folders.secrets(), none)) << "no key was made in a file instead";
+    int files = 0;
+    for (auto entry = std::filesystem::recursive_directory_iterator(folders.secrets(), none);
+         !none && entry != std::filesystem::recursive_directory_iterator(); entry.increment(none))
+        files += entry->is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 0) << "no key was made in a file instead";
 }
