@@ -51,6 +51,7 @@ OwnerSync::OwnerSync(Parts parts, Hooks hooks)
             },
             trustedKeys_, clock_);
     }
+    person_.observe([this] { ++personChanges_; });
     storeIsShared_ = person_.canUseSharedIdentity();
     store_ = makeStore(storeIsShared_);
     if (const auto& problem = store_->problem())
@@ -82,15 +83,28 @@ std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared)
 
 void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& card)
 {
-    if (card) {
-        const PersonCard::Device device{card->pub, card->kind, card->server, card->box};
-        try {
-            const auto change = person_.update(device, macName_);
-            if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
-                hooks_.boxReady();
-        } catch (const std::exception& error) {
-            log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
-        }
+    if (card)
+        scope_.spawn(note(announce, *card));
+    else
+        refreshStore();
+}
+
+Task<void> OwnerSync::note(bool announce, DeviceCard card)
+{
+    const PersonCard::Device device{card.pub, card.kind, card.server, card.box};
+    PersonKeeper::Reading reading;
+    // What the keeper changes meanwhile makes the reading old: it is read again until none came between.
+    for (std::uint64_t before = personChanges_ + 1; before != personChanges_;) {
+        before = personChanges_;
+        reading = co_await keyring_.run(
+            [shared = &shared_, local = &secrets_] { return PersonKeeper::read(*shared, *local); });
+    }
+    try {
+        const auto change = person_.update(device, macName_, std::move(reading));
+        if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
+            hooks_.boxReady();
+    } catch (const std::exception& error) {
+        log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
     }
     refreshStore();
 }

@@ -86,6 +86,7 @@ public:
     [[nodiscard]] bool agentSyncing() const { return syncing_; }
 
     /// Tells the person keeper about this computer's own card, then rebinds the people list if needed.
+    /// The stores are read on the keyring's thread first.
     void noteOwnDevice(bool announce, const std::optional<DeviceCard>& card);
     /// Binds the people list to the shared store exactly while the shared identity can be used. Asks
     /// the stores on the keyring's thread and rebinds later; a later call overrules an earlier one.
@@ -111,6 +112,7 @@ public:
     CardOutcome takeCard(const DeviceCard& card, const std::optional<QString>& via);
 
 private:
+    Task<void> note(bool announce, DeviceCard card);
     Task<void> rebind(std::uint64_t run);
     void rebindTo(bool shared);
     Task<void> reload();
@@ -135,6 +137,8 @@ private:
     bool storeIsShared_ = false;
     /// Counts the rebinding checks: only the latest applies what it found.
     std::uint64_t rebinds_ = 0;
+    /// Counts what the person keeper told of changes: a reading from before one is read again.
+    std::uint64_t personChanges_ = 0;
     std::unique_ptr<PeopleStore> store_;
     std::vector<AgentEntry> agents_;
     bool syncing_ = false;

@@ -712,6 +712,10 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
     OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
     ASSERT_TRUE(mac.storeIsShared());
+    // This computer takes up the owner's identity once; later notes of its own card change nothing.
+    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+    mac.noteOwnDevice(false, own);
+    ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
     PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
     const test::Someone ola;
     const auto olaCard = test::device(4, u"Ola"_s, 'O');
@@ -719,6 +723,7 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
         [&](People& people) { people.list.push_back(test::entry(olaCard, Person::State::added, test::pinFor(ola))); });
 
     shared.onMainThread = 0;
+    mac.noteOwnDevice(false, own);
     mac.refreshStore();
     mac.reloadPeople();
     ASSERT_TRUE(test::waitFor([&] { return mac.store().people().person(olaCard.pub).has_value(); }));
