@@ -130,6 +130,7 @@ void OwnerSync::rebindTo(bool shared)
     if (shared == storeIsShared_)
         return;
     auto previous = std::move(store_);
+    ++swaps_;
     storeIsShared_ = shared;
     store_ = makeStore(shared);
     // The shared store already holds the merged list of every device, so binding to it takes that list
@@ -150,10 +151,10 @@ void OwnerSync::reloadPeople()
 
 Task<void> OwnerSync::reload()
 {
-    const PeopleStore* reading = store_.get();
+    const auto bound = swaps_;
     const auto snapshot = co_await keyring_.run(
-        [shared = reading->sharedStore(), local = &secrets_] { return PeopleStore::read(shared, *local); });
-    if (store_.get() != reading)
+        [shared = store_->sharedStore(), local = &secrets_] { return PeopleStore::read(shared, *local); });
+    if (swaps_ != bound)
         co_return; // the list was rebound meanwhile, and the new store has read its stores itself
     const auto reloaded = store_->reload(snapshot);
     if (!reloaded.arrived.empty() && hooks_.boxReady)

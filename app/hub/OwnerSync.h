@@ -137,6 +137,8 @@ private:
     bool storeIsShared_ = false;
     /// Counts the rebinding checks: only the latest applies what it found.
     std::uint64_t rebinds_ = 0;
+    /// Counts the rebindings themselves: a reading made for the store before is of no use to the next.
+    std::uint64_t swaps_ = 0;
     /// Counts what the person keeper told of changes: a reading from before one is read again.
     std::uint64_t personChanges_ = 0;
     std::unique_ptr<PeopleStore> store_;

@@ -1,5 +1,7 @@
 #include "tools/keyring/StandInKeyring.h"
 
+#include "tools/keyring/WireSecret.h"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusVariant>
@@ -18,32 +20,9 @@ constexpr auto propertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr auto collection = "/org/freedesktop/secrets/collection/login";
 constexpr auto noPrompt = "/";
 
-/// A secret on the wire: its session, the algorithm's parameters, the value and its content type.
-struct Secret {
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString contentType;
-};
-
+using Secret = WireSecret;
 using Attributes = QMap<QString, QString>;
 using Secrets = QMap<QDBusObjectPath, Secret>;
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Secret& secret)
-{
-    argument.beginStructure();
-    argument << secret.session << secret.parameters << secret.value << secret.contentType;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Secret& secret)
-{
-    argument.beginStructure();
-    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
-    argument.endStructure();
-    return argument;
-}
 
 QDBusMessage failure(const QDBusMessage& message, const char* name, const QString& text)
 {
@@ -56,12 +35,6 @@ QList<QDBusObjectPath> none()
 }
 
 } // namespace
-
-} // namespace plivok
-
-Q_DECLARE_METATYPE(plivok::Secret)
-
-namespace plivok {
 
 StandInKeyring::StandInKeyring(QDBusConnection bus, std::chrono::milliseconds delay)
     : bus_(std::move(bus)), delay_(delay)

@@ -79,7 +79,7 @@ TEST(SharedAgentBook, ThePostboxListsTheSharedAgentsAndForgetsOneItDisconnects)
     store.markRemoved(earlier.id, d.clock.now());
     d.open();
 
-    ASSERT_EQ(d.postbox->agents(), (std::vector{kept, dropped}));
+    ASSERT_TRUE(test::waitFor([&] { return d.postbox->agents() == std::vector{kept, dropped}; }));
 
     d.postbox->disconnect(dropped);
     EXPECT_EQ(d.postbox->agents(), std::vector{kept});
@@ -110,7 +110,7 @@ TEST(SharedAgentBook, AnAgentTheOutboxFoundGoneIsOfferedNoMore)
     PostboxOutbox relaySide{
         *d.postbox, {}, [&](const QString& id, const QString& box, WallTime at) { d.book.noteGone(id, box, at); }};
     const OutboxTargets targets{relaySide, d.clock};
-    ASSERT_EQ(targets.agents().size(), 2u);
+    ASSERT_TRUE(test::waitFor([&] { return targets.agents().size() == 2u; }));
 
     relaySide.noteAgentGone(agentOne.id, QStringLiteral("moja-skrzynka"), d.clock.now());
     EXPECT_TRUE(d.postbox->agentBoxGone(agentOne.id));

@@ -3,6 +3,7 @@
 // was taken is in Downloads.
 
 #include "tests/e2e/screen/Program.h"
+#include "tools/keyring/WireSecret.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -10,43 +11,12 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
 namespace plivok::e2e {
 namespace {
-
-/// A secret as the keyring hands it out: session, parameters, value, content type.
-struct WireSecret {
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString contentType;
-};
-
-} // namespace
-} // namespace plivok::e2e
-
-Q_DECLARE_METATYPE(plivok::e2e::WireSecret)
-
-namespace plivok::e2e {
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const WireSecret& secret)
-{
-    argument.beginStructure();
-    argument << secret.session << secret.parameters << secret.value << secret.contentType;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, WireSecret& secret)
-{
-    argument.beginStructure();
-    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
-    argument.endStructure();
-    return argument;
-}
 
 constexpr auto keyringDelay = "3000";
 
@@ -114,7 +84,8 @@ public:
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
                 if (reply.type() != QDBusMessage::ReplyMessage)
                     ++failed_;
-                longest_ = std::max<long long>(longest_, took.count());
+                auto& during = longest_[std::size_t(step_.load())];
+                during = std::max<long long>(during, took.count());
                 ++asked_;
                 std::this_thread::sleep_for(10ms);
             }
@@ -127,7 +98,24 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
-    [[nodiscard]] long long longest() const { return longest_; }
+    enum Step { starting, opening, throwing, closing, steps };
+    static constexpr const char* stepNames[] = {"starting", "opening the menu", "throwing", "closing the menu"};
+    /// What the program is being made to do from now on.
+    void mark(Step step) { step_ = step; }
+    [[nodiscard]] long long longest() const
+    {
+        long long most = 0;
+        for (const auto& during : longest_)
+            most = std::max<long long>(most, during);
+        return most;
+    }
+    [[nodiscard]] std::string report() const
+    {
+        std::string out;
+        for (int step = 0; step < steps; ++step)
+            out += std::string(stepNames[step]) + ": " + std::to_string(longest_[std::size_t(step)].load()) + " ms; ";
+        return out;
+    }
     [[nodiscard]] int asked() const { return asked_; }
     [[nodiscard]] int failed() const { return failed_; }
 
@@ -135,7 +123,8 @@ private:
     QString service_;
     std::thread thread_;
     std::atomic<bool> done_ = false;
-    std::atomic<long long> longest_ = 0;
+    std::atomic<int> step_ = starting;
+    std::array<std::atomic<long long>, steps> longest_{};
     std::atomic<int> asked_ = 0;
     std::atomic<int> failed_ = 0;
 };
@@ -192,9 +181,11 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
     int taken = 0;
     std::vector<std::string> names;
     for (int round = 0; round < 3; ++round) {
+        watchdog.mark(Watchdog::opening);
         clickIcon(icon); // the menu opens, which reads the people list again
         const auto name = "rzut-" + std::to_string(round) + ".bin";
         std::ofstream(phoneFolder / name, std::ios::binary) << std::string(200'000 + round, char('a' + round));
+        watchdog.mark(Watchdog::throwing);
         QProcess phone;
         phone.start(QString::fromStdString((bin() / "plivok-phone").string()),
                     {QString::fromStdString((phoneFolder / name).string()), QStringLiteral("--text"),
@@ -209,6 +200,7 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
             ++taken;
             names.push_back(name);
         }
+        watchdog.mark(Watchdog::closing);
         press("Escape"); // and closes
         clickIcon(icon);
         press("Escape");
@@ -220,7 +212,7 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
         EXPECT_TRUE(fs::exists(owner.home / "Downloads" / name)) << name;
     EXPECT_GT(watchdog.asked(), 20);
     EXPECT_EQ(watchdog.failed(), 0);
-    EXPECT_LT(watchdog.longest(), 100) << "milliseconds the main loop stood";
+    EXPECT_LT(watchdog.longest(), 100) << "longest the main loop stood while " << watchdog.report();
 }
 
 } // namespace plivok::e2e
