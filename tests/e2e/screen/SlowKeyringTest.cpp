@@ -20,6 +20,20 @@ namespace {
 
 constexpr auto keyringDelay = "3000";
 
+// The longest the tray may stand. A call that waited for the keyring would stand three seconds; with
+// sanitizers, building the menu or an arrival's panel alone takes a few hundred milliseconds, so there the
+// bound only tells the keyring's waits apart, and the optimised build holds the tenth of a second.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PLIVOK_SANITIZED 1
+#endif
+#endif
+#ifdef PLIVOK_SANITIZED
+constexpr long long longestWait = 1000;
+#else
+constexpr long long longestWait = 100;
+#endif
+
 /// The stand-in keyring on the test's session bus, slow to answer.
 struct SlowKeyring {
     QProcess process;
@@ -212,7 +226,7 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
         EXPECT_TRUE(fs::exists(owner.home / "Downloads" / name)) << name;
     EXPECT_GT(watchdog.asked(), 20);
     EXPECT_EQ(watchdog.failed(), 0);
-    EXPECT_LT(watchdog.longest(), 100) << "longest the main loop stood while " << watchdog.report();
+    EXPECT_LT(watchdog.longest(), longestWait) << "longest the main loop stood while " << watchdog.report();
 }
 
 } // namespace plivok::e2e
