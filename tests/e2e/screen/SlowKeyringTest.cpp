@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace plivok::e2e {
@@ -226,6 +227,7 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
         EXPECT_TRUE(fs::exists(owner.home / "Downloads" / name)) << name;
     EXPECT_GT(watchdog.asked(), 20);
     EXPECT_EQ(watchdog.failed(), 0);
+    std::printf("longest the main loop stood while %s\n", watchdog.report().c_str());
     EXPECT_LT(watchdog.longest(), longestWait) << "longest the main loop stood while " << watchdog.report();
 }
 
