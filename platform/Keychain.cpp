@@ -30,7 +30,8 @@ bool holdsSecretFiles(const std::filesystem::path& root)
         if (entry->is_regular_file(error))
             return true;
     if (error)
-        throw KeychainError(KeychainError::Case::io, "cannot list the secret files: " + error.message());
+        throw KeychainChoiceError(KeychainChoiceError::Choice::unlisted, KeychainError::Case::io,
+                                  "cannot list the secret files: " + error.message());
     return false;
 }
 
@@ -44,14 +45,15 @@ std::shared_ptr<Keychain> Keychain::forInstallation(Settings& settings, const Fo
         if (!hasFiles && !keyringPresent && settings.setAside())
             // The record went with a broken settings file; it may have said "keyring", which is merely not
             // answering yet. Choosing files now would hide every key, so nothing is chosen.
-            throw KeychainError(KeychainError::Case::unavailable,
-                                "the keychain record was lost with the settings and the keyring does not answer");
+            throw KeychainChoiceError(KeychainChoiceError::Choice::lost, KeychainError::Case::unavailable,
+                                      "the keychain record was lost with the settings and the keyring does not answer");
         const bool useFiles = hasFiles || !keyringPresent;
         try {
             settings.setText(choiceKey, (useFiles ? files : keyring).toString());
         } catch (const SettingsError& error) {
             // Unrecorded, the next start could choose the other one and lose every key.
-            throw KeychainError(KeychainError::Case::io, std::string("cannot record the keychain: ") + error.what());
+            throw KeychainChoiceError(KeychainChoiceError::Choice::unrecorded, KeychainError::Case::io,
+                                      std::string("cannot record the keychain: ") + error.what());
         }
         log.notice("wybrany sejf: %1", (useFiles ? files : keyring).toString());
     }
@@ -60,7 +62,8 @@ std::shared_ptr<Keychain> Keychain::forInstallation(Settings& settings, const Fo
         return std::make_shared<SecretServiceKeychain>();
     if (choice == files)
         return std::make_shared<FileKeychain>(folders.secrets());
-    throw KeychainError(KeychainError::Case::unavailable, "the recorded keychain is neither \"keyring\" nor \"file\"");
+    throw KeychainChoiceError(KeychainChoiceError::Choice::unknown, KeychainError::Case::unavailable,
+                              "the recorded keychain is neither \"keyring\" nor \"file\"");
 }
 
 } // namespace plivok

@@ -32,6 +32,27 @@ private:
     Case reason_;
 };
 
+/// The start could not settle which keychain this installation uses. The owner has to mend it; until
+/// then no key can be read or written.
+class KeychainChoiceError : public KeychainError {
+public:
+    enum class Choice {
+        lost,       ///< the record went with a broken settings file and no keyring answers
+        unrecorded, ///< the choice could not be written to the settings
+        unknown,    ///< the record names neither "keyring" nor "file"
+        unlisted,   ///< the secret files' folder cannot be listed
+    };
+
+    KeychainChoiceError(Choice choice, Case reason, const std::string& what)
+        : KeychainError(reason, what), choice_(choice)
+    {
+    }
+    [[nodiscard]] Choice choice() const { return choice_; }
+
+private:
+    Choice choice_;
+};
+
 /// Where one secret lives. Items with and without a group are different items, as are items of
 /// different services; an empty group is no group.
 struct KeychainItem {
@@ -63,8 +84,29 @@ public:
     /// with a collection, else the files in Folders::secrets(), and records the choice as "secretStore"
     /// ("keyring" or "file"). Later starts take what is recorded, even when it does not answer. Secret
     /// files left by an earlier start count as "file" chosen, should the record have been lost. It may
-    /// wait for the session bus, so it runs once at start, before the interface is up.
+    /// wait for the session bus, so it runs once at start, before the interface is up. Throws
+    /// KeychainChoiceError when it cannot tell.
     static std::shared_ptr<Keychain> forInstallation(Settings& settings, const Folders& folders);
+};
+
+/// The keychain of a start that could not settle which one to use: every call fails with that reason,
+/// so whatever needs a key waits for one, and nothing takes the failure for "no key" and makes new ones.
+class UnsettledKeychain final : public Keychain {
+public:
+    explicit UnsettledKeychain(KeychainChoiceError why) : why_(std::move(why)) {}
+
+    [[nodiscard]] const KeychainChoiceError& why() const { return why_; }
+
+    [[nodiscard]] std::optional<QByteArray> find(const KeychainItem&) const override { throw why_; }
+    void store(const KeychainItem&, const QByteArray&) override { throw why_; }
+    void erase(const KeychainItem&) override { throw why_; }
+    [[nodiscard]] std::vector<QString> accounts(const QString&, const std::optional<QString>&) const override
+    {
+        throw why_;
+    }
+
+private:
+    KeychainChoiceError why_;
 };
 
 } // namespace plivok

@@ -15,4 +15,15 @@ namespace plivok {
     return -1;
 }
 
+[[nodiscard]] inline int failureCode(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return failureCode(error);
+    } catch (...) {
+        return -1;
+    }
+}
+
 } // namespace plivok

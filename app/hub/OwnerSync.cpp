@@ -37,6 +37,8 @@ OwnerSync::OwnerSync(Parts parts, Hooks hooks)
       trustedKeys_(std::move(parts.trustedKeys)),
       macName_(std::move(parts.macName)),
       book_(parts.agents),
+      ownKeyring_(parts.keyring ? nullptr : std::make_unique<KeyringWorker>()),
+      keyring_(parts.keyring ? *parts.keyring : *ownKeyring_),
       hooks_(std::move(hooks)),
       person_(parts.shared, parts.secrets, PersonKeeper::Role::receives, parts.clock)
 {
@@ -49,6 +51,7 @@ OwnerSync::OwnerSync(Parts parts, Hooks hooks)
             },
             trustedKeys_, clock_);
     }
+    person_.observe([this] { ++personChanges_; });
     storeIsShared_ = person_.canUseSharedIdentity();
     store_ = makeStore(storeIsShared_);
     if (const auto& problem = store_->problem())
@@ -80,30 +83,54 @@ std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared)
 
 void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& card)
 {
-    if (card) {
-        const PersonCard::Device device{card->pub, card->kind, card->server, card->box};
-        try {
-            const auto change = person_.update(device, macName_);
-            if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
-                hooks_.boxReady();
-        } catch (const std::exception& error) {
-            log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
-        }
+    if (card)
+        scope_.spawn(note(announce, *card));
+    else
+        refreshStore();
+}
+
+Task<void> OwnerSync::note(bool announce, DeviceCard card)
+{
+    const PersonCard::Device device{card.pub, card.kind, card.server, card.box};
+    PersonKeeper::Reading reading;
+    // What the keeper changes meanwhile makes the reading old: it is read again until none came between.
+    for (std::uint64_t before = personChanges_ + 1; before != personChanges_;) {
+        before = personChanges_;
+        reading = co_await keyring_.run(
+            [shared = &shared_, local = &secrets_] { return PersonKeeper::read(*shared, *local); });
+    }
+    try {
+        const auto change = person_.update(device, macName_, std::move(reading));
+        if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
+            hooks_.boxReady();
+    } catch (const std::exception& error) {
+        log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
     }
     refreshStore();
 }
 
 void OwnerSync::refreshStore()
 {
-    bool shared = false;
-    try {
-        shared = person_.canUseSharedIdentity();
-    } catch (const std::exception&) {
-        return; // a store that cannot say keeps the list where it is
-    }
+    scope_.spawn(rebind(++rebinds_));
+}
+
+Task<void> OwnerSync::rebind(std::uint64_t run)
+{
+    // A keeper of its own for the reading, made and used on the keyring's thread: the stores are what
+    // it reads, and this one's state stays where it lives.
+    const bool shared = co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_] {
+        return PersonKeeper(*shared, *local, PersonKeeper::Role::receives, *clock).canUseSharedIdentity();
+    });
+    if (run == rebinds_)
+        rebindTo(shared);
+}
+
+void OwnerSync::rebindTo(bool shared)
+{
     if (shared == storeIsShared_)
         return;
     auto previous = std::move(store_);
+    ++swaps_;
     storeIsShared_ = shared;
     store_ = makeStore(shared);
     // The shared store already holds the merged list of every device, so binding to it takes that list
@@ -119,13 +146,23 @@ void OwnerSync::refreshStore()
 
 void OwnerSync::reloadPeople()
 {
-    const auto reloaded = store_->reload();
+    scope_.spawn(reload());
+}
+
+Task<void> OwnerSync::reload()
+{
+    const auto bound = swaps_;
+    const auto snapshot = co_await keyring_.run(
+        [shared = store_->sharedStore(), local = &secrets_] { return PeopleStore::read(shared, *local); });
+    if (swaps_ != bound)
+        co_return; // the list was rebound meanwhile, and the new store has read its stores itself
+    const auto reloaded = store_->reload(snapshot);
     if (!reloaded.arrived.empty() && hooks_.boxReady)
         hooks_.boxReady();
     if (!reloaded.removed.empty() && hooks_.peopleRemoved)
         hooks_.peopleRemoved(reloaded.removed);
     if (!book_)
-        return;
+        co_return;
     book_->purgeRemoved(clock_.now());
     reloadAgents();
     syncAgents();

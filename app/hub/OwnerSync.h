@@ -12,6 +12,7 @@
 #include "kit/ownid/PersonKeeper.h"
 #include "kit/people/CardOutcome.h"
 #include "kit/people/PeopleStore.h"
+#include "platform/KeyringWorker.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,6 +46,8 @@ public:
         QString macName;
         /// May be null: then there are no agents.
         AgentBook* agents = nullptr;
+        /// Where the stores are read; null gives this part a worker of its own. It must outlive this.
+        KeyringWorker* keyring = nullptr;
     };
 
     /// What the relay side tells this part at the moment it asks.
@@ -83,9 +86,12 @@ public:
     [[nodiscard]] bool agentSyncing() const { return syncing_; }
 
     /// Tells the person keeper about this computer's own card, then rebinds the people list if needed.
+    /// The stores are read on the keyring's thread first.
     void noteOwnDevice(bool announce, const std::optional<DeviceCard>& card);
-    /// Binds the people list to the shared store exactly while the shared identity can be used.
+    /// Binds the people list to the shared store exactly while the shared identity can be used. Asks
+    /// the stores on the keyring's thread and rebinds later; a later call overrules an earlier one.
     void refreshStore();
+    /// Takes in what the owner's other devices changed; the stores are read on the keyring's thread.
     void reloadPeople();
     /// The owner's card when the identity handed over by a phone was taken now.
     std::optional<SignedPersonCard> takePerson(const std::optional<QByteArray>& person,
@@ -106,6 +112,10 @@ public:
     CardOutcome takeCard(const DeviceCard& card, const std::optional<QString>& via);
 
 private:
+    Task<void> note(bool announce, DeviceCard card);
+    Task<void> rebind(std::uint64_t run);
+    void rebindTo(bool shared);
+    Task<void> reload();
     void reloadAgents();
     Task<void> exchange(AgentBook::Exchange with);
     [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared);
@@ -117,12 +127,20 @@ private:
     std::vector<QByteArray> trustedKeys_;
     QString macName_;
     AgentBook* book_;
+    std::unique_ptr<KeyringWorker> ownKeyring_;
+    KeyringWorker& keyring_;
     Hooks hooks_;
 
     PersonKeeper person_;
     std::unique_ptr<NameDirectory> directory_;
     std::unique_ptr<NameKeeper> names_;
     bool storeIsShared_ = false;
+    /// Counts the rebinding checks: only the latest applies what it found.
+    std::uint64_t rebinds_ = 0;
+    /// Counts the rebindings themselves: a reading made for the store before is of no use to the next.
+    std::uint64_t swaps_ = 0;
+    /// Counts what the person keeper told of changes: a reading from before one is read again.
+    std::uint64_t personChanges_ = 0;
     std::unique_ptr<PeopleStore> store_;
     std::vector<AgentEntry> agents_;
     bool syncing_ = false;

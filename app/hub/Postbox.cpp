@@ -63,8 +63,18 @@ Task<void> handOver(std::weak_ptr<Postbox*> weak, ReceivedParcel parcel)
 
 } // namespace
 
+struct Postbox::KeychainRead {
+    std::optional<DeviceIdentity> identity;
+    /// Set once the account item was read: an empty inner value is "no usable account".
+    std::optional<std::optional<RelayAccount>> account;
+    std::optional<BoxKeys> keys;
+    std::exception_ptr failure;
+};
+
 Postbox::Postbox(Parts parts)
     : secrets_(parts.secrets),
+      ownKeyring_(parts.keyring ? nullptr : std::make_unique<KeyringWorker>()),
+      keyring_(parts.keyring ? *parts.keyring : *ownKeyring_),
       http_(parts.http),
       clock_(parts.clock),
       macName_(std::move(parts.macName)),
@@ -74,13 +84,14 @@ Postbox::Postbox(Parts parts)
       sanitizer_(std::move(parts.sanitizer)),
       owner_(OwnerSync::Parts{parts.shared, parts.secrets, parts.clock, parts.http, parts.support / "people.json",
                               RelayServer::defaultServer(parts.settings),
-                              NameProof::trustedKeys(parts.settings.text(u"nameServerKey")), macName_, parts.agents},
+                              NameProof::trustedKeys(parts.settings.text(u"nameServerKey")), macName_, parts.agents,
+                              &keyring_},
              OwnerSync::Hooks{
                  [this] { onBoxReady(); }, [this](const std::vector<Person>& removed) { onPeopleRemoved(removed); },
                  [this] { announce(Field::store); }, [this] { announce(Field::agents); },
                  [this] { return OwnerSync::Relay{deviceCard(), identity(), keys_, activeAccount(), sender_.get()}; }}),
       intake_(parts.settings, parts.clock, [this](const QByteArray& key) { return lookUpSender(key); }),
-      session_(parts.http, parts.clock, parts.secrets, staging_,
+      session_(parts.http, parts.clock, parts.secrets, keyring_, staging_,
                RelaySession::Hooks{
                    .refused = [this] { rejectAccount(); },
                    .replaced =
@@ -136,30 +147,48 @@ void Postbox::start()
         wakeWatch_ = std::make_unique<QObject>();
         QObject::connect(power_, &Power::wokeUp, wakeWatch_.get(), [this] { wake(); });
     }
+    scope_.spawn(load(++starts_));
+}
+
+Postbox::KeychainRead Postbox::readKeychain(SecretStore& secrets)
+{
+    KeychainRead read;
     try {
-        auto loaded = DeviceIdentity::loadOrCreate(secrets_, OwnSecrets::identity);
+        read.identity = DeviceIdentity::loadOrCreate(secrets, OwnSecrets::identity);
+        read.account = loadAccount(secrets);
+        if (*read.account)
+            read.keys = BoxKeys::loadOrCreate(secrets, OwnSecrets::box);
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+    return read;
+}
+
+Task<void> Postbox::load(std::uint64_t run)
+{
+    auto read = co_await keyring_.run([secrets = &secrets_] { return readKeychain(*secrets); });
+    if (run != starts_)
+        co_return; // a later start reads again and applies what it finds
+    if (read.identity) {
         if (!identity_)
-            makeSender(loaded);
-        identity_ = std::move(loaded);
+            makeSender(*read.identity);
+        identity_ = std::move(read.identity);
         announce(Field::identity);
-        const auto stored = loadAccount();
-        if (stored != account_) {
-            account_ = stored;
-            announce(Field::account);
-        }
-        std::optional<BoxKeys> keys;
-        if (account_)
-            keys = BoxKeys::loadOrCreate(secrets_, OwnSecrets::box);
-        if (keys != keys_) {
-            keys_ = std::move(keys);
-            announce(Field::keys);
-        }
-    } catch (const std::exception& error) {
+    }
+    if (read.account && *read.account != account_) {
+        account_ = std::move(*read.account);
+        announce(Field::account);
+    }
+    if (read.failure) {
         keychainReady_ = false;
-        log.error("pęk kluczy niedostępny (%1), odbiór wyłączony", failureCode(error));
+        log.error("pęk kluczy niedostępny (%1), odbiór wyłączony", failureCode(read.failure));
         session_.idle();
         scheduleRetry();
-        return;
+        co_return;
+    }
+    if (read.keys != keys_) {
+        keys_ = std::move(read.keys);
+        announce(Field::keys);
     }
     keychainReady_ = true;
     noteOwnDevice(false);
@@ -167,9 +196,9 @@ void Postbox::start()
     connect();
 }
 
-std::optional<RelayAccount> Postbox::loadAccount() const
+std::optional<RelayAccount> Postbox::loadAccount(const SecretStore& secrets)
 {
-    const auto bytes = secrets_.load(OwnSecrets::account);
+    const auto bytes = secrets.load(OwnSecrets::account);
     if (!bytes)
         return std::nullopt;
     try {
@@ -254,21 +283,32 @@ bool Postbox::wantsAccount() const
     return keychainReady_ && (!account_ || accountRejected_);
 }
 
-PlivResponse Postbox::saveAccount(std::optional<RelayAccount> account)
+Task<PlivResponse> Postbox::saveAccount(std::optional<RelayAccount> account)
 {
     if (!account || !RelayAccountCheck::isAcceptable(*account))
-        return PlivResponse::failure(tx("Złe konto serwera"));
+        co_return PlivResponse::failure(tx("Złe konto serwera"));
     if (!keychainReady_)
-        return PlivResponse::failure(tx("Pęk kluczy Maca jest niedostępny."));
+        co_return PlivResponse::failure(tx("Pęk kluczy Maca jest niedostępny."));
     const auto previous = account_;
-    BoxKeys loaded;
+    const std::weak_ptr<Postbox*> weak = self_;
+    std::optional<BoxKeys> loaded;
+    std::exception_ptr failure;
     try {
-        secrets_.write(Json::encode(*account), OwnSecrets::account);
-        loaded = BoxKeys::loadOrCreate(secrets_, OwnSecrets::box);
-    } catch (const std::exception& error) {
-        log.error("konto: zapis w pęku kluczy nie wyszedł (%1)", failureCode(error));
-        return PlivResponse::failure(tx("Nie mogę zapisać konta na tym Macu."));
+        loaded = co_await keyring_.run([secrets = &secrets_, bytes = Json::encode(*account)] {
+            secrets->write(bytes, OwnSecrets::account);
+            return BoxKeys::loadOrCreate(*secrets, OwnSecrets::box);
+        });
+    } catch (...) {
+        failure = std::current_exception();
     }
+    const auto alive = weak.lock();
+    if (!alive || !*alive)
+        co_return PlivResponse::failure(tx("Plivok się zamyka"));
+    if (failure) {
+        log.error("konto: zapis w pęku kluczy nie wyszedł (%1)", failureCode(failure));
+        co_return PlivResponse::failure(tx("Nie mogę zapisać konta na tym Macu."));
+    }
+    // What is now in the keychain is what this computer uses, whatever changed while it was written.
     if (keys_ != loaded) {
         keys_ = loaded;
         announce(Field::keys);
@@ -285,7 +325,7 @@ PlivResponse Postbox::saveAccount(std::optional<RelayAccount> account)
     if (previous && previous->server != account->server && keys_)
         scope_.spawn(quietly(BoxClient(previous->server, http_, clock_).deleteBox(keys_->box, keys_->readKey)));
     connect();
-    return {};
+    co_return PlivResponse{};
 }
 
 void Postbox::rejectAccount()

@@ -18,6 +18,7 @@
 #include "kit/people/CardOutcome.h"
 #include "kit/relay/BoxKeys.h"
 #include "kit/relay/DirectUploader.h"
+#include "platform/KeyringWorker.h"
 
 #include <QObject>
 #include <QString>
@@ -68,6 +69,9 @@ public:
         ParcelSender::Sanitizer sanitizer;
         /// May be null: then there are no agents.
         AgentBook* agents = nullptr;
+        /// Where the keychain is asked; null gives the Postbox a worker of its own. It must outlive the
+        /// Postbox.
+        KeyringWorker* keyring = nullptr;
     };
 
     /// The fields whose changes are announced.
@@ -91,7 +95,8 @@ public:
 
     // ---- Start
     /// Loads or makes the device key, reads the account and, with one, the mailbox keys, then connects.
-    /// A keychain that cannot answer is tried again a minute later.
+    /// A keychain that cannot answer is tried again a minute later. Returns at once: the keychain is
+    /// asked on its own thread, and a later start overrules what an earlier one has not yet applied.
     void start();
     /// After a wake: lists again when receiving, else starts afresh.
     void wake();
@@ -121,8 +126,9 @@ public:
     void settleUpload(const QString& id) { uploads_.settle(id); }
 
     // ---- Account
-    /// Stores an account a phone handed over and connects with it; the reply for the phone.
-    PlivResponse saveAccount(std::optional<RelayAccount> account);
+    /// Stores an account a phone handed over and connects with it; the reply for the phone. The
+    /// keychain is written on its own thread meanwhile.
+    Task<PlivResponse> saveAccount(std::optional<RelayAccount> account);
     /// The relay refused the token: stop receiving and ask the phones for a new account.
     void rejectAccount();
 
@@ -157,7 +163,7 @@ public:
     [[nodiscard]] std::optional<DeviceCard> cardForPhones() const override;
     [[nodiscard]] bool wantsAccount() const override;
     Task<std::optional<RelayAccount>> mintAccount(QString deviceID, DeviceKind kind) override;
-    PlivResponse adopt(std::optional<RelayAccount> account) override { return saveAccount(std::move(account)); }
+    Task<PlivResponse> adopt(std::optional<RelayAccount> account) override { return saveAccount(std::move(account)); }
     std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& person,
                                                 const std::optional<QByteArray>& personKey,
                                                 const std::optional<SignedPersonCard>& personCard) override;
@@ -170,7 +176,12 @@ public:
     void attach(StationCalls calls) override;
 
 private:
-    [[nodiscard]] std::optional<RelayAccount> loadAccount() const;
+    /// What one start read from the keychain, as far as it got.
+    struct KeychainRead;
+
+    [[nodiscard]] static std::optional<RelayAccount> loadAccount(const SecretStore& secrets);
+    [[nodiscard]] static KeychainRead readKeychain(SecretStore& secrets);
+    Task<void> load(std::uint64_t run);
     void makeSender(const DeviceIdentity& identity);
     void connect();
     void scheduleRetry();
@@ -185,6 +196,8 @@ private:
     Task<std::optional<RelayAccount>> mint(QString deviceID, DeviceKind kind, RelayAccount with);
 
     SecretStore& secrets_;
+    std::unique_ptr<KeyringWorker> ownKeyring_;
+    KeyringWorker& keyring_;
     HttpClient& http_;
     Clock& clock_;
     QString macName_;
@@ -194,6 +207,8 @@ private:
     ParcelSender::Sanitizer sanitizer_;
 
     bool keychainReady_ = false;
+    /// Counts the starts: only the latest applies what it read.
+    std::uint64_t starts_ = 0;
     std::optional<DeviceIdentity> identity_;
     std::optional<RelayAccount> account_;
     std::optional<BoxKeys> keys_;

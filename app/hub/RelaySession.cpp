@@ -6,6 +6,7 @@
 #include "kit/parcels/SendFailure.h"
 #include "kit/relay/RelayAPIError.h"
 #include "platform/Http.h"
+#include "platform/KeyringWorker.h"
 #include "platform/SecretStore.h"
 
 #include <QMetaObject>
@@ -54,10 +55,11 @@ Task<void> deleteQuietly(std::shared_ptr<BoxClient> client, BoxKeys keys)
 
 } // namespace
 
-RelaySession::RelaySession(HttpClient& http, Clock& clock, SecretStore& secrets, std::filesystem::path staging,
-                           Hooks hooks)
+RelaySession::RelaySession(HttpClient& http, Clock& clock, SecretStore& secrets, KeyringWorker& keyring,
+                           std::filesystem::path staging, Hooks hooks)
     : clock_(clock),
       secrets_(secrets),
+      keyring_(keyring),
       staging_(std::move(staging)),
       hooks_(std::move(hooks)),
       reach_(http,
@@ -162,7 +164,7 @@ Task<void> RelaySession::refresh(RelayAccount account, BoxKeys keys, std::int64_
         // that this computer cannot name.
         bool stored = true;
         try {
-            fresh.save(secrets_, OwnSecrets::box);
+            co_await keyring_.run([secrets = &secrets_, fresh] { fresh.save(*secrets, OwnSecrets::box); });
         } catch (const std::exception&) {
             stored = false;
         }

@@ -20,6 +20,7 @@
 namespace plivok {
 
 class HttpClient;
+class KeyringWorker;
 class SecretStore;
 
 /// This computer's link to its mailbox on the relay: registers the mailbox at every connect, replaces one
@@ -53,9 +54,10 @@ public:
         std::function<void()> receivingChanged;
     };
 
-    /// `http`, `clock` and `secrets` must outlive the session. Each receiver works in its own folder
-    /// below `staging`.
-    RelaySession(HttpClient& http, Clock& clock, SecretStore& secrets, std::filesystem::path staging, Hooks hooks);
+    /// `http`, `clock`, `secrets` and `keyring` must outlive the session; `secrets` is asked only on
+    /// `keyring`. Each receiver works in its own folder below `staging`.
+    RelaySession(HttpClient& http, Clock& clock, SecretStore& secrets, KeyringWorker& keyring,
+                 std::filesystem::path staging, Hooks hooks);
     ~RelaySession();
     RelaySession(const RelaySession&) = delete;
     RelaySession& operator=(const RelaySession&) = delete;
@@ -91,6 +93,7 @@ private:
 
     Clock& clock_;
     SecretStore& secrets_;
+    KeyringWorker& keyring_;
     std::filesystem::path staging_;
     Hooks hooks_;
     /// Every request of the session goes through it; it outlives the clients and receivers made on it.

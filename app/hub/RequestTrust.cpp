@@ -151,32 +151,32 @@ Task<PlivResponse> RequestTrust::sync(PlivRequest request)
     co_return reply;
 }
 
-PlivResponse RequestTrust::account(const PlivRequest& request)
+Task<PlivResponse> RequestTrust::account(PlivRequest request)
 {
     if (!relay_ || !relay_->wantsAccount())
-        return rejectAccount("Mac nie prosi o konto");
+        co_return rejectAccount("Mac nie prosi o konto");
     const QString id = deviceID(request);
     const PairedDevice* entry = devices_.find(id);
     if (!entry)
-        return rejectAccount("nieznane urządzenie");
+        co_return rejectAccount("nieznane urządzenie");
     const auto key = pairingKey(id);
     if (!key)
-        return rejectAccount("nieznane urządzenie");
+        co_return rejectAccount("nieznane urządzenie");
     const DeviceIdentity* identity = relay_->identity();
     if (!identity)
-        return rejectAccount("brak tożsamości Maca");
+        co_return rejectAccount("brak tożsamości Maca");
     const auto card = phoneCard(request);
     const bool proven =
         card && request.account && card->id == DeviceIdentity::shortID(bytesOf(card->pub))
         && AccountProof::isValid(request.proof, identity->privateKey(), bytesOf(card->pub), *key, request.device,
                                  card->id, request.account->server.text(), request.account->token);
     if (!proven)
-        return rejectAccount("dowód");
+        co_return rejectAccount("dowód");
     if (!entry->confirmed)
-        return rejectAccount("niepotwierdzone urządzenie");
+        co_return rejectAccount("niepotwierdzone urządzenie");
     if (!isPhone(card->kind) || card->pub == identity->publicKey())
-        return rejectAccount("wizytówka");
-    return relay_->adopt(request.account);
+        co_return rejectAccount("wizytówka");
+    co_return co_await relay_->adopt(request.account);
 }
 
 bool RequestTrust::checkSession(const PlivRequest& request) const

@@ -34,7 +34,7 @@ public:
     /// Exchanges device cards, and may hand the phone a relay account and the owner's identity.
     Task<PlivResponse> sync(PlivRequest request);
     /// The phone hands this computer a relay account.
-    [[nodiscard]] PlivResponse account(const PlivRequest& request);
+    Task<PlivResponse> account(PlivRequest request);
     /// True when the device may use coding sessions; logs its refusal.
     [[nodiscard]] bool checkSession(const PlivRequest& request) const;
 

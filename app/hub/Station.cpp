@@ -940,7 +940,7 @@ Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesys
     case A::sync:
         co_return co_await trust_.sync(std::move(request));
     case A::account:
-        co_return trust_.account(request);
+        co_return co_await trust_.account(std::move(request));
     case A::enroll:
         co_return co_await enroll(std::move(request));
     case A::capsule:

@@ -55,7 +55,7 @@ public:
     /// A relay account for one of the owner's phones, or nothing.
     virtual Task<std::optional<RelayAccount>> mintAccount(QString deviceID, DeviceKind kind) = 0;
     /// Takes an account the phone handed over; the complete reply.
-    virtual PlivResponse adopt(std::optional<RelayAccount> account) = 0;
+    virtual Task<PlivResponse> adopt(std::optional<RelayAccount> account) = 0;
     /// The owner's signed card when the owner's identity was taken over from the phone now.
     virtual std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& person,
                                                         const std::optional<QByteArray>& personKey,
@@ -205,6 +205,8 @@ public:
     virtual ~Confirmations() = default;
     /// True only for the confirming answer.
     virtual Task<bool> ask(Confirmation question) = 0;
+    /// Something the owner has to know and mend, with one button that closes it; nothing waits for it.
+    virtual void tell(QString message, QString detail) = 0;
     /// The system's short sound for something that did not work.
     virtual void beep() = 0;
 };

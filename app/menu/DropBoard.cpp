@@ -1,38 +1,37 @@
 #include "app/menu/DropBoard.h"
 
+#include "app/send/PromiseCollector.h"
+#include "base/Task.h"
 #include "kit/model/FileNames.h"
 #include "platform/desktop/DirectSave.h"
 
 #include <QMimeData>
-#include <QPointer>
-#include <QTimer>
 
 namespace plivok {
 
 namespace {
 
 /// The one file a direct-saving source writes. The name it proposes is kept only as a plain name
-/// inside the folder it is given.
+/// inside the folder it is given. The source is asked after the drop has been handled and answers when
+/// it is done, within the time the intake gives promised files.
 class DirectSavePromise final : public FilePromise {
 public:
-    explicit DirectSavePromise(const QMimeData& drop) : drop_(const_cast<QMimeData*>(&drop)) {}
+    explicit DirectSavePromise(DirectSave save) : save_(save) {}
 
     [[nodiscard]] int fileCount() const override { return 1; }
 
     void receive(std::filesystem::path folder, Answer answer) override
     {
-        std::optional<std::filesystem::path> file;
-        if (drop_) {
-            const QString name = FileNames::safe(DirectSave::proposedName().value_or(QString()));
-            const auto target = folder / name.toStdString();
-            if (DirectSave::save(*drop_, target))
-                file = target;
-        }
-        QTimer::singleShot(0, [answer = std::move(answer), file] { answer(file, file ? 0 : 1); });
+        const QString name = FileNames::safe(save_.proposedName().value_or(QString()));
+        scope_.spawn([](DirectSave save, std::filesystem::path target, Answer answer) -> Task<void> {
+            const bool saved = co_await save.save(target, PromiseCollector::limit);
+            answer(saved ? std::optional(target) : std::nullopt, saved ? 0 : 1);
+        }(save_, folder / name.toStdString(), std::move(answer)));
     }
 
 private:
-    QPointer<QMimeData> drop_;
+    DirectSave save_;
+    Scope scope_;
 };
 
 } // namespace
@@ -40,9 +39,9 @@ private:
 Pasteboard DropBoard::of(const QMimeData& drop)
 {
     Pasteboard board = Pasteboard::of(drop);
-    if (drop.hasFormat(QString::fromLatin1(DirectSave::type)))
-        board.promises = [&drop] {
-            return std::vector<std::shared_ptr<FilePromise>>{std::make_shared<DirectSavePromise>(drop)};
+    if (const auto save = DirectSave::ofDrop(drop))
+        board.promises = [save = *save] {
+            return std::vector<std::shared_ptr<FilePromise>>{std::make_shared<DirectSavePromise>(save)};
         };
     return board;
 }

@@ -1,6 +1,7 @@
 #include "app/shell/DesktopConfirmations.h"
 
 #include "base/Await.h"
+#include "base/Strings.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,6 +31,20 @@ Task<bool> DesktopConfirmations::ask(Confirmation question)
         box->activateWindow();
         return box;
     });
+}
+
+void DesktopConfirmations::tell(QString message, QString detail)
+{
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Plivok"));
+    box->setText(message);
+    box->setInformativeText(detail);
+    box->addButton(tx("Zamknij"), QMessageBox::AcceptRole);
+    box->open();
+    box->raise();
 }
 
 void DesktopConfirmations::beep()

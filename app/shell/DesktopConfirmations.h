@@ -9,6 +9,7 @@ namespace plivok {
 class DesktopConfirmations final : public Confirmations {
 public:
     Task<bool> ask(Confirmation question) override;
+    void tell(QString message, QString detail) override;
     void beep() override;
 };
 

@@ -6,15 +6,23 @@
 #include "platform/Keychain.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/KeychainSharedStore.h"
+#include "platform/KeyringWorker.h"
 #include "platform/LogindSleep.h"
 #include "platform/Power.h"
 #include "platform/Settings.h"
+
+#include "base/Log.h"
+#include "base/Strings.h"
 
 #include <QSysInfo>
 
 namespace plivok {
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+constexpr Log log{"sejf"};
 
 // Where a build under the former identifier kept its settings.
 std::filesystem::path formerSettingsFile(const Folders& folders, const QString& identifier)
@@ -22,12 +30,57 @@ std::filesystem::path formerSettingsFile(const Folders& folders, const QString& 
     return folders.settingsFile().parent_path().parent_path() / identifier.toStdString() / "settings.json";
 }
 
+// The installation's keychain; when the start cannot tell which one that is, one that fails every call
+// with the reason, and the reason in `problem`.
+std::shared_ptr<Keychain> openKeychain(Settings& settings, const Folders& folders,
+                                       std::optional<KeychainChoiceError>& problem)
+{
+    try {
+        return Keychain::forInstallation(settings, folders);
+    } catch (const KeychainChoiceError& error) {
+        log.error("nie wiem, gdzie są klucze (%1); wszystko, co ich potrzebuje, poczeka",
+                  QString::fromUtf8(error.what()));
+        problem = error;
+        return std::make_shared<UnsettledKeychain>(error);
+    }
+}
+
 } // namespace
+
+std::pair<QString, QString> StationHub::keychainNotice(const KeychainChoiceError& problem,
+                                                       const std::filesystem::path& settings,
+                                                       const std::filesystem::path& secrets)
+{
+    const QString settingsFile = QString::fromStdString(settings.string());
+    QString mend;
+    switch (problem.choice()) {
+    case KeychainChoiceError::Choice::lost:
+        mend = tx("Plik ustawień był uszkodzony i został odłożony, a pęk kluczy pulpitu nie odpowiada, więc nie "
+                  "wiadomo, gdzie są klucze. Uruchom pęk kluczy pulpitu i włącz Plivok ponownie.");
+        break;
+    case KeychainChoiceError::Choice::unrecorded:
+        mend = tx("Nie da się zapisać w %@, gdzie są klucze. Pozwól na zapis do tego pliku i włącz Plivok ponownie.",
+                  settingsFile);
+        break;
+    case KeychainChoiceError::Choice::unknown:
+        mend = tx("W %@ wartość „secretStore” nie jest ani „keyring”, ani „file”. Wpisz jedną z nich i włącz Plivok "
+                  "ponownie.",
+                  settingsFile);
+        break;
+    case KeychainChoiceError::Choice::unlisted:
+        mend = tx("Nie da się przejrzeć folderu z kluczami %@. Pozwól na jego odczyt i włącz Plivok ponownie.",
+                  QString::fromStdString(secrets.string()));
+        break;
+    }
+    return {tx("Plivok nie sięga do swoich kluczy"),
+            mend + u"\n\n"_s
+                + tx("Do tego czasu telefony nie połączą się z tym komputerem, a paczki poczekają na serwerze.")};
+}
 
 StationHub::StationHub(Parts parts)
     : settings_(std::make_unique<Settings>(parts.folders.settingsFile())),
       power_(std::make_unique<Power>(std::make_unique<LogindSleep>())),
-      keychain_(Keychain::forInstallation(*settings_, parts.folders))
+      keychain_(openKeychain(*settings_, parts.folders, keychainProblem_))
 {
     MigrationFacts facts{.bundleIdentifier = parts.bundleIdentifier, .keychainGroup = parts.keychainGroup};
     if (const auto former = FormerDefaults::formerDomain(parts.bundleIdentifier))
@@ -38,6 +91,7 @@ StationHub::StationHub(Parts parts)
     // The owner's person, @name and agents live in the shared store, so there always is one; without a
     // key group it is the one without a group.
     shared_ = std::make_unique<KeychainSharedStore>(keychain_, group_.value_or(QString()));
+    keyring_ = std::make_unique<KeyringWorker>();
     const auto& folders = parts.folders;
     const auto macName = QSysInfo::machineHostName();
     station_ = std::make_unique<Station>(Station::Parts{
@@ -70,6 +124,7 @@ StationHub::StationHub(Parts parts)
         .power = power_.get(),
         .sanitizer = std::move(parts.sanitizer),
         .agents = agentBook_.get(),
+        .keyring = keyring_.get(),
     });
     station_->setRelay(postbox_.get());
     exchange_ = std::make_unique<CardExchange>(CardExchange::Parts{
@@ -104,6 +159,11 @@ StationHub::StationHub(Parts parts)
         .png = std::move(parts.png),
         .jpeg = std::move(parts.jpeg),
     });
+    if (keychainProblem_ && parts.desktop.confirmations) {
+        auto [message, detail] = keychainNotice(*keychainProblem_, folders.settingsFile(), folders.secrets());
+        parts.desktop.confirmations->tell(std::move(message), std::move(detail));
+    }
+
     // The shipments' texts follow the uploads' progress.
     postboxChanges_ = postbox_->changed.listen([this](Postbox::Field field) {
         if (field == Postbox::Field::uploads)

@@ -9,6 +9,7 @@
 #include "app/shell/ShellPorts.h"
 #include "app/shell/StationCapsules.h"
 #include "platform/Folders.h"
+#include "platform/Keychain.h"
 
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@ namespace plivok {
 
 class Clock;
 class HttpClient;
-class Keychain;
+class KeyringWorker;
 class SecretStore;
 class Settings;
 class SharedStore;
@@ -68,6 +69,13 @@ public:
     [[nodiscard]] StationCapsules& capsules() { return *capsules_; }
     /// The key group every store was made with; none when there is none.
     [[nodiscard]] const std::optional<QString>& keychainGroup() const { return group_; }
+    /// Why this start could not settle its keychain; everything that needs a key then waits for the
+    /// owner to mend it and start again.
+    [[nodiscard]] const std::optional<KeychainChoiceError>& keychainProblem() const { return keychainProblem_; }
+    /// The owner's words for such a problem: what is wrong, and how to mend it.
+    [[nodiscard]] static std::pair<QString, QString> keychainNotice(const KeychainChoiceError& problem,
+                                                                    const std::filesystem::path& settings,
+                                                                    const std::filesystem::path& secrets);
 
     void startStation(bool restart) override;
     void startPostbox() override;
@@ -75,12 +83,15 @@ public:
 
 private:
     std::unique_ptr<Settings> settings_;
+    std::optional<KeychainChoiceError> keychainProblem_;
     /// Sleep and wake, for the Postbox and the capsules alike; one delay of each sleep for the program.
     std::unique_ptr<Power> power_;
     std::shared_ptr<Keychain> keychain_;
     std::optional<QString> group_;
     std::unique_ptr<SecretStore> keys_;
     std::unique_ptr<SharedStore> shared_;
+    /// Goes after everything that asks the keychain through it and before the stores it asks.
+    std::unique_ptr<KeyringWorker> keyring_;
     std::unique_ptr<SharedAgentBook> agentBook_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;

@@ -122,9 +122,9 @@ void PersonKeeper::adopt(Entry entry)
 
 // ---- Reading the stores ----
 
-std::vector<QByteArray> PersonKeeper::abandonedKeys() const
+std::vector<QByteArray> PersonKeeper::abandonedKeys(const SharedStore& shared)
 {
-    const std::optional<QByteArray> stored = shared_.read(key(abandonedKey));
+    const std::optional<QByteArray> stored = shared.read(key(abandonedKey));
     if (!stored)
         return {};
     try {
@@ -146,17 +146,17 @@ std::vector<QByteArray> PersonKeeper::abandonedKeys() const
     }
 }
 
-std::optional<PersonKeeper::Entry> PersonKeeper::readShared() const
+std::optional<PersonKeeper::Entry> PersonKeeper::readShared(const SharedStore& shared)
 {
-    const auto bytes = shared_.read(key(OwnPerson::storeKey));
+    const auto bytes = shared.read(key(OwnPerson::storeKey));
     if (!bytes)
         return std::nullopt;
     return Entry::parse(*bytes);
 }
 
-std::optional<PersonKeeper::Entry> PersonKeeper::readLocal() const
+std::optional<PersonKeeper::Entry> PersonKeeper::readLocal(const SecretStore& local)
 {
-    const auto bytes = local_.load(key(usedKey));
+    const auto bytes = local.load(key(usedKey));
     if (!bytes)
         return std::nullopt;
     return Entry::parse(*bytes);
@@ -174,11 +174,32 @@ PersonKeeper::Stored PersonKeeper::storedEntries() const
     return stored;
 }
 
+PersonKeeper::Reading PersonKeeper::read(const SharedStore& shared, const SecretStore& local)
+{
+    Reading reading;
+    try {
+        reading.abandoned = abandonedKeys(shared);
+        reading.shared = readShared(shared);
+        reading.local = readLocal(local);
+    } catch (...) {
+        reading.failure = std::current_exception();
+    }
+    return reading;
+}
+
 PersonKeeper::Stored PersonKeeper::storedEntriesForRefresh()
 {
     checkThread();
-    const auto abandoned = abandonedKeys();
-    Stored stored{readShared(), readLocal(), false};
+    return storedEntriesForRefresh(Reading{abandonedKeys(), readShared(), readLocal(), nullptr});
+}
+
+PersonKeeper::Stored PersonKeeper::storedEntriesForRefresh(Reading reading)
+{
+    checkThread();
+    if (reading.failure)
+        std::rethrow_exception(reading.failure);
+    const auto& abandoned = reading.abandoned;
+    Stored stored{std::move(reading.shared), std::move(reading.local), false};
     std::optional<Key32> check;
     if (stored.local)
         check = stored.local->key();
@@ -202,6 +223,12 @@ PersonKeeper::Change PersonKeeper::update(const PersonCard::Device& device, cons
     return refresh(device, name, false);
 }
 
+PersonKeeper::Change PersonKeeper::update(const PersonCard::Device& device, const QString& name, Reading reading)
+{
+    setLastDevice(device);
+    return settle(storedEntriesForRefresh(std::move(reading)), device, name, false);
+}
+
 PersonKeeper::Change PersonKeeper::rename(const QString& name)
 {
     if (!lastDevice_)
@@ -212,7 +239,12 @@ PersonKeeper::Change PersonKeeper::rename(const QString& name)
 
 PersonKeeper::Change PersonKeeper::refresh(const PersonCard::Device& device, const QString& name, bool rename)
 {
-    Stored stored = storedEntriesForRefresh();
+    return settle(storedEntriesForRefresh(), device, name, rename);
+}
+
+PersonKeeper::Change PersonKeeper::settle(Stored stored, const PersonCard::Device& device, const QString& name,
+                                          bool rename)
+{
     const Change change = reconcile(std::move(stored.shared), std::move(stored.local), device, name, rename);
     if (stored.reset && change == Change::none)
         return Change::switched;

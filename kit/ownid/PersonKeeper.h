@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -98,8 +99,21 @@ public:
     /// Called after the identity is assigned, and after the card, record or device entry changes.
     void observe(std::function<void()> changed);
 
+    /// What a refresh reads of the stores, read beforehand by whoever may block on them.
+    struct Reading {
+        std::vector<QByteArray> abandoned;
+        std::optional<Entry> shared;
+        std::optional<Entry> local;
+        std::exception_ptr failure;
+    };
+    /// Reads what update(device, name, reading) needs. Blocks on the stores; any thread may call it,
+    /// since it touches nothing but them.
+    [[nodiscard]] static Reading read(const SharedStore& shared, const SecretStore& local);
+
     /// This device's entry and display name; the name is used only when a card is made from nothing.
     Change update(const PersonCard::Device& device, const QString& name);
+    /// The same over what was read beforehand; throws what the reading met. Writes only what changes.
+    Change update(const PersonCard::Device& device, const QString& name, Reading reading);
     /// Sets the person's name on the own card.
     Change rename(const QString& name);
     Change refresh(const PersonCard::Device& device, const QString& name, bool rename);
@@ -158,11 +172,16 @@ private:
     [[nodiscard]] std::int64_t nowSeconds() const;
     void checkThread() const;
 
-    [[nodiscard]] std::vector<QByteArray> abandonedKeys() const;
-    [[nodiscard]] std::optional<Entry> readShared() const;
-    [[nodiscard]] std::optional<Entry> readLocal() const;
+    [[nodiscard]] std::vector<QByteArray> abandonedKeys() const { return abandonedKeys(shared_); }
+    [[nodiscard]] std::optional<Entry> readShared() const { return readShared(shared_); }
+    [[nodiscard]] std::optional<Entry> readLocal() const { return readLocal(local_); }
+    [[nodiscard]] static std::vector<QByteArray> abandonedKeys(const SharedStore& shared);
+    [[nodiscard]] static std::optional<Entry> readShared(const SharedStore& shared);
+    [[nodiscard]] static std::optional<Entry> readLocal(const SecretStore& local);
+    [[nodiscard]] Stored storedEntriesForRefresh(Reading reading);
     [[nodiscard]] Stored storedEntries() const;
     [[nodiscard]] Stored storedEntriesForRefresh();
+    Change settle(Stored stored, const PersonCard::Device& device, const QString& name, bool rename);
     Change reconcile(std::optional<Entry> shared, std::optional<Entry> local, const PersonCard::Device& device,
                      const QString& name, bool rename);
     /// Whether `a` holds the better own card of the two: one that is there, then the higher sequence,

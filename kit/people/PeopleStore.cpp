@@ -51,7 +51,7 @@ PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, Secret
     } catch (const std::exception&) {
         blocked_.clear();
     }
-    (void)mergeShared(false);
+    (void)mergeShared(false, read(shared_, local_));
 }
 
 std::int64_t PeopleStore::seconds() const
@@ -67,18 +67,13 @@ void PeopleStore::change(const std::function<void(People&)>& edit)
     save();
 }
 
-PeopleStore::Reloaded PeopleStore::reload()
+PeopleStore::Reloaded PeopleStore::reload(const Snapshot& snapshot)
 {
-    Reloaded result = mergeShared(true);
-    if (!unsent_.empty()) {
+    Reloaded result = mergeShared(true, snapshot);
+    if (!unsent_.empty())
         storeBlocked();
-    } else {
-        try {
-            if (auto stored = readBlocked())
-                blocked_ = std::move(*stored);
-        } catch (const std::exception&) {
-        }
-    }
+    else if (snapshot.blocked && *snapshot.blocked)
+        blocked_ = **snapshot.blocked;
     save();
     return result;
 }
@@ -127,9 +122,9 @@ void PeopleStore::carryRejected(const PeopleStore& previous)
     storeBlocked();
 }
 
-std::optional<std::vector<QString>> PeopleStore::readBlocked() const
+std::optional<std::vector<QString>> PeopleStore::readBlocked(const SharedStore* shared, const SecretStore& local)
 {
-    const std::optional<QByteArray> bytes = shared_ ? shared_->read(blockedKey) : local_.load(blockedKey);
+    const std::optional<QByteArray> bytes = shared ? shared->read(blockedKey) : local.load(blockedKey);
     if (!bytes)
         return std::nullopt;
     return Json::decode<std::vector<QString>>(*bytes);

@@ -56,6 +56,20 @@ public:
         friend bool operator==(const Reloaded&, const Reloaded&) = default;
     };
 
+    /// What a reload takes in from the stores, read in one go so that the reading may happen on another
+    /// thread than the one the list lives on; nothing of it is applied until reload(snapshot).
+    struct Snapshot {
+        /// The contact items' keys; none when there is no shared store or it could not list them.
+        std::optional<std::vector<QString>> keys;
+        /// The bytes under each key; none for a key that went before it was read.
+        std::map<QString, std::optional<QByteArray>> items;
+        /// Keys whose bytes the store could not give.
+        std::set<QString> unreadable;
+        /// The stored rejected keys: an empty inner value when none are stored, none at all when they
+        /// could not be read.
+        std::optional<std::optional<std::vector<QString>>> blocked;
+    };
+
     using Now = std::function<WallTime()>;
 
     /// `shared` may be null: then everything lives in the file. Both stores must outlive this object.
@@ -74,7 +88,14 @@ public:
     /// Edits the list, tells the observers (also when nothing changed), and saves.
     void change(const std::function<void(People&)>& edit);
     /// Takes in what the other devices wrote, brings the rejected list up to date, and saves.
-    Reloaded reload();
+    Reloaded reload() { return reload(read(shared_, local_)); }
+    /// The same with what was read beforehand from this store's own stores.
+    Reloaded reload(const Snapshot& snapshot);
+    /// What a reload reads. Blocks on the stores; may be called on any thread, since it reads only the
+    /// stores, which allow that.
+    [[nodiscard]] static Snapshot read(const SharedStore* shared, const SecretStore& local);
+    /// The shared store this list is bound to; null when it lives in the file alone.
+    [[nodiscard]] SharedStore* sharedStore() const { return shared_; }
 
     /// Rejects a person key for good: it never comes back as a new contact.
     void block(const Key32& person);
@@ -109,13 +130,15 @@ private:
         Entry entry;
     };
 
-    Reloaded mergeShared(bool applyingRemovals);
+    Reloaded mergeShared(bool applyingRemovals, const Snapshot& snapshot);
     void save();
     [[nodiscard]] std::optional<std::pair<Person, QByteArray>> fittingEntry(const Person& person) const;
     void saveRevoked();
     void saveOverflow();
     /// Throws when the store holding the list cannot say.
-    [[nodiscard]] std::optional<std::vector<QString>> readBlocked() const;
+    [[nodiscard]] std::optional<std::vector<QString>> readBlocked() const { return readBlocked(shared_, local_); }
+    [[nodiscard]] static std::optional<std::vector<QString>> readBlocked(const SharedStore* shared,
+                                                                         const SecretStore& local);
     void storeBlocked();
     [[nodiscard]] static std::vector<QString> mergedKeys(const std::vector<QString>& newer,
                                                          const std::vector<QString>& base);

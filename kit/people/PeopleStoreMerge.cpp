@@ -39,16 +39,37 @@ std::int64_t age(std::int64_t now, std::int64_t then)
 
 } // namespace
 
-PeopleStore::Reloaded PeopleStore::mergeShared(bool applyingRemovals)
+PeopleStore::Snapshot PeopleStore::read(const SharedStore* shared, const SecretStore& local)
 {
-    if (!shared_)
-        return {};
-    std::vector<QString> keys;
+    Snapshot snapshot;
     try {
-        keys = shared_->keys(itemPrefix);
+        snapshot.blocked = readBlocked(shared, local);
     } catch (const std::exception&) {
-        return {};
     }
+    if (!shared)
+        return snapshot;
+    try {
+        snapshot.keys = shared->keys(itemPrefix);
+    } catch (const std::exception&) {
+        return snapshot;
+    }
+    for (const QString& key : *snapshot.keys) {
+        if (!itemId(key))
+            continue;
+        try {
+            snapshot.items[key] = shared->read(key);
+        } catch (const std::exception&) {
+            snapshot.unreadable.insert(key);
+        }
+    }
+    return snapshot;
+}
+
+PeopleStore::Reloaded PeopleStore::mergeShared(bool applyingRemovals, const Snapshot& snapshot)
+{
+    if (!shared_ || !snapshot.keys)
+        return {};
+    const std::vector<QString>& keys = *snapshot.keys;
 
     const std::int64_t now = seconds();
     std::map<QString, Seen> seen = seen_.value_or(std::map<QString, Seen>{});
@@ -62,14 +83,13 @@ PeopleStore::Reloaded PeopleStore::mergeShared(bool applyingRemovals)
         const std::optional<Key32> id = itemId(key);
         if (!id)
             continue;
-        std::optional<QByteArray> bytes;
-        try {
-            bytes = shared_->read(key);
-        } catch (const std::exception&) {
+        if (snapshot.unreadable.contains(key)) {
             present.insert(key);
             unreadable_.insert(key);
             continue;
         }
+        const auto read = snapshot.items.find(key);
+        const std::optional<QByteArray> bytes = read != snapshot.items.end() ? read->second : std::nullopt;
         if (!bytes)
             continue;
         present.insert(key);

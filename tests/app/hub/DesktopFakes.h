@@ -51,8 +51,10 @@ public:
         asked.push_back(question);
         co_return answer;
     }
+    void tell(QString message, QString detail) override { told.push_back({std::move(message), std::move(detail)}); }
     void beep() override { ++beeps; }
     std::vector<Confirmation> asked;
+    std::vector<std::pair<QString, QString>> told;
     bool answer = true;
     int beeps = 0;
 };

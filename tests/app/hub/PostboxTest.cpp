@@ -17,11 +17,18 @@
 #include "tests/kit/people/Cards.h"
 #include "tests/support/InProcessRelay.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace plivok;
 namespace fs = std::filesystem;
@@ -97,6 +104,84 @@ private:
 
 using Relay = test::InProcessRelay;
 
+// A keychain that answers every call after a while, as one does that waits for its owner's password,
+// and remembers which of this computer's own items the main thread asked for.
+class SlowSecrets final : public SecretStore {
+public:
+    explicit SlowSecrets(std::chrono::milliseconds delay) : delay_(delay) {}
+
+    [[nodiscard]] std::optional<QByteArray> load(const QString& key) const override
+    {
+        wait(key);
+        return inner_.load(key);
+    }
+    void write(const QByteArray& value, const QString& key) override
+    {
+        wait(key);
+        inner_.write(value, key);
+    }
+    void remove(const QString& key) noexcept override
+    {
+        wait(key);
+        inner_.remove(key);
+    }
+    [[nodiscard]] std::vector<QString> askedOnMainThread() const
+    {
+        const std::scoped_lock hold(lock_);
+        return onMain_;
+    }
+
+private:
+    void wait(const QString& key) const
+    {
+        static const std::set<QString> own{"identity", "relay.account", "box"};
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && own.contains(key)) {
+            const std::scoped_lock hold(lock_);
+            onMain_.push_back(key);
+        }
+        std::this_thread::sleep_for(delay_);
+    }
+
+    std::chrono::milliseconds delay_;
+    MemorySecretStore inner_;
+    mutable std::mutex lock_;
+    mutable std::vector<QString> onMain_;
+};
+
+// The store the owner's devices share, counting the calls the main thread makes of it.
+class WatchedShared final : public SharedStore {
+public:
+    [[nodiscard]] std::optional<QByteArray> read(const QString& key) const override
+    {
+        note();
+        return inner_.read(key);
+    }
+    void write(const QByteArray& value, const QString& key) override
+    {
+        note();
+        inner_.write(value, key);
+    }
+    void remove(const QString& key) noexcept override
+    {
+        note();
+        inner_.remove(key);
+    }
+    [[nodiscard]] std::vector<QString> keys(QStringView prefix) const override
+    {
+        note();
+        return inner_.keys(prefix);
+    }
+    mutable std::atomic<int> onMainThread = 0;
+
+private:
+    void note() const
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+    }
+    MemorySharedStore inner_;
+};
+
 // A Postbox alone, on the manual clock, over the stand-in relay.
 struct Lone {
     Relay server;
@@ -109,10 +194,14 @@ struct Lone {
     Gate http{curl};
     Postbox postbox{{settings, secrets, shared, http, clock, root / "data", root / "cache", "Biurko"}};
 
-    Lone() { postbox.start(); }
+    Lone()
+    {
+        postbox.start();
+        EXPECT_TRUE(test::waitFor([&] { return postbox.keychainReady(); }));
+    }
     void connect()
     {
-        EXPECT_FALSE(postbox.saveAccount(server.account()).error);
+        EXPECT_FALSE(test::run(postbox.saveAccount(server.account())).error);
         EXPECT_TRUE(test::waitFor([&] { return postbox.receiving(); }));
     }
     std::optional<RelayAccount> mint(const QString& device)
@@ -152,6 +241,7 @@ struct Road : test::Harness {
         relay = postbox.get();
         station->setRelay(postbox.get());
         postbox->start();
+        EXPECT_TRUE(test::waitFor([&] { return postbox->keychainReady(); }));
     }
 
     DeviceCard phoneCard() const { return DeviceCard(phone, DeviceKind::iphone, u"iPhone"); }
@@ -436,6 +526,39 @@ TEST(Postbox, AMailboxTheRelayForgotIsMadeAnewAndStoredFirst)
     EXPECT_TRUE(test::waitFor([&] { return h.landed() == 1; }, std::chrono::seconds{30}));
 }
 
+TEST(Postbox, ASlowKeychainNeverHoldsTheMainThread)
+{
+    Relay server;
+    const fs::path root = test::freshFolder("slow");
+    Settings settings{root / "settings.json"};
+    SlowSecrets secrets{std::chrono::milliseconds{300}};
+    MemorySharedStore shared;
+    ManualClock clock;
+    CurlHttpClient curl{clock};
+    Gate http{curl};
+    Postbox postbox{{settings, secrets, shared, http, clock, root / "data", root / "cache", "Biurko"}};
+
+    const auto before = std::chrono::steady_clock::now();
+    postbox.start();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds{100});
+    EXPECT_FALSE(postbox.keychainReady()) << "the keychain has not answered yet";
+    ASSERT_TRUE(test::waitFor([&] { return postbox.keychainReady(); }));
+    EXPECT_TRUE(postbox.identity());
+
+    // The account is written, and the mailbox the relay forgot is replaced, while the loop turns.
+    http.arm("PUT", "/api/box", 404);
+    int turns = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
+    ticking.start(10);
+    EXPECT_FALSE(test::run(postbox.saveAccount(server.account())).error);
+    EXPECT_GE(turns, 10) << "the loop stood while the account was written";
+    const auto first = *postbox.keys();
+    ASSERT_TRUE(test::waitFor([&] { return postbox.receiving() && postbox.keys() != first; }));
+    EXPECT_EQ(secrets.askedOnMainThread(), std::vector<QString>{});
+    EXPECT_EQ(BoxKeys::load(secrets, "box"), *postbox.keys());
+}
+
 TEST(Postbox, AnUnreachableRelayIsTriedAgainEveryMinute)
 {
     Lone lone;
@@ -541,7 +664,7 @@ TEST(Postbox, AMintAnsweredAfterTheAccountChangedGivesNothing)
         Scope scope;
         scope.spawn(std::move(waiting));
         ASSERT_TRUE(test::waitFor([&] { return lone.http.asked("POST", "/api/device") == 1; }));
-        EXPECT_FALSE(lone.postbox.saveAccount(lone.server.account()).error);
+        EXPECT_FALSE(test::run(lone.postbox.saveAccount(lone.server.account())).error);
         lone.http.release();
         ASSERT_TRUE(test::waitFor([&] { return answer.has_value(); }));
         EXPECT_FALSE(*answer) << status;
@@ -603,6 +726,39 @@ TEST(OwnerSync, EveryChangeOfThePeopleListIsTold)
     EXPECT_EQ(told, 2);
 }
 
+// Opening the menu and waking read what the owner's other devices changed, and check whether the shared
+// identity can be used: both ask the stores away from the main thread.
+TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFree)
+{
+    const fs::path root = test::freshFolder("owner");
+    WatchedShared shared;
+    MemorySecretStore phoneSecrets;
+    MemorySecretStore macSecrets;
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
+    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    ASSERT_TRUE(mac.storeIsShared());
+    // This computer takes up the owner's identity once; later notes of its own card change nothing.
+    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+    mac.noteOwnDevice(false, own);
+    ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
+    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
+    const test::Someone ola;
+    const auto olaCard = test::device(4, u"Ola"_s, 'O');
+    phonePeople.change(
+        [&](People& people) { people.list.push_back(test::entry(olaCard, Person::State::added, test::pinFor(ola))); });
+
+    shared.onMainThread = 0;
+    mac.noteOwnDevice(false, own);
+    mac.refreshStore();
+    mac.reloadPeople();
+    ASSERT_TRUE(test::waitFor([&] { return mac.store().people().person(olaCard.pub).has_value(); }));
+    EXPECT_TRUE(mac.storeIsShared());
+    EXPECT_EQ(shared.onMainThread, 0);
+}
+
 // Taking up the owner's shared identity binds the people list to the shared store. The list that the
 // owner's devices share there is kept, and nobody the other devices added goes.
 TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
@@ -632,7 +788,7 @@ TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
     mac.store().block(rejected);
 
     mac.noteOwnDevice(false, DeviceCard(test::filled(8), DeviceKind::mac, u"Biurko"));
-    ASSERT_TRUE(mac.storeIsShared());
+    ASSERT_TRUE(test::waitFor([&] { return mac.storeIsShared(); }));
     const auto has = [](const People& people, const DeviceCard& card) {
         return std::ranges::any_of(people.list, [&](const Person& person) { return person.card.pub == card.pub; });
     };

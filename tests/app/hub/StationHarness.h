@@ -87,11 +87,11 @@ public:
     }
     [[nodiscard]] bool wantsAccount() const override { return needsAccount; }
     Task<std::optional<RelayAccount>> mintAccount(QString, DeviceKind) override { co_return std::nullopt; }
-    PlivResponse adopt(std::optional<RelayAccount> account) override
+    Task<PlivResponse> adopt(std::optional<RelayAccount> account) override
     {
         adopted = std::move(account);
         needsAccount = false;
-        return {};
+        co_return PlivResponse{};
     }
     std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& p, const std::optional<QByteArray>& k,
                                                 const std::optional<SignedPersonCard>& card) override

@@ -73,6 +73,7 @@ TEST(StationMenu, EachMenuHearsThePostboxUntilItGoesWhicheverGoesFirst)
     Postbox postbox{{hub.settings, hub.keys, hub.shared, http, hub.clock, hub.root / "box-data", hub.root / "box-cache",
                      QStringLiteral("Biurko")}};
     postbox.start();
+    ASSERT_TRUE(test::waitFor([&] { return postbox.keychainReady(); }));
     int firstTold = 0;
     int secondTold = 0;
     auto first = std::make_unique<StationMenu>(hub.station, hub.clipboard, &postbox);
@@ -83,7 +84,7 @@ TEST(StationMenu, EachMenuHearsThePostboxUntilItGoesWhicheverGoesFirst)
     // The first to come goes first: the one still open keeps hearing whether the Mac receives.
     first.reset();
     const RelayAccount account{*UrlText::parse(u"https://127.0.0.1:1"), QStringLiteral("konto-testowe-0123456789")};
-    ASSERT_FALSE(postbox.saveAccount(account).error);
+    ASSERT_FALSE(test::run(postbox.saveAccount(account)).error);
     ASSERT_TRUE(test::waitFor([&] { return postbox.receiving(); }));
     EXPECT_TRUE(test::waitFor([&] { return secondTold > 0; }));
     EXPECT_EQ(firstTold, 0);

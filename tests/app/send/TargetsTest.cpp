@@ -187,13 +187,14 @@ TEST(PostboxOutbox, ReadsTheRelaySideAsItStands)
     EXPECT_FALSE(outbox.ownKey());
 
     postbox.start();
+    ASSERT_TRUE(test::waitFor([&] { return postbox.keychainReady(); }));
     ASSERT_TRUE(postbox.identity());
     EXPECT_EQ(outbox.ownKey(), postbox.identity()->publicKey());
     EXPECT_EQ(outbox.sender(), postbox.sender());
     EXPECT_TRUE(outbox.sender());
     EXPECT_FALSE(outbox.box()) << "no mailbox without an account";
 
-    EXPECT_FALSE(postbox.saveAccount(relay.account()).error);
+    EXPECT_FALSE(test::run(postbox.saveAccount(relay.account())).error);
     ASSERT_TRUE(test::waitFor([&] { return postbox.receiving(); }));
     ASSERT_TRUE(postbox.keys());
     EXPECT_EQ(outbox.box(), postbox.keys()->box);

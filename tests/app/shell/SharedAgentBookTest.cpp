@@ -11,6 +11,7 @@
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ struct Desk {
                                                            .macName = QStringLiteral("Biurko"),
                                                            .agents = &book});
         postbox->start();
+        EXPECT_TRUE(test::waitFor([&] { return postbox->keychainReady(); }));
     }
 };
 
@@ -77,7 +79,7 @@ TEST(SharedAgentBook, ThePostboxListsTheSharedAgentsAndForgetsOneItDisconnects)
     store.markRemoved(earlier.id, d.clock.now());
     d.open();
 
-    ASSERT_EQ(d.postbox->agents(), (std::vector{kept, dropped}));
+    ASSERT_TRUE(test::waitFor([&] { return d.postbox->agents() == std::vector{kept, dropped}; }));
 
     d.postbox->disconnect(dropped);
     EXPECT_EQ(d.postbox->agents(), std::vector{kept});
@@ -108,7 +110,7 @@ TEST(SharedAgentBook, AnAgentTheOutboxFoundGoneIsOfferedNoMore)
     PostboxOutbox relaySide{
         *d.postbox, {}, [&](const QString& id, const QString& box, WallTime at) { d.book.noteGone(id, box, at); }};
     const OutboxTargets targets{relaySide, d.clock};
-    ASSERT_EQ(targets.agents().size(), 2u);
+    ASSERT_TRUE(test::waitFor([&] { return targets.agents().size() == 2u; }));
 
     relaySide.noteAgentGone(agentOne.id, QStringLiteral("moja-skrzynka"), d.clock.now());
     EXPECT_TRUE(d.postbox->agentBoxGone(agentOne.id));

@@ -64,7 +64,7 @@ struct CardDesk {
         settings.setText(u"defaultServer", server.text());
         settings.setText(u"nameServerKey", relay.nameKey);
         open();
-        EXPECT_FALSE(postbox->saveAccount(account).error);
+        EXPECT_FALSE(run(postbox->saveAccount(account)).error);
         EXPECT_TRUE(waitFor([&] { return postbox->receiving(); }));
     }
     ~CardDesk()
@@ -153,6 +153,7 @@ private:
                 co_return;
             }});
         postbox->start();
+        EXPECT_TRUE(waitFor([&] { return postbox->keychainReady(); }));
     }
 };
 

@@ -44,7 +44,7 @@ protected:
         ania.becomeOwner(u"Ania"_s);
         if (sharedList) {
             ania.shareIdentity();
-            ASSERT_TRUE(ania.postbox->storeIsShared());
+            ASSERT_TRUE(waitFor([&] { return ania.postbox->storeIsShared(); }));
         }
         bartek.becomeOwner(u"Bartek"_s);
         run(ania.core().prepareInvite());
@@ -117,7 +117,7 @@ TEST_F(Contacts, AContactRemovedOnAnotherOwnDeviceLosesItsPostsHere)
         std::nullopt, std::chrono::duration_cast<std::chrono::seconds>(ania.clock.now().time_since_epoch()).count()};
     ania.shared.write(Json::encode(removed, PeopleStore::itemOptions()), item);
     ania.postbox->reloadPeople();
-    EXPECT_FALSE(ania.entryFor(bartek));
+    EXPECT_TRUE(waitFor([&] { return !ania.entryFor(bartek); }));
 
     const auto card = bartek.entryFor(ania)->card;
     ASSERT_TRUE(waitFor(

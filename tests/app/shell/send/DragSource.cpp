@@ -1,11 +1,13 @@
 // Another program on the display that drags files: a small square that starts a drag of the files named
 // on its command line as soon as the mouse is pressed on it. With "--save NAME TEXT" it offers instead
-// to save one file itself, named NAME and holding TEXT, wherever the drop's target asks. Says "ready"
+// to save one file itself, named NAME and holding TEXT, wherever the drop's target asks, after a further
+// MILLISECONDS when they follow ("--save NAME TEXT MILLISECONDS"). Says "ready"
 // once it is on screen and "ended" after each drag.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -47,7 +49,10 @@ xcb_window_t dragOwner()
 /// A file that this program writes itself, where the target's address on the drag's window says.
 class SavedFile final : public QMimeData {
 public:
-    SavedFile(QByteArray name, QByteArray text) : name_(std::move(name)), text_(std::move(text)) {}
+    SavedFile(QByteArray name, QByteArray text, int delay)
+        : name_(std::move(name)), text_(std::move(text)), delay_(delay)
+    {
+    }
 
     QStringList formats() const override { return {QStringLiteral("XdndDirectSave0")}; }
     bool hasFormat(const QString& type) const override { return type == QLatin1String("XdndDirectSave0"); }
@@ -74,6 +79,8 @@ protected:
         const QUrl url = QUrl::fromEncoded(address);
         if (!url.isLocalFile())
             return QByteArray("E");
+        // A source that takes its time, as one does that fetches or renders what it saves.
+        QThread::msleep(static_cast<unsigned long>(delay_));
         std::ofstream(url.path().toStdString(), std::ios::binary) << text_.toStdString();
         return QByteArray("S");
     }
@@ -81,12 +88,18 @@ protected:
 private:
     QByteArray name_;
     QByteArray text_;
+    int delay_;
 };
 
 class Source final : public QWidget {
 public:
-    explicit Source(QList<QUrl> urls, std::optional<std::pair<QByteArray, QByteArray>> save)
-        : urls_(std::move(urls)), save_(std::move(save))
+    struct Save {
+        QByteArray name;
+        QByteArray text;
+        int delay = 0;
+    };
+
+    explicit Source(QList<QUrl> urls, std::optional<Save> save) : urls_(std::move(urls)), save_(std::move(save))
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         setFixedSize(120, 120);
@@ -98,7 +111,7 @@ protected:
     {
         auto* drag = new QDrag(this);
         if (save_) {
-            auto* data = new SavedFile(save_->first, save_->second);
+            auto* data = new SavedFile(save_->name, save_->text, save_->delay);
             drag->setMimeData(data);
             QTimer::singleShot(0, [data] { data->propose(); });
         } else {
@@ -118,7 +131,7 @@ protected:
 
 private:
     QList<QUrl> urls_;
-    std::optional<std::pair<QByteArray, QByteArray>> save_;
+    std::optional<Save> save_;
 };
 
 } // namespace
@@ -130,9 +143,10 @@ int main(int argc, char** argv)
     if (arguments.size() < 4)
         return 2;
     QList<QUrl> urls;
-    std::optional<std::pair<QByteArray, QByteArray>> save;
-    if (arguments[3] == QLatin1String("--save") && arguments.size() == 6)
-        save.emplace(arguments[4].toUtf8(), arguments[5].toUtf8());
+    std::optional<Source::Save> save;
+    if (arguments[3] == QLatin1String("--save") && (arguments.size() == 6 || arguments.size() == 7))
+        save = Source::Save{arguments[4].toUtf8(), arguments[5].toUtf8(),
+                            arguments.size() == 7 ? arguments[6].toInt() : 0};
     else
         for (const auto& file : arguments.mid(3))
             urls << QUrl::fromLocalFile(file);

@@ -388,6 +388,31 @@ TEST(SendOnScreen, AFileItsSourceSavesItselfIsWrittenInsideTheStagingFolder)
     EXPECT_EQ(fs::weakly_canonical(saved).string().rfind(staging.string(), 0), 0u) << saved;
 }
 
+TEST(SendOnScreen, ASourceThatTakesItsTimeToSaveNeverHoldsTheMenu)
+{
+    Desktop desk;
+    desk.front->openPopover();
+    auto& window = desk.front->popover().window();
+    ASSERT_TRUE(test::waitFor([&] { return window.isActive(); }));
+    DragSource source{{100, 500}, {}, {"--save", "wolno.txt", "po chwili", "2500"}};
+    // The longest time the loop stood between two turns, from the let-go on.
+    QElapsedTimer sinceTurn;
+    std::int64_t longest = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] { longest = std::max<std::int64_t>(longest, sinceTurn.restart()); });
+    const QPoint middle = window.geometry().center();
+    test::tool("xdotool", {"mousemove", "160", "560", "mousedown", "1", "mousemove", "180", "560", "sleep", "0.1"});
+    test::tool("xdotool", {"mousemove", QString::number(middle.x()), QString::number(middle.y()), "sleep", "0.1",
+                           "mousemove", QString::number(middle.x() + 4), QString::number(middle.y()), "sleep", "0.1"});
+    sinceTurn.start();
+    turns.start(10);
+    test::tool("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitFor([&] { return desk.onSendScreen() && desk.outbox.draft().size() == 1; }));
+    turns.stop();
+    EXPECT_EQ(test::readAll(desk.outbox.draft()[0].url), "po chwili");
+    EXPECT_LT(longest, 500) << "milliseconds the menu stood while the source saved";
+}
+
 TEST(SendOnScreen, TheMenuKeepsServingWhileAFolderIsPackedAndSent)
 {
     Desktop desk;

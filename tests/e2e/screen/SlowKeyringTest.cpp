@@ -1,0 +1,234 @@
+// The shipped program over a desktop keyring that takes three seconds for every answer: while the phone
+// throws and the menu opens and closes, the tray answers at once, and everything the phone was told
+// was taken is in Downloads.
+
+#include "tests/e2e/screen/Program.h"
+#include "tools/keyring/WireSecret.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace plivok::e2e {
+namespace {
+
+constexpr auto keyringDelay = "3000";
+
+// The longest the tray may stand. A call that waited for the keyring would stand three seconds; with
+// sanitizers, building the menu or an arrival's panel alone takes a few hundred milliseconds, so there the
+// bound only tells the keyring's waits apart, and the optimised build holds the tenth of a second.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PLIVOK_SANITIZED 1
+#endif
+#endif
+#ifdef PLIVOK_SANITIZED
+constexpr long long longestWait = 1000;
+#else
+constexpr long long longestWait = 100;
+#endif
+
+/// The stand-in keyring on the test's session bus, slow to answer.
+struct SlowKeyring {
+    QProcess process;
+    SlowKeyring()
+    {
+        process.start(QString::fromStdString((bin() / "plivok-keyring").string()),
+                      {QStringLiteral("--delay"), QString::fromLatin1(keyringDelay)});
+        EXPECT_TRUE(test::waitFor([this] {
+            process.waitForReadyRead(50);
+            return process.readAllStandardOutput().contains("ready");
+        }));
+    }
+    ~SlowKeyring() { stop(process); }
+
+    /// What the keyring keeps under the pairing service for `account`, as any client of it may read it.
+    static std::optional<QByteArray> pairingSecret(const QString& account)
+    {
+        qDBusRegisterMetaType<WireSecret>();
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        qDBusRegisterMetaType<QMap<QDBusObjectPath, WireSecret>>();
+        auto bus = QDBusConnection::sessionBus();
+        const auto call = [&](const char* method, const QVariantList& arguments) {
+            auto message = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                          "org.freedesktop.Secret.Service", method);
+            message.setArguments(arguments);
+            return bus.call(message, QDBus::Block, 60'000);
+        };
+        const QMap<QString, QString> wanted{{"service", "pl.vesmarick.pairing"}, {"account", account}};
+        const auto found = call("SearchItems", {QVariant::fromValue(wanted)});
+        const auto paths = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().value(0));
+        if (paths.isEmpty())
+            return std::nullopt;
+        const auto session =
+            call("OpenSession", {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+        const auto secrets = call("GetSecrets", {QVariant::fromValue(paths), session.arguments().value(1)});
+        const auto map = qdbus_cast<QMap<QDBusObjectPath, WireSecret>>(secrets.arguments().value(0));
+        if (map.isEmpty())
+            return std::nullopt;
+        return map.first().value;
+    }
+};
+
+/// Asks the tray icon for its status over and over from a thread of its own: the program answers on its
+/// main thread, so the longest answer is the longest the main loop stood.
+class Watchdog {
+public:
+    explicit Watchdog(QString service) : service_(std::move(service)) {}
+    ~Watchdog() { stop(); }
+
+    void start()
+    {
+        thread_ = std::thread([this] {
+            auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watchdog"));
+            while (!done_) {
+                auto ask = QDBusMessage::createMethodCall(service_, QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+                ask << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Status");
+                const auto before = std::chrono::steady_clock::now();
+                const auto reply = bus.call(ask, QDBus::Block, 30'000);
+                const auto took =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+                if (reply.type() != QDBusMessage::ReplyMessage)
+                    ++failed_;
+                auto& during = longest_[std::size_t(step_.load())];
+                during = std::max<long long>(during, took.count());
+                ++asked_;
+                std::this_thread::sleep_for(10ms);
+            }
+            QDBusConnection::disconnectFromBus(QStringLiteral("watchdog"));
+        });
+    }
+    void stop()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    enum Step { starting, opening, throwing, closing, steps };
+    static constexpr const char* stepNames[] = {"starting", "opening the menu", "throwing", "closing the menu"};
+    /// What the program is being made to do from now on.
+    void mark(Step step) { step_ = step; }
+    [[nodiscard]] long long longest() const
+    {
+        long long most = 0;
+        for (const auto& during : longest_)
+            most = std::max<long long>(most, during);
+        return most;
+    }
+    [[nodiscard]] std::string report() const
+    {
+        std::string out;
+        for (int step = 0; step < steps; ++step)
+            out += std::string(stepNames[step]) + ": " + std::to_string(longest_[std::size_t(step)].load()) + " ms; ";
+        return out;
+    }
+    [[nodiscard]] int asked() const { return asked_; }
+    [[nodiscard]] int failed() const { return failed_; }
+
+private:
+    QString service_;
+    std::thread thread_;
+    std::atomic<bool> done_ = false;
+    std::atomic<int> step_ = starting;
+    std::array<std::atomic<long long>, steps> longest_{};
+    std::atomic<int> asked_ = 0;
+    std::atomic<int> failed_ = 0;
+};
+
+QStringList trayItems()
+{
+    const auto reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                       "org.freedesktop.DBus.Properties", "Get")
+        << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("RegisteredStatusNotifierItems"));
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+}
+
+void clickIcon(const QString& service)
+{
+    auto click =
+        QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
+    click << 1200 << 10;
+    QDBusConnection::sessionBus().call(click, QDBus::Block, 30'000);
+}
+
+} // namespace
+
+TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
+{
+    Tray tray;
+    SlowKeyring keyring;
+    Owner owner;
+    fs::create_directories(owner.config / "Plivok");
+    std::ofstream(owner.config / "Plivok" / "settings.json") << R"({"secretStore":"keyring","powitanieGotowe":true})";
+    const auto program = owner.start({});
+
+    // Starting waits for the keyring before anything is shown; from the icon on, nothing may.
+    QString icon;
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            const auto items = trayItems();
+            if (items.size() == 1)
+                icon = items.front().section('/', 0, 0);
+            return !icon.isEmpty();
+        },
+        120s));
+    Watchdog watchdog{icon};
+    watchdog.start();
+
+    std::optional<std::uint16_t> port;
+    ASSERT_TRUE(test::waitFor([&] { return (port = listeningPort()).has_value(); }, 120s));
+    std::optional<QByteArray> key;
+    ASSERT_TRUE(test::waitFor([&] { return (key = SlowKeyring::pairingSecret("station")).has_value(); }, 60s));
+    const QByteArray link = "vesmarick://pair?k="
+                            + key->toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + "&n=Mac";
+
+    const auto phoneFolder = test::freshFolder("phone");
+    int taken = 0;
+    std::vector<std::string> names;
+    for (int round = 0; round < 3; ++round) {
+        watchdog.mark(Watchdog::opening);
+        clickIcon(icon); // the menu opens, which reads the people list again
+        const auto name = "rzut-" + std::to_string(round) + ".bin";
+        std::ofstream(phoneFolder / name, std::ios::binary) << std::string(200'000 + round, char('a' + round));
+        watchdog.mark(Watchdog::throwing);
+        QProcess phone;
+        phone.start(QString::fromStdString((bin() / "plivok-phone").string()),
+                    {QString::fromStdString((phoneFolder / name).string()), QStringLiteral("--text"),
+                     QStringLiteral("tekst %1").arg(round), QStringLiteral("--address"),
+                     QStringLiteral("127.0.0.1:%1").arg(*port)});
+        ASSERT_TRUE(phone.waitForStarted());
+        phone.write(link + "\n");
+        phone.closeWriteChannel();
+        ASSERT_TRUE(phone.waitForFinished(60'000));
+        const auto said = phone.readAllStandardOutput();
+        if (phone.exitCode() == 0 && said.contains("sent 2 items")) {
+            ++taken;
+            names.push_back(name);
+        }
+        watchdog.mark(Watchdog::closing);
+        press("Escape"); // and closes
+        clickIcon(icon);
+        press("Escape");
+    }
+    watchdog.stop();
+
+    EXPECT_EQ(taken, 3);
+    for (const auto& name : names)
+        EXPECT_TRUE(fs::exists(owner.home / "Downloads" / name)) << name;
+    EXPECT_GT(watchdog.asked(), 20);
+    EXPECT_EQ(watchdog.failed(), 0);
+    std::printf("longest the main loop stood while %s\n", watchdog.report().c_str());
+    EXPECT_LT(watchdog.longest(), longestWait) << "longest the main loop stood while " << watchdog.report();
+}
+
+} // namespace plivok::e2e
