@@ -4,6 +4,7 @@
 #include "base/Await.h"
 #include "base/CrossThread.h"
 #include "base/Log.h"
+#include "base/PrivateFile.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 #include "base/UrlText.h"
@@ -171,6 +172,9 @@ Station::Station(Parts parts)
       self_(std::make_shared<Station*>(this))
 {
     keychainWork_.setMaxThreadCount(1);
+    // A copy or a save that a kill cut short left its hidden file; nothing of ours writes here yet.
+    for (const auto& folder : {folders_.downloads, folders_.downloads / "Plivok", folders_.support, fallback()})
+        PrivateFile::sweepTemporaries(folder);
     const auto storedID = settings_.text(u"macID");
     if (storedID && Pairing::isValidID(*storedID)) {
         macID_ = *storedID;
