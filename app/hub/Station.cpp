@@ -1,6 +1,7 @@
 #include "app/hub/Station.h"
 
 #include "app/hub/ArrivalFiler.h"
+#include "app/hub/MainHop.h"
 #include "base/Await.h"
 #include "base/CrossThread.h"
 #include "base/Log.h"
@@ -16,7 +17,6 @@
 #include "platform/Settings.h"
 #include "platform/TxtRecord.h"
 
-#include <future>
 #include <set>
 
 namespace plivok {
@@ -30,8 +30,6 @@ constexpr std::array restartDelays = {std::chrono::seconds{2}, std::chrono::seco
                                       std::chrono::seconds{30}};
 constexpr auto visibleAfter = std::chrono::milliseconds{400};
 constexpr auto enrolRestart = std::chrono::milliseconds{300};
-/// How long a connection waits for a text to be in the inbox before it gives up without acknowledging.
-constexpr auto textDeadline = std::chrono::seconds{30};
 constexpr double freshSeconds = 120;
 /// While a batch is still arriving its clipboard entry is brought up to date this often; rewriting it
 /// for every item would cost each item the whole batch so far. Its last item writes it at once.
@@ -42,111 +40,12 @@ QString closingText()
     return tx("Plivok się zamyka");
 }
 
-// The way back to a task that waits on the listener's thread. Whoever delivers holds the lock, so the
-// waiting side can stop waiting at any moment without a late delivery reaching a dead object.
-struct ReturnPath {
-    std::mutex lock;
-    QObject* home = nullptr;
-    Completion<PlivResponse> done;
-
-    void deliver(PlivResponse reply)
-    {
-        std::lock_guard guard{lock};
-        if (home == nullptr)
-            return;
-        CrossThread::post(home, [done = done, reply = std::move(reply)]() mutable { done.succeed(std::move(reply)); });
-        home = nullptr;
-    }
-};
-
-// Delivers the reply when the main-thread work ends, or "closing" when it is destroyed first.
-struct Answer {
-    std::shared_ptr<ReturnPath> path;
-    std::optional<PlivResponse> reply;
-    ~Answer() { path->deliver(reply ? std::move(*reply) : PlivResponse::failure(closingText())); }
-};
-
-Task<void> answerOnMain(Task<PlivResponse> work, std::shared_ptr<ReturnPath> path)
-{
-    Answer answer{std::move(path), {}};
-    answer.reply = co_await std::move(work);
-}
-
-// Runs on the listener's thread: hands the request to the Station on the main thread and waits for
-// its reply there, without holding the listener's thread.
-Task<PlivResponse> askMain(QObject* mainHome, std::weak_ptr<Station*> station, PlivRequest request,
-                           std::vector<std::filesystem::path> attachments, std::function<void(Task<void>)> spawn)
-{
-    auto path = std::make_shared<ReturnPath>();
-    struct Closer {
-        std::shared_ptr<ReturnPath> path;
-        std::unique_ptr<QObject> home;
-        ~Closer()
-        {
-            if (!path)
-                return;
-            std::lock_guard guard{path->lock};
-            path->home = nullptr;
-        }
-        Closer(std::shared_ptr<ReturnPath> p, std::unique_ptr<QObject> h) : path(std::move(p)), home(std::move(h)) {}
-        Closer(Closer&& other) noexcept = default;
-    };
-    co_return co_await suspend<PlivResponse>([&](Completion<PlivResponse> done) {
-        auto home = std::make_unique<QObject>();
-        {
-            std::lock_guard guard{path->lock};
-            path->home = home.get();
-            path->done = std::move(done);
-        }
-        CrossThread::post(mainHome, [station, path, request = std::move(request), attachments = std::move(attachments),
-                                     spawn]() mutable {
-            const auto alive = station.lock();
-            if (!alive) {
-                path->deliver(PlivResponse::failure(closingText()));
-                return;
-            }
-            spawn(answerOnMain((*alive)->handle(std::move(request), std::move(attachments)), path));
-        });
-        return Closer{path, std::move(home)};
-    });
-}
-
 QString asText(std::string_view raw)
 {
     return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
 }
 
 } // namespace
-
-std::shared_ptr<std::promise<void>> Station::TextWaits::open()
-{
-    std::lock_guard guard{lock};
-    if (closed)
-        throw std::runtime_error("the Station is gone");
-    auto made = std::make_shared<std::promise<void>>();
-    waiting.insert(made);
-    return made;
-}
-
-void Station::TextWaits::settle(const std::shared_ptr<std::promise<void>>& wait, const std::exception_ptr& failure)
-{
-    std::lock_guard guard{lock};
-    if (waiting.erase(wait) == 0)
-        return;
-    if (failure)
-        wait->set_exception(failure);
-    else
-        wait->set_value();
-}
-
-void Station::TextWaits::closeAll()
-{
-    std::lock_guard guard{lock};
-    closed = true;
-    for (const auto& wait : waiting)
-        wait->set_exception(std::make_exception_ptr(std::runtime_error("the Station is gone")));
-    waiting.clear();
-}
 
 Station::Station(Parts parts)
     : settings_(parts.settings),
@@ -172,6 +71,7 @@ Station::Station(Parts parts)
       self_(std::make_shared<Station*>(this))
 {
     keychainWork_.setMaxThreadCount(1);
+    filing_->setMaxThreadCount(4);
     // A copy or a save that a kill cut short left its hidden file; nothing of ours writes here yet.
     for (const auto& folder : {folders_.downloads, folders_.downloads / "Plivok", folders_.support, fallback()})
         PrivateFile::sweepTemporaries(folder);
@@ -204,9 +104,6 @@ Station::~Station()
 {
     self_.reset();
     scope_.cancel();
-    // A connection waiting for its text to reach the inbox gives up now, unacknowledged, so that
-    // the listeners' threads are free to end.
-    texts_->closeAll();
     current_ = {};
     retired_.clear();
 }
@@ -370,11 +267,11 @@ void Station::retire(Listening old, bool closeConnections)
 void Station::reapRetired()
 {
     for (auto it = retired_.begin(); it != retired_.end();) {
-        if (it->listener && it->listener->openConnections() > 0) {
+        if (it->listener && !it->listener->finished()) {
             ++it;
             continue;
         }
-        it = retired_.erase(it); // no session left, so nothing on its thread waits for this one
+        it = retired_.erase(it); // its sessions are over and its thread is done: nothing to wait for
     }
 }
 
@@ -508,56 +405,20 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
     setup.holdTimeout = std::chrono::seconds{180};
     const std::weak_ptr<Station*> weak = self_;
     QObject* home = home_;
-    const auto downloads = folders_.downloads;
-    const auto fallbackFolder = fallback();
-    const auto texts = texts_;
-
-    setup.onReceive = [weak, home, downloads, fallbackFolder,
-                       texts](const ReceivedItem& item) -> std::optional<std::filesystem::path> {
-        const bool attachment = item.header.attachment == true;
-        const auto folder = attachment ? downloads / "Plivok" : downloads;
-        // Files move here, on the connection's thread; only the finished arrival crosses over.
-        Arrival arrival = ArrivalFiler::file(item, folder, fallbackFolder, std::chrono::system_clock::now());
-        if (attachment)
-            return arrival.url;
-        const bool text = !item.file;
-        auto inInbox = text ? texts->open() : nullptr;
-        auto kept = inInbox ? inInbox->get_future() : std::future<void>{};
-        CrossThread::post(home, [weak, arrival, batch = item.header.batch, inInbox]() mutable {
-            const auto alive = weak.lock();
-            if (!alive)
-                return; // a text waiting for this is then never acknowledged
-            Station& station = **alive;
-            if (station.phoneRequests_)
-                station.phoneRequests_->markAnswered();
-            station.add(arrival, batch, true, true);
-            if (!inInbox)
-                return;
-            station.scope_.spawn([](Station& on, std::shared_ptr<std::promise<void>> done) -> Task<void> {
-                std::exception_ptr failure;
-                try {
-                    co_await on.inbox_.flushed();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                on.texts_->settle(done, failure);
-            }(station, inInbox));
-        });
-        if (text) {
-            // A text exists nowhere but in the inbox: the phone hears it arrived only once it is there.
-            if (kept.wait_for(textDeadline) != std::future_status::ready)
-                throw std::runtime_error("the text did not reach the inbox in time");
-            kept.get();
-        }
-        return arrival.url;
-    };
+    const LinkSide side{weak, home, folders_.downloads, fallback(), filing_};
+    setup.onReceive = [side](ReceivedItem item) { return receive(side, std::move(item)); };
     setup.onRequest = [weak, home](PlivRequest request,
                                    std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
-        auto spawn = [weak](Task<void> task) {
-            if (const auto alive = weak.lock())
-                (*alive)->scope_.spawn(std::move(task));
-        };
-        return askMain(home, weak, std::move(request), std::move(attachments), spawn);
+        return MainHop::ask<PlivResponse>(
+            home,
+            [weak, request = std::move(request), attachments = std::move(attachments)](const auto& wrap) mutable {
+                const auto alive = weak.lock();
+                if (!alive)
+                    return false;
+                (*alive)->scope_.spawn(wrap((*alive)->handle(std::move(request), std::move(attachments))));
+                return true;
+            },
+            PlivResponse::failure(closingText()));
     };
     setup.onStats = &Station::logTransfer;
     setup.onTransfer = [weak, home](ReceiveEvent event) {
@@ -723,6 +584,12 @@ void Station::updateIncoming()
 
 void Station::add(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce)
 {
+    land(arrival, position, copy, announce, false);
+}
+
+void Station::land(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce,
+                   bool inInbox)
+{
     const bool last = !position || position->isLast();
     if (copy && copiesOnArrival_) {
         const auto& batch = clipboardBatch_.add(arrival, position ? std::optional(position->index) : std::nullopt);
@@ -739,7 +606,10 @@ void Station::add(const Arrival& arrival, std::optional<BatchPosition> position,
         else if (!clipboardWrite_.pending())
             clipboardWrite_ = clock_.after(clipboardEvery, [this] { writeBatch(); });
     }
-    inbox_.add(arrival);
+    if (inInbox)
+        notify();
+    else
+        inbox_.add(arrival);
     markReceived();
     setTab(Tab::sent);
     if (!announce)
@@ -751,6 +621,63 @@ void Station::add(const Arrival& arrival, std::optional<BatchPosition> position,
     unannounced_.reset();
     if (onArrival)
         onArrival(arrival);
+}
+
+Task<bool> Station::keepText(ReceivedItem item)
+{
+    const Arrival arrival = Arrival::inlineText(item.text.value_or(QString{}), clock_.now());
+    inbox_.add(arrival);
+    try {
+        co_await inbox_.flushed();
+    } catch (const std::exception&) {
+        inbox_.forget(arrival.id); // refused: the phone will send it again
+        co_return false;
+    }
+    if (phoneRequests_)
+        phoneRequests_->markAnswered();
+    land(arrival, item.header.batch, true, true, true);
+    co_return true;
+}
+
+Task<std::optional<std::filesystem::path>> Station::receive(LinkSide side, ReceivedItem item)
+{
+    if (!item.file) {
+        // A text lives nowhere but in the inbox: the phone hears of it once the inbox is on disk, and a
+        // text that cannot be kept there does not land at all.
+        const bool kept = co_await MainHop::ask<bool>(
+            side.home,
+            [weak = side.station, item](const MainHop::Wrap<bool>& wrap) {
+                const auto alive = weak.lock();
+                if (!alive)
+                    return false;
+                (*alive)->scope_.spawn(wrap((*alive)->keepText(item)));
+                return true;
+            },
+            false);
+        if (!kept)
+            throw std::runtime_error("the text could not be kept");
+        co_return std::nullopt;
+    }
+    const bool attachment = item.header.attachment == true;
+    const auto folder = attachment ? side.downloads / "Plivok" : side.downloads;
+    // Filed on a worker: a copy onto another disk holds up no other phone's session.
+    Arrival arrival = co_await offThread(
+        [item, folder, fallback = side.fallback] {
+            return ArrivalFiler::file(item, folder, fallback, std::chrono::system_clock::now());
+        },
+        side.filing.get());
+    if (attachment)
+        co_return arrival.url;
+    CrossThread::post(side.home, [weak = side.station, arrival, batch = item.header.batch] {
+        const auto alive = weak.lock();
+        if (!alive)
+            return;
+        Station& station = **alive;
+        if (station.phoneRequests_)
+            station.phoneRequests_->markAnswered();
+        station.add(arrival, batch, true, true);
+    });
+    co_return arrival.url;
 }
 
 void Station::writeBatch()

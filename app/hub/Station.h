@@ -26,7 +26,6 @@
 #include <QUuid>
 
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -227,7 +226,23 @@ private:
         std::uint64_t generation = 0;
     };
 
+    /// What the listener's callbacks need of the Station, copied onto the listener's thread.
+    struct LinkSide {
+        std::weak_ptr<Station*> station;
+        QObject* home = nullptr;
+        std::filesystem::path downloads;
+        std::filesystem::path fallback;
+        std::shared_ptr<QThreadPool> filing;
+    };
+
     void add(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce);
+    /// add(), for an arrival that may already be in the inbox.
+    void land(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce, bool inInbox);
+    /// Lands a text from a phone once the inbox holding it is on disk; false, and nothing of it stays,
+    /// when it cannot be saved.
+    Task<bool> keepText(ReceivedItem item);
+    /// The listener's receive callback: on the listener's thread, waiting elsewhere.
+    static Task<std::optional<std::filesystem::path>> receive(LinkSide side, ReceivedItem item);
     /// Puts the whole batch so far on the clipboard now.
     void writeBatch();
     void sweepStaging();
@@ -307,21 +322,13 @@ private:
     TaskRef restartTask_;
     Timer reaper_;
 
-    /// Connections that wait, on their own thread, for a text to be safely in the inbox.
-    struct TextWaits {
-        std::mutex lock;
-        bool closed = false;
-        std::set<std::shared_ptr<std::promise<void>>> waiting;
-        std::shared_ptr<std::promise<void>> open();
-        void settle(const std::shared_ptr<std::promise<void>>& wait, const std::exception_ptr& failure);
-        void closeAll();
-    };
-    std::shared_ptr<TextWaits> texts_ = std::make_shared<TextWaits>();
-
     QObject* home_;
     /// Every keychain call of the Station, one after another and never on the main thread. Waits for
     /// the call in flight when the Station goes.
     QThreadPool keychainWork_;
+    /// Where received files are moved into place, a copy onto another disk among them, away from the
+    /// listener's thread. Shared with the listeners, which may outlive the Station by a moment.
+    std::shared_ptr<QThreadPool> filing_ = std::make_shared<QThreadPool>();
     /// What the listener's callbacks hold: empty once the Station is gone.
     std::shared_ptr<Station*> self_;
     Scope scope_;

@@ -488,10 +488,11 @@ TEST_F(Listener, StopClosesRunningSessionsWhenAsked)
     ASSERT_TRUE(waitFor([&] { return !filesBelow(staging).empty(); }));
     listener->stop(false);
     EXPECT_EQ(listener->openConnections(), 1u);
+    EXPECT_FALSE(listener->finished());
     listener->stop(true);
-    EXPECT_EQ(listener->openConnections(), 0u);
     ASSERT_TRUE(waitFor([&] { return answer != "unset"; }));
-    EXPECT_TRUE(waitFor([&] { return filesBelow(staging).empty(); }));
+    EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 0 && listener->finished(); }));
+    EXPECT_TRUE(filesBelow(staging).empty());
 }
 
 TEST_F(Listener, ServesSeveralPhonesAtOnce)
