@@ -1,7 +1,7 @@
 #include "app/hub/Station.h"
 
 #include "app/hub/ArrivalFiler.h"
-#include "app/hub/MainHop.h"
+#include "app/hub/Hop.h"
 #include "base/Await.h"
 #include "base/CrossThread.h"
 #include "base/Log.h"
@@ -409,7 +409,7 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
     setup.onReceive = [side](ReceivedItem item) { return receive(side, std::move(item)); };
     setup.onRequest = [weak, home](PlivRequest request,
                                    std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
-        return MainHop::ask<PlivResponse>(
+        return Hop::toMain<PlivResponse>(
             home,
             [weak, request = std::move(request), attachments = std::move(attachments)](const auto& wrap) mutable {
                 const auto alive = weak.lock();
@@ -644,9 +644,9 @@ Task<std::optional<std::filesystem::path>> Station::receive(LinkSide side, Recei
     if (!item.file) {
         // A text lives nowhere but in the inbox: the phone hears of it once the inbox is on disk, and a
         // text that cannot be kept there does not land at all.
-        const bool kept = co_await MainHop::ask<bool>(
+        const bool kept = co_await Hop::toMain<bool>(
             side.home,
-            [weak = side.station, item](const MainHop::Wrap<bool>& wrap) {
+            [weak = side.station, item](const Hop::Wrap<bool>& wrap) {
                 const auto alive = weak.lock();
                 if (!alive)
                     return false;
@@ -661,11 +661,9 @@ Task<std::optional<std::filesystem::path>> Station::receive(LinkSide side, Recei
     const bool attachment = item.header.attachment == true;
     const auto folder = attachment ? side.downloads / "Plivok" : side.downloads;
     // Filed on a worker: a copy onto another disk holds up no other phone's session.
-    Arrival arrival = co_await offThread(
-        [item, folder, fallback = side.fallback] {
-            return ArrivalFiler::file(item, folder, fallback, std::chrono::system_clock::now());
-        },
-        side.filing.get());
+    Arrival arrival = co_await Hop::onPool<Arrival>(side.filing.get(), [item, folder, fallback = side.fallback] {
+        return ArrivalFiler::file(item, folder, fallback, std::chrono::system_clock::now());
+    });
     if (attachment)
         co_return arrival.url;
     CrossThread::post(side.home, [weak = side.station, arrival, batch = item.header.batch] {

@@ -45,6 +45,7 @@ private:
     mutable std::mutex lock_;
     /// None once the loop has ended.
     QEventLoop* loop_ = nullptr;
+    bool done_ = false;
     std::thread worker_;
 };
 

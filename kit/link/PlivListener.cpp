@@ -87,9 +87,15 @@ ListenerThread::ListenerThread(const QString& name)
         }
         started.count_down();
         loop.exec();
+        {
+            std::lock_guard hold{lock_};
+            loop_ = nullptr; // work posted from now on is refused
+        }
+        // What was posted before still runs, so that nobody waits for work that never comes.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::lock_guard hold{lock_};
-        loop_ = nullptr; // work posted from now on is refused, and what came too late is dropped with the loop
+        done_ = true;
     });
     started.wait();
 }
@@ -119,7 +125,7 @@ void ListenerThread::quit()
 bool ListenerThread::finished() const
 {
     std::lock_guard hold{lock_};
-    return loop_ == nullptr;
+    return done_;
 }
 
 PlivListener::Setup PlivListener::Setup::legacy(QByteArray key, std::filesystem::path staging, OnReceive onReceive)
