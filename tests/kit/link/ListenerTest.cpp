@@ -201,18 +201,29 @@ Task<QByteArray> sendAndRead(std::uint16_t port, DeviceKey key, QByteArray bytes
     co_return co_await phone.readToEnd();
 }
 
-} // namespace
+// A listener one of whose phones has sent a text that its receiver keeps waiting.
+class WaitingListener : public Listener {
+protected:
+    void startWaiting()
+    {
+        start([&](PlivListener::Setup& setup) { slow.install(setup); });
+        phones.spawn([](std::uint16_t port, DeviceKey key, QByteArray& answer) -> Task<void> {
+            answer = co_await sendAndRead(port, key, item(header("wait", ItemKind::text, 2), "hi"));
+        }(port, phoneKey, waiting));
+        ASSERT_TRUE(waitFor([&] { return slow.waits == 1; }));
+    }
+    void TearDown() override { listener.reset(); } // before the receiver it calls
 
-TEST_F(Listener, ASessionWaitingForItsReceiverHoldsUpNoOther)
-{
     SlowReceiver slow;
-    start([&](PlivListener::Setup& setup) { slow.install(setup); });
     Scope phones;
     QByteArray waiting = "unset";
-    phones.spawn([](std::uint16_t port, DeviceKey key, QByteArray& answer) -> Task<void> {
-        answer = co_await sendAndRead(port, key, item(header("wait", ItemKind::text, 2), "hi"));
-    }(port, phoneKey, waiting));
-    ASSERT_TRUE(waitFor([&] { return slow.waits == 1; }));
+};
+
+} // namespace
+
+TEST_F(WaitingListener, ASessionWaitingForItsReceiverHoldsUpNoOther)
+{
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
 
     // Another phone's batch goes through meanwhile, acknowledged item by item.
     QByteArray batch;
@@ -227,16 +238,9 @@ TEST_F(Listener, ASessionWaitingForItsReceiverHoldsUpNoOther)
     EXPECT_EQ(waiting, acks(1));
 }
 
-TEST_F(Listener, AStoppedListenerCountsAndAcknowledgesWhatItHandsOverThenWindsDown)
+TEST_F(WaitingListener, AStoppedListenerCountsAndAcknowledgesWhatItHandsOverThenWindsDown)
 {
-    SlowReceiver slow;
-    start([&](PlivListener::Setup& setup) { slow.install(setup); });
-    Scope phones;
-    QByteArray waiting = "unset";
-    phones.spawn([](std::uint16_t port, DeviceKey key, QByteArray& answer) -> Task<void> {
-        answer = co_await sendAndRead(port, key, item(header("wait", ItemKind::text, 2), "hi"));
-    }(port, phoneKey, waiting));
-    ASSERT_TRUE(waitFor([&] { return slow.waits == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
 
     listener->stop(true);
     QCoreApplication::processEvents();
@@ -251,16 +255,9 @@ TEST_F(Listener, AStoppedListenerCountsAndAcknowledgesWhatItHandsOverThenWindsDo
     EXPECT_EQ(recorder.copy(&Recorder::items).size(), 1u);
 }
 
-TEST_F(Listener, GoesWithoutWaitingForAReceiver)
+TEST_F(WaitingListener, GoesWithoutWaitingForAReceiver)
 {
-    SlowReceiver slow;
-    start([&](PlivListener::Setup& setup) { slow.install(setup); });
-    Scope phones;
-    QByteArray waiting = "unset";
-    phones.spawn([](std::uint16_t port, DeviceKey key, QByteArray& answer) -> Task<void> {
-        answer = co_await sendAndRead(port, key, item(header("wait", ItemKind::text, 2), "hi"));
-    }(port, phoneKey, waiting));
-    ASSERT_TRUE(waitFor([&] { return slow.waits == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
 
     const auto began = std::chrono::steady_clock::now();
     listener.reset();
