@@ -76,7 +76,7 @@ Station::Station(Parts parts)
       home_(detail::homeOf(QThread::currentThread())),
       self_(std::make_shared<Station*>(this))
 {
-    filing_->setMaxThreadCount(4);
+    filing_->setMaxThreadCount(8); // a long copy for one phone leaves a worker for each of several others
     // A copy or a save that a kill cut short left its hidden file; nothing of ours writes here yet.
     for (const auto& folder : {folders_.downloads, folders_.downloads / "Plivok", folders_.support, fallback()})
         PrivateFile::sweepTemporaries(folder);
