@@ -129,6 +129,36 @@ fs::path PrivateFile::temporaryFor(const fs::path& target)
     return folderOf(target) / name;
 }
 
+bool PrivateFile::isTemporaryName(std::string_view name)
+{
+    // "." NAME "." UUID ".part", or "." UUID ".part" where NAME would not fit; the UUID in upper case.
+    constexpr std::string_view suffix = ".part";
+    constexpr std::size_t uuidSize = 36;
+    if (!name.starts_with('.') || !name.ends_with(suffix) || name.size() < 1 + uuidSize + suffix.size())
+        return false;
+    const auto uuid = name.substr(name.size() - suffix.size() - uuidSize, uuidSize);
+    for (std::size_t i = 0; i < uuidSize; ++i) {
+        const char c = uuid[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    const auto before = name.substr(0, name.size() - suffix.size() - uuidSize);
+    return before == "." || (before.size() >= 3 && before.ends_with('.'));
+}
+
+void PrivateFile::sweepTemporaries(const fs::path& folder)
+{
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        std::error_code ignored;
+        if (isTemporaryName(it->path().filename().string())
+            && it->symlink_status(ignored).type() == fs::file_type::regular)
+            fs::remove(it->path(), ignored);
+    }
+}
+
 void PrivateFile::write(const QByteArray& bytes, const fs::path& target)
 {
     const auto folder = folderOf(target);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace plivok {
 
@@ -47,6 +48,11 @@ public:
 
     /// The hidden name under which a file is prepared next to `target` before it is put in place.
     [[nodiscard]] static std::filesystem::path temporaryFor(const std::filesystem::path& target);
+    /// Whether `name` is one that temporaryFor() gives, and nothing else's.
+    [[nodiscard]] static bool isTemporaryName(std::string_view name);
+    /// Removes the plain files directly in `folder` that carry such a name: what a write or a copy cut
+    /// short by a kill left behind. Only while nothing of this program writes there. Blocks on the disk.
+    static void sweepTemporaries(const std::filesystem::path& folder);
 };
 
 } // namespace plivok

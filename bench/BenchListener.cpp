@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     setup.devices = {DeviceKey::device(deviceID, secret)};
     setup.staging = argv[1];
     setup.loopbackOnly = true;
-    setup.onReceive = [](const ReceivedItem&) -> std::optional<std::filesystem::path> { return std::nullopt; };
+    setup.onReceive = [](const ReceivedItem&) -> Task<std::optional<std::filesystem::path>> { co_return std::nullopt; };
     SystemClock clock;
     PlivListener listener(std::move(setup), clock);
 

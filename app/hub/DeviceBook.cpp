@@ -56,12 +56,7 @@ std::vector<PairedDevice> DeviceBook::load(bool legacyConfirmed)
     if (std::ranges::any_of(devices, &PairedDevice::isLegacy))
         return devices;
 
-    try {
-        if (!keys_.load(legacyKeyName.toString()))
-            keys_.write(Pairing::newKey(), legacyKeyName.toString());
-    } catch (const KeychainError& error) {
-        log.error("klucz parowania Maca niedostępny: %1", QString::fromUtf8(error.what()));
-    }
+    // Its key is made by the first start, which reads every key off the main thread anyway.
     PairedDevice legacy;
     legacy.id = PairedDevice::legacyID.toString();
     legacy.name = QStringLiteral("iPhone");

@@ -29,8 +29,8 @@ public:
 
     /// The stored list, with the legacy device put first when it is missing (confirmed as the caller
     /// says). A list that does not read starts empty, and its stored form is kept aside under a name of
-    /// its own before anything replaces it. The legacy key is made only when the store says it is absent:
-    /// a store that cannot answer keeps whatever key it holds.
+    /// its own before anything replaces it. Touches only the settings, never the secret store: the
+    /// legacy key is made where the keys are read, once the store says it is absent.
     [[nodiscard]] std::vector<PairedDevice> load(bool legacyConfirmed);
     /// False when the settings could not be written; the stored list is then the old one.
     bool save(const std::vector<PairedDevice>& devices);

@@ -85,6 +85,11 @@ Task<void> Inbox::flushed()
 {
     if (savedUpTo_ >= changes_)
         co_return;
+    if (!saving_) {
+        // The last save failed and nothing changed since: this wait is what tries again.
+        saving_ = true;
+        scope_.spawn(saveLoop());
+    }
     auto waiter = std::make_shared<Waiter>(Waiter{changes_, {}});
     co_await suspend<void>([this, waiter](Completion<void> done) {
         waiter->done = std::move(done);
@@ -129,7 +134,8 @@ Task<void> Inbox::saveLoop()
         }
         auto due = std::exchange(waiters_, {});
         for (auto& waiter : due) {
-            if (waiter->change > carried)
+            // After a failure nobody waits for a later try that may never come: each hears of it now.
+            if (waiter->change > carried && !failure)
                 waiters_.push_back(waiter);
             else if (failure)
                 waiter->done.fail(failure);

@@ -38,8 +38,8 @@ public:
     /// Takes every arrival with this id out of the list, and saves. The file stays where it is.
     void forget(const QUuid& id);
 
-    /// Ends once every change made so far is on disk. Throws PrivateFileError when the save that
-    /// should have carried them failed.
+    /// Ends once every change made so far is on disk. Throws PrivateFileError as soon as a save
+    /// fails, also one that carried only earlier changes.
     Task<void> flushed();
 
     /// Called after every change of the list.

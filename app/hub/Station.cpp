@@ -1,9 +1,11 @@
 #include "app/hub/Station.h"
 
 #include "app/hub/ArrivalFiler.h"
+#include "app/hub/Hop.h"
 #include "base/Await.h"
 #include "base/CrossThread.h"
 #include "base/Log.h"
+#include "base/PrivateFile.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 #include "base/UrlText.h"
@@ -15,7 +17,6 @@
 #include "platform/Settings.h"
 #include "platform/TxtRecord.h"
 
-#include <future>
 #include <set>
 
 namespace plivok {
@@ -25,12 +26,8 @@ namespace {
 constexpr Log syncLog{"sync"};
 constexpr Log throwLog{"rzut"};
 
-constexpr std::array restartDelays = {std::chrono::seconds{2}, std::chrono::seconds{5}, std::chrono::seconds{15},
-                                      std::chrono::seconds{30}};
 constexpr auto visibleAfter = std::chrono::milliseconds{400};
 constexpr auto enrolRestart = std::chrono::milliseconds{300};
-/// How long a connection waits for a text to be in the inbox before it gives up without acknowledging.
-constexpr auto textDeadline = std::chrono::seconds{30};
 constexpr double freshSeconds = 120;
 /// While a batch is still arriving its clipboard entry is brought up to date this often; rewriting it
 /// for every item would cost each item the whole batch so far. Its last item writes it at once.
@@ -41,128 +38,37 @@ QString closingText()
     return tx("Plivok się zamyka");
 }
 
-// The way back to a task that waits on the listener's thread. Whoever delivers holds the lock, so the
-// waiting side can stop waiting at any moment without a late delivery reaching a dead object.
-struct ReturnPath {
-    std::mutex lock;
-    QObject* home = nullptr;
-    Completion<PlivResponse> done;
-
-    void deliver(PlivResponse reply)
-    {
-        std::lock_guard guard{lock};
-        if (home == nullptr)
-            return;
-        CrossThread::post(home, [done = done, reply = std::move(reply)]() mutable { done.succeed(std::move(reply)); });
-        home = nullptr;
+// This computer's identifier: the stored one when it is well formed, else a new one, stored.
+QString readMacID(Settings& settings)
+{
+    if (const auto stored = settings.text(u"macID"); stored && Pairing::isValidID(*stored))
+        return *stored;
+    auto made = Pairing::newID();
+    try {
+        settings.setText(u"macID", made);
+    } catch (const std::exception&) {
     }
-};
-
-// Delivers the reply when the main-thread work ends, or "closing" when it is destroyed first.
-struct Answer {
-    std::shared_ptr<ReturnPath> path;
-    std::optional<PlivResponse> reply;
-    ~Answer() { path->deliver(reply ? std::move(*reply) : PlivResponse::failure(closingText())); }
-};
-
-Task<void> answerOnMain(Task<PlivResponse> work, std::shared_ptr<ReturnPath> path)
-{
-    Answer answer{std::move(path), {}};
-    answer.reply = co_await std::move(work);
-}
-
-// Runs on the listener's thread: hands the request to the Station on the main thread and waits for
-// its reply there, without holding the listener's thread.
-Task<PlivResponse> askMain(QObject* mainHome, std::weak_ptr<Station*> station, PlivRequest request,
-                           std::vector<std::filesystem::path> attachments, std::function<void(Task<void>)> spawn)
-{
-    auto path = std::make_shared<ReturnPath>();
-    struct Closer {
-        std::shared_ptr<ReturnPath> path;
-        std::unique_ptr<QObject> home;
-        ~Closer()
-        {
-            if (!path)
-                return;
-            std::lock_guard guard{path->lock};
-            path->home = nullptr;
-        }
-        Closer(std::shared_ptr<ReturnPath> p, std::unique_ptr<QObject> h) : path(std::move(p)), home(std::move(h)) {}
-        Closer(Closer&& other) noexcept = default;
-    };
-    co_return co_await suspend<PlivResponse>([&](Completion<PlivResponse> done) {
-        auto home = std::make_unique<QObject>();
-        {
-            std::lock_guard guard{path->lock};
-            path->home = home.get();
-            path->done = std::move(done);
-        }
-        CrossThread::post(mainHome, [station, path, request = std::move(request), attachments = std::move(attachments),
-                                     spawn]() mutable {
-            const auto alive = station.lock();
-            if (!alive) {
-                path->deliver(PlivResponse::failure(closingText()));
-                return;
-            }
-            spawn(answerOnMain((*alive)->handle(std::move(request), std::move(attachments)), path));
-        });
-        return Closer{path, std::move(home)};
-    });
-}
-
-QString asText(std::string_view raw)
-{
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    return made;
 }
 
 } // namespace
 
-std::shared_ptr<std::promise<void>> Station::TextWaits::open()
-{
-    std::lock_guard guard{lock};
-    if (closed)
-        throw std::runtime_error("the Station is gone");
-    auto made = std::make_shared<std::promise<void>>();
-    waiting.insert(made);
-    return made;
-}
-
-void Station::TextWaits::settle(const std::shared_ptr<std::promise<void>>& wait, const std::exception_ptr& failure)
-{
-    std::lock_guard guard{lock};
-    if (waiting.erase(wait) == 0)
-        return;
-    if (failure)
-        wait->set_exception(failure);
-    else
-        wait->set_value();
-}
-
-void Station::TextWaits::closeAll()
-{
-    std::lock_guard guard{lock};
-    closed = true;
-    for (const auto& wait : waiting)
-        wait->set_exception(std::make_exception_ptr(std::runtime_error("the Station is gone")));
-    waiting.clear();
-}
-
 Station::Station(Parts parts)
     : settings_(parts.settings),
-      shared_(parts.shared),
       clock_(parts.clock),
-      linkClock_(parts.linkClock),
       folders_(std::move(parts.folders)),
       macName_(parts.macName.isEmpty() ? QStringLiteral("Mac") : parts.macName),
       hasBattery_(parts.hasBattery),
-      advertise_(parts.advertise),
       loopbackOnly_(parts.loopbackOnly),
       clipboard_(parts.clipboard),
       confirmations_(parts.confirmations),
       revealer_(parts.revealer),
       book_(parts.settings, parts.keys, parts.clock),
       devices_(book_),
-      trust_(devices_, parts.clock, [this](QStringView id) { return cachedKey(id); }),
+      macID_(readMacID(parts.settings)),
+      pairing_({devices_, parts.keys, parts.shared, parts.clock, macID_, macName_, parts.confirmations}),
+      life_({parts.clock, parts.linkClock, parts.advertise}),
+      trust_(devices_, parts.clock, [this](QStringView id) { return pairing_.key(id); }),
       inbox_(folders_.support / "inbox.json", parts.settings),
       sessions_(parts.settings, parts.clock),
       sessionControl_(sessions_),
@@ -170,17 +76,10 @@ Station::Station(Parts parts)
       home_(detail::homeOf(QThread::currentThread())),
       self_(std::make_shared<Station*>(this))
 {
-    keychainWork_.setMaxThreadCount(1);
-    const auto storedID = settings_.text(u"macID");
-    if (storedID && Pairing::isValidID(*storedID)) {
-        macID_ = *storedID;
-    } else {
-        macID_ = Pairing::newID();
-        try {
-            settings_.setText(u"macID", macID_);
-        } catch (const std::exception&) {
-        }
-    }
+    filing_->setMaxThreadCount(8); // a long copy for one phone leaves a worker for each of several others
+    // A copy or a save that a kill cut short left its hidden file; nothing of ours writes here yet.
+    for (const auto& folder : {folders_.downloads, folders_.downloads / "Plivok", folders_.support, fallback()})
+        PrivateFile::sweepTemporaries(folder);
     inbox_.load();
     inbox_.changed = [this] { notify(); };
     sweepStaging();
@@ -193,18 +92,19 @@ Station::Station(Parts parts)
     devices_.load(hasReceived_);
     devices_.changed = [this] { notify(); };
     copiesOnArrival_ = settings_.boolean(u"copiesOnArrival").value_or(true);
-    reaper_ = clock_.every(std::chrono::seconds{5}, [this] { reapRetired(); });
+    life_.changed = [this] { notify(); };
+    life_.restartDue = [this] { start(false); };
+    pairing_.restart = [this](bool keepConnections) {
+        if (!keepConnections)
+            life_.cutEverything(); // also what earlier listeners kept: a removed phone is cut off now
+        start(keepConnections);
+    };
 }
 
 Station::~Station()
 {
     self_.reset();
     scope_.cancel();
-    // A connection waiting for its text to reach the inbox gives up now, unacknowledged, so that
-    // the listeners' threads are free to end.
-    texts_->closeAll();
-    current_ = {};
-    retired_.clear();
 }
 
 void Station::notify()
@@ -347,151 +247,38 @@ void Station::sweepStaging()
 
 // ---- Listener ----
 
-std::size_t Station::openConnections() const
-{
-    std::size_t open = current_.listener ? current_.listener->openConnections() : 0;
-    for (const auto& old : retired_)
-        open += old.listener ? old.listener->openConnections() : 0;
-    return open;
-}
-
-void Station::retire(Listening old, bool closeConnections)
-{
-    if (!old.listener)
-        return;
-    old.listener->stop(closeConnections);
-    retired_.push_back(std::move(old));
-}
-
-void Station::reapRetired()
-{
-    for (auto it = retired_.begin(); it != retired_.end();) {
-        if (it->listener && it->listener->openConnections() > 0) {
-            ++it;
-            continue;
-        }
-        it = retired_.erase(it); // no session left, so nothing on its thread waits for this one
-    }
-}
-
 void Station::start(bool restart)
 {
-    retire(std::move(current_), !restart);
-    current_ = {};
-    reapRetired();
-    const auto generation = ++generation_;
-    port_.reset();
-    if (advertised_ || status_ != Status::starting) {
-        advertised_ = false;
-        status_ = Status::starting;
-        statusText_.clear();
-        notify();
-    }
+    const auto generation = life_.begin(restart);
     for (const auto& id : devices_.pruneStale(clock_.now()))
-        forgetKey(id);
-    restartTask_.cancel();
+        pairing_.forgetKey(id);
     scope_.spawn(loadKeysAndListen(generation));
     startSessionMonitor(false);
 }
 
 Task<void> Station::loadKeysAndListen(std::uint64_t generation)
 {
-    struct Loaded {
-        std::map<QString, QByteArray> keys;
-        std::optional<MacInvite> invite;
-    };
-    std::vector<std::pair<QString, bool>> wanted;
-    for (const auto& device : devices_.list())
-        wanted.emplace_back(device.id, device.isLegacy());
-    SecretStore& store = book_.keys();
-    SharedStore& shared = shared_;
-    Loaded loaded;
+    PairingDesk::Read read;
     try {
-        loaded = co_await offThread(
-            [&store, &shared, wanted, mac = macID_, name = macName_, now = clock_.now()] {
-                Loaded found;
-                for (const auto& [id, legacy] : wanted) {
-                    auto key = store.load(DeviceBook::keyName(id));
-                    if (!key && legacy)
-                        key = DeviceBook::storeNewKey(store, id); // the store says there is none: the code needs one
-                    if (key && !key->isEmpty())
-                        found.keys.emplace(id, std::move(*key));
-                }
-                found.invite = MacInviteStore(shared).current(mac, name, now);
-                return found;
-            },
-            &keychainWork_);
+        read = co_await pairing_.read();
     } catch (const KeychainError& error) {
-        if (generation != generation_)
+        if (!life_.isCurrent(generation))
             co_return;
         // Without every key some phone would look cut off: wait for the keyring and try again.
         syncLog.error("klucze parowania niedostępne: %1", QString::fromUtf8(error.what()));
-        status_ = Status::failed;
-        statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
-        notify();
-        scheduleRestart(generation);
+        life_.failed(generation);
         co_return;
     }
-    if (generation != generation_)
+    if (!life_.isCurrent(generation))
         co_return; // a newer start reads them again
-    pairingKeys_ = std::move(loaded.keys);
-    invite_ = std::move(loaded.invite);
-
-    std::vector<DeviceKey> keys;
-    QByteArray legacyKey;
-    for (const auto& device : devices_.list()) {
-        const auto key = cachedKey(device.id);
-        if (!key)
-            continue;
-        if (device.isLegacy()) {
-            if (legacyKey.isEmpty())
-                legacyKey = *key;
-            keys.push_back(DeviceKey::legacy(*key));
-        } else {
-            keys.push_back(DeviceKey::device(device.id, *key));
-        }
-    }
-    if (invite_)
-        keys.push_back(invite_->deviceKey());
-
-    TxtRecord txt;
-    txt[asText(PlivService::txtID)] = Pairing::keyID(legacyKey).toLatin1();
-    txt[asText(PlivService::txtMac)] = macID_.toLatin1();
-    txt[asText(PlivService::txtForm)] =
-        QByteArrayView(rawValue(hasBattery_ ? MacForm::laptop : MacForm::desktop)).toByteArray();
-    txt[asText(PlivService::txtHold)] = "1";
-    txt[asText(PlivService::txtCap)] = "1";
-
-    current_.listener = std::make_unique<PlivListener>(listenerSetup(std::move(keys)), linkClock_);
-    current_.generation = generation;
+    pairing_.take(std::move(read));
+    const auto legacy = std::ranges::find_if(devices_.list(), &PairedDevice::isLegacy);
+    const QByteArray legacyKey =
+        legacy == devices_.list().end() ? QByteArray{} : pairing_.key(legacy->id).value_or(QByteArray{});
+    auto keys = ListenerLife::keys(devices_.list(), pairing_.keys(), pairing_.invite());
+    life_.listen(generation, listenerSetup(std::move(keys)), macName_,
+                 ListenerLife::record(legacyKey, macID_, hasBattery_));
     notify(); // the codes can be shown now
-    startListener(generation, macName_, std::move(txt));
-}
-
-std::optional<QByteArray> Station::cachedKey(QStringView deviceID) const
-{
-    const auto found = pairingKeys_.find(deviceID.toString());
-    if (found == pairingKeys_.end() || found->second.isEmpty())
-        return std::nullopt;
-    return found->second;
-}
-
-void Station::forgetKey(QStringView deviceID)
-{
-    pairingKeys_.erase(deviceID.toString());
-    // Nothing waits for the removal, but it keeps its place in the keychain's order.
-    scope_.spawn([](SecretStore& store, QString name, QThreadPool* work) -> Task<void> {
-        co_await offThread([&store, name] { store.remove(name); }, work);
-    }(book_.keys(), DeviceBook::keyName(deviceID), &keychainWork_));
-}
-
-Task<QByteArray> Station::storeNewKey(QString deviceID)
-{
-    SecretStore& store = book_.keys();
-    auto key =
-        co_await offThread([&store, deviceID] { return DeviceBook::storeNewKey(store, deviceID); }, &keychainWork_);
-    pairingKeys_[deviceID] = key;
-    co_return key;
 }
 
 PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
@@ -504,56 +291,20 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
     setup.holdTimeout = std::chrono::seconds{180};
     const std::weak_ptr<Station*> weak = self_;
     QObject* home = home_;
-    const auto downloads = folders_.downloads;
-    const auto fallbackFolder = fallback();
-    const auto texts = texts_;
-
-    setup.onReceive = [weak, home, downloads, fallbackFolder,
-                       texts](const ReceivedItem& item) -> std::optional<std::filesystem::path> {
-        const bool attachment = item.header.attachment == true;
-        const auto folder = attachment ? downloads / "Plivok" : downloads;
-        // Files move here, on the connection's thread; only the finished arrival crosses over.
-        Arrival arrival = ArrivalFiler::file(item, folder, fallbackFolder, std::chrono::system_clock::now());
-        if (attachment)
-            return arrival.url;
-        const bool text = !item.file;
-        auto inInbox = text ? texts->open() : nullptr;
-        auto kept = inInbox ? inInbox->get_future() : std::future<void>{};
-        CrossThread::post(home, [weak, arrival, batch = item.header.batch, inInbox]() mutable {
-            const auto alive = weak.lock();
-            if (!alive)
-                return; // a text waiting for this is then never acknowledged
-            Station& station = **alive;
-            if (station.phoneRequests_)
-                station.phoneRequests_->markAnswered();
-            station.add(arrival, batch, true, true);
-            if (!inInbox)
-                return;
-            station.scope_.spawn([](Station& on, std::shared_ptr<std::promise<void>> done) -> Task<void> {
-                std::exception_ptr failure;
-                try {
-                    co_await on.inbox_.flushed();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                on.texts_->settle(done, failure);
-            }(station, inInbox));
-        });
-        if (text) {
-            // A text exists nowhere but in the inbox: the phone hears it arrived only once it is there.
-            if (kept.wait_for(textDeadline) != std::future_status::ready)
-                throw std::runtime_error("the text did not reach the inbox in time");
-            kept.get();
-        }
-        return arrival.url;
-    };
+    const LinkSide side{weak, home, folders_.downloads, fallback(), filing_};
+    setup.onReceive = [side](ReceivedItem item) { return receive(side, std::move(item)); };
     setup.onRequest = [weak, home](PlivRequest request,
                                    std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
-        auto spawn = [weak](Task<void> task) {
-            if (const auto alive = weak.lock())
-                (*alive)->scope_.spawn(std::move(task));
-        };
-        return askMain(home, weak, std::move(request), std::move(attachments), spawn);
+        return Hop::toMain<PlivResponse>(
+            home,
+            [weak, request = std::move(request), attachments = std::move(attachments)](const auto& wrap) mutable {
+                const auto alive = weak.lock();
+                if (!alive)
+                    return false;
+                (*alive)->scope_.spawn(wrap((*alive)->handle(std::move(request), std::move(attachments))));
+                return true;
+            },
+            PlivResponse::failure(closingText()));
     };
     setup.onStats = &Station::logTransfer;
     setup.onTransfer = [weak, home](ReceiveEvent event) {
@@ -567,72 +318,6 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
         return capsules != nullptr && capsules->keep(item, term);
     };
     return setup;
-}
-
-void Station::startListener(std::uint64_t generation, QString name, TxtRecord txt)
-{
-    const std::weak_ptr<Station*> weak = self_;
-    QObject* home = home_;
-    auto onAdvertised = [weak, home, generation](bool on) {
-        CrossThread::post(home, [weak, generation, on] {
-            const auto alive = weak.lock();
-            if (!alive || (*alive)->current_.generation != generation || (*alive)->advertised_ == on)
-                return;
-            (*alive)->advertised_ = on;
-            (*alive)->notify();
-        });
-    };
-    auto onFailure = [weak, home, generation](const QString&) {
-        CrossThread::post(home, [weak, generation] {
-            if (const auto alive = weak.lock())
-                (*alive)->scheduleRestart(generation);
-        });
-    };
-    PlivListener* listener = current_.listener.get();
-    scope_.spawn([](Station& station, PlivListener* listener, std::uint64_t generation, std::optional<QString> name,
-                    TxtRecord txt, std::function<void(bool)> onAdvertised,
-                    std::function<void(QString)> onFailure) -> Task<void> {
-        try {
-            const auto port = co_await listener->start(std::move(name), std::move(txt), std::move(onAdvertised),
-                                                       std::move(onFailure));
-            if (station.current_.generation != generation)
-                co_return;
-            station.port_ = port;
-            station.restartAttempt_ = 0;
-            if (station.status_ != Status::listening) {
-                station.status_ = Status::listening;
-                station.notify();
-            }
-            co_return;
-        } catch (const PlivError& error) {
-            if (error.which() == PlivError::Case::cancelled)
-                co_return;
-            throwLog.error("nasłuch nie wystartował: %1", error.detail());
-        } catch (const std::exception& error) {
-            throwLog.error("nasłuch nie wystartował: %1", QString::fromUtf8(error.what()));
-        }
-        if (station.current_.generation != generation)
-            co_return;
-        station.status_ = Status::failed;
-        station.statusText_ = tx("Nie mogę nasłuchiwać w sieci lokalnej.");
-        station.notify();
-        station.scheduleRestart(generation);
-    }(*this, listener, generation, advertise_ ? std::optional(name) : std::nullopt, std::move(txt),
-                                                            std::move(onAdvertised), std::move(onFailure)));
-}
-
-void Station::scheduleRestart(std::uint64_t generation)
-{
-    if (generation != generation_)
-        return;
-    const auto delay = restartDelays[std::min<std::size_t>(std::size_t(restartAttempt_), restartDelays.size() - 1)];
-    ++restartAttempt_;
-    restartTask_.cancel();
-    restartTask_ = scope_.spawn([](Station& station, std::uint64_t generation, Duration delay) -> Task<void> {
-        co_await station.clock_.sleep(delay);
-        if (station.generation_ == generation)
-            station.start(false);
-    }(*this, generation, std::chrono::duration_cast<Duration>(delay)));
 }
 
 void Station::logTransfer(const TransferStats& stats)
@@ -719,6 +404,12 @@ void Station::updateIncoming()
 
 void Station::add(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce)
 {
+    land(arrival, position, copy, announce, false);
+}
+
+void Station::land(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce,
+                   bool inInbox)
+{
     const bool last = !position || position->isLast();
     if (copy && copiesOnArrival_) {
         const auto& batch = clipboardBatch_.add(arrival, position ? std::optional(position->index) : std::nullopt);
@@ -735,7 +426,10 @@ void Station::add(const Arrival& arrival, std::optional<BatchPosition> position,
         else if (!clipboardWrite_.pending())
             clipboardWrite_ = clock_.after(clipboardEvery, [this] { writeBatch(); });
     }
-    inbox_.add(arrival);
+    if (inInbox)
+        notify();
+    else
+        inbox_.add(arrival);
     markReceived();
     setTab(Tab::sent);
     if (!announce)
@@ -747,6 +441,61 @@ void Station::add(const Arrival& arrival, std::optional<BatchPosition> position,
     unannounced_.reset();
     if (onArrival)
         onArrival(arrival);
+}
+
+Task<bool> Station::keepText(ReceivedItem item)
+{
+    const Arrival arrival = Arrival::inlineText(item.text.value_or(QString{}), clock_.now());
+    inbox_.add(arrival);
+    try {
+        co_await inbox_.flushed();
+    } catch (const std::exception&) {
+        inbox_.forget(arrival.id); // refused: the phone will send it again
+        co_return false;
+    }
+    if (phoneRequests_)
+        phoneRequests_->markAnswered();
+    land(arrival, item.header.batch, true, true, true);
+    co_return true;
+}
+
+Task<std::optional<std::filesystem::path>> Station::receive(LinkSide side, ReceivedItem item)
+{
+    if (!item.file) {
+        // A text lives nowhere but in the inbox: the phone hears of it once the inbox is on disk, and a
+        // text that cannot be kept there does not land at all.
+        const bool kept = co_await Hop::toMain<bool>(
+            side.home,
+            [weak = side.station, item](const Hop::Wrap<bool>& wrap) {
+                const auto alive = weak.lock();
+                if (!alive)
+                    return false;
+                (*alive)->scope_.spawn(wrap((*alive)->keepText(item)));
+                return true;
+            },
+            false);
+        if (!kept)
+            throw std::runtime_error("the text could not be kept");
+        co_return std::nullopt;
+    }
+    const bool attachment = item.header.attachment == true;
+    const auto folder = attachment ? side.downloads / "Plivok" : side.downloads;
+    // Filed on a worker: a copy onto another disk holds up no other phone's session.
+    Arrival arrival = co_await Hop::onPool<Arrival>(side.filing.get(), [item, folder, fallback = side.fallback] {
+        return ArrivalFiler::file(item, folder, fallback, std::chrono::system_clock::now());
+    });
+    if (attachment)
+        co_return arrival.url;
+    CrossThread::post(side.home, [weak = side.station, arrival, batch = item.header.batch] {
+        const auto alive = weak.lock();
+        if (!alive)
+            return;
+        Station& station = **alive;
+        if (station.phoneRequests_)
+            station.phoneRequests_->markAnswered();
+        station.add(arrival, batch, true, true);
+    });
+    co_return arrival.url;
 }
 
 void Station::writeBatch()
@@ -959,12 +708,13 @@ Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesys
 
 Task<PlivResponse> Station::enroll(PlivRequest request)
 {
-    if (!invite_ || request.device != invite_->invite || !request.proof
-        || !Pairing::checkEnroll(*request.proof, invite_->deviceKey()))
+    const auto& invite = pairing_.invite();
+    if (!invite || request.device != invite->invite || !request.proof
+        || !Pairing::checkEnroll(*request.proof, invite->deviceKey()))
         co_return PlivResponse::failure(tx("Nieznane zaproszenie"));
     const auto now = clock_.now();
     for (const auto& id : devices_.pruneStale(now))
-        forgetKey(id);
+        pairing_.forgetKey(id);
     const auto waiting = [this] {
         return std::ranges::count_if(
             devices_.list(), [](const PairedDevice& device) { return device.viaInvite == true && !device.confirmed; });
@@ -974,13 +724,13 @@ Task<PlivResponse> Station::enroll(PlivRequest request)
     PairedDevice made = DeviceBook::pendingEntry(now);
     QByteArray key;
     try {
-        key = co_await storeNewKey(made.id);
+        key = co_await pairing_.storeNewKey(made.id);
     } catch (const KeychainError& error) {
         syncLog.error("klucz nowego urządzenia: zapis nie wyszedł (%1)", QString::fromUtf8(error.what()));
         co_return PlivResponse::failure(tx("Mac nie może zapisać klucza"));
     }
     if (waiting() >= 3) {
-        forgetKey(made.id); // another enrolment took the last place meanwhile
+        pairing_.forgetKey(made.id); // another enrolment took the last place meanwhile
         co_return PlivResponse::failure(tx("Za dużo prób naraz. Spróbuj za kilka minut."));
     }
     made.viaInvite = true;
@@ -997,25 +747,6 @@ Task<PlivResponse> Station::enroll(PlivRequest request)
 
 // ---- Pairing ----
 
-std::optional<PairingLink> Station::legacyPairingLink() const
-{
-    const auto legacy = std::ranges::find_if(devices_.list(), &PairedDevice::isLegacy);
-    if (legacy == devices_.list().end())
-        return std::nullopt;
-    const auto key = cachedKey(legacy->id);
-    if (!key)
-        return std::nullopt;
-    return PairingLink{*key, macName_, std::nullopt, macID_};
-}
-
-std::optional<PairingLink> Station::pairingLink(const PairedDevice& device) const
-{
-    const auto key = cachedKey(device.id);
-    if (!key)
-        return std::nullopt;
-    return PairingLink{*key, macName_, device.isLegacy() ? std::nullopt : std::optional(device.id), macID_};
-}
-
 void Station::copyLink(std::optional<PairingLink> link)
 {
     if (!link)
@@ -1024,123 +755,6 @@ void Station::copyLink(std::optional<PairingLink> link)
         clipboardWrite_.cancel();
         clipboard_->writeConcealed(link->url().text());
     }
-}
-
-void Station::beginPairing()
-{
-    const auto now = clock_.now();
-    if (const auto& pending = devices_.pending();
-        pending && pending->expires && *pending->expires > ReferenceTime::from(now))
-        return;
-    if (makingCode_)
-        return; // the code being made is the one to show
-    makingCode_ = true;
-    scope_.spawn([](Station& station, PairedDevice made) -> Task<void> {
-        struct Done {
-            bool& making;
-            ~Done() { making = false; }
-        } done{station.makingCode_};
-        try {
-            (void)co_await station.storeNewKey(made.id);
-        } catch (const KeychainError& error) {
-            syncLog.error("klucz nowego urządzenia: zapis nie wyszedł (%1)", QString::fromUtf8(error.what()));
-            if (station.confirmations_)
-                station.confirmations_->beep();
-            co_return;
-        }
-        station.devices_.append(made);
-        station.devices_.setPending(made);
-        station.start(true);
-        station.watchPending(made);
-    }(*this, DeviceBook::pendingEntry(now)));
-}
-
-void Station::watchPending(PairedDevice device)
-{
-    scope_.spawn([](Station& station, PairedDevice device) -> Task<void> {
-        co_await station.clock_.sleep(std::chrono::duration_cast<Duration>(DeviceBook::pendingLifetime));
-        const PairedDevice* listed = station.devices_.find(device.id);
-        if (!listed || listed->confirmed)
-            co_return;
-        if (station.devices_.pending() && station.devices_.pending()->id == device.id)
-            station.cancelPendingDevice();
-        else
-            station.start(true);
-    }(*this, std::move(device)));
-}
-
-void Station::cancelPendingDevice()
-{
-    const auto pending = devices_.pending();
-    if (!pending)
-        return;
-    devices_.setPending(std::nullopt);
-    const PairedDevice* listed = devices_.find(pending->id);
-    if (!listed || listed->confirmed)
-        return;
-    forgetKey(pending->id);
-    devices_.remove(pending->id);
-    start(true);
-}
-
-Task<bool> Station::unpair(PairedDevice device)
-{
-    if (confirmations_) {
-        const bool yes = co_await confirmations_->ask(
-            {tx("Odłączyć %@?", device.name),
-             tx("To urządzenie przestanie widzieć tego Maca, dopóki nie sparujesz go ponownie. Inne urządzenia działają "
-                "dalej."),
-             tx("Odłącz"), tx("Anuluj")});
-        if (!yes)
-            co_return true;
-    }
-    if (device.isLegacy()) {
-        try {
-            (void)co_await storeNewKey(device.id);
-        } catch (const KeychainError& error) {
-            // The old key would still open the link: say so instead of pretending the phone is cut off.
-            syncLog.error("odłączenie: nowego klucza nie da się zapisać (%1)", QString::fromUtf8(error.what()));
-            if (confirmations_)
-                confirmations_->beep();
-            co_return false;
-        }
-        devices_.reset(device.id);
-    } else {
-        forgetKey(device.id);
-        devices_.remove(device.id);
-    }
-    // Every connection goes, also those an earlier listener kept, so a removed phone is cut off now.
-    for (auto& old : retired_)
-        if (old.listener)
-            old.listener->stop(true);
-    start(false);
-    co_return true;
-}
-
-Task<bool> Station::renewLegacyCode()
-{
-    if (confirmations_) {
-        const bool yes = co_await confirmations_->ask(
-            {tx("Utworzyć nowy kod?"),
-             tx("Sparowany iPhone przestanie widzieć tego Maca, dopóki nie zeskanujesz nowego kodu."), tx("Nowy kod"),
-             tx("Anuluj")});
-        if (!yes)
-            co_return true;
-    }
-    try {
-        (void)co_await storeNewKey(PairedDevice::legacyID.toString());
-    } catch (const KeychainError& error) {
-        syncLog.error("nowy kod: klucza nie da się zapisać (%1)", QString::fromUtf8(error.what()));
-        if (confirmations_)
-            confirmations_->beep();
-        co_return false;
-    }
-    devices_.reset(PairedDevice::legacyID);
-    for (auto& old : retired_)
-        if (old.listener)
-            old.listener->stop(true);
-    start(false);
-    co_return true;
 }
 
 } // namespace plivok

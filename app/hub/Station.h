@@ -3,8 +3,10 @@
 #include "app/hub/DeviceBook.h"
 #include "app/hub/Inbox.h"
 #include "app/hub/IncomingNow.h"
+#include "app/hub/ListenerLife.h"
 #include "app/hub/MacInvite.h"
 #include "app/hub/PairedDevices.h"
+#include "app/hub/PairingDesk.h"
 #include "app/hub/RequestTrust.h"
 #include "app/hub/SessionBook.h"
 #include "app/hub/SessionControl.h"
@@ -26,7 +28,6 @@
 #include <QUuid>
 
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,7 +47,7 @@ class SharedStore;
 /// requests). Main thread; the listener's callbacks reach it only through the main thread.
 class Station {
 public:
-    enum class Status { starting, listening, failed };
+    using Status = ListenerLife::Status;
     enum class Tab { sent, sessions };
 
     /// Where things go; the Station makes the folders it needs when it needs them.
@@ -104,18 +105,18 @@ public:
     /// Replaces the listener by a new one with the keys of the paired devices and the invitation. With
     /// `restart` the old listener's connections finish their work; without, they are closed.
     void start(bool restart);
-    [[nodiscard]] Status status() const { return status_; }
-    [[nodiscard]] const QString& statusText() const { return statusText_; }
-    [[nodiscard]] bool isAdvertised() const { return advertised_; }
+    [[nodiscard]] Status status() const { return life_.status(); }
+    [[nodiscard]] const QString& statusText() const { return life_.statusText(); }
+    [[nodiscard]] bool isAdvertised() const { return life_.isAdvertised(); }
     /// The port of the current listener once it is ready.
-    [[nodiscard]] std::optional<std::uint16_t> port() const { return port_; }
+    [[nodiscard]] std::optional<std::uint16_t> port() const { return life_.port(); }
     /// Connections open on the current listener and on those it replaced.
-    [[nodiscard]] std::size_t openConnections() const;
+    [[nodiscard]] std::size_t openConnections() const { return life_.openConnections(); }
 
     // ---- Identity
     [[nodiscard]] const QString& macID() const { return macID_; }
     [[nodiscard]] const QString& macName() const { return macName_; }
-    [[nodiscard]] const std::optional<MacInvite>& invite() const { return invite_; }
+    [[nodiscard]] const std::optional<MacInvite>& invite() const { return pairing_.invite(); }
 
     // ---- Arrivals
     [[nodiscard]] const std::vector<Arrival>& inbox() const { return inbox_.items(); }
@@ -179,17 +180,20 @@ public:
     [[nodiscard]] std::vector<DeviceCard> confirmedCards() const { return devices_.confirmedCards(); }
     /// The standing code for the first phone; nothing until the listener's first start has read the
     /// keys, or while the key cannot be had.
-    [[nodiscard]] std::optional<PairingLink> legacyPairingLink() const;
-    [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const;
+    [[nodiscard]] std::optional<PairingLink> legacyPairingLink() const { return pairing_.legacyLink(); }
+    [[nodiscard]] std::optional<PairingLink> pairingLink(const PairedDevice& device) const
+    {
+        return pairing_.link(device);
+    }
     /// Puts the link (the legacy one when none is given) on the clipboard, concealed.
     void copyLink(std::optional<PairingLink> link);
     /// Makes a code for a further device, valid ten minutes; the same one while it is valid. The code
     /// is there (pendingDevice(), `changed`) once its key is stored.
-    void beginPairing();
-    void cancelPendingDevice();
+    void beginPairing() { pairing_.begin(); }
+    void cancelPendingDevice() { pairing_.cancel(); }
     /// After the owner confirms. False when the key could not be changed: then nothing changed.
-    Task<bool> unpair(PairedDevice device);
-    Task<bool> renewLegacyCode();
+    Task<bool> unpair(PairedDevice device) { return pairing_.unpair(std::move(device)); }
+    Task<bool> renewLegacyCode() { return pairing_.renewLegacyCode(); }
 
     // ---- Hooks for the desktop
     std::function<void(const Arrival&)> onArrival;
@@ -222,43 +226,40 @@ private:
         Uptime started{};
         bool visible = false;
     };
-    struct Listening {
-        std::unique_ptr<PlivListener> listener;
-        std::uint64_t generation = 0;
+    /// What the listener's callbacks need of the Station, copied onto the listener's thread.
+    struct LinkSide {
+        std::weak_ptr<Station*> station;
+        QObject* home = nullptr;
+        std::filesystem::path downloads;
+        std::filesystem::path fallback;
+        std::shared_ptr<QThreadPool> filing;
     };
 
     void add(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce);
+    /// add(), for an arrival that may already be in the inbox.
+    void land(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce, bool inInbox);
+    /// Lands a text from a phone once the inbox holding it is on disk; false, and nothing of it stays,
+    /// when it cannot be saved.
+    Task<bool> keepText(ReceivedItem item);
+    /// The listener's receive callback: on the listener's thread, waiting elsewhere.
+    static Task<std::optional<std::filesystem::path>> receive(LinkSide side, ReceivedItem item);
     /// Puts the whole batch so far on the clipboard now.
     void writeBatch();
     void sweepStaging();
-    void startListener(std::uint64_t generation, QString name, TxtRecord txt);
-    void scheduleRestart(std::uint64_t generation);
     void takeTransferEvent(ReceiveEvent event);
-    void retire(Listening old, bool closeConnections);
-    void reapRetired();
-    void watchPending(PairedDevice device);
     void notify();
     Task<PlivResponse> enroll(PlivRequest request);
     /// Reads the pairing keys and the invitation off the main thread, then starts the listener.
     Task<void> loadKeysAndListen(std::uint64_t generation);
-    [[nodiscard]] std::optional<QByteArray> cachedKey(QStringView deviceID) const;
-    /// Drops the key from memory and removes it from the store in the background.
-    void forgetKey(QStringView deviceID);
-    /// Stores a fresh key for the device off the main thread; throws KeychainError.
-    Task<QByteArray> storeNewKey(QString deviceID);
     [[nodiscard]] PlivListener::Setup listenerSetup(std::vector<DeviceKey> keys);
     [[nodiscard]] std::filesystem::path staging() const { return folders_.work / "Rzuty"; }
     [[nodiscard]] std::filesystem::path fallback() const { return folders_.support / "Odebrane"; }
 
     Settings& settings_;
-    SharedStore& shared_;
     Clock& clock_;
-    Clock& linkClock_;
     Folders folders_;
     QString macName_;
-    QString macID_;
     bool hasBattery_;
-    bool advertise_;
     bool loopbackOnly_;
     Clipboard* clipboard_;
     Confirmations* confirmations_;
@@ -271,21 +272,16 @@ private:
 
     DeviceBook book_;
     PairedDevices devices_;
+    QString macID_;
+    PairingDesk pairing_;
+    ListenerLife life_;
     RequestTrust trust_;
     Inbox inbox_;
     SessionBook sessions_;
     SessionControl sessionControl_;
     SystemActions actions_;
     bool menuOpen_ = false;
-    std::optional<MacInvite> invite_;
-    /// The pairing keys as the store holds them, read at every start and kept in step with each change,
-    /// so that requests and pairing screens never wait for the keychain on the main thread.
-    std::map<QString, QByteArray> pairingKeys_;
-    bool makingCode_ = false;
 
-    Status status_ = Status::starting;
-    QString statusText_;
-    bool advertised_ = false;
     bool hasReceived_ = false;
     bool copiesOnArrival_ = true;
     Tab tab_ = Tab::sent;
@@ -299,29 +295,10 @@ private:
     std::map<QUuid, IncomingTransfer> transfers_;
     std::optional<IncomingNow> incoming_;
 
-    Listening current_;
-    std::vector<Listening> retired_;
-    std::uint64_t generation_ = 0;
-    std::optional<std::uint16_t> port_;
-    int restartAttempt_ = 0;
-    TaskRef restartTask_;
-    Timer reaper_;
-
-    /// Connections that wait, on their own thread, for a text to be safely in the inbox.
-    struct TextWaits {
-        std::mutex lock;
-        bool closed = false;
-        std::set<std::shared_ptr<std::promise<void>>> waiting;
-        std::shared_ptr<std::promise<void>> open();
-        void settle(const std::shared_ptr<std::promise<void>>& wait, const std::exception_ptr& failure);
-        void closeAll();
-    };
-    std::shared_ptr<TextWaits> texts_ = std::make_shared<TextWaits>();
-
     QObject* home_;
-    /// Every keychain call of the Station, one after another and never on the main thread. Waits for
-    /// the call in flight when the Station goes.
-    QThreadPool keychainWork_;
+    /// Where received files are moved into place, a copy onto another disk among them, away from the
+    /// listener's thread. Shared with the listeners, which may outlive the Station by a moment.
+    std::shared_ptr<QThreadPool> filing_ = std::make_shared<QThreadPool>();
     /// What the listener's callbacks hold: empty once the Station is gone.
     std::shared_ptr<Station*> self_;
     Scope scope_;

@@ -27,16 +27,25 @@ class Advertiser;
 class ListenerThread {
 public:
     explicit ListenerThread(const QString& name);
-    /// Ends the loop, runs what was left to delete, and joins.
+    /// Ends the loop if it still runs, runs what was left to delete, and joins.
     ~ListenerThread();
     ListenerThread(const ListenerThread&) = delete;
     ListenerThread& operator=(const ListenerThread&) = delete;
 
     [[nodiscard]] QThread* thread() const { return thread_; }
+    /// Runs `work` on the thread, later; false, and nothing runs, once its loop has ended. Any thread.
+    bool post(std::function<void()> work);
+    /// Ends the loop once what is posted before has run. Any thread.
+    void quit();
+    /// The loop has ended: what is left of the thread is its own exit.
+    [[nodiscard]] bool finished() const;
 
 private:
     QThread* thread_ = nullptr;
+    mutable std::mutex lock_;
+    /// None once the loop has ended.
     QEventLoop* loop_ = nullptr;
+    bool done_ = false;
     std::thread worker_;
 };
 
@@ -45,11 +54,15 @@ struct PlivListener::Shared {
     bool stopped = false;
     std::set<std::uint64_t> open;
     std::uint64_t nextId = 0;
+    /// Set on the listener's thread when the core is deleted, and read only there.
+    bool coreGone = false;
 };
 
 class ListenerCore : public QObject {
 public:
-    ListenerCore(PlivListener::Setup setup, Clock& clock, std::shared_ptr<PlivListener::Shared> shared);
+    /// `onIdle` hears, once, that the core was shut down and its last session has ended.
+    ListenerCore(PlivListener::Setup setup, Clock& clock, std::shared_ptr<PlivListener::Shared> shared,
+                 std::function<void(ListenerCore*)> onIdle);
     ~ListenerCore() override;
 
     std::uint16_t open(std::optional<QString> serviceName, std::optional<TxtRecord> txt,
@@ -64,8 +77,18 @@ private:
         std::optional<CapsuleTerm> term;
     };
 
+    struct Live {
+        LinkStream* stream = nullptr;
+        Session* session = nullptr;
+    };
+
     void accept(int socket);
     void announce(const ReceiveProgress& progress) const;
+    void idleIfDone();
+    /// Hands the item over and waits for the receiver; a cut that comes meanwhile waits for the
+    /// acknowledgement, which passed() then gives way to.
+    Task<std::optional<std::filesystem::path>> handOver(Session& session, ReceivedItem item);
+    static void passed(Session& session);
 
     Task<void> session(std::unique_ptr<LinkStream> stream, std::uint64_t id);
     Task<void> items(LinkStream& stream, Session& session);
@@ -91,7 +114,9 @@ private:
     std::function<void(bool)> onAdvertised_;
     std::optional<bool> advertised_;
     std::unique_ptr<Advertiser> advertiser_;
-    std::map<std::uint64_t, LinkStream*> streams_;
+    std::map<std::uint64_t, Live> live_;
+    std::function<void(ListenerCore*)> onIdle_;
+    bool shutDown_ = false;
     Timer resumeAccepting_;
     Scope scope_;
 };
@@ -116,6 +141,9 @@ struct ListenerCore::Session {
     };
     std::deque<Unsent> unsent;
     bool ready = false;
+    /// Between handing an item over and acknowledging it; a cut then waits for the acknowledgement.
+    bool handingOver = false;
+    bool cut = false;
     /// One read buffer for every body of the session, made when the first arrives.
     std::unique_ptr<char[]> buffer;
 };

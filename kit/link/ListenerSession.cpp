@@ -22,6 +22,7 @@ Task<void> ListenerCore::session(std::unique_ptr<LinkStream> owned, std::uint64_
 {
     LinkStream& stream = *owned;
     Session state{clock_};
+    live_[id].session = &state;
     std::exception_ptr error;
     try {
         co_await stream.startAndWaitUntilReady(clock_, PlivListener::readinessTimeout);
@@ -71,11 +72,30 @@ Task<void> ListenerCore::session(std::unique_ptr<LinkStream> owned, std::uint64_
         std::lock_guard lock{shared_->lock};
         shared_->open.erase(id);
     }
-    streams_.erase(id);
+    live_.erase(id);
     if (state.ready && setup_.onStats)
         setup_.onStats(state.stats);
     if (state.tracker.reported() && setup_.onTransfer)
         setup_.onTransfer(ReceiveEnded{state.tracker.transfer(), error == nullptr && allAcknowledged});
+    idleIfDone();
+}
+
+Task<std::optional<std::filesystem::path>> ListenerCore::handOver(Session& state, ReceivedItem item)
+{
+    state.handingOver = true;
+    try {
+        co_return co_await setup_.onReceive(std::move(item));
+    } catch (...) {
+        state.handingOver = false;
+        throw;
+    }
+}
+
+void ListenerCore::passed(Session& state)
+{
+    state.handingOver = false;
+    if (state.cut)
+        throw PlivError(PlivError::Case::cancelled); // the acknowledgement still goes out before the close
 }
 
 Task<void> ListenerCore::items(LinkStream& stream, Session& state)
@@ -121,9 +141,10 @@ Task<void> ListenerCore::textItem(LinkStream& stream, Session& state, ItemHeader
     announce(state.tracker.begin(header));
     const auto body = co_await stream.receive(qsizetype(header.size), false);
     (void)state.tracker.add(header.size);
-    setup_.onReceive(ReceivedItem{header, std::nullopt, QString::fromUtf8(*body)});
+    (void)co_await handOver(state, ReceivedItem{header, std::nullopt, QString::fromUtf8(*body)});
     announce(state.tracker.finishItem());
     acknowledge(stream, state, header, std::nullopt);
+    passed(state);
 }
 
 Task<void> ListenerCore::fileItem(LinkStream& stream, Session& state, ItemHeader header)
@@ -131,13 +152,21 @@ Task<void> ListenerCore::fileItem(LinkStream& stream, Session& state, ItemHeader
     announce(state.tracker.begin(header));
     PlivListener::checkSpace(state.tracker, header.kind, setup_.freeSpace(setup_.staging));
     const auto staged = co_await receiveBody(stream, state, header);
-    const auto location = setup_.onReceive(ReceivedItem{header, staged, std::nullopt});
+    std::optional<std::filesystem::path> location;
+    try {
+        location = co_await handOver(state, ReceivedItem{header, staged, std::nullopt});
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(staged.parent_path(), ignored); // refused: nothing of it stays
+        throw;
+    }
     std::error_code ignored;
     std::filesystem::remove(staged.parent_path(), ignored); // only when the receiver took the file
     if (header.attachment == true && location)
         state.attachments.push_back(*location);
     announce(state.tracker.finishItem());
     acknowledge(stream, state, header, std::nullopt);
+    passed(state);
 }
 
 Task<void> ListenerCore::requestItem(LinkStream& stream, Session& state, ItemHeader header)
@@ -181,10 +210,16 @@ Task<void> ListenerCore::heldItem(LinkStream& stream, Session& state)
         acknowledge(stream, state, header, held.releasedAt);
         co_return;
     }
-    setup_.onReceive(ReceivedItem{header, held.file, std::nullopt});
+    try {
+        (void)co_await handOver(state, ReceivedItem{header, held.file, std::nullopt});
+    } catch (...) {
+        std::filesystem::remove_all(held.file.parent_path(), ignored);
+        throw;
+    }
     std::filesystem::remove(held.file.parent_path(), ignored);
     announce(state.tracker.finishItem());
     acknowledge(stream, state, header, held.releasedAt);
+    passed(state);
 }
 
 void ListenerCore::acknowledge(LinkStream& stream, Session& state, const ItemHeader& header,

@@ -81,19 +81,51 @@ ListenerThread::ListenerThread(const QString& name)
         QThread::currentThread()->setObjectName(name);
         QEventLoop loop;
         thread_ = QThread::currentThread();
-        loop_ = &loop;
+        {
+            std::lock_guard hold{lock_};
+            loop_ = &loop;
+        }
         started.count_down();
         loop.exec();
+        {
+            std::lock_guard hold{lock_};
+            loop_ = nullptr; // work posted from now on is refused
+        }
+        // What was posted before still runs, so that nobody waits for work that never comes.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::lock_guard hold{lock_};
+        done_ = true;
     });
     started.wait();
 }
 
 ListenerThread::~ListenerThread()
 {
-    QEventLoop* loop = loop_;
-    CrossThread::post(loop, [loop] { loop->quit(); });
+    quit();
     worker_.join();
+}
+
+bool ListenerThread::post(std::function<void()> work)
+{
+    std::lock_guard hold{lock_};
+    if (loop_ == nullptr)
+        return false;
+    CrossThread::post(loop_, std::move(work));
+    return true;
+}
+
+void ListenerThread::quit()
+{
+    std::lock_guard hold{lock_};
+    if (QEventLoop* loop = loop_)
+        CrossThread::post(loop, [loop] { loop->quit(); });
+}
+
+bool ListenerThread::finished() const
+{
+    std::lock_guard hold{lock_};
+    return done_;
 }
 
 PlivListener::Setup PlivListener::Setup::legacy(QByteArray key, std::filesystem::path staging, OnReceive onReceive)
@@ -105,19 +137,36 @@ PlivListener::Setup PlivListener::Setup::legacy(QByteArray key, std::filesystem:
     return setup;
 }
 
-PlivListener::PlivListener(Setup setup, Clock& clock) : shared_(std::make_shared<Shared>())
+PlivListener::PlivListener(Setup setup, Clock& clock) : shared_(std::make_shared<Shared>()), staging_(setup.staging)
 {
     thread_ = std::make_unique<ListenerThread>(QStringLiteral("pl.vesmarick.listener"));
-    core_ = new ListenerCore(std::move(setup), clock, shared_);
+    // Once shut down and without sessions, the core goes on its own thread, and the thread ends with it.
+    auto onIdle = [shared = shared_, thread = thread_.get()](ListenerCore* core) {
+        (void)thread->post([shared, thread, core] {
+            if (!std::exchange(shared->coreGone, true))
+                delete core;
+            thread->quit();
+        });
+    };
+    core_ = new ListenerCore(std::move(setup), clock, shared_, std::move(onIdle));
     core_->moveToThread(thread_->thread());
 }
 
 PlivListener::~PlivListener()
 {
     stop(true);
-    ListenerCore* core = std::exchange(core_, nullptr);
-    CrossThread::run(core, [core] { delete core; });
+    // Whatever still runs is cut here, on the listener's thread, without waiting for anybody's answer.
+    (void)thread_->post([shared = shared_, thread = thread_.get(), core = core_] {
+        if (!std::exchange(shared->coreGone, true))
+            delete core;
+        thread->quit();
+    });
     thread_.reset();
+}
+
+bool PlivListener::finished() const
+{
+    return thread_->finished();
 }
 
 Task<std::uint16_t> PlivListener::start(std::optional<QString> serviceName, std::optional<TxtRecord> txt,
@@ -125,10 +174,17 @@ Task<std::uint16_t> PlivListener::start(std::optional<QString> serviceName, std:
 {
     QObject* home = detail::homeOf(QThread::currentThread());
     ListenerCore* core = core_;
+    ListenerThread* thread = thread_.get();
+    const auto shared = shared_;
+    const auto staging = staging_;
     co_return co_await suspend<std::uint16_t>([=](const Completion<std::uint16_t>& done) {
-        CrossThread::post(core, [=] {
+        const bool posted = thread->post([=] {
             std::exception_ptr error;
             try {
+                if (shared->coreGone) {
+                    std::filesystem::create_directories(staging);
+                    throw PlivError(PlivError::Case::cancelled); // stopped, and wound down already
+                }
                 const auto port = core->open(serviceName, txt, onAdvertised, onFailure);
                 CrossThread::post(home, [done, port] { done.succeed(port); });
                 return;
@@ -138,6 +194,10 @@ Task<std::uint16_t> PlivListener::start(std::optional<QString> serviceName, std:
             // Sent once the handler has let go of it, so the caller's thread holds the last reference.
             CrossThread::post(home, [done, error = std::move(error)] { done.fail(error); });
         });
+        if (!posted) {
+            std::filesystem::create_directories(staging);
+            done.fail(std::make_exception_ptr(PlivError(PlivError::Case::cancelled)));
+        }
     });
 }
 
@@ -148,11 +208,12 @@ void PlivListener::stop(bool closeConnections)
         std::lock_guard lock{shared_->lock};
         shared_->stopped = true;
         if (closeConnections)
-            cancel = std::exchange(shared_->open, {});
+            cancel = shared_->open; // each leaves the set when its session has ended
     }
-    ListenerCore* core = core_;
-    if (core != nullptr)
-        CrossThread::post(core, [core, cancel] { core->shutDown(cancel); });
+    (void)thread_->post([shared = shared_, core = core_, cancel] {
+        if (!shared->coreGone)
+            core->shutDown(cancel);
+    });
 }
 
 std::size_t PlivListener::openConnections() const
@@ -192,8 +253,9 @@ std::optional<std::int64_t> PlivListener::availableBytes(const std::filesystem::
     return std::int64_t(std::min<unsigned __int128>(bytes, std::numeric_limits<std::int64_t>::max()));
 }
 
-ListenerCore::ListenerCore(PlivListener::Setup setup, Clock& clock, std::shared_ptr<PlivListener::Shared> shared)
-    : setup_(std::move(setup)), clock_(clock), shared_(std::move(shared))
+ListenerCore::ListenerCore(PlivListener::Setup setup, Clock& clock, std::shared_ptr<PlivListener::Shared> shared,
+                           std::function<void(ListenerCore*)> onIdle)
+    : setup_(std::move(setup)), clock_(clock), shared_(std::move(shared)), onIdle_(std::move(onIdle))
 {
     if (!setup_.freeSpace)
         setup_.freeSpace = &PlivListener::availableBytes;
@@ -202,6 +264,10 @@ ListenerCore::ListenerCore(PlivListener::Setup setup, Clock& clock, std::shared_
 ListenerCore::~ListenerCore()
 {
     scope_.cancel();
+    {
+        std::lock_guard lock{shared_->lock};
+        shared_->open.clear(); // the sessions cut here end without their own last steps
+    }
     advertiser_.reset();
     for (QSocketNotifier* acceptor : acceptors_)
         delete acceptor;
@@ -318,7 +384,7 @@ void ListenerCore::accept(int socket)
             shared_->open.insert(id);
         }
         auto stream = std::make_unique<LinkStream>(connection, tls_, LinkStream::Role::accepting);
-        streams_[id] = stream.get();
+        live_[id] = Live{stream.get(), nullptr};
         scope_.spawn(session(std::move(stream), id));
     }
 }
@@ -333,9 +399,23 @@ void ListenerCore::shutDown(const std::set<std::uint64_t>& cancel)
     resumeAccepting_.cancel();
     if (advertiser_)
         advertiser_->withdraw();
-    for (const auto id : cancel)
-        if (auto found = streams_.find(id); found != streams_.end())
-            found->second->cancel(); // the session ends itself, and may be gone when this returns
+    shutDown_ = true;
+    for (const auto id : cancel) {
+        const auto found = live_.find(id);
+        if (found == live_.end())
+            continue;
+        if (found->second.session && found->second.session->handingOver)
+            found->second.session->cut = true; // the item in hand is acknowledged first
+        else
+            found->second.stream->cancel(); // the session ends itself, and may be gone when this returns
+    }
+    idleIfDone();
+}
+
+void ListenerCore::idleIfDone()
+{
+    if (shutDown_ && live_.empty() && onIdle_)
+        std::exchange(onIdle_, {})(this);
 }
 
 void ListenerCore::announce(const ReceiveProgress& progress) const

@@ -32,12 +32,15 @@ class ListenerThread;
 /// one pre-shared key per paired phone, advertised over DNS-SD, serving every connection in a session of
 /// its own. The listener, its sessions, and every callback run on the listener's own thread, never on
 /// the thread that made it; received bodies are written there, into the staging folder, and leave it only
-/// through `onReceive` or `onCapsule`.
+/// through `onReceive` or `onCapsule`. Sessions are independent: one that waits, for the phone or for a
+/// callback, holds up no other, so nothing may block that thread.
 class PlivListener {
 public:
     using FreeSpace = std::function<std::optional<std::int64_t>(const std::filesystem::path&)>;
-    /// Takes a finished text, file or held item; gives where the file went, if it moved.
-    using OnReceive = std::function<std::optional<std::filesystem::path>(ReceivedItem)>;
+    /// Takes a finished text, file or held item; gives where the file went, if it moved. The session
+    /// waits for it, and only then acknowledges the item; an error refuses it. Starts on the listener's
+    /// thread: what takes time (a copy to another disk, the main thread's say) it awaits elsewhere.
+    using OnReceive = std::function<Task<std::optional<std::filesystem::path>>(ReceivedItem)>;
     /// Answers a request, with the attachments taken since the previous request. Never fails: a refusal is
     /// a reply with `error`. Runs on the listener's thread and may take as long as it likes.
     using OnRequest = std::function<Task<PlivResponse>(PlivRequest, std::vector<std::filesystem::path>)>;
@@ -79,7 +82,8 @@ public:
 
     /// `clock` is used from the listener's thread alone. Touches neither the disk nor the network.
     PlivListener(Setup setup, Clock& clock);
-    /// Stops, closes every connection and waits for the listener's thread to end.
+    /// Stops, cuts every session and waits for the listener's thread to end: once finished(), a wait for
+    /// nothing.
     ~PlivListener();
     PlivListener(const PlivListener&) = delete;
     PlivListener& operator=(const PlivListener&) = delete;
@@ -92,12 +96,15 @@ public:
     /// DiscoveryError. Called once.
     Task<std::uint16_t> start(std::optional<QString> serviceName = {}, std::optional<TxtRecord> txt = {},
                               std::function<void(bool)> onAdvertised = {}, std::function<void(QString)> onFailure = {});
-    /// For good. With `closeConnections` every running session is cancelled as well; without, they finish.
-    /// Any thread, any time.
+    /// For good. With `closeConnections` every running session is cut as well, at once where it waits
+    /// for its phone, once it has acknowledged the item it is handing over otherwise; without, they
+    /// finish. Either way the listener then winds down on its own thread. Any thread, any time.
     void stop(bool closeConnections);
 
-    /// Connections whose session is running.
+    /// Connections whose session is running, also while a stopped listener's sessions end.
     [[nodiscard]] std::size_t openConnections() const;
+    /// Stopped, with every session ended and the listener's thread done.
+    [[nodiscard]] bool finished() const;
 
     /// Refuses the tracker's current item, or what is left of its whole batch, when it would leave less
     /// than `reserve` of `free`. Unknown free space passes.
@@ -110,7 +117,9 @@ public:
 private:
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<ListenerThread> thread_;
+    /// Lives and dies on the listener's thread, and is reached only through it.
     ListenerCore* core_ = nullptr;
+    std::filesystem::path staging_;
 };
 
 } // namespace plivok

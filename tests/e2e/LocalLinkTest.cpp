@@ -31,7 +31,7 @@ protected:
         setup.devices = {key};
         setup.staging = root / "staging";
         setup.loopbackOnly = true;
-        setup.onReceive = [this](ReceivedItem item) -> std::optional<std::filesystem::path> {
+        setup.onReceive = [this](ReceivedItem item) -> Task<std::optional<std::filesystem::path>> {
             std::optional<std::filesystem::path> moved;
             if (item.file) {
                 std::filesystem::create_directories(downloads);
@@ -40,7 +40,7 @@ protected:
             }
             std::lock_guard hold{lock};
             received.push_back(std::move(item));
-            return moved;
+            co_return moved;
         };
         setup.onStats = [this](const TransferStats& stats) {
             std::lock_guard hold{lock};

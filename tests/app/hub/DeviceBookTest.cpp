@@ -45,7 +45,7 @@ PairedDevice device(QString id, bool confirmed)
 
 } // namespace
 
-TEST(DeviceBook, FirstLoadMakesTheLegacyDeviceWithAFreshKey)
+TEST(DeviceBook, FirstLoadMakesTheLegacyDeviceAndLeavesItsKeyToTheStart)
 {
     Book b;
     const auto devices = b.book.load(true);
@@ -54,7 +54,7 @@ TEST(DeviceBook, FirstLoadMakesTheLegacyDeviceWithAFreshKey)
     EXPECT_EQ(devices[0].name, u"iPhone");
     EXPECT_TRUE(devices[0].confirmed);
     EXPECT_FALSE(devices[0].expires);
-    EXPECT_EQ(b.keys.load(QStringLiteral("station"))->size(), 32);
+    EXPECT_FALSE(b.keys.load(QStringLiteral("station")));
     EXPECT_EQ(b.settings.value(u"devices")->size(), 1U);
 }
 

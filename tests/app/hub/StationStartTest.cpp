@@ -149,3 +149,34 @@ TEST(Station, OneLineForEveryFinishedTransfer)
     };
     EXPECT_EQ(lines, expected);
 }
+
+// A copy or a save cut short by a kill leaves its hidden temporary file behind; the next start removes
+// exactly those, and nothing that merely looks like them.
+TEST(Station, ClearsWhatAnInterruptedCopyOrSaveLeftBehind)
+{
+    Desk d;
+    const auto downloads = d.root / "Downloads";
+    const auto data = d.root / "data";
+    const std::pair<std::filesystem::path, bool> cases[] = {
+        {downloads / ".film.mov.0F8FAD5B-D9CB-469F-A165-70867728950E.part", true},
+        {downloads / "Plivok" / ".plan.pdf.7C9E6679-7425-40DE-944B-E07FC1F90AE7.part", true},
+        {downloads / ".9B2D1F3C-4A5E-4F60-8172-93A4B5C6D7E8.part", true},
+        {data / ".inbox.json.16FD2706-8BAF-433B-82EB-8C7FADA847DA.part", true},
+        {data / "Odebrane" / ".x.jpg.16FD2706-8BAF-433B-82EB-8C7FADA847DA.part", true},
+        {downloads / "film.mov", false},
+        {downloads / ".film.mov.part", false},
+        {downloads / "film.mov.0F8FAD5B-D9CB-469F-A165-70867728950E.part", false},
+        {downloads / ".film.mov.0f8fad5b-d9cb-469f-a165-70867728950e.part", false},
+        {downloads / ".film.mov.0F8FAD5B-D9CB-469F-A165-70867728950E.partial", false},
+        {downloads / ".film.mov.0F8FAD5B-D9CB-469F-A165-70867728950.part", false},
+        {downloads / "projekt" / ".a.0F8FAD5B-D9CB-469F-A165-70867728950E.part", false},
+        {data / "people.json", false},
+    };
+    for (const auto& [path, swept] : cases)
+        PrivateFile::write("x", path);
+    std::filesystem::create_directories(downloads / ".d.0F8FAD5B-D9CB-469F-A165-70867728950E.part");
+    d.make();
+    for (const auto& [path, swept] : cases)
+        EXPECT_EQ(std::filesystem::exists(path), !swept) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(downloads / ".d.0F8FAD5B-D9CB-469F-A165-70867728950E.part"));
+}

@@ -111,8 +111,7 @@ TEST(Station, AParcelLandsAndFailsWhenTheStationIsGone)
 
 TEST(Station, PairingNeverWaitsForTheKeychainOnTheMainThread)
 {
-    Harness h;
-    h.keys.onMainThread = 0; // construction runs before the interface is up
+    Harness h; // a slow keyring holds up neither the Station's making nor its start
     const auto link = *h.station->legacyPairingLink();
     const auto hello = test::run(Uplink::request(
         PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), QStringLiteral("Ania"), link.deviceKey()), {},

@@ -144,7 +144,7 @@ PlivListener::Setup recordingSetup(Recorder& recorder, std::vector<DeviceKey> ke
     setup.devices = std::move(keys);
     setup.staging = std::move(staging);
     setup.loopbackOnly = true;
-    setup.onReceive = [&recorder, downloads](ReceivedItem item) -> std::optional<std::filesystem::path> {
+    setup.onReceive = [&recorder, downloads](ReceivedItem item) -> Task<std::optional<std::filesystem::path>> {
         std::optional<std::filesystem::path> moved;
         if (item.file) {
             std::filesystem::create_directories(downloads);
@@ -153,7 +153,7 @@ PlivListener::Setup recordingSetup(Recorder& recorder, std::vector<DeviceKey> ke
         }
         std::lock_guard hold{recorder.lock};
         recorder.items.push_back(item);
-        return moved;
+        co_return moved;
     };
     setup.onTransfer = [&recorder](ReceiveEvent event) {
         std::lock_guard hold{recorder.lock};

@@ -1,9 +1,13 @@
 #include "LinkTestSupport.h"
 
+#include "base/Await.h"
+#include "base/CrossThread.h"
 #include "base/Strings.h"
 #include "kit/link/PlivError.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -135,7 +139,133 @@ std::int64_t heapInUse()
 #endif
 }
 
+// A receiver that keeps every item named "wait" until released, as the owner's side does while the
+// main thread is busy or a file is copied to another disk; the rest it takes as the recording one does.
+// A wait may outlive the listener's thread: its way back is an object that goes with the wait.
+struct SlowReceiver {
+    std::mutex lock;
+    bool open = false;
+    std::map<QObject*, Completion<void>> waiting;
+    std::atomic<int> waits = 0;
+
+    void install(PlivListener::Setup& setup)
+    {
+        setup.onReceive = [this, inner = setup.onReceive](ReceivedItem item) {
+            return receive(this, inner, std::move(item));
+        };
+    }
+    void release()
+    {
+        std::lock_guard hold{lock};
+        open = true;
+        for (auto& [home, done] : std::exchange(waiting, {}))
+            CrossThread::post(home, [done = done] { done.succeed(); });
+    }
+    static Task<std::optional<std::filesystem::path>> receive(SlowReceiver* self, PlivListener::OnReceive inner,
+                                                              ReceivedItem item)
+    {
+        if (item.header.name == u"wait") {
+            ++self->waits;
+            co_await suspend<void>([self](Completion<void> done) {
+                auto home = std::make_unique<QObject>();
+                std::lock_guard hold{self->lock};
+                if (self->open)
+                    done.succeed();
+                else
+                    self->waiting.emplace(home.get(), std::move(done));
+                struct Leave {
+                    SlowReceiver* self;
+                    std::unique_ptr<QObject> home;
+                    Leave(SlowReceiver* s, std::unique_ptr<QObject> h) : self(s), home(std::move(h)) {}
+                    Leave(Leave&&) noexcept = default;
+                    ~Leave()
+                    {
+                        if (!home)
+                            return;
+                        std::lock_guard hold{self->lock};
+                        self->waiting.erase(home.get());
+                    }
+                };
+                return Leave{self, std::move(home)};
+            });
+        }
+        co_return co_await inner(std::move(item));
+    }
+};
+
+Task<QByteArray> sendAndRead(std::uint16_t port, DeviceKey key, QByteArray bytes)
+{
+    auto phone = co_await Phone::dial(port, key);
+    co_await phone.send(std::move(bytes));
+    co_await phone.stream->finishSending();
+    co_return co_await phone.readToEnd();
+}
+
+// A listener one of whose phones has sent a text that its receiver keeps waiting.
+class WaitingListener : public Listener {
+protected:
+    void startWaiting()
+    {
+        start([&](PlivListener::Setup& setup) { slow.install(setup); });
+        phones.spawn([](std::uint16_t port, DeviceKey key, QByteArray& answer) -> Task<void> {
+            answer = co_await sendAndRead(port, key, item(header("wait", ItemKind::text, 2), "hi"));
+        }(port, phoneKey, waiting));
+        ASSERT_TRUE(waitFor([&] { return slow.waits == 1; }));
+    }
+    void TearDown() override { listener.reset(); } // before the receiver it calls
+
+    SlowReceiver slow;
+    Scope phones;
+    QByteArray waiting = "unset";
+};
+
 } // namespace
+
+TEST_F(WaitingListener, ASessionWaitingForItsReceiverHoldsUpNoOther)
+{
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
+
+    // Another phone's batch goes through meanwhile, acknowledged item by item.
+    QByteArray batch;
+    for (int i = 0; i < 3; ++i)
+        batch += item(header(QString("p%1.bin").arg(i), ItemKind::file, 200'000), QByteArray(200'000, char('a' + i)));
+    EXPECT_EQ(run(sendAndRead(port, DeviceKey::legacy(key32('l')), batch)), acks(3));
+    EXPECT_EQ(waiting, "unset");
+    EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 1; }));
+
+    slow.release();
+    ASSERT_TRUE(waitFor([&] { return waiting != "unset"; }));
+    EXPECT_EQ(waiting, acks(1));
+}
+
+TEST_F(WaitingListener, AStoppedListenerCountsAndAcknowledgesWhatItHandsOverThenWindsDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
+
+    listener->stop(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener->openConnections(), 1u); // the session still runs, on its own thread
+    EXPECT_FALSE(listener->finished());
+
+    slow.release();
+    ASSERT_TRUE(waitFor([&] { return waiting != "unset"; }));
+    EXPECT_EQ(waiting, acks(1)); // the item in hand is acknowledged before the cut
+    ASSERT_TRUE(waitFor([&] { return listener->finished(); }));
+    EXPECT_EQ(listener->openConnections(), 0u);
+    EXPECT_EQ(recorder.copy(&Recorder::items).size(), 1u);
+}
+
+TEST_F(WaitingListener, GoesWithoutWaitingForAReceiver)
+{
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
+
+    const auto began = std::chrono::steady_clock::now();
+    listener.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+    ASSERT_TRUE(waitFor([&] { return waiting != "unset"; }));
+    EXPECT_EQ(waiting, ""); // cut without an acknowledgement, and nothing was taken
+    EXPECT_TRUE(recorder.copy(&Recorder::items).empty());
+}
 
 TEST_F(Listener, TakesABatchUnderSafeNames)
 {
@@ -488,10 +618,11 @@ TEST_F(Listener, StopClosesRunningSessionsWhenAsked)
     ASSERT_TRUE(waitFor([&] { return !filesBelow(staging).empty(); }));
     listener->stop(false);
     EXPECT_EQ(listener->openConnections(), 1u);
+    EXPECT_FALSE(listener->finished());
     listener->stop(true);
-    EXPECT_EQ(listener->openConnections(), 0u);
     ASSERT_TRUE(waitFor([&] { return answer != "unset"; }));
-    EXPECT_TRUE(waitFor([&] { return filesBelow(staging).empty(); }));
+    EXPECT_TRUE(waitFor([&] { return listener->openConnections() == 0 && listener->finished(); }));
+    EXPECT_TRUE(filesBelow(staging).empty());
 }
 
 TEST_F(Listener, ServesSeveralPhonesAtOnce)
