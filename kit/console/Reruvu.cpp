@@ -28,6 +28,12 @@ bool change(T& field, T value)
 
 } // namespace
 
+Reruvu::Environment::Keys Reruvu::Environment::Keys::of(ReruvuKlucz::Environment environment)
+{
+    return {[environment] { return ReruvuKlucz::load(environment); },
+            [environment] { return ReruvuKlucz::create(environment); }};
+}
+
 Reruvu::Reruvu(Environment environment, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
@@ -56,7 +62,7 @@ void Reruvu::spawn(Task<void> task)
 Task<void> Reruvu::start()
 {
     try {
-        klucz_ = co_await ReruvuKlucz::load(env_.klucz);
+        klucz_ = co_await env_.klucz.load();
     } catch (const KluczBlad& error) {
         // The store may hold the key the server knows: say why, and never offer to make another.
         kluczNieczytelny_ = error.which() == KluczBlad::Case::nieczytelny;
@@ -224,7 +230,7 @@ bool Reruvu::handleLink(const QString& link)
 
 Task<void> Reruvu::makeKey()
 {
-    auto made = co_await ReruvuKlucz::create(env_.klucz);
+    auto made = co_await env_.klucz.create();
     klucz_ = std::move(made);
     kluczNieczytelny_ = false;
     emit kluczChanged();

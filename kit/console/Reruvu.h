@@ -87,7 +87,14 @@ public:
         SecretStore& secrets;
         /// The one worker that talks to the keyring.
         QThreadPool& keychain;
-        ReruvuKlucz::Environment klucz;
+        /// How the operator key is loaded at start and made on demand.
+        struct Keys {
+            std::function<Task<std::optional<ReruvuKlucz>>()> load;
+            std::function<Task<ReruvuKlucz>()> create;
+            /// The key's own loading and making, in `environment`.
+            [[nodiscard]] static Keys of(ReruvuKlucz::Environment environment);
+        };
+        Keys klucz;
         /// Word of the screen locking, the machine going to sleep and another user taking over; any may
         /// be absent.
         ScreenLock* screen = nullptr;
@@ -143,6 +150,8 @@ public:
     /// True when the secret store could not say whether there is a key: no new key may be made then.
     [[nodiscard]] bool kluczNieczytelny() const { return kluczNieczytelny_; }
     [[nodiscard]] bool hasKeyAndServer() const { return klucz_ && serwer_; }
+    /// How many of the model's own tasks (timer refreshes, pulses, logouts, keyring writes) are under way.
+    [[nodiscard]] std::size_t working() const { return scope_.running(); }
 
     // What the views write.
     void setKarta(std::optional<KartaPolecenia> karta);

@@ -27,8 +27,8 @@ ChainPageCheck verifyChainPage(const QByteArray& serverKey, QString previous, st
     check.previous = std::move(previous);
     for (const auto& entry : entries) {
         const auto signature = decodeServerSignature(entry.podpisSerwera.toLatin1());
-        if (entry.poprzedni != check.previous || reruvuLogHash(check.previous, entry.tresc) != entry.skrot
-            || !signature || !serverSignatureValid(serverKey, *signature, reruvuEntryStatement(entry.skrot))) {
+        if (entry.poprzedni != check.previous || reruvuLogHash(check.previous, entry.tresc) != entry.skrot || !signature
+            || !serverSignatureValid(serverKey, *signature, reruvuEntryStatement(entry.skrot))) {
             check.broken = entry.n;
             return check;
         }
@@ -94,10 +94,9 @@ Task<void> Reruvu::checkChain()
             }
             entries = entries.subspan(1); // verified by the last check
         }
-        auto check = co_await offThread(
-            [key, previous, list = std::vector(entries.begin(), entries.end())] {
-                return verifyChainPage(key, previous, list);
-            });
+        auto check = co_await offThread([key, previous, list = std::vector(entries.begin(), entries.end())] {
+            return verifyChainPage(key, previous, list);
+        });
         if (client != klient_)
             co_return;
         if (check.broken) {

@@ -97,8 +97,8 @@ Task<void> Reruvu::refreshScreen()
     const auto periodic = [this, &client, ekran](const char* path, auto& field, void (Reruvu::*changed)(),
                                                  auto type) -> Task<void> {
         const auto okres = period(ekran);
-        auto answer = co_await sessionGet<typename decltype(type)::type>(client, QString::fromLatin1(path),
-                                                                          {{okresKey, okres}});
+        auto answer =
+            co_await sessionGet<typename decltype(type)::type>(client, QString::fromLatin1(path), {{okresKey, okres}});
         if (period(ekran) != okres)
             co_return;
         field = std::move(answer);
@@ -124,7 +124,7 @@ Task<void> Reruvu::refreshScreen()
         const auto stan = stanZgloszen_.value_or(zgloszenia_ ? zgloszenia_->stan : QStringLiteral("otwarte"));
         stanZgloszen_ = stan;
         auto answer = co_await sessionGet<std::optional<RwZgloszenia>>(client, QStringLiteral("/v1/zgloszenia"),
-                                                                        {{QStringLiteral("stan"), stan}});
+                                                                       {{QStringLiteral("stan"), stan}});
         if (stanZgloszen_ == stan) {
             zgloszenia_ = std::move(answer);
             emit zgloszeniaChanged();
@@ -180,7 +180,8 @@ Task<void> Reruvu::lookUpName(QString name)
     setNazwa(std::nullopt);
     try {
         auto card = co_await sessionGet<RwNazwa>(client, QStringLiteral("/v1/nazwa"), {{QStringLiteral("h"), name}});
-        const bool listed = nazwy_ && std::ranges::any_of(nazwy_->nazwy, [&](const auto& row) { return row.nazwa == name; });
+        const bool listed =
+            nazwy_ && std::ranges::any_of(nazwy_->nazwy, [&](const auto& row) { return row.nazwa == name; });
         if (odczytNazwy_ == read && listed)
             setNazwa(std::move(card));
     } catch (...) {
@@ -219,7 +220,7 @@ Task<void> Reruvu::loadReports(QString stan)
     stanZgloszen_ = stan;
     try {
         auto answer = co_await sessionGet<std::optional<RwZgloszenia>>(client, QStringLiteral("/v1/zgloszenia"),
-                                                                        {{QStringLiteral("stan"), stan}});
+                                                                       {{QStringLiteral("stan"), stan}});
         if (stanZgloszen_ == stan) {
             zgloszenia_ = std::move(answer);
             emit zgloszeniaChanged();

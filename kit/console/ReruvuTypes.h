@@ -20,8 +20,8 @@ enum class ReruvuEkran { teraz, ruch, maszyna, konta, nazwy, zgloszenia, naduzyc
 namespace ReruvuEkrany {
 
 /// Every screen, in the order of the sidebar.
-inline constexpr std::array all = {ReruvuEkran::teraz,      ReruvuEkran::ruch,      ReruvuEkran::maszyna,
-                                   ReruvuEkran::konta,      ReruvuEkran::nazwy,     ReruvuEkran::zgloszenia,
+inline constexpr std::array all = {ReruvuEkran::teraz,     ReruvuEkran::ruch,     ReruvuEkran::maszyna,
+                                   ReruvuEkran::konta,     ReruvuEkran::nazwy,    ReruvuEkran::zgloszenia,
                                    ReruvuEkran::naduzycia, ReruvuEkran::dziennik, ReruvuEkran::zespol};
 
 [[nodiscard]] QString rawName(ReruvuEkran ekran);
