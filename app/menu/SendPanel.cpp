@@ -4,6 +4,7 @@
 #include "app/send/PasteContent.h"
 #include "base/RawValue.h"
 #include "base/Strings.h"
+#include "kit/identity/DeviceKind.h"
 
 #include <QMimeData>
 
@@ -17,17 +18,7 @@ QString symbolOf(const SendTarget& target)
 {
     if (target.isPerson)
         return QStringLiteral("person.crop.circle");
-    switch (target.card.kind) {
-    case DeviceKind::iphone:
-        return QStringLiteral("iphone");
-    case DeviceKind::ipad:
-        return QStringLiteral("ipad");
-    case DeviceKind::mac:
-        return QStringLiteral("laptopcomputer");
-    case DeviceKind::agent:
-        return QStringLiteral("terminal");
-    }
-    return QStringLiteral("iphone");
+    return symbolName(target.card.kind);
 }
 
 } // namespace

@@ -38,4 +38,20 @@ constexpr auto rawValues(DeviceKind)
     return QStringLiteral("Mac");
 }
 
+/// The name of the symbol drawn for a device of this kind; the interface's icons go by these names.
+[[nodiscard]] inline QString symbolName(DeviceKind kind)
+{
+    switch (kind) {
+    case DeviceKind::iphone:
+        return QStringLiteral("iphone");
+    case DeviceKind::ipad:
+        return QStringLiteral("ipad");
+    case DeviceKind::mac:
+        return QStringLiteral("laptopcomputer");
+    case DeviceKind::agent:
+        return QStringLiteral("terminal");
+    }
+    return QStringLiteral("laptopcomputer");
+}
+
 } // namespace plivok

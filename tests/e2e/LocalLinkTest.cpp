@@ -6,10 +6,12 @@
 #include "kit/link/PlivListener.h"
 #include "kit/link/Uplink.h"
 #include "kit/model/FileNames.h"
+#include "tests/e2e/PhoneLots.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,47 @@ protected:
 
 } // namespace
 
+TEST_F(LocalLink, ThePhoneTellsItsThrowAsASendLot)
+{
+    const auto file = root / "zdjecie.jpg";
+    std::ofstream(file, std::ios::binary) << std::string(300'000, 'j');
+    const PairingLink link{secret, QStringLiteral("Laptop Ani"), deviceID, Pairing::newID()};
+    const test::LotWording wordings[] = {
+        {"pl_PL.UTF-8", "2 rzeczy", "Szyfruję…", "Przygotowuję", "Wysyłam", "Wysyłam, ", " procent", "Wysłano"},
+        {"en_US.UTF-8", "2 items", "Encrypting…", "Preparing", "Sending", "Sending, ", " percent", "Sent"},
+    };
+    for (const auto& words : wordings) {
+        QProcess phone;
+        test::startPhone(phone,
+                         {QStringLiteral("--lots"), QStringLiteral("--address"),
+                          QStringLiteral("127.0.0.1:%1").arg(port), QString::fromStdString(file.string()),
+                          QStringLiteral("--text"), QStringLiteral("  cześć,\n\tto ja  ")},
+                         words.language);
+        phone.write(link.url().text().toUtf8() + "\n");
+        phone.closeWriteChannel();
+        ASSERT_TRUE(test::waitFor([&] { return phone.state() == QProcess::NotRunning; }, 60s));
+        ASSERT_EQ(phone.exitCode(), 0) << phone.readAllStandardError().constData();
+        const auto [lots, rest] = test::PhoneLots::of(phone.readAllStandardOutput());
+        EXPECT_EQ(rest, QByteArrayList{"sent 2 items"}) << words.language;
+        ASSERT_FALSE(lots.empty()) << words.language;
+
+        const auto job = lots[0]["lot"]["job"].get<std::string>();
+        EXPECT_TRUE(QRegularExpression("^rzut-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")
+                        .match(QString::fromStdString(job))
+                        .hasMatch())
+            << job;
+        EXPECT_EQ(lots[0], (nlohmann::json{{"lot",
+                                            {{"job", job},
+                                             {"route", "mac"},
+                                             {"to", "Laptop Ani"},
+                                             {"letter", "L"},
+                                             {"symbol", "laptopcomputer"},
+                                             {"what", words.what},
+                                             {"excerpt", "cześć, to ja"}}}}));
+        test::expectStates(lots, job, words, "delivered");
+    }
+}
+
 TEST_F(LocalLink, ThePhoneThrowsAFileAndATextFromItsPairingLink)
 {
     const auto file = root / "raport.pdf";
@@ -117,14 +160,25 @@ TEST_F(LocalLink, ThePhoneRefusesAMissingOrForeignLink)
     for (const auto& row : cases) {
         QProcess phone;
         phone.setProgram(qEnvironmentVariable("PLIVOK_BIN") + QStringLiteral("/plivok-phone"));
-        phone.setArguments(
-            {QStringLiteral("--address"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--text"), "x"});
+        phone.setArguments({QStringLiteral("--lots"), QStringLiteral("--address"),
+                            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--text"), "x"});
         phone.start();
         ASSERT_TRUE(phone.waitForStarted());
         phone.write(row.input);
         phone.closeWriteChannel();
         ASSERT_TRUE(test::waitFor([&] { return phone.state() == QProcess::NotRunning; }, 60s)) << row.what;
         EXPECT_EQ(phone.exitCode(), row.code) << row.what;
+        // Without a link there is no throw to tell; a refused one ends as not delivered.
+        const auto lots = test::PhoneLots::of(phone.readAllStandardOutput()).lots;
+        if (row.code == 2) {
+            EXPECT_TRUE(lots.empty()) << row.what;
+            continue;
+        }
+        ASSERT_EQ(lots.size(), 3u) << row.what;
+        EXPECT_EQ(lots[1]["state"], (nlohmann::json{{"phase", "preparing"}}));
+        EXPECT_EQ(lots[2],
+                  (nlohmann::json{
+                      {"job", lots[0]["lot"]["job"]}, {"state", {{"phase", "failed"}}}, {"status", "Nie doszło"}}));
     }
     std::lock_guard hold{lock};
     EXPECT_TRUE(received.empty());

@@ -2,19 +2,24 @@
 
 #include "base/Json.h"
 #include "base/PrivateFile.h"
+#include "base/Strings.h"
 #include "base/UrlText.h"
 #include "kit/identity/DeviceCard.h"
 #include "kit/identity/DeviceIdentity.h"
 #include "kit/parcels/ParcelSender.h"
+#include "kit/parcels/SendFailure.h"
+#include "kit/phone/SendLot.h"
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/DirectUploader.h"
 #include "platform/CurlHttpClient.h"
+#include "tools/phone/LotLines.h"
 #include "tools/phone/PhoneRun.h"
 #include "tools/phone/PhoneState.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUuid>
 
 #include <cstdio>
 #include <stdexcept>
@@ -30,13 +35,14 @@ struct Options {
     std::optional<QString> tokenFile;
     std::optional<QString> state;
     std::vector<QString> files;
+    bool lots = false;
 };
 
 QString usage()
 {
     return QStringLiteral(
-        "Usage: plivok-phone parcel --relay URL --identity FILE --to FILE [--token-file FILE] FILE...\n"
-        "       plivok-phone parcel --state DIR FILE...\n"
+        "Usage: plivok-phone parcel --relay URL --identity FILE --to FILE [--token-file FILE] [--lots] FILE...\n"
+        "       plivok-phone parcel --state DIR [--lots] FILE...\n"
         "Sends the files to the computer as one encrypted parcel through the relay, and waits until\n"
         "every object is uploaded.\n"
         "\n"
@@ -46,6 +52,8 @@ QString usage()
         "  --token-file FILE  the phone's account token, so the relay counts the parcel to it\n"
         "  --state DIR        all of these from what 'plivok-phone sync' keeps there: the phone's own key\n"
         "                     and account, and the card the computer last gave of itself\n"
+        "  --lots             tell the parcel as the phone's send lot: a JSON line with the lot, then one\n"
+        "                     for each state it passes through, with its status line\n"
         "\n"
         "The phone's own card, which the computer must know, is printed on standard output first.\n"
         "Exit status: 0 when every object is up, 1 when sending failed, 2 for a wrong command line.\n");
@@ -72,6 +80,8 @@ Options parse(const QStringList& arguments)
             options.tokenFile = value(at);
         else if (argument == u"--state")
             options.state = value(at);
+        else if (argument == u"--lots")
+            options.lots = true;
         else
             throw std::invalid_argument("unknown option " + argument.toStdString());
     }
@@ -96,6 +106,19 @@ DeviceIdentity phoneKey(const std::filesystem::path& file)
     DeviceIdentity made{X25519::PrivateKey::generate()};
     PrivateFile::write(made.privateKey().raw().view().toByteArray(), file);
     return made;
+}
+
+// The parcel as the phone's list of sent things shows it.
+SendLot parcelLot(const DeviceCard& to, const std::vector<ShareSource>& sources)
+{
+    SendLot lot;
+    lot.job = SendLot::parcelJob(QUuid::createUuid());
+    lot.route = SendLot::Route::device;
+    lot.to = to.name;
+    lot.letter = SendLot::letterFrom(to.name);
+    lot.symbol = SendLot::symbolFor(to.kind);
+    lot.what = sources.size() == 1 ? sources.front().name : tx("%lld plików", qint64(sources.size()));
+    return lot;
 }
 
 } // namespace
@@ -150,6 +173,10 @@ int parcelCommand(const QStringList& arguments)
     std::fputs((Json::encode(mine) + "\n").constData(), stdout);
     std::fflush(stdout);
 
+    std::optional<phone::LotLines> lots;
+    if (options.lots)
+        lots.emplace(parcelLot(to, sources));
+
     SystemClock clock;
     CurlHttpClient http{clock};
     DirectUploader uploader{http, clock};
@@ -162,17 +189,26 @@ int parcelCommand(const QStringList& arguments)
                         [&](const UrlText& at) { return std::make_shared<BoxClient>(at, http, clock); },
                         {},
                         [&clock] { return clock.now(); }};
-    uploader.onProgress = [](const QString&, double fraction) {
+    uploader.onProgress = [&lots](const QString&, double fraction) {
+        if (lots)
+            lots->sending(fraction);
         if (fraction >= 1) {
+            // Every object is up; the parcel waits for the computer to pick it up.
+            if (lots)
+                lots->finished({SendLot::Phase::waiting, {}, {}});
             std::puts("sent");
             QCoreApplication::exit(0);
         }
     };
-    uploader.onFailure = [](const QString&, const QString& reason) {
+    uploader.onFailure = [&lots](const QString&, const QString& reason) {
+        if (lots)
+            lots->finished({SendLot::Phase::failed, {}, {}});
         phone::say(QStringLiteral("plivok-phone parcel: upload failed (%1)\n").arg(reason));
         QCoreApplication::exit(1);
     };
-    Scope scope{[](const std::exception_ptr& error) {
+    Scope scope{[&lots](const std::exception_ptr& error) {
+        if (lots)
+            lots->finished({SendLot::Phase::failed, {}, SendFailure::message(error)});
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& failure) {
@@ -181,6 +217,8 @@ int parcelCommand(const QStringList& arguments)
         QCoreApplication::exit(1);
     }};
     QTimer::singleShot(0, [&] {
+        if (lots)
+            lots->preparing();
         scope.spawn([](ParcelSender& sender, std::vector<ShareSource> sources, DeviceCard to,
                        std::optional<RelayAccount> account) -> Task<void> {
             co_await sender.send(std::move(sources), std::move(to), QString(), false, std::move(account), std::nullopt,

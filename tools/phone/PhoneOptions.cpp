@@ -49,6 +49,8 @@ PhoneOptions PhoneOptions::parse(const QStringList& arguments)
             options.address = endpoint(given);
             if (!options.address)
                 throw std::invalid_argument("not an address with a port: " + given.toStdString());
+        } else if (argument == u"--lots") {
+            options.lots = true;
         } else if (argument == u"--text") {
             options.throws.push_back({Throw::Kind::text, value(at)});
         } else if (argument == u"--wait") {
@@ -79,6 +81,8 @@ QString PhoneOptions::usage()
         "                       by DNS-SD\n"
         "  --wait SECONDS       how long to look for the listener by DNS-SD (default 10)\n"
         "  --text TEXT          throw TEXT as a text item; may be given more than once\n"
+        "  --lots               tell the throw as the phone's send lot: a JSON line with the lot, then one\n"
+        "                       for each state it passes through, with its status line\n"
         "  --                   everything after this is a file\n"
         "  -h, --help           show this and exit\n"
         "\n"

@@ -28,6 +28,8 @@ struct PhoneOptions {
     std::optional<Uplink::Endpoint> address;
     Duration findTimeout = std::chrono::seconds{10};
     std::vector<Throw> throws;
+    /// Tell the throw's lot and its states as JSON lines on standard output.
+    bool lots = false;
     bool help = false;
 
     /// Throws std::invalid_argument with words for the user.

@@ -1,12 +1,16 @@
 // The stand-in phone: pairs from a pairing link and throws files and texts at a listener.
 
 #include "base/Clock.h"
+#include "base/Strings.h"
 #include "base/Task.h"
 #include "kit/link/PairingLink.h"
 #include "kit/link/Uplink.h"
+#include "kit/parcels/SendFailure.h"
+#include "kit/phone/SendLot.h"
 #include "tools/phone/AskCommand.h"
 #include "tools/phone/CapsuleCommand.h"
 #include "tools/phone/HandOver.h"
+#include "tools/phone/LotLines.h"
 #include "tools/phone/MacFinder.h"
 #include "tools/phone/ParcelCommand.h"
 #include "tools/phone/PhoneOptions.h"
@@ -14,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 
 #include <cstdio>
 #include <stdexcept>
@@ -44,17 +50,8 @@ private:
     int shown_ = -1;
 };
 
-std::optional<QString> readLink(const std::optional<QString>& file)
-{
-    QFile in;
-    const bool opened = !file || *file == u"-" ? in.open(stdin, QIODevice::ReadOnly)
-                                               : (in.setFileName(*file), in.open(QIODevice::ReadOnly));
-    if (!opened)
-        return std::nullopt;
-    return QString::fromUtf8(in.read(qint64{64} * 1024));
-}
-
-Task<void> throwAll(PhoneOptions options, PairingLink link, std::vector<OutgoingItem> items, Clock& clock)
+Task<void> throwTo(PhoneOptions options, PairingLink link, std::vector<OutgoingItem> items, Clock& clock,
+                   phone::LotLines* lots)
 {
     std::vector<Uplink::Endpoint> targets;
     if (options.address)
@@ -78,15 +75,63 @@ Task<void> throwAll(PhoneOptions options, PairingLink link, std::vector<Outgoing
     if (!connection)
         std::rethrow_exception(failure);
 
-    const auto count = items.size();
     ProgressLine line;
     try {
-        co_await Uplink::send(std::move(items), *connection, [&line](double fraction) { line.show(fraction); });
+        co_await Uplink::send(std::move(items), *connection, [&line, lots](double fraction) {
+            line.show(fraction);
+            if (lots)
+                lots->sending(fraction);
+        });
     } catch (...) {
         line.end();
         throw;
     }
     line.end();
+}
+
+std::optional<QString> readLink(const std::optional<QString>& file)
+{
+    QFile in;
+    const bool opened = !file || *file == u"-" ? in.open(stdin, QIODevice::ReadOnly)
+                                               : (in.setFileName(*file), in.open(QIODevice::ReadOnly));
+    if (!opened)
+        return std::nullopt;
+    return QString::fromUtf8(in.read(qint64{64} * 1024));
+}
+
+// The throw as the phone's list of sent things shows it: to the computer of the pairing link.
+SendLot throwLot(const PairingLink& link, const std::vector<PhoneOptions::Throw>& throws)
+{
+    using Kind = PhoneOptions::Throw::Kind;
+    SendLot lot;
+    lot.job = SendLot::throwJob(QUuid::createUuid());
+    lot.route = SendLot::Route::mac;
+    lot.to = link.macName;
+    lot.letter = SendLot::letterFrom(link.macName);
+    lot.symbol = SendLot::symbolFor(DeviceKind::mac);
+    const bool oneFile = throws.size() == 1 && throws.front().kind == Kind::file;
+    lot.what = oneFile ? QFileInfo(throws.front().value).fileName() : tx("%lld rzeczy", qint64(throws.size()));
+    const auto text = std::ranges::find(throws, Kind::text, &PhoneOptions::Throw::kind);
+    if (text != throws.end())
+        lot.excerpt = SendLot::excerptOf(text->value);
+    return lot;
+}
+
+Task<void> throwAll(PhoneOptions options, PairingLink link, std::vector<OutgoingItem> items, Clock& clock,
+                    phone::LotLines* lots)
+{
+    const auto count = items.size();
+    if (lots)
+        lots->preparing();
+    try {
+        co_await throwTo(std::move(options), std::move(link), std::move(items), clock, lots);
+    } catch (...) {
+        if (lots)
+            lots->finished({SendLot::Phase::failed, {}, SendFailure::message(std::current_exception())});
+        throw;
+    }
+    if (lots)
+        lots->finished({SendLot::Phase::delivered, {}, {}});
     std::printf("sent %zu item%s\n", count, count == 1 ? "" : "s");
 }
 
@@ -141,7 +186,11 @@ int main(int argc, char** argv)
         }
     }
 
+    std::optional<phone::LotLines> lots;
+    if (options.lots)
+        lots.emplace(throwLot(*link, options.throws));
     SystemClock clock;
-    return phone::runToEnd(
-        [&options, &link, &items, &clock] { return throwAll(std::move(options), *link, std::move(items), clock); });
+    return phone::runToEnd([&options, &link, &items, &clock, &lots] {
+        return throwAll(std::move(options), *link, std::move(items), clock, lots ? &*lots : nullptr);
+    });
 }

@@ -119,4 +119,15 @@ ThrowawayAuthority ThrowawayAuthority::make(const std::filesystem::path& folder)
     return made;
 }
 
+std::filesystem::path ThrowawayAuthority::makeFor(const std::filesystem::path& folder,
+                                                  std::filesystem::path& certificate, std::filesystem::path& key)
+{
+    if (folder.empty())
+        return {};
+    auto made = make(folder);
+    certificate = std::move(made.certificate);
+    key = std::move(made.key);
+    return std::move(made.authority);
+}
+
 } // namespace plivok

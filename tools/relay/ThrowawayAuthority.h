@@ -16,6 +16,11 @@ struct ThrowawayAuthority {
     /// days. The authority's own key is never written: nothing more can be signed with it later.
     /// Throws std::runtime_error when OpenSSL or the file system refuses.
     [[nodiscard]] static ThrowawayAuthority make(const std::filesystem::path& folder);
+
+    /// For a program's --make-ca: with a folder, makes the authority there, points `certificate` and `key`
+    /// at the server's files and gives the authority's certificate; with an empty one, changes nothing.
+    [[nodiscard]] static std::filesystem::path makeFor(const std::filesystem::path& folder,
+                                                       std::filesystem::path& certificate, std::filesystem::path& key);
 };
 
 } // namespace plivok

@@ -1,10 +1,10 @@
 #include "base/Base64Url.h"
 #include "tools/relay/StandInRelay.h"
+#include "tools/relay/StopSignals.h"
 #include "tools/relay/ThrowawayAuthority.h"
 
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,19 +54,9 @@ int main(int argc, char** argv)
     }
     if (options.data.empty() || (makeCA.empty() == options.certificate.empty()) || options.port < 0)
         return usage();
-    std::filesystem::path authority;
-    if (!makeCA.empty()) {
-        const auto made = ThrowawayAuthority::make(makeCA);
-        options.certificate = made.certificate;
-        options.key = made.key;
-        authority = made.authority;
-    }
+    const auto authority = ThrowawayAuthority::makeFor(makeCA, options.certificate, options.key);
 
-    sigset_t stopping;
-    sigemptyset(&stopping);
-    sigaddset(&stopping, SIGINT);
-    sigaddset(&stopping, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopping, nullptr); // the serving threads inherit the mask
+    const StopSignals stopping; // before the serving threads, which inherit the mask
 
     StandInRelay relay(options);
     relay.start();
@@ -88,8 +78,7 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopping, &received);
+    stopping.wait();
     relay.stop();
     return 0;
 }
