@@ -1,5 +1,6 @@
 #include "tools/console/ConsoleDriver.h"
 
+#include "base/Base64Url.h"
 #include "kit/console/ReruvuSigning.h"
 #include "kit/console/RwJson.h"
 
@@ -101,8 +102,11 @@ void ConsoleDriver::watch()
             okresy[ReruvuEkrany::rawName(ekran).toStdString()] = okres.toStdString();
         return okresy;
     });
-    tell(&Reruvu::kluczChanged, "klucz",
-         [&m] { return m.klucz() ? text(reruvuKeyId(m.klucz()->pub())) : Json::Value(nullptr); });
+    tell(&Reruvu::kluczChanged, "klucz", [&m]() -> Json::Value {
+        if (!m.klucz())
+            return nullptr;
+        return {{"id", text(reruvuKeyId(m.klucz()->pub()))}, {"pub", text(Base64Url::encode(m.klucz()->pub()))}};
+    });
     tell(&Reruvu::serwerChanged, "serwer",
          [&m] { return m.serwer() ? text(m.serwer()->url.text()) : Json::Value(nullptr); });
     tell(&Reruvu::jaChanged, "ja", [&m] { return record(m.ja()); });
