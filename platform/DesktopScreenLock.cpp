@@ -1,13 +1,11 @@
 #include "platform/DesktopScreenLock.h"
 
 #include "base/Log.h"
+#include "platform/LogindSession.h"
 
-#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-
-#include <unistd.h>
 
 namespace plivok {
 
@@ -65,25 +63,9 @@ DesktopScreenLock::DesktopScreenLock(QObject* parent)
         log.notice("brak magistrali systemowej: blokada ekranu tylko od wygaszacza");
         return;
     }
-    const QString id = qEnvironmentVariable("XDG_SESSION_ID");
-    if (!id.isEmpty()) {
-        watchSession(sessionPath(id));
-        return;
-    }
-    auto call = QDBusMessage::createMethodCall(login, QStringLiteral("/org/freedesktop/login1"),
-                                               QStringLiteral("org.freedesktop.login1.Manager"),
-                                               QStringLiteral("GetSessionByPID"));
-    call << quint32(::getpid());
-    auto* watcher = new QDBusPendingCallWatcher(system_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *done;
-        if (reply.isError()) {
-            log.notice("logind nie zna tej sesji: blokada ekranu tylko od wygaszacza");
-            return;
-        }
-        watchSession(reply.value().path());
-    });
+    LogindSession::find(
+        system_, this, [this](const QString& path) { watchSession(path); },
+        [] { log.notice("logind nie zna tej sesji: blokada ekranu tylko od wygaszacza"); });
 }
 
 void DesktopScreenLock::watchSession(const QString& path)

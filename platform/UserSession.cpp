@@ -1,15 +1,12 @@
 #include "platform/UserSession.h"
 
 #include "base/Log.h"
-#include "platform/DesktopScreenLock.h"
+#include "platform/LogindSession.h"
 
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-
-#include <unistd.h>
 
 namespace plivok {
 
@@ -28,25 +25,9 @@ LogindUserSession::LogindUserSession(QObject* parent) : UserSession(parent), sys
         log.notice("brak magistrali systemowej: zmiana użytkownika nie będzie widoczna");
         return;
     }
-    const QString id = qEnvironmentVariable("XDG_SESSION_ID");
-    if (!id.isEmpty()) {
-        watch(DesktopScreenLock::sessionPath(id));
-        return;
-    }
-    auto call = QDBusMessage::createMethodCall(login, QStringLiteral("/org/freedesktop/login1"),
-                                               QStringLiteral("org.freedesktop.login1.Manager"),
-                                               QStringLiteral("GetSessionByPID"));
-    call << quint32(::getpid());
-    auto* watcher = new QDBusPendingCallWatcher(system_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *done;
-        if (reply.isError()) {
-            log.notice("logind nie zna tej sesji: zmiana użytkownika nie będzie widoczna");
-            return;
-        }
-        watch(reply.value().path());
-    });
+    LogindSession::find(
+        system_, this, [this](const QString& path) { watch(path); },
+        [] { log.notice("logind nie zna tej sesji: zmiana użytkownika nie będzie widoczna"); });
 }
 
 void LogindUserSession::watch(const QString& path)
