@@ -53,7 +53,9 @@ public:
                                  {"poprzedni", chain[i].poprzedni.toStdString()},
                                  {"skrot", chain[i].skrot.toStdString()},
                                  {"podpis_serwera", chain[i].podpisSerwera.toStdString()}});
-            pages_.push_back(nlohmann::json{{"wpisy", wpisy}, {"glowa", {{"n", entries}, {"skrot", ""}, {"podpis_serwera", ""}}}}.dump());
+            pages_.push_back(
+                nlohmann::json{{"wpisy", wpisy}, {"glowa", {{"n", entries}, {"skrot", ""}, {"podpis_serwera", ""}}}}
+                    .dump());
         }
         const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
             std::string body = "null";
@@ -68,7 +70,8 @@ public:
             const auto statement = responseStatement(QString::fromStdString(request.get_header_value("Reruvu-Numer")),
                                                      200, QByteArray::fromStdString(body));
             const auto signature = key_.sign(statement);
-            response.set_header("Reruvu-Odpowiedz", Base64Url::encode(std::span<const std::uint8_t>(signature)).toStdString());
+            response.set_header("Reruvu-Odpowiedz",
+                                Base64Url::encode(std::span<const std::uint8_t>(signature)).toStdString());
             response.set_content(body, "application/json");
         };
         server_.Get(".*", serve);
@@ -154,7 +157,8 @@ int main(int argc, char** argv)
     keychain.setMaxThreadCount(1);
     auto chip = std::make_shared<MemoryKey>();
     const auto pub = chip->key.publicKey();
-    const ReruvuKlucz klucz(QByteArray(reinterpret_cast<const char*>(pub.data()), qsizetype(pub.size())), {}, false, chip);
+    const ReruvuKlucz klucz(QByteArray(reinterpret_cast<const char*>(pub.data()), qsizetype(pub.size())), {}, false,
+                            chip);
     Reruvu model({.clock = clock,
                   .http = http,
                   .secrets = secrets,

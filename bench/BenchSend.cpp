@@ -16,12 +16,12 @@
 #include "base/Clock.h"
 #include "base/Task.h"
 #include "base/UrlText.h"
+#include "bench/TurnCounter.h"
 #include "kit/identity/DeviceIdentity.h"
 #include "kit/parcels/ParcelSender.h"
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/BoxKeys.h"
 #include "kit/relay/DirectUploader.h"
-#include "bench/TurnCounter.h"
 #include "platform/CurlHttpClient.h"
 
 #include <QCoreApplication>
