@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QObject>
-#include <QString>
-#include <QStringList>
-#include <QVariantMap>
 
 namespace plivok {
 
@@ -39,16 +35,6 @@ class LogindUserSession final : public UserSession {
     Q_OBJECT
 public:
     explicit LogindUserSession(QObject* parent = nullptr);
-
-private slots:
-    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
-
-private:
-    void watch(const QString& path);
-    void readActive();
-
-    QDBusConnection system_;
-    QString path_;
 };
 
 } // namespace plivok

@@ -58,6 +58,9 @@ ModelRig::ModelRig(bool storedServer)
 ModelRig::~ModelRig()
 {
     model.reset();
+    // The server's threads may still be answering a request the model gave up: from here on they no
+    // longer reach this rig's answers, which go before the server does.
+    console.route({});
     console.release();
     keychain.waitForDone();
 }

@@ -78,8 +78,9 @@ struct ChainServer {
 
 class ChainCheck : public ::testing::Test {
 protected:
-    ModelRig rig;
+    // Before the rig, so that it outlives the server that serves it.
     ChainServer chain;
+    ModelRig rig;
 
     void SetUp() override
     {
