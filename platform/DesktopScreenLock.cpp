@@ -1,22 +1,13 @@
 #include "platform/DesktopScreenLock.h"
 
 #include "base/Log.h"
-
-#include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
-
-#include <unistd.h>
+#include "platform/LogindSession.h"
 
 namespace plivok {
 
 namespace {
 
 constexpr Log log{"ekran"};
-constexpr QLatin1StringView login{"org.freedesktop.login1"};
-constexpr QLatin1StringView sessionInterface{"org.freedesktop.login1.Session"};
-constexpr QLatin1StringView properties{"org.freedesktop.DBus.Properties"};
 
 // The screen savers that say when they are shown: the freedesktop one and GNOME's.
 struct Saver {
@@ -65,62 +56,14 @@ DesktopScreenLock::DesktopScreenLock(QObject* parent)
         log.notice("brak magistrali systemowej: blokada ekranu tylko od wygaszacza");
         return;
     }
-    const QString id = qEnvironmentVariable("XDG_SESSION_ID");
-    if (!id.isEmpty()) {
-        watchSession(sessionPath(id));
-        return;
-    }
-    auto call = QDBusMessage::createMethodCall(login, QStringLiteral("/org/freedesktop/login1"),
-                                               QStringLiteral("org.freedesktop.login1.Manager"),
-                                               QStringLiteral("GetSessionByPID"));
-    call << quint32(::getpid());
-    auto* watcher = new QDBusPendingCallWatcher(system_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *done;
-        if (reply.isError()) {
-            log.notice("logind nie zna tej sesji: blokada ekranu tylko od wygaszacza");
-            return;
-        }
-        watchSession(reply.value().path());
-    });
-}
-
-void DesktopScreenLock::watchSession(const QString& path)
-{
-    sessionPath_ = path;
-    if (!system_.connect(login, path, properties, QStringLiteral("PropertiesChanged"), this,
-                         SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList))))
-        log.warning("nie można słuchać logind: %1", system_.lastError().message());
-    readLockedHint();
-}
-
-void DesktopScreenLock::readLockedHint()
-{
-    auto call = QDBusMessage::createMethodCall(login, sessionPath_, properties, QStringLiteral("Get"));
-    call << sessionInterface << QStringLiteral("LockedHint");
-    auto* watcher = new QDBusPendingCallWatcher(system_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *done;
-        if (reply.isError())
-            return;
-        hinted_ = reply.value().variant().toBool();
-        update();
-    });
-}
-
-void DesktopScreenLock::sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                                 const QStringList& invalidated)
-{
-    if (interface != sessionInterface)
-        return;
-    if (const auto found = changed.find(QStringLiteral("LockedHint")); found != changed.end()) {
-        hinted_ = found->toBool();
-        update();
-    } else if (invalidated.contains(QStringLiteral("LockedHint"))) {
-        readLockedHint();
-    }
+    // Owned by this object, as its child.
+    new LogindSessionFlag(
+        system_, QStringLiteral("LockedHint"),
+        [this](bool locked) {
+            hinted_ = locked;
+            update();
+        },
+        [] { log.notice("logind nie zna tej sesji: blokada ekranu tylko od wygaszacza"); }, this);
 }
 
 void DesktopScreenLock::saverActiveChanged(bool active)

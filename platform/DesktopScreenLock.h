@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LogindSession.h"
 #include "platform/ScreenLock.h"
 
 #include <QDBusConnection>
@@ -20,17 +21,13 @@ public:
     [[nodiscard]] static QString sessionPath(const QString& id);
 
 private slots:
-    void sessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
     void saverActiveChanged(bool active);
 
 private:
-    void watchSession(const QString& path);
-    void readLockedHint();
     void update();
 
     QDBusConnection system_;
     QDBusConnection session_;
-    QString sessionPath_;
     bool hinted_ = false;
     bool saver_ = false;
 };

@@ -2,72 +2,21 @@
 #include "platform/DesktopScreenLock.h"
 
 #include "tests/capsules/CapsuleFixtures.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/Wait.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 using namespace plivok;
 using namespace std::chrono_literals;
 
-namespace {
-
-// A bus of this test alone, standing in for both the session and the system bus, with the screen
-// saver's and logind's names owned by the test itself.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const auto folder = test::freshFolder("bus");
-        std::ofstream(folder / "bus.conf")
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:path="
-            << (folder / "socket").string()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        daemon_.start("dbus-daemon", {"--nofork", "--print-address=1",
-                                      "--config-file=" + QString::fromStdString((folder / "bus.conf").string())});
-        if (!daemon_.waitForStarted(10000) || !daemon_.waitForReadyRead(10000))
-            throw std::runtime_error("dbus-daemon did not start");
-        address_ = daemon_.readLine().trimmed();
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.constData(), 1);
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.constData(), 1);
-        ::setenv("XDG_SESSION_ID", "c1", 1);
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus("desk");
-        daemon_.terminate();
-        daemon_.waitForFinished(5000);
-    }
-
-    QDBusConnection desk()
-    {
-        auto connection = QDBusConnection::connectToBus(QString::fromUtf8(address_), "desk");
-        connection.registerService("org.freedesktop.ScreenSaver");
-        connection.registerService("org.freedesktop.login1");
-        return connection;
-    }
-
-private:
-    QProcess daemon_;
-    QByteArray address_;
-};
-
-} // namespace
-
 TEST(DeskBus, LockAndUnlockSignalsReachTheKeeper)
 {
-    PrivateBus bus;
-    auto desk = bus.desk();
+    test::PrivateBus bus;
+    auto desk = bus.desk({"org.freedesktop.ScreenSaver", "org.freedesktop.login1"});
     DesktopScreenLock screen;
     ManualClock clock;
     std::vector<QString> landed;

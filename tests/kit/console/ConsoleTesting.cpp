@@ -40,6 +40,22 @@ QByteArray responseStatementOf(const std::string& nonce, int status, const std::
 
 } // namespace
 
+Task<P256::Signature> MemoryKey::sign(QByteArray message, QString reason)
+{
+    ++signatures;
+    reasons.push_back(reason);
+    messages.push_back(message);
+    if (refuse)
+        throw KluczBlad(KluczBlad::Case::odmowa);
+    co_return key.sign(message);
+}
+
+QByteArray MemoryKey::pub() const
+{
+    const auto pub = key.publicKey();
+    return {reinterpret_cast<const char*>(pub.data()), qsizetype(pub.size())};
+}
+
 Task<std::optional<SecretBytes>> ScriptedPrompt::ask(Ask what, QString reason)
 {
     ++asked_;
@@ -67,6 +83,43 @@ ConsoleServer::ConsoleServer(QByteArray operatorKey) : operatorKey_(std::move(op
     http_.routes().Get(".*", handler);
     http_.routes().Post(".*", handler);
     http_.start();
+}
+
+ConsoleServer::~ConsoleServer()
+{
+    {
+        const std::lock_guard hold(lock_);
+        stopping_ = true;
+        hold_.reset();
+    }
+    released_.notify_all();
+}
+
+void ConsoleServer::route(Route route)
+{
+    const std::lock_guard hold(lock_);
+    route_ = std::move(route);
+}
+
+void ConsoleServer::hold(std::string prefix)
+{
+    const std::lock_guard hold(lock_);
+    hold_ = std::move(prefix);
+}
+
+void ConsoleServer::release()
+{
+    {
+        const std::lock_guard hold(lock_);
+        hold_.reset();
+    }
+    released_.notify_all();
+}
+
+std::size_t ConsoleServer::held() const
+{
+    const std::lock_guard hold(lock_);
+    return held_;
 }
 
 void ConsoleServer::then(Reply reply)
@@ -110,7 +163,7 @@ std::size_t ConsoleServer::count() const
 
 void ConsoleServer::serve(const httplib::Request& request, httplib::Response& response)
 {
-    const std::lock_guard hold(lock_);
+    std::unique_lock hold(lock_);
     Seen seen{request.method, request.target, request.headers, request.body};
     const bool login = request.has_header("Reruvu-Klucz");
     const auto identity = request.get_header_value(login ? "Reruvu-Klucz" : "Reruvu-Sesja");
@@ -124,9 +177,16 @@ void ConsoleServer::serve(const httplib::Request& request, httplib::Response& re
                 Base64Url::decode(QString::fromStdString(body["chwilowy"].get<std::string>())).value_or(QByteArray());
     }
     seen_.push_back(seen);
+    if (hold_ && request.target.starts_with(*hold_)) {
+        ++held_;
+        released_.wait(hold, [&] { return !hold_ || stopping_; });
+        --held_;
+    }
 
     Reply reply = standing_;
-    if (!script_.empty()) {
+    if (auto routed = route_ ? route_(seen) : std::nullopt) {
+        reply = std::move(*routed);
+    } else if (!script_.empty()) {
         reply = std::move(script_.front());
         script_.pop_front();
     }

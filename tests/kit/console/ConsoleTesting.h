@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/Ed25519.h"
+#include "base/P256.h"
+#include "kit/console/OperatorKey.h"
 #include "kit/console/OperatorPrompt.h"
 #include "kit/console/ReruvuSerwer.h"
 
@@ -9,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -18,6 +21,19 @@
 #include <vector>
 
 namespace plivok::test {
+
+/// Signs in memory and counts its signatures, standing in for the operator's chip.
+class MemoryKey final : public OperatorKey {
+public:
+    Task<P256::Signature> sign(QByteArray message, QString reason) override;
+    [[nodiscard]] QByteArray pub() const;
+
+    P256::PrivateKey key = P256::PrivateKey::generate();
+    int signatures = 0;
+    bool refuse = false;
+    std::vector<QString> reasons;
+    std::vector<QByteArray> messages;
+};
 
 /// Answers each prompt with the next scripted secret, or a cancel when it holds nothing; counts them.
 class ScriptedPrompt final : public OperatorPrompt {
@@ -59,13 +75,26 @@ public:
         enum class Signing { valid, none, otherNonce, alteredBody, garbage } signing = Signing::valid;
     };
 
+    /// Answers a request itself, or gives nothing to leave it to the script.
+    using Route = std::function<std::optional<Reply>(const Seen&)>;
+
     explicit ConsoleServer(QByteArray operatorKey = {});
+    ~ConsoleServer();
 
     /// The next answers, in order; afterwards each request gets `standing`.
     void then(Reply reply);
     void always(Reply reply);
     /// The login's answer: a session for the operator the server knows.
     [[nodiscard]] static Reply loginAnswer(const std::string& session = "sesja-1");
+    /// Consulted before the script, for every request.
+    void route(Route route);
+    /// Requests whose target begins with `prefix` get no answer until release().
+    void hold(std::string prefix);
+    void release();
+    /// How many requests wait for release().
+    [[nodiscard]] std::size_t held() const;
+    /// The server's own key, which signs its answers and, in tests, its audit chain.
+    [[nodiscard]] const Ed25519::PrivateKey& key() const { return key_; }
 
     [[nodiscard]] ReruvuSerwer server(const QString& suffix = {}) const;
     [[nodiscard]] std::vector<Seen> seen() const;
@@ -78,6 +107,11 @@ private:
     Ed25519::PrivateKey key_ = Ed25519::PrivateKey::generate();
     QByteArray operatorKey_;
     mutable std::mutex lock_;
+    std::condition_variable released_;
+    Route route_;
+    std::optional<std::string> hold_;
+    std::size_t held_ = 0;
+    bool stopping_ = false;
     QByteArray temporaryKey_;
     std::deque<Reply> script_;
     Reply standing_;

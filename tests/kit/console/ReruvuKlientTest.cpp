@@ -43,29 +43,7 @@ struct Licznik {
     }
 };
 
-// Signs in memory and counts its signatures, standing in for the operator's chip.
-class MemoryKey final : public OperatorKey {
-public:
-    Task<P256::Signature> sign(QByteArray message, QString reason) override
-    {
-        ++signatures;
-        reasons.push_back(reason);
-        if (refuse)
-            throw KluczBlad(KluczBlad::Case::odmowa);
-        co_return key.sign(message);
-    }
-
-    [[nodiscard]] QByteArray pub() const
-    {
-        const auto pub = key.publicKey();
-        return {reinterpret_cast<const char*>(pub.data()), qsizetype(pub.size())};
-    }
-
-    P256::PrivateKey key = P256::PrivateKey::generate();
-    int signatures = 0;
-    bool refuse = false;
-    std::vector<QString> reasons;
-};
+using test::MemoryKey;
 
 ReruvuBlad failure(const std::function<void()>& call)
 {

@@ -1,0 +1,373 @@
+#include "kit/console/Reruvu.h"
+
+#include "base/Await.h"
+#include "base/Log.h"
+#include "base/Strings.h"
+#include "kit/console/ServerLink.h"
+#include "platform/Power.h"
+#include "platform/ScreenLock.h"
+#include "platform/SecretStore.h"
+#include "platform/UserSession.h"
+
+namespace plivok {
+
+namespace {
+
+constexpr Log log{"reruvu"};
+constexpr QStringView serverItem = u"reruvu.serwer";
+constexpr QStringView headItem = u"reruvu.glowa";
+
+template <class T>
+bool change(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
+Reruvu::Environment::Keys Reruvu::Environment::Keys::of(ReruvuKlucz::Environment environment)
+{
+    return {[environment] { return ReruvuKlucz::load(environment); },
+            [environment] { return ReruvuKlucz::create(environment); }};
+}
+
+Reruvu::Reruvu(Environment environment, QObject* parent)
+    : QObject(parent),
+      env_(std::move(environment)),
+      ostatniRuch_(env_.clock.now()),
+      scope_([](const std::exception_ptr& error) {
+          try {
+              std::rethrow_exception(error);
+          } catch (const std::exception& e) {
+              log.warning("zadanie konsoli przerwane: %1", QString::fromUtf8(e.what()));
+          }
+      })
+{
+    watchSystem();
+}
+
+Reruvu::~Reruvu()
+{
+    scope_.cancel();
+}
+
+void Reruvu::spawn(Task<void> task)
+{
+    scope_.spawn(std::move(task));
+}
+
+Task<void> Reruvu::start()
+{
+    try {
+        klucz_ = co_await env_.klucz.load();
+    } catch (const KluczBlad& error) {
+        // The store may hold the key the server knows: say why, and never offer to make another.
+        kluczNieczytelny_ = error.which() == KluczBlad::Case::nieczytelny;
+        setKomunikat(reruvuErrorText(std::current_exception(), false));
+    }
+    emit kluczChanged();
+    std::optional<QByteArray> stored;
+    try {
+        stored = co_await loadSecret(serverItem.toString());
+    } catch (const std::exception&) {
+        // An unreadable server is no server: the link proposes it again.
+    }
+    if (stored)
+        if (auto serwer = ReruvuSerwer::fromJson(*stored); change(serwer_, std::move(serwer)))
+            emit serwerChanged();
+    if (!klucz_)
+        setStan({Stan::Kind::bezKlucza, {}});
+    else if (!serwer_)
+        setStan({Stan::Kind::bezSerwera, {}});
+    else
+        setStan(Stan::zamkniety({}));
+}
+
+Task<std::optional<QByteArray>> Reruvu::loadSecret(QString name)
+{
+    co_return co_await offThread([&store = env_.secrets, name] { return store.load(name); }, &env_.keychain);
+}
+
+void Reruvu::writeSecret(QString name, QByteArray value)
+{
+    spawn([](Reruvu* self, QString name, QByteArray value) -> Task<void> {
+        try {
+            co_await offThread([&store = self->env_.secrets, name, value] { store.write(value, name); },
+                               &self->env_.keychain);
+        } catch (const std::exception& error) {
+            log.notice("nie zapisano %1: %2", name, QString::fromUtf8(error.what()));
+        }
+    }(this, std::move(name), std::move(value)));
+}
+
+void Reruvu::removeSecret(QString name)
+{
+    spawn([](Reruvu* self, QString name) -> Task<void> {
+        co_await offThread([&store = self->env_.secrets, name] { store.remove(name); }, &self->env_.keychain);
+    }(this, std::move(name)));
+}
+
+// Setters that tell only of a real change.
+
+void Reruvu::setStan(Stan stan)
+{
+    if (change(stan_, std::move(stan)))
+        emit stanChanged();
+}
+
+void Reruvu::setKomunikat(std::optional<QString> text)
+{
+    if (change(komunikat_, std::move(text)))
+        emit komunikatChanged();
+}
+
+void Reruvu::setTrwa(bool trwa)
+{
+    if (change(trwa_, trwa))
+        emit trwaChanged();
+}
+
+void Reruvu::setLancuch(Lancuch lancuch)
+{
+    if (change(lancuch_, std::move(lancuch)))
+        emit lancuchChanged();
+}
+
+void Reruvu::setPolecenia(std::vector<RwPolecenie> polecenia)
+{
+    if (change(polecenia_, std::move(polecenia)))
+        emit poleceniaChanged();
+}
+
+void Reruvu::setNazwa(std::optional<RwNazwa> nazwa)
+{
+    if (change(nazwa_, std::move(nazwa)))
+        emit nazwaChanged();
+}
+
+void Reruvu::bumpOdczytNazwy()
+{
+    ++odczytNazwy_;
+    emit odczytNazwyChanged();
+}
+
+void Reruvu::setKarta(std::optional<KartaPolecenia> karta)
+{
+    karta_ = std::move(karta);
+    emit kartaChanged();
+}
+
+void Reruvu::editKarta(const std::function<void(KartaPolecenia&)>& edit)
+{
+    if (!karta_)
+        return;
+    edit(*karta_);
+    emit kartaChanged();
+}
+
+void Reruvu::setPropozycja(std::optional<ReruvuSerwer> propozycja)
+{
+    if (change(propozycja_, std::move(propozycja)))
+        emit propozycjaChanged();
+}
+
+void Reruvu::setDziennikFiltr(std::optional<QString> filtr)
+{
+    if (change(dziennikFiltr_, std::move(filtr)))
+        emit dziennikFiltrChanged();
+}
+
+void Reruvu::setDziennikFiltrText(const QString& filtr)
+{
+    setDziennikFiltr(filtr.isEmpty() ? std::nullopt : std::optional(filtr));
+}
+
+// The session.
+
+void Reruvu::watchSystem()
+{
+    if (env_.screen)
+        obserwatorzy_.push_back(connect(env_.screen, &ScreenLock::changed, this, [this](bool locked) {
+            if (locked)
+                closeOnSystemEvent(tx("Zamknął się razem z ekranem."));
+        }));
+    if (env_.power)
+        obserwatorzy_.push_back(connect(env_.power, &Power::goingToSleep, this,
+                                        [this] { closeOnSystemEvent(tx("Zamknął się, kiedy Mac zasypiał.")); }));
+    if (env_.session)
+        obserwatorzy_.push_back(connect(env_.session, &UserSession::changed, this, [this](bool active) {
+            if (!active)
+                closeOnSystemEvent(tx("Zamknął się przy zmianie użytkownika."));
+        }));
+}
+
+void Reruvu::closeOnSystemEvent(const QString& powod)
+{
+    if (stan_.kind == Stan::Kind::otwarty || stan_.kind == Stan::Kind::otwiera)
+        close(powod);
+}
+
+void Reruvu::noteActivity()
+{
+    if (change(ostatniRuch_, env_.clock.now()))
+        emit ostatniRuchChanged();
+}
+
+bool Reruvu::handleLink(const QString& link)
+{
+    const auto url = UrlText::parse(link);
+    if (!url || !ServerLink::isConsoleLink(*url))
+        return false;
+    if (const auto proposed = ServerLink::parse(*url); proposed && proposed != serwer_)
+        setPropozycja(proposed);
+    if (env_.showWindow)
+        env_.showWindow();
+    return true;
+}
+
+Task<void> Reruvu::makeKey()
+{
+    auto made = co_await env_.klucz.create();
+    klucz_ = std::move(made);
+    kluczNieczytelny_ = false;
+    emit kluczChanged();
+    setStan(serwer_ ? Stan::zamkniety({}) : Stan{Stan::Kind::bezSerwera, {}});
+}
+
+void Reruvu::acceptProposedServer()
+{
+    if (!propozycja_)
+        return;
+    auto proposed = *propozycja_;
+    setPropozycja(std::nullopt);
+    close({});
+    writeSecret(serverItem.toString(), proposed.toJson());
+    removeSecret(headItem.toString());
+    if (change(serwer_, std::optional(proposed)))
+        emit serwerChanged();
+    // The old server's verdict says nothing of this one.
+    setLancuch({});
+    setStan(klucz_ ? Stan::zamkniety({}) : Stan{Stan::Kind::bezKlucza, {}});
+}
+
+Task<void> Reruvu::open()
+{
+    if (!klucz_ || !serwer_ || stan_.kind == Stan::Kind::otwiera)
+        co_return;
+    setStan({Stan::Kind::otwiera, {}});
+    const auto generation = pokolenie_;
+    auto client = std::make_shared<ReruvuKlient>(*serwer_, env_.http, env_.clock);
+    const auto key = *klucz_;
+    RwWejscie wejscie;
+    try {
+        wejscie = co_await client->login(key);
+    } catch (...) {
+        if (generation == pokolenie_)
+            setStan(Stan::zamkniety(reruvuErrorText(std::current_exception(), true)));
+        co_return;
+    }
+    if (generation != pokolenie_) {
+        co_await client->logout(); // closed while the login ran: this session is not wanted
+        co_return;
+    }
+    klient_ = client;
+    emit klientChanged();
+    if (change(ja_, std::optional(wejscie.ja)))
+        emit jaChanged();
+    if (change(prawa_, wejscie.prawa))
+        emit prawaChanged();
+    if (change(adresPlivu_, wejscie.serwer))
+        emit adresPlivuChanged();
+    setKomunikat(std::nullopt);
+    setStan({Stan::Kind::otwarty, {}});
+    if (!right(ekran_) && ekran_ != Ekran::teraz) {
+        ekran_ = Ekran::teraz;
+        emit ekranChanged();
+    }
+    noteActivity();
+    startTimer();
+    co_await refresh(false);
+    co_await checkChain();
+}
+
+void Reruvu::close(const QString& powod)
+{
+    ++pokolenie_;
+    if (auto client = std::exchange(klient_, nullptr)) {
+        emit klientChanged();
+        spawn([](std::shared_ptr<ReruvuKlient> client) -> Task<void> { co_await client->logout(); }(client));
+    }
+    if (zegar_.pending()) {
+        zegar_.cancel();
+        emit zegarChanged();
+    }
+    puls_.reset();
+    teraz_.reset();
+    ruch_.reset();
+    maszyna_.reset();
+    konto_.reset();
+    nazwy_.reset();
+    zgloszenia_.reset();
+    naduzycia_.reset();
+    zespol_.reset();
+    for (auto signal : {&Reruvu::pulsChanged, &Reruvu::terazChanged, &Reruvu::ruchChanged, &Reruvu::maszynaChanged,
+                        &Reruvu::kontoChanged, &Reruvu::nazwyChanged, &Reruvu::zgloszeniaChanged,
+                        &Reruvu::naduzyciaChanged, &Reruvu::zespolChanged})
+        emit(this->*signal)();
+    setNazwa(std::nullopt);
+    stanZgloszen_.reset();
+    if (change(dziennik_, {}))
+        emit dziennikChanged();
+    if (change(dziennikIle_, std::int64_t(0)))
+        emit dziennikIleChanged();
+    setPolecenia({});
+    setKarta(std::nullopt);
+    setKomunikat(std::nullopt);
+    if (change(ja_, {}))
+        emit jaChanged();
+    if (change(prawa_, {}))
+        emit prawaChanged();
+    if (klucz_ && serwer_)
+        setStan(Stan::zamkniety(powod));
+}
+
+void Reruvu::startTimer()
+{
+    zegar_ = env_.clock.every(interval, [this] { tick(); });
+    emit zegarChanged();
+}
+
+void Reruvu::tick()
+{
+    if (stan_.kind != Stan::Kind::otwarty)
+        return;
+    if (env_.clock.now() - ostatniRuch_ >= idleLimit) {
+        close(tx("Zamknął się sam po 5 minutach bez ruchu."));
+        return;
+    }
+    ++tykniecia_;
+    emit tyknieciaChanged();
+    if (ekran_ == Ekran::teraz || tykniecia_ % 6 == 0)
+        spawn(refresh(true));
+    if (tykniecia_ % 3 == 0)
+        spawn(pulse());
+}
+
+Task<void> Reruvu::pulse()
+{
+    const auto client = klient_;
+    if (!client || stan_.kind != Stan::Kind::otwarty)
+        co_return;
+    try {
+        auto answer = co_await sessionGet<std::optional<RwPuls>>(client, QStringLiteral("/v1/puls"), {});
+        puls_ = std::move(answer);
+        emit pulsChanged();
+    } catch (...) {
+        handle(std::current_exception());
+    }
+}
+
+} // namespace plivok

@@ -1,0 +1,338 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "base/Task.h"
+#include "kit/console/ReruvuKlient.h"
+#include "kit/console/ReruvuKlucz.h"
+#include "kit/console/ReruvuTypes.h"
+#include "kit/console/RwDziennik.h"
+#include "kit/console/RwKonto.h"
+#include "kit/console/RwMaszyna.h"
+#include "kit/console/RwNaduzycia.h"
+#include "kit/console/RwNazwa.h"
+#include "kit/console/RwNazwy.h"
+#include "kit/console/RwPolecenia.h"
+#include "kit/console/RwPuls.h"
+#include "kit/console/RwRuch.h"
+#include "kit/console/RwTeraz.h"
+#include "kit/console/RwTrescWpisu.h"
+#include "kit/console/RwZespol.h"
+#include "kit/console/RwZgloszenia.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace plivok {
+
+/// What one page of the audit chain came to: the hash the next entry must name, the newest entry that
+/// held, and the first that did not.
+struct ChainPageCheck {
+    QString previous;
+    std::optional<std::int64_t> last;
+    std::optional<std::int64_t> broken;
+};
+
+/// Verifies entries in order against the previous hash and the server's key: each must name the hash
+/// before it, hash as it says, and carry the server's signature. Pure, for any thread.
+[[nodiscard]] ChainPageCheck verifyChainPage(const QByteArray& serverKey, QString previous,
+                                             std::span<const RwDziennik::Wpis> entries);
+
+/// What an operator key signs for a command: the label and the content bytes.
+[[nodiscard]] QByteArray commandStatement(QByteArrayView content);
+
+class HttpClient;
+class Power;
+class ScreenLock;
+class SecretStore;
+class UserSession;
+
+/// The console's one observable model, on the main thread: the session, the operator key and server,
+/// every screen's data, the audit chain's verdict and the command card. Views read it and call its
+/// operations; they write only `karta`, `propozycja` and `dziennikFiltr` themselves.
+///
+/// A session is one client object: an answer that comes back to a client that is no longer `klient` is
+/// dropped, whatever it says. The window's event filter calls noteActivity() for input in the console
+/// window, so that five idle minutes close the session.
+class Reruvu final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString stan READ stanName NOTIFY stanChanged)
+    Q_PROPERTY(QString powod READ stanPowod NOTIFY stanChanged)
+    Q_PROPERTY(QString ekran READ ekranName NOTIFY ekranChanged)
+    Q_PROPERTY(bool hasKeyAndServer READ hasKeyAndServer NOTIFY kluczChanged)
+    Q_PROPERTY(bool kluczNieczytelny READ kluczNieczytelny NOTIFY kluczChanged)
+    Q_PROPERTY(QString komunikat READ komunikatText NOTIFY komunikatChanged)
+    Q_PROPERTY(bool trwa READ trwa NOTIFY trwaChanged)
+    Q_PROPERTY(QString adresPlivu READ adresPlivu NOTIFY adresPlivuChanged)
+    Q_PROPERTY(QString lancuch READ lancuchName NOTIFY lancuchChanged)
+    Q_PROPERTY(QString dziennikFiltr READ dziennikFiltrText WRITE setDziennikFiltrText NOTIFY dziennikFiltrChanged)
+
+public:
+    using Stan = ReruvuStan;
+    using Ekran = ReruvuEkran;
+    using Lancuch = ReruvuLancuch;
+    using KartaPolecenia = ReruvuKarta;
+
+    /// What the model stands on; every part must outlive it.
+    struct Environment {
+        Clock& clock;
+        HttpClient& http;
+        /// Where "reruvu.serwer" and "reruvu.glowa" are kept; reached only through `keychain`.
+        SecretStore& secrets;
+        /// The one worker that talks to the keyring.
+        QThreadPool& keychain;
+        /// How the operator key is loaded at start and made on demand.
+        struct Keys {
+            std::function<Task<std::optional<ReruvuKlucz>>()> load;
+            std::function<Task<ReruvuKlucz>()> create;
+            /// The key's own loading and making, in `environment`.
+            [[nodiscard]] static Keys of(ReruvuKlucz::Environment environment);
+        };
+        Keys klucz;
+        /// Word of the screen locking, the machine going to sleep and another user taking over; any may
+        /// be absent.
+        ScreenLock* screen = nullptr;
+        Power* power = nullptr;
+        UserSession* session = nullptr;
+        /// Brings the console window up.
+        std::function<void()> showWindow;
+    };
+
+    static constexpr Duration interval = std::chrono::seconds{10};
+    static constexpr Duration idleLimit = std::chrono::seconds{300};
+
+    explicit Reruvu(Environment environment, QObject* parent = nullptr);
+    ~Reruvu() override;
+
+    /// Loads the key and the server. Until it ends the model says bezKlucza.
+    [[nodiscard]] Task<void> start();
+
+    // State.
+    [[nodiscard]] const Stan& stan() const { return stan_; }
+    [[nodiscard]] Ekran ekran() const { return ekran_; }
+    [[nodiscard]] const std::map<Ekran, QString>& okresy() const { return okresy_; }
+    [[nodiscard]] const std::optional<ReruvuKlucz>& klucz() const { return klucz_; }
+    [[nodiscard]] const std::optional<ReruvuSerwer>& serwer() const { return serwer_; }
+    [[nodiscard]] const std::optional<RwCzlonek>& ja() const { return ja_; }
+    [[nodiscard]] const std::map<QString, QString>& prawa() const { return prawa_; }
+    [[nodiscard]] const QString& adresPlivu() const { return adresPlivu_; }
+    [[nodiscard]] const std::optional<RwPuls>& puls() const { return puls_; }
+    [[nodiscard]] const std::optional<RwTeraz>& teraz() const { return teraz_; }
+    [[nodiscard]] const std::optional<RwRuch>& ruch() const { return ruch_; }
+    [[nodiscard]] const std::optional<RwMaszyna>& maszyna() const { return maszyna_; }
+    [[nodiscard]] const std::optional<RwKonto>& konto() const { return konto_; }
+    [[nodiscard]] const std::optional<RwNazwy>& nazwy() const { return nazwy_; }
+    [[nodiscard]] const std::optional<RwNazwa>& nazwa() const { return nazwa_; }
+    [[nodiscard]] std::int64_t odczytListy() const { return odczytListy_; }
+    [[nodiscard]] std::int64_t odczytNazwy() const { return odczytNazwy_; }
+    [[nodiscard]] const std::optional<RwZgloszenia>& zgloszenia() const { return zgloszenia_; }
+    [[nodiscard]] const std::optional<RwNaduzycia>& naduzycia() const { return naduzycia_; }
+    [[nodiscard]] const std::optional<RwZespol>& zespol() const { return zespol_; }
+    [[nodiscard]] const std::vector<RwTrescWpisu>& dziennik() const { return dziennik_; }
+    [[nodiscard]] std::int64_t dziennikIle() const { return dziennikIle_; }
+    [[nodiscard]] const Lancuch& lancuch() const { return lancuch_; }
+    [[nodiscard]] const std::vector<RwPolecenie>& polecenia() const { return polecenia_; }
+    [[nodiscard]] const std::optional<QString>& komunikat() const { return komunikat_; }
+    [[nodiscard]] const std::optional<KartaPolecenia>& karta() const { return karta_; }
+    [[nodiscard]] bool trwa() const { return trwa_; }
+    [[nodiscard]] const std::shared_ptr<ReruvuKlient>& klient() const { return klient_; }
+    [[nodiscard]] std::int64_t pokolenie() const { return pokolenie_; }
+    [[nodiscard]] WallTime ostatniRuch() const { return ostatniRuch_; }
+    [[nodiscard]] const std::optional<ReruvuSerwer>& propozycja() const { return propozycja_; }
+    [[nodiscard]] std::int64_t tykniecia() const { return tykniecia_; }
+    [[nodiscard]] const std::optional<QString>& dziennikFiltr() const { return dziennikFiltr_; }
+    /// True when the secret store could not say whether there is a key: no new key may be made then.
+    [[nodiscard]] bool kluczNieczytelny() const { return kluczNieczytelny_; }
+    [[nodiscard]] bool hasKeyAndServer() const { return klucz_ && serwer_; }
+    /// How many of the model's own tasks (timer refreshes, pulses, logouts, keyring writes) are under way.
+    [[nodiscard]] std::size_t working() const { return scope_.running(); }
+
+    // What the views write.
+    void setKarta(std::optional<KartaPolecenia> karta);
+    /// Edits the open card in place; nothing without a card.
+    void editKarta(const std::function<void(KartaPolecenia&)>& edit);
+    void setPropozycja(std::optional<ReruvuSerwer> propozycja);
+    void setDziennikFiltr(std::optional<QString> filtr);
+
+    // The session.
+    [[nodiscard]] Task<void> makeKey();
+    Q_INVOKABLE void acceptProposedServer();
+    [[nodiscard]] Task<void> open();
+    Q_INVOKABLE void close(const QString& powod);
+    [[nodiscard]] Task<void> pulse();
+    /// Input in the console window: the idle time starts again.
+    Q_INVOKABLE void noteActivity();
+    /// A console link: proposes its server and brings the window up. False for any other link.
+    Q_INVOKABLE bool handleLink(const QString& link);
+
+    // Screens.
+    [[nodiscard]] QString period(Ekran ekran) const;
+    [[nodiscard]] std::optional<QString> right(Ekran ekran) const;
+    void select(Ekran ekran);
+    Q_INVOKABLE void setPeriod(const QString& okres);
+    [[nodiscard]] Task<void> refresh(bool quietly);
+    [[nodiscard]] Task<void> lookUpAccount(QString query, QString reason);
+    [[nodiscard]] Task<void> lookUpName(QString name);
+    [[nodiscard]] Task<void> loadReports(QString stan);
+    [[nodiscard]] Task<void> loadNames(QString lista);
+    [[nodiscard]] Task<void> loadLog();
+    [[nodiscard]] Task<void> loadPendingCommands();
+    [[nodiscard]] Task<void> refreshLive();
+    /// The one handler of request errors: closes the session for the server's refusals of it, drops an
+    /// answer of an ended session, and shows every other error's text.
+    void handle(const std::exception_ptr& error);
+
+    // The audit chain.
+    [[nodiscard]] Task<void> checkChain();
+
+    // Commands.
+    [[nodiscard]] Task<void> sendCommand();
+    [[nodiscard]] Task<void> closeReport(QString report, QString decision);
+    [[nodiscard]] Task<void> cosign(RwPolecenie polecenie);
+    [[nodiscard]] Task<void> reject(RwPolecenie polecenie);
+    /// The content a waiting command's second key would sign, as the text of its JSON; nothing when its
+    /// `tresc` does not decode into a command of its own `rodzaj`.
+    [[nodiscard]] static std::optional<QString> signedContent(const RwPolecenie& polecenie);
+
+    // For QML.
+    [[nodiscard]] QString stanName() const { return stan_.name(); }
+    [[nodiscard]] QString stanPowod() const { return stan_.powod; }
+    [[nodiscard]] QString ekranName() const { return ReruvuEkrany::rawName(ekran_); }
+    [[nodiscard]] QString komunikatText() const { return komunikat_.value_or(QString()); }
+    [[nodiscard]] QString lancuchName() const { return lancuch_.name(); }
+    [[nodiscard]] QString dziennikFiltrText() const { return dziennikFiltr_.value_or(QString()); }
+    void setDziennikFiltrText(const QString& filtr);
+    Q_INVOKABLE void selectScreen(const QString& rawName);
+    Q_INVOKABLE QString periodOf(const QString& rawName) const;
+    /// signedContent() of the waiting command with this id; empty when there is none or it does not read.
+    Q_INVOKABLE QString signedContentOf(const QString& id) const;
+
+signals:
+    void stanChanged();
+    void ekranChanged();
+    void okresyChanged();
+    void kluczChanged();
+    void serwerChanged();
+    void jaChanged();
+    void prawaChanged();
+    void adresPlivuChanged();
+    void pulsChanged();
+    void terazChanged();
+    void ruchChanged();
+    void maszynaChanged();
+    void kontoChanged();
+    void nazwyChanged();
+    void nazwaChanged();
+    void odczytListyChanged();
+    void odczytNazwyChanged();
+    void zgloszeniaChanged();
+    void naduzyciaChanged();
+    void zespolChanged();
+    void dziennikChanged();
+    void dziennikIleChanged();
+    void lancuchChanged();
+    void poleceniaChanged();
+    void komunikatChanged();
+    void kartaChanged();
+    void trwaChanged();
+    void klientChanged();
+    void ostatniRuchChanged();
+    void zegarChanged();
+    void propozycjaChanged();
+    void tyknieciaChanged();
+    void dziennikFiltrChanged();
+
+private:
+    struct Glowa;
+    struct CommandContent;
+
+    void setStan(Stan stan);
+    void setKomunikat(std::optional<QString> text);
+    void setTrwa(bool trwa);
+    void setLancuch(Lancuch lancuch);
+    void setPolecenia(std::vector<RwPolecenie> polecenia);
+    void bumpOdczytNazwy();
+    void setNazwa(std::optional<RwNazwa> nazwa);
+    void closeOnSystemEvent(const QString& powod);
+    void watchSystem();
+    void startTimer();
+    void tick();
+    /// Runs a task of the model; it ends with the model.
+    void spawn(Task<void> task);
+
+    template <class T>
+    [[nodiscard]] Task<T> sessionGet(std::shared_ptr<ReruvuKlient> client, QString path, ReruvuQuery query);
+    [[nodiscard]] Task<void> refreshScreen();
+    [[nodiscard]] Task<std::optional<QByteArray>> loadSecret(QString name);
+    void writeSecret(QString name, QByteArray value);
+    void removeSecret(QString name);
+    [[nodiscard]] QByteArray commandContent(const QString& rodzaj, Json::Value dane, const QString& powod) const;
+    [[nodiscard]] Task<RwPolecenie> sessionPost(std::shared_ptr<ReruvuKlient> client, QString path,
+                                                std::map<QString, Json::Value> body);
+
+    Environment env_;
+    Stan stan_;
+    Ekran ekran_ = Ekran::teraz;
+    std::map<Ekran, QString> okresy_;
+    std::optional<ReruvuKlucz> klucz_;
+    std::optional<ReruvuSerwer> serwer_;
+    std::optional<RwCzlonek> ja_;
+    std::map<QString, QString> prawa_;
+    QString adresPlivu_;
+    std::optional<RwPuls> puls_;
+    std::optional<RwTeraz> teraz_;
+    std::optional<RwRuch> ruch_;
+    std::optional<RwMaszyna> maszyna_;
+    std::optional<RwKonto> konto_;
+    std::optional<RwNazwy> nazwy_;
+    std::optional<RwNazwa> nazwa_;
+    std::int64_t odczytListy_ = 0;
+    std::int64_t odczytNazwy_ = 0;
+    std::optional<RwZgloszenia> zgloszenia_;
+    /// The report state last asked for; an answer for another is not stored.
+    std::optional<QString> stanZgloszen_;
+    std::optional<RwNaduzycia> naduzycia_;
+    std::optional<RwZespol> zespol_;
+    std::vector<RwTrescWpisu> dziennik_;
+    std::int64_t dziennikIle_ = 0;
+    Lancuch lancuch_;
+    std::vector<RwPolecenie> polecenia_;
+    std::optional<QString> komunikat_;
+    std::optional<KartaPolecenia> karta_;
+    bool trwa_ = false;
+    std::shared_ptr<ReruvuKlient> klient_;
+    std::int64_t pokolenie_ = 0;
+    WallTime ostatniRuch_;
+    Timer zegar_;
+    std::optional<ReruvuSerwer> propozycja_;
+    std::int64_t tykniecia_ = 0;
+    std::optional<QString> dziennikFiltr_;
+    bool kluczNieczytelny_ = false;
+    std::vector<QMetaObject::Connection> obserwatorzy_;
+    Scope scope_;
+};
+
+template <class T>
+Task<T> Reruvu::sessionGet(std::shared_ptr<ReruvuKlient> client, QString path, ReruvuQuery query)
+{
+    std::optional<T> answer;
+    std::exception_ptr error;
+    try {
+        answer.emplace(co_await client->get<T>(std::move(path), std::move(query)));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (client != klient_)
+        throw ReruvuBlad(ReruvuBlad::Case::przerwane); // the session that asked has ended
+    if (error)
+        std::rethrow_exception(error);
+    co_return std::move(*answer);
+}
+
+} // namespace plivok

@@ -1,0 +1,208 @@
+#include "base/Base64Url.h"
+#include "kit/console/Reruvu.h"
+
+#include "tests/kit/console/ModelRig.h"
+#include "tests/support/Wait.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace plivok {
+namespace {
+
+using test::ConsoleServer;
+using test::ModelRig;
+
+// A server's audit chain, hashed and signed as the protocol describes it, apart from the code under test.
+struct Entry {
+    std::int64_t n;
+    std::string tresc, poprzedni, skrot, podpis;
+};
+
+std::string hashOf(const std::string& previous, const std::string& tresc)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString("reruvu v1 dziennik\n" + previous + "\n" + tresc),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+std::string signatureOf(const Ed25519::PrivateKey& key, const std::string& skrot)
+{
+    const auto signature = key.sign(QByteArray::fromStdString("reruvu v1 wpis\n" + skrot));
+    return Base64Url::encode(std::span<const std::uint8_t>(signature)).toStdString();
+}
+
+std::vector<Entry> chainOf(const Ed25519::PrivateKey& key, int count, const std::string& tekst = "wszedł")
+{
+    std::vector<Entry> entries;
+    std::string previous(64, '0');
+    for (int n = 1; n <= count; ++n) {
+        const auto tresc = R"({"n":)" + std::to_string(n)
+                           + R"(,"at":1798538400,"kto":"0ED3A6AB957FF6F5","imie":"Ala","rodzaj":"wejscie","tekst":")"
+                           + tekst + "\"}";
+        const auto skrot = hashOf(previous, tresc);
+        entries.push_back({n, tresc, previous, skrot, signatureOf(key, skrot)});
+        previous = skrot;
+    }
+    return entries;
+}
+
+// Serves pages of up to 50 entries from "od" on, with the head it is given on the pages it is told to.
+struct ChainServer {
+    std::vector<Entry> entries;
+    std::int64_t head = 0;
+    std::function<bool(std::int64_t od)> withHead = [](std::int64_t) { return true; };
+    std::function<bool(std::int64_t od)> empty = [](std::int64_t) { return false; };
+
+    ConsoleServer::Reply page(const ConsoleServer::Seen& seen) const
+    {
+        const auto od = std::stoll(seen.target.substr(seen.target.find("od=") + 3));
+        auto wpisy = nlohmann::json::array();
+        for (const auto& entry : entries)
+            if (entry.n >= od && wpisy.size() < 50 && !empty(od))
+                wpisy.push_back({{"n", entry.n},
+                                 {"tresc", entry.tresc},
+                                 {"poprzedni", entry.poprzedni},
+                                 {"skrot", entry.skrot},
+                                 {"podpis_serwera", entry.podpis}});
+        nlohmann::json body = {{"wpisy", wpisy}, {"glowa", nullptr}};
+        if (withHead(od))
+            body["glowa"] = {{"n", head}, {"skrot", "x"}, {"podpis_serwera", "x"}};
+        return {200, body.dump()};
+    }
+};
+
+class ChainCheck : public ::testing::Test {
+protected:
+    // Before the rig, so that it outlives the server that serves it.
+    ChainServer chain;
+    ModelRig rig;
+
+    void SetUp() override
+    {
+        chain.entries = chainOf(rig.console.key(), 120);
+        chain.head = 120;
+    }
+
+    // The chain above from now on, as it changes.
+    void serve()
+    {
+        rig.answer("/v1/dziennik/lancuch", [this](const ConsoleServer::Seen& seen) { return chain.page(seen); });
+    }
+
+    std::vector<std::string> ods() const
+    {
+        std::vector<std::string> found;
+        for (const auto& seen : rig.seen("/v1/dziennik/lancuch"))
+            found.push_back(seen.target.substr(seen.target.find("od=") + 3));
+        return found;
+    }
+
+    QString verdict()
+    {
+        test::run(rig.model->checkChain());
+        rig.settle();
+        const auto& lancuch = rig.model->lancuch();
+        return lancuch.kind == ReruvuLancuch::Kind::caly ? "caly " + QString::number(lancuch.ile) : lancuch.tekst;
+    }
+
+    std::optional<std::string> storedHead() const
+    {
+        const auto bytes = rig.secrets.load("reruvu.glowa");
+        return bytes ? std::optional(bytes->toStdString()) : std::nullopt;
+    }
+};
+
+TEST_F(ChainCheck, AWholeChainIsVerifiedPageByPageAndThenOnlyFromItsHead)
+{
+    serve();
+    rig.open();
+    rig.settle();
+    EXPECT_EQ(rig.model->lancuch(), ReruvuLancuch::caly(120, rig.clock.now()));
+    EXPECT_EQ(ods(), (std::vector<std::string>{"1", "51", "101"}));
+    EXPECT_EQ(storedHead(), R"({"n":120,"skrot":")" + chain.entries.back().skrot + "\"}");
+
+    EXPECT_EQ(verdict(), "caly 120");
+    EXPECT_EQ(ods().back(), "120") << "a second run asks only from the stored head";
+    EXPECT_EQ(ods().size(), 4u);
+
+    chain.entries = chainOf(rig.console.key(), 130);
+    chain.head = 130;
+    EXPECT_EQ(verdict(), "caly 130");
+    EXPECT_EQ(ods().back(), "120");
+    EXPECT_EQ(storedHead(), R"({"n":130,"skrot":")" + chain.entries.back().skrot + "\"}");
+}
+
+TEST_F(ChainCheck, VerdictsOfABrokenChain)
+{
+    rig.open(); // on an empty log: no head is stored
+    const auto otherKey = Ed25519::PrivateKey::generate();
+    const std::pair<std::function<void(ChainServer&)>, QString> cases[] = {
+        {[](ChainServer& server) { server.entries[16].tresc[5] = '9'; }, "Wpis nr 17 nie pasuje do łańcucha."},
+        {[&](ChainServer& server) { server.entries[4].podpis = signatureOf(otherKey, server.entries[4].skrot); },
+         "Wpis nr 5 nie pasuje do łańcucha."},
+        {[&](ChainServer& server) {
+             auto& entry = server.entries[2];
+             entry.skrot = QByteArray::fromStdString(entry.skrot).toUpper().toStdString();
+             entry.podpis = signatureOf(rig.console.key(), entry.skrot);
+             server.entries[3].poprzedni = entry.skrot;
+         },
+         "Wpis nr 3 nie pasuje do łańcucha."},
+        {[](ChainServer& server) { server.empty = [](std::int64_t od) { return od == 51; }; },
+         "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 50."},
+        // Pages after the first carry no head; the server's head still lies beyond the last page.
+        {[](ChainServer& server) {
+             server.withHead = [](std::int64_t od) { return od == 1; };
+             server.empty = [](std::int64_t od) { return od == 101; };
+         },
+         "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 100."},
+    };
+    for (const auto& [spoil, text] : cases) {
+        ChainServer server = chain;
+        spoil(server);
+        rig.answer("/v1/dziennik/lancuch", [server](const ConsoleServer::Seen& seen) { return server.page(seen); });
+        EXPECT_EQ(verdict(), text) << text.toStdString();
+        EXPECT_FALSE(storedHead()) << "a broken chain stores nothing";
+    }
+}
+
+TEST_F(ChainCheck, ALogRewrittenOrShortenedBehindTheStoredHead)
+{
+    chain.entries.resize(40);
+    chain.head = 40;
+    serve();
+    rig.open();
+    rig.settle();
+    ASSERT_EQ(rig.model->lancuch().ile, 40);
+    const auto head = storedHead();
+
+    chain.head = 35; // entry 40 still there, but the server's head is below it
+    EXPECT_EQ(verdict(), "Dziennik jest krótszy niż ten, który ten komputer widział.");
+    chain.entries = chainOf(rig.console.key(), 40, "przepisane"); // the same numbers, another history
+    chain.head = 40;
+    EXPECT_EQ(verdict(), "Wpis nr 40 nie jest już tym, który ten komputer widział.");
+    chain.entries.resize(39);
+    EXPECT_EQ(verdict(), "Wpis nr 40 nie jest już tym, który ten komputer widział.") << "an empty first page";
+    EXPECT_EQ(storedHead(), head);
+}
+
+TEST(ChainCheckKeyring, AHeadThatCannotBeReadIsAnErrorOfTheCheck)
+{
+    ModelRig rig;
+    test::PartlyLockedStore store;
+    store.inner.write(rig.console.server().toJson(), "reruvu.serwer");
+    store.locked = {"reruvu.glowa"};
+    rig.make(&store);
+    test::run(rig.model->open());
+    EXPECT_EQ(rig.model->lancuch().kind, ReruvuLancuch::Kind::niesprawdzony);
+    EXPECT_EQ(rig.model->komunikat(),
+              "Nie mogę sprawdzić łańcucha, bo pęk kluczy jest zablokowany albo nie odpowiada.");
+    EXPECT_TRUE(rig.seen("/v1/dziennik/lancuch").empty());
+}
+
+} // namespace
+} // namespace plivok

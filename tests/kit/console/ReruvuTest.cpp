@@ -1,0 +1,371 @@
+#include "kit/console/Reruvu.h"
+
+#include "tests/kit/console/ModelRig.h"
+#include "tests/kit/console/RwFixtures.h"
+#include "tests/support/Wait.h"
+
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace plivok {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ConsoleServer;
+using test::ModelRig;
+using Kind = ReruvuStan::Kind;
+using Ekran = ReruvuEkran;
+
+std::string bodyOf(const char* fixture)
+{
+    return test::rwFixture(fixture).toStdString();
+}
+
+TEST(Reruvu, StartsFromWhatIsStored)
+{
+    {
+        ModelRig rig;
+        rig.make();
+        EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+        EXPECT_EQ(rig.model->ekran(), Ekran::teraz);
+        EXPECT_EQ(rig.model->lancuch().kind, ReruvuLancuch::Kind::niesprawdzony);
+        EXPECT_FALSE(rig.model->teraz());
+        EXPECT_TRUE(rig.model->hasKeyAndServer());
+    }
+    {
+        ModelRig rig(false);
+        rig.make();
+        EXPECT_EQ(rig.model->stan().kind, Kind::bezSerwera);
+    }
+    {
+        // A damaged stored server is no server.
+        ModelRig rig(false);
+        rig.secrets.write("{\"url\":\"https://x\"}", "reruvu.serwer");
+        rig.make();
+        EXPECT_EQ(rig.model->stan().kind, Kind::bezSerwera);
+    }
+}
+
+TEST(Reruvu, AKeyStoreThatCannotBeReadIsSaidAndOffersNoNewKey)
+{
+    ModelRig rig;
+    rig.keyStoreLocked = true;
+    rig.make();
+    EXPECT_EQ(rig.model->stan().kind, Kind::bezKlucza);
+    EXPECT_TRUE(rig.model->kluczNieczytelny());
+    EXPECT_EQ(rig.model->komunikat(),
+              reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::nieczytelny)), false));
+    EXPECT_FALSE(rig.model->komunikat()->isEmpty());
+}
+
+TEST(Reruvu, EqualValuesTellNobody)
+{
+    ModelRig rig;
+    rig.make();
+    int stan = 0;
+    int puls = 0;
+    QObject::connect(rig.model.get(), &Reruvu::stanChanged, [&] { ++stan; });
+    QObject::connect(rig.model.get(), &Reruvu::pulsChanged, [&] { ++puls; });
+    rig.model->close({});
+    EXPECT_EQ(stan, 0) << "zamkniety(\"\") over zamkniety(\"\")";
+    EXPECT_EQ(puls, 1) << "screen records tell of every write";
+    rig.model->close("Zamknięty ręcznie.");
+    EXPECT_EQ(stan, 1);
+}
+
+TEST(Reruvu, ScreensKnowTheirRawNames)
+{
+    EXPECT_EQ(ReruvuEkrany::fromRawName(u"teraz"), Ekran::teraz);
+    EXPECT_EQ(ReruvuEkrany::fromRawName(u"Teraz"), std::nullopt);
+    EXPECT_EQ(ReruvuEkrany::fromRawName(u"zespol"), Ekran::zespol);
+    EXPECT_EQ(ReruvuEkrany::all.size(), 9u);
+    EXPECT_EQ(ReruvuEkrany::title(Ekran::nazwy), "Nazwy użytkowników");
+}
+
+TEST(Reruvu, OpeningLogsInRefreshesAndChecksTheChain)
+{
+    ModelRig rig;
+    rig.answer("/v1/teraz", {200, bodyOf("teraz-1h.json")});
+    rig.open();
+    EXPECT_EQ(rig.model->ja()->imie, "Ala");
+    EXPECT_EQ(rig.model->adresPlivu(), "https://relay.example");
+    EXPECT_EQ(rig.model->right(Ekran::dziennik), "tak");
+    EXPECT_TRUE(rig.model->teraz());
+    EXPECT_EQ(rig.chip->signatures, 1);
+    const auto seen = rig.console.seen();
+    std::vector<std::string> targets;
+    for (const auto& request : seen)
+        targets.push_back(request.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"/v1/wejscie", "/v1/teraz?okres=1h", "/v1/puls", "/v1/polecenia",
+                                                 "/v1/dziennik/lancuch?od=1"}));
+    EXPECT_EQ(rig.model->lancuch(), ReruvuLancuch::caly(0, rig.clock.now()));
+}
+
+TEST(Reruvu, ALoginThatFailsSaysWhy)
+{
+    ModelRig rig;
+    rig.answer("/v1/wejscie", {404, "{}", ConsoleServer::Reply::Signing::none});
+    rig.make();
+    test::run(rig.model->open());
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety("Serwer nie zna klucza tego komputera."));
+    EXPECT_FALSE(rig.model->klient());
+
+    rig.chip->refuse = true;
+    test::run(rig.model->open());
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({})) << "a cancelled prompt says nothing";
+}
+
+TEST(Reruvu, ALoginThatEndsAfterACloseIsLoggedOutAtOnce)
+{
+    ModelRig rig;
+    rig.make();
+    rig.console.hold("/v1/wejscie");
+    bool done = false;
+    Scope scope;
+    scope.spawn([](Reruvu& model, bool& done) -> Task<void> {
+        co_await model.open();
+        done = true;
+    }(*rig.model, done));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    EXPECT_EQ(rig.model->stan().kind, Kind::otwiera);
+    rig.model->close("Okno zostało zamknięte.");
+    rig.console.release();
+    ASSERT_TRUE(test::waitFor([&] { return done; }));
+    EXPECT_FALSE(rig.model->klient());
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety("Okno zostało zamknięte."));
+    EXPECT_EQ(rig.seen("/v1/wyjscie").size(), 1u);
+}
+
+TEST(Reruvu, WithoutARightForTheScreenTheLoginShowsTeraz)
+{
+    ModelRig rig;
+    rig.answer("/v1/wejscie",
+               {200, R"({"sesja":"s","ja":{"klucz_id":"A","imie":"Ola","rola":"moderator","urzadzenie":"x"},)"
+                     R"("bez_ruchu":300,"serwer":"https://relay.example","prawa":{"zgloszenia":"tak"}})"});
+    rig.make();
+    test::run(rig.model->open());
+    rig.model->select(Ekran::zespol);
+    EXPECT_EQ(rig.model->ekran(), Ekran::teraz) << "no right, no change";
+    rig.model->select(Ekran::zgloszenia);
+    EXPECT_EQ(rig.model->ekran(), Ekran::zgloszenia);
+    rig.settle();
+    EXPECT_EQ(rig.seen("/v1/zgloszenia?stan=otwarte").size(), 1u);
+    EXPECT_TRUE(rig.seen("/v1/dziennik/lancuch").empty()) << "no full right to the log, no check";
+}
+
+TEST(Reruvu, TheTimerRefreshesPulsesAndClosesWhenIdle)
+{
+    ModelRig rig;
+    rig.answer("/v1/puls", {200, bodyOf("puls.json")});
+    rig.answer("/v1/ruch", {200, bodyOf("ruch-30d.json")});
+    rig.open();
+    const auto count = [&](const char* prefix) { return rig.seen(prefix).size(); };
+    const auto before = count("/v1/teraz");
+    const auto pulses = count("/v1/puls");
+    rig.clock.advance(10s);
+    rig.settle();
+    EXPECT_EQ(count("/v1/teraz"), before + 1) << "teraz refreshes at every tick";
+    rig.model->select(Ekran::ruch);
+    rig.settle();
+    const auto ruch = count("/v1/ruch");
+    for (int i = 2; i <= 6; ++i) {
+        rig.clock.advance(10s);
+        rig.settle();
+    }
+    EXPECT_EQ(rig.model->tykniecia(), 6);
+    EXPECT_EQ(count("/v1/ruch"), ruch + 1) << "other screens only every sixth tick";
+    EXPECT_EQ(count("/v1/puls"), pulses + 2) << "the pulse at ticks 3 and 6";
+
+    rig.model->noteActivity();
+    rig.clock.advance(290s); // ticks at 10 s steps up to 290 s idle: still open
+    rig.settle();
+    EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+    rig.clock.advance(10s);
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety("Zamknął się sam po 5 minutach bez ruchu."));
+    EXPECT_FALSE(rig.model->teraz());
+    rig.settle();
+    EXPECT_EQ(count("/v1/wyjscie"), 1u);
+    const auto seen = count("");
+    rig.clock.advance(60s);
+    rig.settle();
+    EXPECT_EQ(count(""), seen) << "no timer after a close";
+}
+
+TEST(Reruvu, SystemEventsCloseAnOpenSession)
+{
+    using Event = std::function<void(ModelRig&)>;
+    const std::pair<Event, QString> cases[] = {
+        {[](ModelRig& rig) { rig.screen.lock(true); }, "Zamknął się razem z ekranem."},
+        {[](ModelRig& rig) { rig.sleep->sleep(); }, "Zamknął się, kiedy komputer zasypiał."},
+        {[](ModelRig& rig) { rig.seat.activate(false); }, "Zamknął się przy zmianie użytkownika."},
+    };
+    for (const auto& [event, reason] : cases) {
+        ModelRig rig;
+        rig.open();
+        event(rig);
+        EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety(reason));
+        EXPECT_FALSE(rig.model->klient());
+    }
+    ModelRig rig;
+    rig.make();
+    rig.screen.lock(true);
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({})) << "nothing happens while closed";
+}
+
+TEST(Reruvu, TheServersRefusalsOfTheSessionCloseIt)
+{
+    using Signing = ConsoleServer::Reply::Signing;
+    const std::pair<ConsoleServer::Reply, QString> cases[] = {
+        {{401, R"({"blad":"zamkniete"})"}, "Sesja na serwerze się skończyła."},
+        {{403, R"({"blad":"drzwi"})"}, "Drzwi są zamknięte: wchodzą tylko klucze właściciela."},
+        {{200, "null", Signing::alteredBody}, "Serwer nie odpowiedział podpisem, którego ten komputer się spodziewa."},
+    };
+    for (const auto& [reply, reason] : cases) {
+        ModelRig rig;
+        rig.open();
+        rig.answer("/v1/teraz", reply);
+        test::run(rig.model->refresh(false));
+        EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety(reason));
+        EXPECT_FALSE(rig.model->trwa());
+    }
+    ModelRig rig;
+    rig.open();
+    rig.answer("/v1/teraz", {403, R"({"blad":"rola"})"});
+    test::run(rig.model->refresh(false));
+    EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+    EXPECT_EQ(rig.model->komunikat(), "Twoja rola tego nie obejmuje.");
+}
+
+TEST(Reruvu, AnAnswerAfterACloseIsDropped)
+{
+    ModelRig rig;
+    rig.open();
+    rig.answer("/v1/teraz", {200, bodyOf("teraz-1h.json")});
+    rig.console.hold("/v1/teraz");
+    rig.model->select(Ekran::teraz);
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    EXPECT_TRUE(rig.model->trwa());
+    rig.model->close("Zamknięty ręcznie.");
+    rig.console.release();
+    rig.settle();
+    EXPECT_FALSE(rig.model->teraz());
+    EXPECT_FALSE(rig.model->komunikat());
+    EXPECT_FALSE(rig.model->trwa());
+}
+
+TEST(Reruvu, AnAnswerForAChoiceNoLongerMadeIsNotStored)
+{
+    ModelRig rig;
+    rig.open();
+    // The period: an answer for 1h that comes after 24h was chosen.
+    rig.answer("/v1/teraz", {200, bodyOf("teraz-1h.json")});
+    rig.console.hold("/v1/teraz?okres=1h");
+    rig.model->setPeriod("1h");
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.console.hold("/v1/teraz?okres=1h"); // 24h is not held
+    rig.answer("/v1/teraz", {200, "null"});
+    rig.model->setPeriod("24h");
+    ASSERT_TRUE(test::waitFor([&] { return rig.seen("/v1/teraz?okres=24h").size() == 1; }));
+    rig.answer("/v1/teraz", {200, bodyOf("teraz-1h.json")});
+    rig.console.release();
+    rig.settle();
+    EXPECT_FALSE(rig.model->teraz()) << "the 24h answer stands";
+
+    // The log filter.
+    rig.model->select(Ekran::dziennik);
+    rig.settle();
+    rig.answer("/v1/dziennik", {200, bodyOf("dziennik.json")});
+    rig.console.hold("/v1/dziennik?");
+    Scope scope;
+    scope.spawn(rig.model->refresh(false));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.model->setDziennikFiltr(QStringLiteral("zmiana"));
+    rig.console.release();
+    rig.settle();
+    EXPECT_TRUE(rig.model->dziennik().empty()) << "entries of every kind under the filter zmiana";
+}
+
+TEST(Reruvu, LogListSkipsEntriesThatDoNotRead)
+{
+    ModelRig rig;
+    rig.open();
+    rig.answer("/v1/dziennik", {200, bodyOf("dziennik-niepelny.json")});
+    rig.model->setDziennikFiltr(QStringLiteral("wejscie"));
+    test::run(rig.model->loadLog());
+    EXPECT_EQ(rig.seen("/v1/dziennik?").back().target, "/v1/dziennik?ile=200&rodzaj=wejscie");
+    const auto page = test::rwDecode<RwDziennik>(test::rwFixture("dziennik-niepelny.json"));
+    EXPECT_EQ(rig.model->dziennik().size() + 2, page.wpisy.size());
+}
+
+TEST(Reruvu, AccountLookUpShowsTheServersRefusals)
+{
+    ModelRig rig;
+    rig.open();
+    rig.answer("/v1/konto", {200, bodyOf("konto.json")});
+    test::run(rig.model->lookUpAccount("anna.nowak", "zgłoszenie #130"));
+    EXPECT_TRUE(rig.model->konto());
+    EXPECT_EQ(rig.seen("/v1/konto").back().target, "/v1/konto?q=anna.nowak&powod=zg%C5%82oszenie%20%23130");
+    rig.answer("/v1/konto", {400, R"({"blad":"powod"})"});
+    test::run(rig.model->lookUpAccount("anna.nowak", "ab"));
+    EXPECT_TRUE(rig.model->konto());
+    EXPECT_EQ(rig.model->komunikat(), "Powód musi mieć co najmniej 3 znaki.");
+    rig.answer("/v1/konto", {404, R"({"blad":"brak"})"});
+    test::run(rig.model->lookUpAccount("nikt", "zgłoszenie"));
+    EXPECT_FALSE(rig.model->konto());
+    EXPECT_EQ(rig.model->komunikat(), "Nie ma takiego konta.");
+}
+
+TEST(Reruvu, OnlyTheLastNameCardIsKept)
+{
+    ModelRig rig;
+    rig.open();
+    rig.answer("/v1/nazwy", {200, bodyOf("nazwy-podobne.json")});
+    test::run(rig.model->loadNames("podobne"));
+    ASSERT_TRUE(rig.model->nazwy());
+    const auto first = *rig.model->nazwy()->nazwy.at(0).nazwa;
+    const auto second = *rig.model->nazwy()->nazwy.at(1).nazwa;
+    rig.answer("/v1/nazwa", {200, bodyOf("nazwa.json")});
+    rig.console.hold("/v1/nazwa?h=" + first.toStdString());
+    Scope scope;
+    scope.spawn(rig.model->lookUpName(first));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.console.hold("/v1/nazwa-none");
+    test::run(rig.model->lookUpName(second));
+    const auto card = rig.model->nazwa();
+    EXPECT_TRUE(card);
+    rig.console.release();
+    rig.settle();
+    EXPECT_EQ(rig.model->nazwa(), card) << "the first answer, come last, is not kept";
+    EXPECT_EQ(rig.model->odczytNazwy(), 3) << "the list's load, then two look-ups";
+
+    rig.answer("/v1/nazwy", {200, bodyOf("nazwy-nowe.json")});
+    test::run(rig.model->loadNames("nowe"));
+    EXPECT_FALSE(rig.model->nazwa()) << "another list closes the card";
+}
+
+TEST(Reruvu, AcceptingAnotherServerStartsItUnchecked)
+{
+    ModelRig rig;
+    rig.open();
+    rig.secrets.write(R"({"n":3,"skrot":"ab"})", "reruvu.glowa");
+    ASSERT_EQ(rig.model->lancuch().kind, ReruvuLancuch::Kind::caly);
+    ConsoleServer other;
+    const auto link = "vesmarick://reruvu?u=" + QUrl::toPercentEncoding(other.server().url.text())
+                      + "&s=" + QByteArray(other.server().klucz).toBase64(QByteArray::Base64UrlEncoding);
+    EXPECT_TRUE(rig.model->handleLink(QString::fromUtf8(link)));
+    EXPECT_EQ(rig.windows, 1);
+    EXPECT_EQ(rig.model->propozycja(), other.server());
+    EXPECT_FALSE(rig.model->handleLink("vesmarick://pair?x=1"));
+
+    rig.model->acceptProposedServer();
+    rig.settle();
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+    EXPECT_EQ(rig.model->serwer(), other.server());
+    EXPECT_EQ(rig.model->lancuch().kind, ReruvuLancuch::Kind::niesprawdzony);
+    EXPECT_FALSE(rig.secrets.load("reruvu.glowa"));
+    EXPECT_EQ(ReruvuSerwer::fromJson(*rig.secrets.load("reruvu.serwer")), other.server());
+}
+
+} // namespace
+} // namespace plivok

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QStringList>
+
+namespace plivok::test {
+
+/// A bus of the test's own, standing in for both the session and the system bus, for as long as it
+/// lives: DBUS_SESSION_BUS_ADDRESS and DBUS_SYSTEM_BUS_ADDRESS name it, and XDG_SESSION_ID is "c1".
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+
+    /// A connection of the test that owns `names`, to send the desktop's signals from.
+    [[nodiscard]] QDBusConnection desk(const QStringList& names);
+
+private:
+    QProcess daemon_;
+    QByteArray address_;
+};
+
+} // namespace plivok::test

@@ -1,0 +1,145 @@
+#include "tools/serwer/StandInSerwer.h"
+
+#include "tests/support/TempHome.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace plivok;
+using Doc = nlohmann::json;
+
+namespace {
+
+// plivok-console as an operator runs it: commands on standard input, the passphrase on descriptor 3.
+class Driver {
+public:
+    Driver(const std::string& link, const std::filesystem::path& state)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
+        secrets_ = fds[1];
+        const int readEnd = fds[0];
+        static constexpr char secret[] = "hasło operatora do testów\n";
+        for (int i = 0; i < 20; ++i)
+            (void)!::write(secrets_, secret, sizeof secret - 1);
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        process_.setProcessEnvironment(environment);
+        process_.setChildProcessModifier([readEnd] { ::dup2(readEnd, 3); });
+        process_.start(qEnvironmentVariable("PLIVOK_BIN") + "/plivok-console",
+                       {"--link", QString::fromStdString(link), "--state", QString::fromStdString(state.string()),
+                        "--secret-fd", "3"});
+        ::close(readEnd);
+        lines("wait");
+    }
+    ~Driver()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+        ::close(secrets_);
+    }
+
+    /// Runs a command; every line it printed until its end.
+    std::vector<Doc> run(const std::string& command)
+    {
+        process_.write(QByteArray::fromStdString(command + "\n"));
+        return lines(command.substr(0, command.find(' ')));
+    }
+
+    /// The last value a command's run gave `field`.
+    static Doc last(const std::vector<Doc>& lines, const std::string& field)
+    {
+        Doc value;
+        for (const auto& line : lines)
+            if (line.value("zmiana", "") == field)
+                value = line["wartosc"];
+        return value;
+    }
+
+private:
+    std::vector<Doc> lines(const std::string& command)
+    {
+        std::vector<Doc> read;
+        for (;;) {
+            while (!process_.canReadLine())
+                if (!process_.waitForReadyRead(30000))
+                    throw std::runtime_error("plivok-console said nothing more after " + command);
+            const auto line = Doc::parse(process_.readLine().toStdString());
+            read.push_back(line);
+            if (line.value("koniec", "") == command) {
+                EXPECT_FALSE(line.contains("blad")) << command << ": " << line.dump();
+                return read;
+            }
+        }
+    }
+
+    QProcess process_;
+    int secrets_ = -1;
+};
+
+} // namespace
+
+TEST(ConsoleDriver, TwoOperatorsAgainstTheStandInServer)
+{
+    StandInSerwer server({.stan = test::freshFolder("serwer"), .fixtures = PLIVOK_SERWER_FIXTURES});
+    server.start();
+    Driver owner(server.link(), test::freshFolder("wlasciciel"));
+    const auto ownerKey = Driver::last(owner.run("key"), "klucz");
+    ASSERT_EQ(server.stan().enrolOwner(ownerKey["pub"], "Ala", "biurko", 1798538400), std::nullopt);
+    auto opened = owner.run("open");
+    EXPECT_EQ(Driver::last(opened, "stan")["stan"], "otwarty");
+    const auto chain = Driver::last(opened, "lancuch");
+    EXPECT_EQ(chain["stan"], "caly");
+    const auto head = chain["ile"].get<std::int64_t>();
+
+    // The entry this computer verified last is rewritten on the server.
+    server.faults().rewriteEntry(head);
+    EXPECT_EQ(Driver::last(owner.run("chain"), "lancuch")["tekst"],
+              "Wpis nr " + std::to_string(head) + " nie jest już tym, który ten komputer widział.");
+    server.faults().clear();
+
+    // The owner admits an administrator, alone and so at once.
+    Driver admin(server.link(), test::freshFolder("administrator"));
+    const auto adminKey = Driver::last(admin.run("key"), "klucz");
+    const Doc card = {
+        {"rodzaj", "dodaj_osobe"},
+        {"dane", {{"klucz", adminKey["pub"]}, {"imie", "Bartek"}, {"rola", "administrator"}, {"urzadzenie", "laptop"}}},
+        {"powod", "nowy administrator"}};
+    EXPECT_EQ(Driver::last(owner.run("send " + card.dump()), "karta")["wynik"]["stan"], "wykonane");
+
+    // A two-key command of the administrator waits for the owner's key, who signs the very content.
+    EXPECT_EQ(Driver::last(admin.run("open"), "stan")["stan"], "otwarty");
+    const Doc limit = {
+        {"rodzaj", "zmien_limit"}, {"dane", {{"nazwa", "kody"}, {"wartosc", 5}}}, {"powod", "więcej kodów"}};
+    const auto waiting = Driver::last(admin.run("send " + limit.dump()), "karta")["wynik"];
+    EXPECT_EQ(waiting["stan"], "czeka");
+    const auto id = waiting["id"].get<std::string>();
+    owner.run("refresh");
+    const auto shown = owner.run("signed " + id);
+    const auto content = Doc::parse(shown.front()["tresc"].get<std::string>());
+    EXPECT_EQ(content["rodzaj"], "zmien_limit");
+    EXPECT_EQ(content["dane"], limit["dane"]);
+    owner.run("cosign " + id);
+    server.stan().with([&](Doc& state) {
+        for (const auto& command : state["polecenia"])
+            if (command["id"] == id)
+                EXPECT_EQ(command["stan"], "wykonane");
+    });
+
+    // Closed doors end every session but the owner's.
+    EXPECT_EQ(Driver::last(owner.run(R"(send {"rodzaj":"zamknij_drzwi","powod":"przerwa"})"), "karta")["wynik"]["stan"],
+              "wykonane");
+    const auto refused = Driver::last(admin.run("refresh"), "stan");
+    EXPECT_EQ(refused["stan"], "zamkniety");
+    EXPECT_TRUE(refused["powod"] == "Drzwi są zamknięte: wchodzą tylko klucze właściciela."
+                || refused["powod"] == "Sesja na serwerze się skończyła.")
+        << refused.dump();
+}
