@@ -20,6 +20,12 @@ fs::path samples()
     return PLIVOK_MEDIA_SAMPLES;
 }
 
+/// The samples stay outside the project: a checkout without them beside it runs the rest of the tests, and
+/// the build's PLIVOK_MEDIA_SAMPLES names a folder that holds them elsewhere.
+#define SKIP_WITHOUT_SAMPLES()                                                                                         \
+    if (!fs::is_directory(samples()))                                                                                  \
+    GTEST_SKIP() << samples() << " holds no sample files; set PLIVOK_MEDIA_SAMPLES to their folder"
+
 QString text(const fs::path& path)
 {
     return QString::fromStdString(path.string());
@@ -71,7 +77,7 @@ struct Sample {
 
 TEST(RealFiles, LeaveWithNothingThatTellsWhereWhenOrByWhom)
 {
-    ASSERT_TRUE(fs::is_directory(samples())) << samples() << " holds the sample files";
+    SKIP_WITHOUT_SAMPLES();
     const Sample cases[] = {
         {"samsung-motion-photo.heic", {"+12.9603+077.7055/", "SM-S901U1", "samsung", "\xA9xyz"}, true},
         {"samsung-sefd.heic", {"Image_UTC_Data1593487679058", "MCC_Data466", "SM-G975F", "samsung"}, true},
@@ -118,6 +124,7 @@ TEST(RealFiles, LeaveWithNothingThatTellsWhereWhenOrByWhom)
 
 TEST(RealFiles, AGreyScanDrawnAnewKeepsItsLook)
 {
+    SKIP_WITHOUT_SAMPLES();
     // Sixteen bits of grey, once taken for a camera's colour mosaic and "developed" into noise.
     const fs::path scan = samples() / "gray16.tif";
     const auto image = ImageSource::open(scan);
@@ -131,6 +138,18 @@ TEST(RealFiles, AGreyScanDrawnAnewKeepsItsLook)
 
 TEST(RealFiles, TheCheckAfterCleaningLooksWhereTheCleanersOnceStopped)
 {
+    const QByteArray frames("\xFF\xFB\x90\x00", 4);
+    QByteArray id3v2(QByteArray("ID3\x04\x10\0\0\0\0\x02", 10) + "ab" + QByteArray("3DI\x04\x10\0\0\0\0\x02", 10));
+    const std::pair<QByteArray, bool> mp3s[] = {
+        {frames, true},
+        {frames + id3v2, false},
+        {frames + "LYRICSBEGINx000011LYRICS200", false},
+        {frames + "LYRICSBEGINxLYRICSEND", false},
+    };
+    for (const auto& [bytes, clean] : mp3s)
+        EXPECT_EQ(MediaSanitizer::audioIsClean(view(bytes), false), clean) << bytes.toStdString();
+
+    SKIP_WITHOUT_SAMPLES();
     const fs::path out = test::freshFolder("out");
     const fs::path photo = samples() / "samsung-sefd.heic";
     const SanitizedFile clean = MediaSanitizer::sanitize(ShareSource{photo, u"p.heic"_s, ItemKind::photo}, out);
@@ -143,15 +162,4 @@ TEST(RealFiles, TheCheckAfterCleaningLooksWhereTheCleanersOnceStopped)
     const fs::path withBox = out / "boxed.heic";
     test::writeFile(withBox, boxed);
     EXPECT_FALSE(MediaSanitizer::verifyImage(withBox, *source));
-
-    const QByteArray frames("\xFF\xFB\x90\x00", 4);
-    QByteArray id3v2(QByteArray("ID3\x04\x10\0\0\0\0\x02", 10) + "ab" + QByteArray("3DI\x04\x10\0\0\0\0\x02", 10));
-    const std::pair<QByteArray, bool> mp3s[] = {
-        {frames, true},
-        {frames + id3v2, false},
-        {frames + "LYRICSBEGINx000011LYRICS200", false},
-        {frames + "LYRICSBEGINxLYRICSEND", false},
-    };
-    for (const auto& [bytes, clean] : mp3s)
-        EXPECT_EQ(MediaSanitizer::audioIsClean(view(bytes), false), clean) << bytes.toStdString();
 }
