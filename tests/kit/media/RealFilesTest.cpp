@@ -156,10 +156,24 @@ TEST(RealFiles, TheCheckAfterCleaningLooksWhereTheCleanersOnceStopped)
     const auto source = ImageSource::open(photo);
     ASSERT_TRUE(source);
     ASSERT_TRUE(MediaSanitizer::verifyImage(clean.url, *source));
-    // The same clean picture with a maker's box after it, as the phone wrote one.
-    QByteArray boxed = test::readFile(clean.url);
-    boxed += QByteArray("\0\0\0\x14sefdMCC_Data466", 20);
-    const fs::path withBox = out / "boxed.heic";
-    test::writeFile(withBox, boxed);
-    EXPECT_FALSE(MediaSanitizer::verifyImage(withBox, *source));
+    // The same clean picture with a box after it: a maker's, as the phone wrote one; free space that still
+    // holds what was in it; free space that holds nothing.
+    const std::pair<QByteArray, bool> appended[] = {
+        {QByteArray("\0\0\0\x14sefdMCC_Data466", 20), false},
+        {QByteArray("\0\0\0\x14"
+                    "freeMCC_Data466",
+                    20),
+         false},
+        {QByteArray("\0\0\0\x14skipMCC_Data466", 20), false},
+        {QByteArray("\0\0\0\x14"
+                    "free",
+                    8)
+             + QByteArray(12, '\0'),
+         true},
+    };
+    for (const auto& [box, passes] : appended) {
+        const fs::path withBox = out / "boxed.heic";
+        test::writeFile(withBox, test::readFile(clean.url) + box);
+        EXPECT_EQ(MediaSanitizer::verifyImage(withBox, *source), passes) << box.mid(4, 4).toStdString();
+    }
 }
