@@ -130,8 +130,8 @@ bool whole(const std::filesystem::path& written, const std::filesystem::path& so
     }
 }
 
-/// A HEIF copy holds no top-level box besides the picture's own structure. Walked here on its own, apart
-/// from the cleaner that blanked them.
+/// A HEIF copy holds no top-level box besides the picture's own structure, and nothing in its free space.
+/// Walked here on its own, apart from the cleaner that blanked them.
 bool heifHoldsOnlyPicture(const std::filesystem::path& written, const FileType* type)
 {
     if (type == nullptr || !(type->conformsTo(types::heif) || type->id == "public.avif"))
@@ -154,6 +154,10 @@ bool heifHoldsOnlyPicture(const std::filesystem::path& written, const FileType* 
                 size = bytes.size() - p;
             }
             if (size < 8 || size > bytes.size() - p || !CleanHEIF::keptTopLevel(box))
+                return false;
+            // Free space is where a maker's box was blanked: nothing may be left in it.
+            if ((box == u"free" || box == u"skip")
+                && std::any_of(bytes.begin() + p + 8, bytes.begin() + p + size, [](uint8_t b) { return b != 0; }))
                 return false;
             p += size;
         }

@@ -20,6 +20,12 @@ fs::path samples()
     return PLIVOK_MEDIA_SAMPLES;
 }
 
+/// The samples stay outside the project: a checkout without them beside it runs the rest of the tests, and
+/// the build's PLIVOK_MEDIA_SAMPLES names a folder that holds them elsewhere.
+#define SKIP_WITHOUT_SAMPLES()                                                                                         \
+    if (!fs::is_directory(samples()))                                                                                  \
+    GTEST_SKIP() << samples() << " holds no sample files; set PLIVOK_MEDIA_SAMPLES to their folder"
+
 QString text(const fs::path& path)
 {
     return QString::fromStdString(path.string());
@@ -71,7 +77,7 @@ struct Sample {
 
 TEST(RealFiles, LeaveWithNothingThatTellsWhereWhenOrByWhom)
 {
-    ASSERT_TRUE(fs::is_directory(samples())) << samples() << " holds the sample files";
+    SKIP_WITHOUT_SAMPLES();
     const Sample cases[] = {
         {"samsung-motion-photo.heic", {"+12.9603+077.7055/", "SM-S901U1", "samsung", "\xA9xyz"}, true},
         {"samsung-sefd.heic", {"Image_UTC_Data1593487679058", "MCC_Data466", "SM-G975F", "samsung"}, true},
@@ -118,6 +124,7 @@ TEST(RealFiles, LeaveWithNothingThatTellsWhereWhenOrByWhom)
 
 TEST(RealFiles, AGreyScanDrawnAnewKeepsItsLook)
 {
+    SKIP_WITHOUT_SAMPLES();
     // Sixteen bits of grey, once taken for a camera's colour mosaic and "developed" into noise.
     const fs::path scan = samples() / "gray16.tif";
     const auto image = ImageSource::open(scan);
@@ -131,19 +138,6 @@ TEST(RealFiles, AGreyScanDrawnAnewKeepsItsLook)
 
 TEST(RealFiles, TheCheckAfterCleaningLooksWhereTheCleanersOnceStopped)
 {
-    const fs::path out = test::freshFolder("out");
-    const fs::path photo = samples() / "samsung-sefd.heic";
-    const SanitizedFile clean = MediaSanitizer::sanitize(ShareSource{photo, u"p.heic"_s, ItemKind::photo}, out);
-    const auto source = ImageSource::open(photo);
-    ASSERT_TRUE(source);
-    ASSERT_TRUE(MediaSanitizer::verifyImage(clean.url, *source));
-    // The same clean picture with a maker's box after it, as the phone wrote one.
-    QByteArray boxed = test::readFile(clean.url);
-    boxed += QByteArray("\0\0\0\x14sefdMCC_Data466", 20);
-    const fs::path withBox = out / "boxed.heic";
-    test::writeFile(withBox, boxed);
-    EXPECT_FALSE(MediaSanitizer::verifyImage(withBox, *source));
-
     const QByteArray frames("\xFF\xFB\x90\x00", 4);
     QByteArray id3v2(QByteArray("ID3\x04\x10\0\0\0\0\x02", 10) + "ab" + QByteArray("3DI\x04\x10\0\0\0\0\x02", 10));
     const std::pair<QByteArray, bool> mp3s[] = {
@@ -154,4 +148,32 @@ TEST(RealFiles, TheCheckAfterCleaningLooksWhereTheCleanersOnceStopped)
     };
     for (const auto& [bytes, clean] : mp3s)
         EXPECT_EQ(MediaSanitizer::audioIsClean(view(bytes), false), clean) << bytes.toStdString();
+
+    SKIP_WITHOUT_SAMPLES();
+    const fs::path out = test::freshFolder("out");
+    const fs::path photo = samples() / "samsung-sefd.heic";
+    const SanitizedFile clean = MediaSanitizer::sanitize(ShareSource{photo, u"p.heic"_s, ItemKind::photo}, out);
+    const auto source = ImageSource::open(photo);
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(MediaSanitizer::verifyImage(clean.url, *source));
+    // The same clean picture with a box after it: a maker's, as the phone wrote one; free space that still
+    // holds what was in it; free space that holds nothing.
+    const std::pair<QByteArray, bool> appended[] = {
+        {QByteArray("\0\0\0\x14sefdMCC_Data466", 20), false},
+        {QByteArray("\0\0\0\x14"
+                    "freeMCC_Data466",
+                    20),
+         false},
+        {QByteArray("\0\0\0\x14skipMCC_Data466", 20), false},
+        {QByteArray("\0\0\0\x14"
+                    "free",
+                    8)
+             + QByteArray(12, '\0'),
+         true},
+    };
+    for (const auto& [box, passes] : appended) {
+        const fs::path withBox = out / "boxed.heic";
+        test::writeFile(withBox, test::readFile(clean.url) + box);
+        EXPECT_EQ(MediaSanitizer::verifyImage(withBox, *source), passes) << box.mid(4, 4).toStdString();
+    }
 }
