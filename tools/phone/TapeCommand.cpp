@@ -224,8 +224,8 @@ int run(const Options& options)
         return 1;
     }
     QSaveFile still(QString::fromStdString((options.out / "still.heic").string()));
-    if (!still.open(QIODevice::WriteOnly) || still.write(NowExport::heic(*picture, options.quality, *codecs)) < 0 ||
-        !still.commit()) {
+    if (!still.open(QIODevice::WriteOnly) || still.write(NowExport::heic(*picture, options.quality, *codecs)) < 0
+        || !still.commit()) {
         say(QStringLiteral("plivok-phone: the still could not be written\n"));
         return 1;
     }

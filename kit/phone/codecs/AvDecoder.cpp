@@ -71,8 +71,8 @@ private:
 std::unique_ptr<NowFrameDecoder> NowAvCodecs::decoder(const NowDecoderSetup& setup)
 {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_HEVC);
-    if (!codec || !setup.format || setup.format->parameterSets.empty() ||
-        setup.format->parameterSets.size() > std::size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
+    if (!codec || !setup.format || setup.format->parameterSets.empty()
+        || setup.format->parameterSets.size() > std::size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
         return nullptr;
     std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
     const auto& sets = setup.format->parameterSets;

@@ -67,7 +67,8 @@ public:
     void completeFrames() override
     {
         std::unique_lock held(shared_->lock);
-        shared_->changed.wait(held, [this] { return shared_->closed || (shared_->queue.empty() && !shared_->working); });
+        shared_->changed.wait(held,
+                              [this] { return shared_->closed || (shared_->queue.empty() && !shared_->working); });
     }
 
     void invalidate() override
@@ -167,8 +168,8 @@ NowCodecs::MadeEncoder NowAvCodecs::encoder(const NowEncoderSetup& setup)
     av_dict_set(&options, "tune", "zerolatency", 0);
     av_dict_set(&options, "profile", "main", 0);
     av_dict_set(&options, "forced-idr", "1", 0);
-    const std::string params = "keyint=" + std::to_string(setup.keyFrames) +
-                               ":min-keyint=1:bframes=0:rc-lookahead=0:open-gop=0:repeat-headers=0:log-level=error";
+    const std::string params = "keyint=" + std::to_string(setup.keyFrames)
+                               + ":min-keyint=1:bframes=0:rc-lookahead=0:open-gop=0:repeat-headers=0:log-level=error";
     av_dict_set(&options, "x265-params", params.c_str(), 0);
     const int status = avcodec_open2(context, codec, &options);
     av_dict_free(&options);
@@ -176,9 +177,9 @@ NowCodecs::MadeEncoder NowAvCodecs::encoder(const NowEncoderSetup& setup)
         return {nullptr, std::int32_t(status)};
     if (context->extradata_size <= 0)
         return {nullptr, AVERROR_BUG};
-    shared->format = std::make_shared<NowFormat>(NowFormat{
-        setup.width, setup.height,
-        std::vector<std::uint8_t>(context->extradata, context->extradata + context->extradata_size)});
+    shared->format = std::make_shared<NowFormat>(
+        NowFormat{setup.width, setup.height,
+                  std::vector<std::uint8_t>(context->extradata, context->extradata + context->extradata_size)});
     return {std::make_shared<AvEncoder>(std::move(shared)), 0};
 }
 

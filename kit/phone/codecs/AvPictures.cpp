@@ -38,8 +38,8 @@ bool Scaler::scale(const std::uint8_t* const source[], const int sourceStrides[]
                    int height, std::uint8_t* const target[], const int targetStrides[], AVPixelFormat to,
                    int targetWidth, int targetHeight)
 {
-    context_ = sws_getCachedContext(context_, width, height, from, targetWidth, targetHeight, to, SWS_BILINEAR,
-                                    nullptr, nullptr, nullptr);
+    context_ = sws_getCachedContext(context_, width, height, from, targetWidth, targetHeight, to, SWS_BILINEAR, nullptr,
+                                    nullptr, nullptr);
     if (!context_)
         return false;
     return sws_scale(context_, source, sourceStrides, 0, height, target, targetStrides) == targetHeight;

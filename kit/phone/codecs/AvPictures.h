@@ -40,9 +40,9 @@ public:
     [[nodiscard]] Frame frame(const NowPicture& picture, AVPixelFormat format);
 
 private:
-    bool scale(const std::uint8_t* const source[], const int sourceStrides[], AVPixelFormat from, int width,
-               int height, std::uint8_t* const target[], const int targetStrides[], AVPixelFormat to,
-               int targetWidth, int targetHeight);
+    bool scale(const std::uint8_t* const source[], const int sourceStrides[], AVPixelFormat from, int width, int height,
+               std::uint8_t* const target[], const int targetStrides[], AVPixelFormat to, int targetWidth,
+               int targetHeight);
 
     SwsContext* context_ = nullptr;
 };

@@ -53,8 +53,8 @@ std::optional<QByteArray> NowAvCodecs::heic(const NowPicture& picture, double qu
 
     std::unique_ptr<heif_context, Freed<heif_context, heif_context_free>> context(heif_context_alloc());
     heif_image* made = nullptr;
-    if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &made).code !=
-        heif_error_Ok)
+    if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &made).code
+        != heif_error_Ok)
         return std::nullopt;
     std::unique_ptr<heif_image, Freed<const heif_image, heif_image_release>> image(made);
     if (heif_image_add_plane(image.get(), heif_channel_interleaved, width, height, 8).code != heif_error_Ok)
@@ -62,8 +62,8 @@ std::optional<QByteArray> NowAvCodecs::heic(const NowPicture& picture, double qu
     int stride = 0;
     std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     for (int row = 0; row < height; ++row)
-        std::memcpy(plane + std::ptrdiff_t(row) * stride, rgba->planes[0].data + std::size_t(row) * rgba->planes[0].stride,
-                    std::size_t(width) * 4);
+        std::memcpy(plane + std::ptrdiff_t(row) * stride,
+                    rgba->planes[0].data + std::size_t(row) * rgba->planes[0].stride, std::size_t(width) * 4);
     // sRGB: its primaries, its transfer curve, full range.
     std::unique_ptr<heif_color_profile_nclx, Freed<heif_color_profile_nclx, heif_nclx_color_profile_free>> nclx(
         heif_nclx_color_profile_alloc());

@@ -117,8 +117,8 @@ private:
 std::unique_ptr<NowMovieWriter> NowAvCodecs::movie(const std::filesystem::path& file)
 {
     AVFormatContext* context = nullptr;
-    int status = avformat_alloc_output_context2(&context, av_guess_format("mov", nullptr, nullptr), nullptr,
-                                                file.c_str());
+    int status =
+        avformat_alloc_output_context2(&context, av_guess_format("mov", nullptr, nullptr), nullptr, file.c_str());
     if (status < 0 || !context)
         throw NowExportFailure{NowExportFailure::Case::writer, av::errorText(status)};
     auto writer = std::make_unique<MovWriter>(context);
