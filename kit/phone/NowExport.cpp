@@ -2,13 +2,12 @@
 
 #include "base/Checked.h"
 
-#include <QFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <system_error>
@@ -36,12 +35,17 @@ namespace {
 // A new empty file beside the destination, so that moving it over the destination stays on one file system.
 std::filesystem::path besideFile(const std::filesystem::path& to)
 {
-    std::string name = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX.part")).string();
-    const int file = mkstemps(name.data(), 5);
-    if (file < 0)
-        throw NowExportFailure{NowExportFailure::Case::writer, QString::fromLocal8Bit(std::strerror(errno))};
-    ::close(file);
-    return name;
+    for (int attempt = 0;; ++attempt) {
+        const std::string suffix = QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString();
+        std::filesystem::path name = to.parent_path() / ("." + to.filename().string() + "." + suffix + ".part");
+        const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file >= 0) {
+            ::close(file);
+            return name;
+        }
+        if (errno != EEXIST || attempt == 8)
+            throw NowExportFailure{NowExportFailure::Case::writer, QString::fromLocal8Bit(std::strerror(errno))};
+    }
 }
 
 void syncFile(const std::filesystem::path& path)

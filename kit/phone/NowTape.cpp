@@ -3,6 +3,7 @@
 #include "kit/phone/NowTapeError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace plivok {
@@ -59,6 +60,10 @@ void NowTape::makeSession(std::size_t width, std::size_t height)
 bool NowTape::append(NowPicture picture, double seconds)
 {
     std::unique_lock held(lock_);
+    if (!std::isfinite(seconds)) {
+        ++skipped_;
+        return false;
+    }
     // Another frame may make a session meanwhile, so the size is looked at again after each release.
     while (!session_ || picture.width != width_ || picture.height != height_) {
         if (auto old = std::exchange(session_, nullptr)) {

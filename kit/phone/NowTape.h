@@ -36,8 +36,9 @@ public:
     NowTape(const NowTape&) = delete;
     NowTape& operator=(const NowTape&) = delete;
 
-    /// True when the frame went to the encoder; false when it was skipped (no encoder, or too many in
-    /// flight) or the encoder refused it. A frame of another size than the last starts a new recording.
+    /// True when the frame went to the encoder; false when it was skipped (no encoder, too many in flight,
+    /// or a time that is not finite) or the encoder refused it. A frame of another size than the last starts a new
+    /// recording.
     bool append(NowPicture picture, double seconds);
     /// Returns once every frame handed to the encoder has come out and, when current, been kept.
     void flush();
