@@ -13,19 +13,9 @@ namespace plivok {
 
 namespace {
 
-struct ContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 class AvDecoder : public NowFrameDecoder {
 public:
-    AvDecoder(std::unique_ptr<AVCodecContext, ContextFree> context, NowDecoderSetup setup)
-        : context_(std::move(context)), setup_(std::move(setup))
-    {
-    }
+    AvDecoder(av::Context context, NowDecoderSetup setup) : context_(std::move(context)), setup_(std::move(setup)) {}
 
     NowDecoded decode(const NowSample& sample, bool show) override
     {
@@ -59,9 +49,9 @@ public:
     }
 
 private:
-    std::unique_ptr<AVCodecContext, ContextFree> context_;
+    av::Context context_;
     NowDecoderSetup setup_;
-    std::unique_ptr<AVPacket, PacketFree> packet_{av_packet_alloc()};
+    av::Packet packet_{av_packet_alloc()};
     av::Frame frame_{av_frame_alloc()};
     av::Scaler scaler_;
 };
@@ -74,7 +64,7 @@ std::unique_ptr<NowFrameDecoder> NowAvCodecs::decoder(const NowDecoderSetup& set
     if (!codec || !setup.format || setup.format->parameterSets.empty()
         || setup.format->parameterSets.size() > std::size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
         return nullptr;
-    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
+    av::Context context(avcodec_alloc_context3(codec));
     const auto& sets = setup.format->parameterSets;
     context->extradata = static_cast<std::uint8_t*>(av_mallocz(sets.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!context->extradata)

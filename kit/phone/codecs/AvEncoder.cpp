@@ -19,13 +19,6 @@ namespace plivok {
 
 namespace {
 
-struct ContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 /// What the encoder's thread and its callers share; the thread keeps it alive, so a thread that is let go
 /// rather than joined still finds it.
 struct Shared {
@@ -41,7 +34,7 @@ struct Shared {
     std::deque<Job> queue;
     bool working = false; ///< a job has been taken off the queue and its handlers are not all called
     bool closed = false;
-    std::unique_ptr<AVCodecContext, ContextFree> context;
+    av::Context context;
     std::shared_ptr<const NowFormat> format;
 };
 
@@ -98,7 +91,7 @@ private:
 void AvEncoder::run(Shared& shared)
 {
     av::Scaler scaler;
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    av::Packet packet(av_packet_alloc());
     // Frames inside the encoder, oldest first: each packet that comes out is the oldest one's.
     std::deque<NowEncoder::Handler> inside;
     std::unique_lock held(shared.lock);

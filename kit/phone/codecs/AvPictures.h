@@ -3,6 +3,7 @@
 #include "kit/phone/NowPicture.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
@@ -24,6 +25,14 @@ struct FrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+struct ContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+using Context = std::unique_ptr<AVCodecContext, ContextFree>;
 
 /// Converts and scales pictures, keeping its scaler from one call to the next while the sizes stay.
 class Scaler {

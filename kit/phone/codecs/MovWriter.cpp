@@ -14,10 +14,6 @@ namespace plivok {
 
 namespace {
 
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 class MovWriter : public NowMovieWriter {
 public:
     explicit MovWriter(AVFormatContext* context) : context_(context) {}
@@ -106,7 +102,7 @@ private:
 
     AVFormatContext* context_;
     AVStream* stream_ = nullptr;
-    std::unique_ptr<AVPacket, PacketFree> packet_{av_packet_alloc()};
+    av::Packet packet_{av_packet_alloc()};
     std::optional<NowSample> held_;
     std::int64_t origin_ = 0;
     QString error_;
