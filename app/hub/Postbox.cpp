@@ -240,9 +240,10 @@ std::optional<RelayAccount> Postbox::activeAccount() const
 
 std::optional<DeviceCard> Postbox::cardForPhones() const
 {
+    // This computer keeps its own name on the phone; the short proof ties it to the owner's key.
     auto card = deviceCard();
     if (card)
-        card = owner_.person().who(*card, false);
+        card = owner_.person().shortWhoKeepingName(*card);
     return card;
 }
 

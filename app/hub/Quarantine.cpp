@@ -1,5 +1,7 @@
 #include "app/hub/Quarantine.h"
 
+#include "base/FileMode.h"
+
 #include <sys/xattr.h>
 
 #include <string_view>
@@ -12,11 +14,7 @@ void Quarantine::mark(const std::filesystem::path& file) noexcept
     constexpr std::string_view origin = "vesmarick:";
     ::setxattr(file.c_str(), "user.xdg.publisher", publisher.data(), publisher.size(), 0);
     ::setxattr(file.c_str(), "user.xdg.origin.url", origin.data(), origin.size(), 0);
-    std::error_code ignored;
-    std::filesystem::permissions(file,
-                                 std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec
-                                     | std::filesystem::perms::others_exec,
-                                 std::filesystem::perm_options::remove, ignored);
+    FileMode::makeUsual(file);
 }
 
 } // namespace plivok

@@ -43,7 +43,10 @@ QMimeData* DesktopMenu::dragData(const Arrival& arrival) const
     } else {
         content.texts.push_back(arrival.text.value_or(QString()));
     }
-    return DesktopClipboard::dataFor(content);
+    PictureMaker maker;
+    if (parts_.media)
+        maker = [media = parts_.media](std::filesystem::path photo) { return media->pastePicture(std::move(photo)); };
+    return DesktopClipboard::dataFor(content, maker);
 }
 
 Task<std::optional<double>> DesktopMenu::videoLength(std::filesystem::path file)

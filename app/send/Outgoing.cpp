@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "kit/link/ReceiveProgress.h"
 #include "kit/media/FileType.h"
+#include "kit/model/PastedLink.h"
 
 #include <QRegularExpression>
 
@@ -51,19 +52,9 @@ std::optional<QUrl> Outgoing::webURL() const
 {
     if (kind != ItemKind::text || !text)
         return std::nullopt;
-    const QString address = trimmed(*text, true);
-    for (const char32_t c : address.toUcs4())
-        if (Text::isWhitespace(c))
-            return std::nullopt;
-    QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https")
-        return std::nullopt;
-    if (url.host().isEmpty())
-        return std::nullopt;
-    return url;
+    if (auto link = PastedLink::of(*text))
+        return std::move(link->url);
+    return std::nullopt;
 }
 
 QString Outgoing::title() const

@@ -2,7 +2,6 @@
 
 #include "base/PrivateFile.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QString>
@@ -12,20 +11,15 @@ namespace plivok {
 
 namespace {
 
-// The portal nests its answer one variant deeper than it says.
-std::optional<bool> fromPortal()
+constexpr QLatin1StringView portalService{"org.freedesktop.portal.Desktop"};
+constexpr QLatin1StringView portalPath{"/org/freedesktop/portal/desktop"};
+constexpr QLatin1StringView portalSettings{"org.freedesktop.portal.Settings"};
+constexpr QLatin1StringView group{"org.gnome.desktop.interface"};
+constexpr QLatin1StringView animations{"enable-animations"};
+
+// The portal nests its answer one variant deeper than it says, and its signal does not.
+std::optional<bool> reducedOf(QVariant value)
 {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
-    auto call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
-    const auto reply = bus.call(call, QDBus::Block, 300);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    QVariant value = reply.arguments().front();
     for (int depth = 0; depth < 3 && value.canConvert<QDBusVariant>(); ++depth)
         value = value.value<QDBusVariant>().variant();
     if (value.typeId() != QMetaType::Bool)
@@ -33,7 +27,38 @@ std::optional<bool> fromPortal()
     return !value.toBool();
 }
 
+std::optional<bool> askPortal(QDBusConnection& bus)
+{
+    if (!bus.isConnected())
+        return std::nullopt;
+    auto call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    call << QString(group) << QString(animations);
+    const auto reply = bus.call(call, QDBus::Block, 300);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reducedOf(reply.arguments().front());
+}
+
 } // namespace
+
+MotionPreference::MotionPreference(std::filesystem::path configHome, QDBusConnection bus)
+    : configHome_(std::move(configHome))
+{
+    // Asked before any window shows; afterwards only the portal's signal brings news, so no question
+    // waits on the bus while something moves.
+    portal_ = askPortal(bus);
+    if (bus.isConnected())
+        bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
+                    SLOT(portalChanged(QString, QString, QDBusVariant)));
+}
+
+void MotionPreference::portalChanged(const QString& changedGroup, const QString& key, const QDBusVariant& value)
+{
+    if (changedGroup != group || key != animations)
+        return;
+    if (const auto reduced = reducedOf(QVariant::fromValue(value)))
+        portal_ = reduced;
+}
 
 std::optional<bool> MotionPreference::reducedIn(const QByteArray& settings)
 {
@@ -56,12 +81,12 @@ std::optional<bool> MotionPreference::reducedIn(const QByteArray& settings)
     return std::nullopt;
 }
 
-bool MotionPreference::reduced(const std::filesystem::path& configHome)
+bool MotionPreference::reduced() const
 {
-    if (const auto portal = fromPortal())
-        return *portal;
+    if (portal_)
+        return *portal_;
     for (const char* toolkit : {"gtk-4.0", "gtk-3.0"})
-        if (const auto bytes = PrivateFile::read(configHome / toolkit / "settings.ini"))
+        if (const auto bytes = PrivateFile::read(configHome_ / toolkit / "settings.ini"))
             if (const auto reduced = reducedIn(*bytes))
                 return *reduced;
     return false;

@@ -64,7 +64,7 @@ StatusBarFront::StatusBarFront(Parts parts)
         .opener = &parts.opener,
         .downloads = parts.downloads,
         .previews = std::move(parts.previews),
-        .reduceMotion = [reduce = parts.reduceMotion] { return reduce; },
+        .reduceMotion = std::move(parts.reduceMotion),
         .paste = [this] { return paste(); },
         .hidden = parts.hidden,
     });

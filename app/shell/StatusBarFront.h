@@ -51,7 +51,8 @@ public:
         MediaHelper* media = nullptr;
         std::filesystem::path downloads;
         std::shared_ptr<PreviewSource> previews;
-        bool reduceMotion = false;
+        /// Asked at every showing and hiding of the arrival panel.
+        std::function<bool()> reduceMotion = [] { return false; };
         /// Started by the installer: the icon waits until it is shown.
         bool hidden = false;
     };

@@ -155,7 +155,9 @@ int main(int argc, char** argv)
     }
 
     const auto configHome = xdg("XDG_CONFIG_HOME", home, ".config");
-    const bool reduceMotion = MotionPreference::reduced(configHome);
+    const MotionPreference motion{configHome};
+    // Windows made once keep what was asked at the start; the arrival panel asks again every time.
+    const bool reduceMotion = motion.reduced();
     ProcessRunner helperRunner{clock};
     MediaHelper media{helperRunner, MediaHelper::besideThisProgram(),
                       Folders::ensurePrivate(folders.temporary() / "media")};
@@ -168,7 +170,8 @@ int main(int argc, char** argv)
 
     // What the hub reaches of the desktop; each lives as long as the program.
     DesktopConfirmations confirmations;
-    DesktopClipboard desktopClipboard;
+    // Pictures for other programs' pastes are made by the helper, never in this process.
+    DesktopClipboard desktopClipboard{[&media](fs::path photo) { return media.pastePicture(std::move(photo)); }};
     ClipboardWriter clipboard{desktopClipboard};
     Opener opener{runner, searchPath(), ProcessRunner::currentEnvironment()};
     DesktopHandlersOnOpener handlers{
@@ -256,7 +259,7 @@ int main(int argc, char** argv)
                 .media = &media,
                 .downloads = folders.downloads(),
                 .previews = previews,
-                .reduceMotion = reduceMotion,
+                .reduceMotion = [&motion] { return motion.reduced(); },
                 .hidden = hidden,
             });
             barRef = bar.get();

@@ -36,6 +36,7 @@ IconDrops::IconDrops(Parts parts)
                  [&bar = parts.bar](QSize size) {
                      return PopoverPlacement::place(bar.item().placementFor(QSizeF(size))).origin.toPoint();
                  },
+             .trayShown = [] { return StatusItem::trayAvailable(); },
              .readable = sendable,
              .cursor = [] { return QPointF(QCursor::pos()); }}),
       relay_([this](const QMimeData& data) {

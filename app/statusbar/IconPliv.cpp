@@ -26,8 +26,14 @@ Pocket& IconPliv::pocketMade()
 void IconPliv::openPad()
 {
     const auto frame = parts_.iconFrame ? parts_.iconFrame() : std::nullopt;
-    if (!frame || frame->width() <= 0)
+    if (!frame || frame->width() <= 0) {
+        // A tray that draws the icon itself never says where it is, so nothing can lie over it nor
+        // follow the pointer towards it: the field opens at once where the menu would hang, and stays
+        // for the whole drag. Without any tray there is no icon to drop on.
+        if (parts_.trayShown && parts_.trayShown())
+            pocketMade().show(parts_.pocketOrigin(Pocket::size), now());
         return;
+    }
     if (!pad_)
         pad_ = std::make_unique<PlivPad>(*this);
     pad_->showOver(*frame);

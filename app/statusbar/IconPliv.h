@@ -20,8 +20,10 @@ class PlivPad;
 
 /// The icon as a place to drop things on: while a sendable drag goes on, an invisible pad lies over the
 /// icon and the pointer is followed, and when it comes near or moves fast towards the icon a small
-/// landing field opens under it. The pad and the field hand every drag to this one controller, which
-/// lights the field, reports hovering and gives a let-go to the intake. Main thread.
+/// landing field opens under it. Where the tray does not tell the icon's place, the field opens at
+/// once where the menu hangs and stays until the drag ends. The pad and the field hand every drag to
+/// this one controller, which lights the field, reports hovering and gives a let-go to the intake.
+/// Main thread.
 class IconPliv final : public DropDestination {
     Q_OBJECT
 
@@ -31,8 +33,11 @@ public:
         QQmlEngine& engine;
         /// The icon's place on screen; none where the tray does not tell it.
         std::function<std::optional<QRect>()> iconFrame;
-        /// Where the landing field goes to hang from the icon.
+        /// Where the landing field goes to hang from the icon, or, where the tray does not tell the
+        /// icon's place, from the last click on it or the panel's corner.
         std::function<QPoint(QSize)> pocketOrigin;
+        /// Whether a tray shows the icon at all.
+        std::function<bool()> trayShown;
         /// Whether the drag holds something the intake can read.
         std::function<bool(const QMimeData&)> readable;
         std::function<QPointF()> cursor;

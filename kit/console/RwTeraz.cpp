@@ -12,4 +12,9 @@ QString RwTeraz::Kontener::tytul() const
     return title;
 }
 
+QString rwContainerLabel(const RwTeraz::Kontener& kontener)
+{
+    return kontener.tytul();
+}
+
 } // namespace plivok

@@ -169,4 +169,8 @@ struct RwTeraz {
     }
 };
 
+/// The display label of a container, the same text as its title; the storage panel heads its section
+/// with it.
+[[nodiscard]] QString rwContainerLabel(const RwTeraz::Kontener& kontener);
+
 } // namespace plivok

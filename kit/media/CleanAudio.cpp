@@ -2,9 +2,98 @@
 
 #include "kit/media/CleanError.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace plivok::CleanAudio {
+
+namespace {
+
+/// Whether a FLAC frame header starts at `p`: its sync code, no reserved value, and a CRC-8 over the header
+/// that matches. Tag bytes left behind by a tagger almost never pass all three.
+bool frameAt(ByteView data, std::int64_t p)
+{
+    const auto size = Bytes::size(data);
+    if (p < 0 || p + 6 > size || data[p] != 0xFF || (data[p + 1] & 0xFE) != 0xF8)
+        return false;
+    const int blockCode = data[p + 2] >> 4, rateCode = data[p + 2] & 15;
+    const int channels = data[p + 3] >> 4, depth = (data[p + 3] >> 1) & 7;
+    if (blockCode == 0 || rateCode == 15 || channels > 10 || depth == 3 || (data[p + 3] & 1))
+        return false;
+    // The frame or sample number, UTF-8-like: the count of leading ones is the count of bytes.
+    std::int64_t q = p + 4;
+    const int lead = data[q];
+    int more = 0;
+    if (lead >= 0x80) {
+        if ((lead & 0xC0) == 0x80 || lead == 0xFF)
+            return false;
+        for (int bit = 6; bit >= 1 && (lead >> bit & 1); --bit)
+            ++more;
+    }
+    q += 1 + more;
+    q += blockCode == 6 ? 1 : blockCode == 7 ? 2 : 0;
+    q += rateCode == 12 ? 1 : (rateCode == 13 || rateCode == 14) ? 2 : 0;
+    if (q >= size)
+        return false;
+    for (std::int64_t i = p + 5; i < p + 5 + more; ++i)
+        if ((data[i] & 0xC0) != 0x80)
+            return false;
+    std::uint8_t crc = 0;
+    for (std::int64_t i = p; i < q; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = std::uint8_t((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return crc == data[q];
+}
+
+/// Where a tag ends the file, the length of that tag; 0 when none does. `start` is where the audio begins.
+std::int64_t trailingTag(ByteView data, std::int64_t start, std::int64_t end)
+{
+    const auto room = end - start;
+    if (room >= 128 && Bytes::hasBytes(data, "TAG", end - 128))
+        return 128; // ID3v1
+    if (room >= 32 && Bytes::hasBytes(data, "APETAGEX", end - 32)) {
+        std::int64_t size = Bytes::readU32LE(data, end - 20);
+        // The size counts the footer itself; anything smaller would strip nothing and never end.
+        if (size < 32)
+            throw CleanError::malformed(QStringLiteral("APE krótszy niż stopka"));
+        if (Bytes::readU32LE(data, end - 12) & 0x80000000u)
+            size += 32;
+        if (size > room)
+            throw CleanError::malformed(QStringLiteral("APE dłuższy niż plik"));
+        return size;
+    }
+    if (room >= 20 && Bytes::hasBytes(data, "3DI", end - 10)) { // an ID3v2 tag appended, with its footer
+        std::int64_t size = 0;
+        for (std::int64_t i = end - 4; i < end; ++i)
+            size = size << 7 | (data[i] & 0x7F);
+        if (size + 20 > room || !Bytes::hasBytes(data, "ID3", end - size - 20))
+            throw CleanError::malformed(QStringLiteral("ID3 na końcu bez początku"));
+        return size + 20;
+    }
+    if (room >= 15 && Bytes::hasBytes(data, "LYRICS200", end - 9)) {
+        std::int64_t size = 0;
+        for (std::int64_t i = end - 15; i < end - 9; ++i) {
+            if (data[i] < '0' || data[i] > '9')
+                throw CleanError::malformed(QStringLiteral("Lyrics3 bez rozmiaru"));
+            size = size * 10 + (data[i] - '0');
+        }
+        if (size + 15 > room || !Bytes::hasBytes(data, "LYRICSBEGIN", end - 15 - size))
+            throw CleanError::malformed(QStringLiteral("Lyrics3 bez początku"));
+        return size + 15;
+    }
+    if (room >= 20 && Bytes::hasBytes(data, "LYRICSEND", end - 9)) {
+        // The first version has no size; its text is at most 5,100 bytes.
+        for (std::int64_t at = end - 20; at >= std::max(start, end - 9 - 5100 - 11); --at)
+            if (Bytes::hasBytes(data, "LYRICSBEGIN", at))
+                return end - at;
+        throw CleanError::malformed(QStringLiteral("Lyrics3 bez początku"));
+    }
+    return 0;
+}
+
+} // namespace
 
 bool isFLAC(ByteView data)
 {
@@ -46,7 +135,13 @@ CleanOutput cleanFLAC(ByteView data)
         pieces.emplace_back(std::move(header));
         pieces.emplace_back(CleanOutput::Range{kept[i].start + 4, kept[i].end});
     }
-    pieces.emplace_back(CleanOutput::Range{p, Bytes::size(data)});
+    // Taggers that shrink a block may leave the old bytes between the last block and the first frame.
+    auto audio = p;
+    while (audio < Bytes::size(data) && !frameAt(data, audio))
+        ++audio;
+    if (audio == Bytes::size(data))
+        throw CleanError::malformed(QStringLiteral("FLAC bez ramek"));
+    pieces.emplace_back(CleanOutput::Range{audio, Bytes::size(data)});
     return CleanOutput::Assembled{std::move(pieces)};
 }
 
@@ -62,27 +157,8 @@ CleanOutput cleanMP3(ByteView data)
         start += 10 + size + ((flags & 0x10) ? 10 : 0);
     }
     auto end = Bytes::size(data);
-    while (true) {
-        bool found = false;
-        if (end - start >= 128 && Bytes::hasBytes(data, "TAG", end - 128)) {
-            end -= 128;
-            found = true;
-        }
-        if (end - start >= 32 && Bytes::hasBytes(data, "APETAGEX", end - 32)) {
-            std::int64_t size = Bytes::readU32LE(data, end - 20);
-            // The size counts the footer itself; anything smaller would strip nothing and never end.
-            if (size < 32)
-                throw CleanError::malformed(QStringLiteral("APE krótszy niż stopka"));
-            if (Bytes::readU32LE(data, end - 12) & 0x80000000u)
-                size += 32;
-            if (size > end - start)
-                throw CleanError::malformed(QStringLiteral("APE dłuższy niż plik"));
-            end -= size;
-            continue;
-        }
-        if (!found)
-            break;
-    }
+    while (const auto tag = trailingTag(data, start, end))
+        end -= tag;
     if (start >= end)
         throw CleanError::malformed(QStringLiteral("MP3 bez dźwięku"));
     return CleanOutput::Assembled{{CleanOutput::Range{start, end}}};

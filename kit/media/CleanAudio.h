@@ -10,11 +10,13 @@ namespace plivok {
 namespace CleanAudio {
 
 bool isFLAC(ByteView data);
-/// Keeps only the stream information, seek table and cue sheet blocks. Throws CleanError.
+/// Keeps only the stream information, seek table and cue sheet blocks, and the audio from its first frame
+/// on. Throws CleanError.
 CleanOutput cleanFLAC(ByteView data);
 
 bool looksLikeMP3(ByteView data);
-/// Keeps the audio between the leading ID3v2 tags and the trailing ID3v1 and APE tags. Throws CleanError.
+/// Keeps the audio between the leading ID3v2 tags and the tags that end the file: ID3v1, APE, Lyrics3 and
+/// ID3v2 with a footer, in any order and number. Throws CleanError.
 CleanOutput cleanMP3(ByteView data);
 
 } // namespace CleanAudio

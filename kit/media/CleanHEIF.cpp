@@ -49,6 +49,12 @@ const Box* first(const std::vector<Box>& list, QStringView type)
     return found == list.end() ? nullptr : &*found;
 }
 
+bool keptTopLevel(QStringView type)
+{
+    static constexpr QStringView kept[] = {u"ftyp", u"meta", u"moov", u"mdat", u"free", u"skip", u"wide"};
+    return std::ranges::find(kept, type) != std::end(kept);
+}
+
 bool looksLikeHEIF(ByteView data)
 {
     try {
@@ -192,14 +198,6 @@ CleanOutput clean(ByteView data)
     const auto* meta = first(top, u"meta");
     if (top.empty() || top[0].type != u"ftyp" || !meta)
         throw CleanError::unsupported(QStringLiteral("HEIF bez meta"));
-    std::vector<CleanOutput::Patch> patches;
-    for (const auto& box : top)
-        if (box.type == u"uuid")
-            std::ranges::move(freePatches(box.start, box.header, box.end), std::back_inserter(patches));
-    if (const auto* moov = first(top, u"moov")) {
-        CleanMovie::Counts counts;
-        std::ranges::move(CleanMovie::cleanMoov(data, *moov, false, counts), std::back_inserter(patches));
-    }
     const auto children = boxes(data, meta->payload() + 4, meta->end);
     const auto* iinf = first(children, u"iinf");
     const auto* iloc = first(children, u"iloc");
@@ -207,6 +205,31 @@ CleanOutput clean(ByteView data)
         throw CleanError::unsupported(QStringLiteral("HEIF bez iinf albo iloc"));
     const auto list = items(data, *iinf);
     const auto located = locations(data, *iloc, first(children, u"idat"));
+    // A top-level box that is not the picture's own structure is a maker's: a motion photo's video with
+    // its position (mpvd), capture times and network codes (sefd), private uuid boxes. None of it goes, nor
+    // what lies in free space; only an item's own bytes are never blanked.
+    std::vector<CleanOutput::Patch> patches;
+    const auto holdsAnItem = [&located](const Box& box) {
+        for (const auto& [id, extents] : located)
+            for (const auto& [lower, upper] : extents)
+                if (lower < box.end && upper > box.start)
+                    return true;
+        return false;
+    };
+    for (const auto& box : top) {
+        if (keptTopLevel(box.type) && box.type != u"free" && box.type != u"skip")
+            continue;
+        if (holdsAnItem(box)) {
+            if (box.type == u"free" || box.type == u"skip")
+                continue;
+            throw CleanError::unsupported(QStringLiteral("element w pudełku %1").arg(box.type));
+        }
+        std::ranges::move(freePatches(box.start, box.header, box.end), std::back_inserter(patches));
+    }
+    if (const auto* moov = first(top, u"moov")) {
+        CleanMovie::Counts counts;
+        std::ranges::move(CleanMovie::cleanMoov(data, *moov, false, counts), std::back_inserter(patches));
+    }
     // Items of a sound file lie apart; a crafted one can point many items at the same bytes.
     std::int64_t budget = size;
     for (const auto& item : list) {

@@ -15,8 +15,9 @@ namespace plivok {
 
 /// Removes personal metadata from HEIF still images by same-length overwrites only: the file keeps its
 /// length and every offset in it (item locations, chunk offsets) stays valid. Exif items keep only the
-/// minimal Exif, XMP items are filtered to their own length, top-level uuid boxes become free boxes and the
-/// movie box of an image sequence is cleaned as a movie's.
+/// minimal Exif, XMP items are filtered to their own length, every top-level box but the picture's own
+/// structure becomes a free box (so do the contents of free space), and the movie box of an image sequence
+/// is cleaned as a movie's.
 ///
 /// The box walk and the blanking here are shared with CleanMovie.
 namespace CleanHEIF {
@@ -48,6 +49,8 @@ std::vector<CleanOutput::Patch> freePatches(std::int64_t start, std::int64_t hea
 /// The first box of a type, if any.
 const Box* first(const std::vector<Box>& list, QStringView type);
 
+/// The top-level boxes a still image is made of, which stay; every other one is blanked.
+bool keptTopLevel(QStringView type);
 /// True when the file starts with ftyp and has a top-level meta box. Never throws.
 bool looksLikeHEIF(ByteView data);
 /// Always the patched case, without truncation. Throws CleanError.

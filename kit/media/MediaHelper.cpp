@@ -1,5 +1,6 @@
 #include "kit/media/MediaHelper.h"
 
+#include "base/Await.h"
 #include "base/PrivateFile.h"
 #include "base/SystemError.h"
 #include "kit/media/JPEGConverterError.h"
@@ -98,14 +99,14 @@ std::filesystem::path MediaHelper::staging(const std::filesystem::path& inside) 
     return folder;
 }
 
-Task<QJsonObject> MediaHelper::run(QStringList arguments)
+Task<QJsonObject> MediaHelper::run(QStringList arguments, std::optional<Duration> limit)
 {
     ProcessRun spec;
     spec.program = program_;
     for (const QString& argument : arguments)
         spec.arguments.push_back(argument);
     spec.environment = ProcessRunner::currentEnvironment();
-    spec.timeLimit = limit_;
+    spec.timeLimit = limit.value_or(limit_);
     spec.killGrace = std::chrono::seconds{1};
     ProcessResult result;
     try {
@@ -229,6 +230,26 @@ Task<std::optional<QByteArray>> MediaHelper::png(QByteArray picture)
         if (!line.contains(u"url"_s))
             co_return std::nullopt;
         co_return readAll(produced(line, staged.folder));
+    } catch (const MediaSanitizerError&) {
+        co_return std::nullopt;
+    }
+}
+
+Task<std::optional<QByteArray>> MediaHelper::pastePicture(std::filesystem::path file, std::int64_t mostPixels,
+                                                          Duration limit)
+{
+    try {
+        const Staging staged{staging(scratch_)};
+        const auto out = staged.folder / "paste.png";
+        const QJsonObject line = co_await run(
+            {u"paste"_s, pathText(out), pathText(std::filesystem::absolute(file)), QString::number(mostPixels)}, limit);
+        if (!line.contains(u"url"_s))
+            co_return std::nullopt;
+        // Tens of megabytes: read where the caller's thread does not wait for the disk.
+        QByteArray png = co_await offThread([made = produced(line, staged.folder)] { return readAll(made); });
+        if (png.isEmpty())
+            co_return std::nullopt;
+        co_return png;
     } catch (const MediaSanitizerError&) {
         co_return std::nullopt;
     }

@@ -48,13 +48,22 @@ public:
     [[nodiscard]] Task<std::optional<QByteArray>> preview(std::filesystem::path file, int side);
     /// The picture's pixels as a PNG without metadata, or none when they cannot be decoded.
     [[nodiscard]] Task<std::optional<QByteArray>> png(QByteArray picture);
+    /// A photo as a PNG for another program's paste: upright and without metadata, made smaller when it has
+    /// more than `mostPixels`; none when it cannot be decoded or takes longer than `limit`.
+    [[nodiscard]] Task<std::optional<QByteArray>>
+    pastePicture(std::filesystem::path file, std::int64_t mostPixels = pasteMostPixels, Duration limit = pasteLimit);
+    /// A paste holds at most this many pixels (a 48-megapixel photo comes out at about 4,700 by 3,500, a
+    /// phone's usual 12 megapixels whole), so that what another program reads stays a few tens of megabytes;
+    /// and it is given up after this long.
+    static constexpr std::int64_t pasteMostPixels = std::int64_t(1) << 24;
+    static constexpr Duration pasteLimit = std::chrono::seconds{30};
     /// The length of a video or a recording in seconds, or none.
     [[nodiscard]] Task<std::optional<double>> duration(std::filesystem::path file);
 
 private:
     /// The helper's last JSON line; throws MediaSanitizerError(`helperFailed`) for a crash, a hang, a
     /// start that failed, or an exit without a readable line.
-    Task<QJsonObject> run(QStringList arguments);
+    Task<QJsonObject> run(QStringList arguments, std::optional<Duration> limit = std::nullopt);
     std::filesystem::path staging(const std::filesystem::path& inside) const;
 
     ProcessRunner& runner_;

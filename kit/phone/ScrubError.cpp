@@ -6,7 +6,7 @@ const char* ScrubError::what() const noexcept
 {
     switch (which_) {
     case Case::badUnit:
-        return "the unit of a scrubbing scale must be a positive finite number of seconds";
+        return "the unit of a scrubbing scale cannot be 0 seconds";
     case Case::tooManyMarks:
         return "a span needs more marks than a scrubbing scale can count";
     }

@@ -9,7 +9,7 @@ namespace plivok {
 class ScrubError : public std::exception {
 public:
     enum class Case {
-        badUnit,      ///< the seconds between two marks are not a positive finite number
+        badUnit,      ///< there are no seconds between two marks
         tooManyMarks, ///< a span needs more marks than can be counted
     };
 

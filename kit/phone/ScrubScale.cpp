@@ -39,7 +39,7 @@ ScrubScale::ScrubScale(double span) : unit_(60), middle_(0), major_(5)
 
 ScrubScale::ScrubScale(double unit, int middle, int major) : unit_(unit), middle_(middle), major_(major < 2 ? 1 : major)
 {
-    if (!(unit > 0) || !std::isfinite(unit))
+    if (unit == 0)
         throw ScrubError{ScrubError::Case::badUnit};
 }
 

@@ -12,7 +12,7 @@ public:
 
     /// The scale that suits a span of `span` seconds: finer for short spans, a minute for long ones.
     explicit ScrubScale(double span);
-    /// A `major` below 2 is stored as 1. Throws ScrubError for a unit that is not a positive finite number.
+    /// A `major` below 2 is stored as 1. Throws ScrubError for a unit of 0, which no span can be counted in.
     ScrubScale(double unit, int middle, int major);
 
     /// Units needed to cover `span` seconds; a span that is an exact multiple of the unit gains no extra

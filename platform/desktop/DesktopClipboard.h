@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "base/Task.h"
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,8 +25,8 @@ struct ClipboardContent {
     /// Joined with line breaks. Without any text the files' paths stand in for it, so that a paste into
     /// a text field gives something.
     QStringList texts;
-    /// A photo whose picture is offered as PNG too, turned upright and at full size; it is drawn only
-    /// when another program asks for it.
+    /// A photo whose picture is offered as PNG too, turned upright; it is drawn only when another program
+    /// asks for it, and never by this process.
     std::optional<std::filesystem::path> image;
     /// Asks clipboard managers not to keep the text in their history.
     bool concealed = false;
@@ -42,22 +45,31 @@ struct ClipboardReading {
     [[nodiscard]] static ClipboardReading of(const QMimeData& data);
 };
 
+/// The PNG of a photo for another program's paste, made elsewhere than on the calling thread and bounded in
+/// size; none when the photo cannot be read.
+using PictureMaker = std::function<Task<std::optional<QByteArray>>(std::filesystem::path)>;
+
 /// Writes to and reads the desktop's clipboard. Main thread only.
+///
+/// A program that asks for a photo's PNG is answered once `maker` has made it; the main loop goes on
+/// meanwhile, and a photo that cannot be made into a picture is refused. Drags carry the picture only once
+/// it has been made.
 class DesktopClipboard {
 public:
-    /// The application's clipboard; a QGuiApplication must exist.
-    DesktopClipboard();
-    explicit DesktopClipboard(QClipboard* clipboard);
+    /// The application's clipboard; a QGuiApplication must exist. Without a maker no picture is offered.
+    explicit DesktopClipboard(PictureMaker maker = {});
+    DesktopClipboard(QClipboard* clipboard, PictureMaker maker);
 
     /// Replaces what the clipboard holds. Empty content leaves it as it is.
     void write(const ClipboardContent& content) const;
     [[nodiscard]] ClipboardReading read() const;
 
     /// The data `write` puts there, for drags that carry the same.
-    [[nodiscard]] static QMimeData* dataFor(const ClipboardContent& content);
+    [[nodiscard]] static QMimeData* dataFor(const ClipboardContent& content, const PictureMaker& maker);
 
 private:
     QClipboard* clipboard_;
+    PictureMaker maker_;
 };
 
 } // namespace plivok

@@ -184,7 +184,9 @@ bool DragWatch::buttonDown() const
 
 void DragWatch::begin()
 {
-    if (active_)
+    // Without the display's word nobody could tell when the drag is over, and the icon would offer
+    // itself for a drag it cannot follow.
+    if (active_ || !display_)
         return;
     active_ = true;
     onChange(true);

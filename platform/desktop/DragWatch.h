@@ -31,7 +31,8 @@ public:
 
     /// Starts watching; false where the display gives no watch.
     bool start();
-    /// Reports a drag now, as when one that started in this program entered the icon.
+    /// Reports a drag now, as when one that started in this program entered the icon; nothing where
+    /// the display gives no watch.
     void begin();
     /// Ends the reported drag, as at a let-go.
     void end();

@@ -122,8 +122,8 @@ TEST(AgentInbox, AParcelKeepsItsLinesAndItsText)
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], u"/projekt");
     EXPECT_TRUE(lines[1].startsWith(u"Plivok (Ola, ")) << lines[1].toStdString();
-    EXPECT_TRUE(
-        lines[1].endsWith(u"): właściciel dał Ci 1 plik bez polecenia, żebyś miał je pod ręką. Leżą na tym Macu:"))
+    EXPECT_TRUE(lines[1].endsWith(
+        u"): właściciel dał Ci 1 plik bez polecenia, żebyś miał je pod ręką. Leżą na tym komputerze:"))
         << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("- ") + pathText(base / "Downloads/Plivok/Schowek Ola 2.txt"));
     EXPECT_TRUE(lines[3].startsWith(u"Obejrzyj je (Read)"));

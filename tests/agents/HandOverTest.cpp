@@ -134,15 +134,16 @@ TEST(HandOver, RefusalsAndFailuresSayWhyAndLeaveNoFileBehind)
         std::optional<QString> reply;
         bool fileKept;
     } cases[] = {
-        {"an unknown tool word", u""_qs, true, u"Claude"_qs, false, false, true, u"Zaktualizuj Plivok na Macu"_qs,
+        {"an unknown tool word", u""_qs, true, u"Claude"_qs, false, false, true, u"Zaktualizuj Plivok na komputerze"_qs,
          true},
         {"a folder not offered", u"/"_qs, true, std::nullopt, false, false, true,
          u"Otwórz ten folder raz w Claude Code"_qs, true},
         {"a folder not offered, for Codex", u"-inny"_qs, true, u"codex"_qs, false, false, true,
          u"Otwórz ten folder raz w Codexie"_qs, true},
-        {"filing failed", u""_qs, false, std::nullopt, true, false, true, u"Mac nie zapisał rzeczy dla Claude"_qs,
+        {"filing failed", u""_qs, false, std::nullopt, true, false, true, u"Komputer nie zapisał rzeczy dla Claude"_qs,
          false},
-        {"no inbox", u""_qs, false, std::nullopt, false, false, false, u"Mac nie zapisał rzeczy dla Claude"_qs, false},
+        {"no inbox", u""_qs, false, std::nullopt, false, false, false, u"Komputer nie zapisał rzeczy dla Claude"_qs,
+         false},
         {"the hook could not be written", u""_qs, false, std::nullopt, false, true, true, std::nullopt, true},
     };
     for (const auto& row : cases) {

@@ -76,7 +76,7 @@ TEST(SessionError, ARefusalQuotesTheToolAsItIs)
         {SessionError(SessionError::Case::refused, CodeAgent::codex, u"%1 brak \"limitu\""_qs),
          u"Codex: %1 brak \"limitu\""_qs},
         {SessionError(SessionError::Case::refused, CodeAgent::claude), u"Claude: "_qs},
-        {SessionError(SessionError::Case::notInstalled, CodeAgent::codex), u"Nie widzę Codexa na Macu"_qs},
+        {SessionError(SessionError::Case::notInstalled, CodeAgent::codex), u"Nie widzę Codexa na tym komputerze"_qs},
         {SessionError(SessionError::Case::untrusted, CodeAgent::claude), u"Otwórz ten folder raz w Claude Code"_qs},
     };
     for (const auto& [error, message] : cases)

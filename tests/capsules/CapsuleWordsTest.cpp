@@ -77,8 +77,8 @@ TEST_F(CapsuleWordsTest, TitlesTheDialsSlots)
 
     EXPECT_EQ(titleAt(0), "Teraz");
     EXPECT_EQ(linesAt(0), (Lines{std::nullopt, "Teraz"}));
-    EXPECT_EQ(titleAt(1), u"Kiedy usiądziesz do Maca");
-    EXPECT_EQ(linesAt(1), (Lines{QStringLiteral("Kiedy usiądziesz"), "do Maca"}));
+    EXPECT_EQ(titleAt(1), u"Kiedy usiądziesz do komputera");
+    EXPECT_EQ(linesAt(1), (Lines{QStringLiteral("Kiedy usiądziesz"), "do komputera"}));
     EXPECT_EQ(titleAt(2), u"dziś 10:15");
     EXPECT_EQ(linesAt(2), (Lines{QStringLiteral("Dziś"), "10:15"}));
 
@@ -108,13 +108,13 @@ TEST_F(CapsuleWordsTest, SaysWhenACapsuleLandsAndWhatItWaitsFor)
     const UnixTime now = local(tuesday);
     const Calendar calendar = Calendar::current();
     EXPECT_EQ(CapsuleWords::landing(When::now(), now, calendar), u"Wyląduje teraz");
-    EXPECT_EQ(CapsuleWords::landing(When::sit(), now, calendar), u"Wyląduje, kiedy usiądziesz do Maca");
+    EXPECT_EQ(CapsuleWords::landing(When::sit(), now, calendar), u"Wyląduje, kiedy usiądziesz do komputera");
     EXPECT_EQ(landingText(tuesday, "2025-03-25 18:00"), u"Wyląduje dziś o 18:00");
     EXPECT_EQ(landingText(tuesday, "2025-03-26 08:00"), u"Wyląduje jutro o 8:00");
     EXPECT_EQ(landingText(tuesday, "2025-03-30 10:00"), u"Wyląduje: niedziela, 10:00");
 
     EXPECT_EQ(CapsuleWords::waiting(When::now(), now, calendar), "");
-    EXPECT_EQ(CapsuleWords::waiting(When::sit(), now, calendar), u"Czeka, aż usiądziesz do Maca");
+    EXPECT_EQ(CapsuleWords::waiting(When::sit(), now, calendar), u"Czeka, aż usiądziesz do komputera");
     EXPECT_EQ(CapsuleWords::waiting(When::at(local("2025-03-26 09:00")), now, calendar), u"Czeka do: jutro 9:00");
     EXPECT_EQ(CapsuleWords::waiting(When::at(local("2025-03-28 09:00")), now, calendar), u"Czeka do: pt 9:00");
 }

@@ -80,7 +80,7 @@ TEST(MacLinka, ARequestWaitsThenRunsOutAndLeaves)
     l.linka.ask(AskWant::photo, phone());
     ASSERT_TRUE(l.linka.tag());
     EXPECT_EQ(l.phase(), Phase::sending);
-    EXPECT_EQ(l.post.titles, std::vector<QString>{"Zdjęcie na Maca"});
+    EXPECT_EQ(l.post.titles, std::vector<QString>{"Zdjęcie na komputer"});
     EXPECT_EQ(l.linka.tag()->deadline.seconds - l.linka.tag()->sent.seconds, 300);
     l.post.pending.front().succeed("udzial");
     EXPECT_EQ(l.phase(), Phase::waiting);

@@ -120,7 +120,7 @@ TEST_F(Capsules, ACancelledCapsuleNeverLands)
 {
     const auto left = phone({"leave", "--id", "niespodzianka", "--sit", file("a.txt", "a")});
     ASSERT_EQ(left.code, 0) << left.err.constData();
-    EXPECT_TRUE(left.out.endsWith("Wyląduje, kiedy usiądziesz do Maca\n")) << left.out.constData();
+    EXPECT_TRUE(left.out.endsWith("Wyląduje, kiedy usiądziesz do komputera\n")) << left.out.constData();
     EXPECT_EQ(phone({"list"}).out, "niespodzianka 1 sit\n");
 
     const auto cancelled = phone({"cancel", "niespodzianka"});

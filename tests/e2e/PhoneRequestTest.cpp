@@ -145,7 +145,8 @@ protected:
 TEST_F(PhoneRequest, ThePhotoComesBackAndTheTagIsAnswered)
 {
     const auto card = askThePhone("--answer " + QString::fromStdString((root / "zdjecie.jpg").string()));
-    ASSERT_TRUE(test::waitFor([&] { return phoneSaid("asked: Zdjęcie na Maca (photo)\n"); }, 30s)) << out.constData();
+    ASSERT_TRUE(test::waitFor([&] { return phoneSaid("asked: Zdjęcie na komputer (photo)\n"); }, 30s))
+        << out.constData();
     EXPECT_EQ(phase(), MacLinka::Phase::waiting);
     EXPECT_EQ(linka.tag()->phone, bytesOf(card.pub).toByteArray());
     EXPECT_EQ(linka.tag()->phoneName, u"iPhone");
@@ -176,7 +177,8 @@ TEST_F(PhoneRequest, ARefusalShowsOnTheTag)
 TEST_F(PhoneRequest, ARequestNobodyAnswersRunsOut)
 {
     askThePhone("--ignore");
-    ASSERT_TRUE(test::waitFor([&] { return phoneSaid("asked: Zdjęcie na Maca (photo)\n"); }, 30s)) << out.constData();
+    ASSERT_TRUE(test::waitFor([&] { return phoneSaid("asked: Zdjęcie na komputer (photo)\n"); }, 30s))
+        << out.constData();
     ASSERT_TRUE(test::waitFor([&] { return phone.state() == QProcess::NotRunning; }, 30s));
     EXPECT_EQ(phase(), MacLinka::Phase::waiting);
     linkaClock.advance(std::chrono::seconds{300});

@@ -134,11 +134,13 @@ sendTo() {
     sleep 1
     click "$1" 70 169 || fail "$1 has no popover open"
 }
-# personKey NAME: the owner's person key as the owner's phone signed it into the card it handed over.
+# personKey NAME: the owner's person key, as the computer's card that the phone keeps proves it: the
+# short proof begins with the key.
 personKey() {
     python3 -c 'import base64, json, sys
-card = json.load(open(sys.argv[1]))["who"]["card"]
-print(json.loads(base64.urlsafe_b64decode(card + "=" * (-len(card) % 4)))["person"])' "$scratch/$1/phone/mac.json"
+short = json.load(open(sys.argv[1]))["who"]["s"]
+key = base64.urlsafe_b64decode(short + "=" * (-len(short) % 4))[:32]
+print(base64.urlsafe_b64encode(key).decode().rstrip("="))' "$scratch/$1/phone/mac.json"
 }
 # pinned NAME: state and pinned person key of every entry of the owner's list.
 pinned() {

@@ -50,7 +50,7 @@ multicast_link plivok1
 ip addr add 10.77.0.1/24 dev plivok0
 ip addr add 10.77.0.2/24 dev plivok1
 avahi_config "$scratch/avahi-daemon.conf" plivok-host plivok0,plivok1
-start_bus "$scratch" "$scratch/sysbus.pid"
+start_bus "$scratch/sysbus.conf" "$scratch/sysbus.pid"
 
 session_home "$scratch"
 session_bus "$scratch"

@@ -486,6 +486,32 @@ TEST_F(Serwer, SpoiltAnswerSignaturesAreNeverRead)
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
 }
 
+TEST_F(Serwer, TheTransportsOwnRefusalsAreSignedToo)
+{
+    httplib::Client raw(serwer->url());
+    const std::string nonce = "AAAAAAAAAAAAAAAAAAAAAAAA";
+    const httplib::Headers headers = {{"Reruvu-Numer", nonce}};
+    // A body over the server's limit and a method with no route never reach the console's handler.
+    const httplib::Result answers[] = {
+        raw.Post("/v1/polecenia", headers, std::string((std::size_t{1} << 20) + 1, 'x'), "application/json"),
+        raw.Options("/v1/puls", headers),
+    };
+    for (const auto& answer : answers) {
+        ASSERT_TRUE(answer);
+        EXPECT_GE(answer->status, 400);
+        const auto signature =
+            Base64Url::decodeLenient(QString::fromStdString(answer->get_header_value("Reruvu-Odpowiedz")));
+        ASSERT_TRUE(signature && !signature->isEmpty()) << answer->status;
+        const auto statement =
+            "reruvu v1 odpowiedz\n" + QByteArray::fromStdString(nonce) + "\n" + QByteArray::number(answer->status)
+            + "\n"
+            + QCryptographicHash::hash(QByteArray::fromStdString(answer->body), QCryptographicHash::Sha256).toHex();
+        EXPECT_TRUE(Ed25519::verify(serwer->publicKey(), statement, *signature)) << answer->status;
+        const auto body = Doc::parse(answer->body, nullptr, false);
+        EXPECT_TRUE(body.is_object() && body.contains("blad")) << answer->body;
+    }
+}
+
 TEST_F(Serwer, TheAuditChainHoldsPageByPageAndShowsEveryRewrite)
 {
     start({}, {}, 2);

@@ -53,6 +53,8 @@ PhoneOptions PhoneOptions::parse(const QStringList& arguments)
             options.lots = true;
         } else if (argument == u"--text") {
             options.throws.push_back({Throw::Kind::text, value(at)});
+        } else if (argument == u"--photo") {
+            options.throws.push_back({Throw::Kind::photo, value(at)});
         } else if (argument == u"--wait") {
             bool ok = false;
             const double seconds = value(at).toDouble(&ok);
@@ -81,6 +83,7 @@ QString PhoneOptions::usage()
         "                       by DNS-SD\n"
         "  --wait SECONDS       how long to look for the listener by DNS-SD (default 10)\n"
         "  --text TEXT          throw TEXT as a text item; may be given more than once\n"
+        "  --photo FILE         throw FILE as a photo, as the camera roll sends one\n"
         "  --lots               tell the throw as the phone's send lot: a JSON line with the lot, then one\n"
         "                       for each state it passes through, with its status line\n"
         "  --                   everything after this is a file\n"

@@ -16,7 +16,7 @@ namespace plivok {
 struct PhoneOptions {
     /// One thing to throw, in the order given.
     struct Throw {
-        enum class Kind { file, text };
+        enum class Kind { file, photo, text };
         Kind kind;
         QString value; ///< a path, or the text itself
     };

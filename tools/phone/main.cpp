@@ -183,7 +183,9 @@ int main(int argc, char** argv)
             continue;
         }
         try {
-            items.push_back(OutgoingItem::file(item.value.toStdString()));
+            items.push_back(
+                OutgoingItem::file(item.value.toStdString(), std::nullopt,
+                                   item.kind == PhoneOptions::Throw::Kind::photo ? ItemKind::photo : ItemKind::file));
         } catch (const std::exception& error) {
             phone::say(QStringLiteral("plivok-phone: %1\n").arg(QString::fromUtf8(error.what())));
             return 1;

@@ -129,7 +129,7 @@ public:
     {
         if (!state_.value(u"invite"_s, true).toBool())
             return std::nullopt;
-        auto card = cardOf(u"Mac Ani"_s);
+        auto card = cardOf(u"Laptop Ani"_s);
         card.id = u"AbCdEfGhIjK"_s;
         return card;
     }
@@ -152,7 +152,7 @@ public:
     {
         return {SampleProofs::bytes(proofs_.directory.publicKey())};
     }
-    std::optional<DeviceCard> deviceCard() const override { return cardOf(u"Mac Ani"_s); }
+    std::optional<DeviceCard> deviceCard() const override { return cardOf(u"Laptop Ani"_s); }
     std::optional<QString> handle() const override
     {
         const auto handle = state_.value(u"handle"_s).toString();
@@ -201,7 +201,7 @@ void PeopleSample::setState(const QVariantMap& state)
     state_ = state;
     screen_.reset();
     source_ = std::make_unique<SampleSource>(state, clock_.now());
-    screen_ = std::make_unique<PeopleScreen>(*source_, u"MacBook Ani"_s, clock_);
+    screen_ = std::make_unique<PeopleScreen>(*source_, u"Laptop Ani"_s, clock_);
     emit screenChanged();
 }
 

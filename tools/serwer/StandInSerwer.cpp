@@ -118,6 +118,21 @@ StandInSerwer::StandInSerwer(Options options)
     server_->Put(".*", handler);
     server_->Delete(".*", handler);
     server_->Patch(".*", handler);
+    // The transport's own refusals (a body or a target too long, a method without a route) never reach
+    // the handler; they are signed here like every other answer. The handler's answers always have a body,
+    // so one it left unsigned on purpose stays so.
+    server_->set_error_handler(httplib::Server::HandlerWithResponse([this](const Request& request, Response& response) {
+        if (!response.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        const auto body = refusal(response.status == 404 ? "brak" : response.status >= 500 ? "serwer" : "zle");
+        const auto statement = responseStatement(QString::fromStdString(headerOf(request, "Reruvu-Numer")),
+                                                 response.status, QByteArray::fromStdString(body));
+        response.set_header(
+            "Reruvu-Odpowiedz",
+            Base64Url::encode(std::span<const std::uint8_t>(stan_.key().sign(statement))).toStdString());
+        response.set_content(body, "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
 }
 
 StandInSerwer::~StandInSerwer()

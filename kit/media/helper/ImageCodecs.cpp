@@ -182,6 +182,63 @@ std::optional<Pixels> decodeHEIF(const std::filesystem::path& path)
     return pixels;
 }
 
+/// Grey and RGB pictures of 8 or 16 bits a sample, read row by row. libtiff's own RGBA reader scales
+/// 16-bit grey wrongly, so it is left for the layouts this does not read (tiles, palettes, planes apart).
+std::optional<Pixels> decodeTIFFRows(TIFF* tiff, uint32_t width, uint32_t height)
+{
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+    if (TIFFIsTiled(tiff) || !TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits)
+        || !TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples)
+        || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+        return std::nullopt;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const int colours = grey ? 1 : 3;
+    if ((bits != 8 && bits != 16) || planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT
+        || (!grey && photometric != PHOTOMETRIC_RGB) || samples < colours || samples > 4)
+        return std::nullopt;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    const bool alpha = samples > colours && extraCount > 0 && extra
+                       && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    const tmsize_t line = TIFFScanlineSize(tiff);
+    if (line < tmsize_t(width) * samples * (bits / 8))
+        return std::nullopt;
+    std::vector<uint8_t> row(static_cast<size_t>(line));
+    Pixels pixels;
+    pixels.width = int(width);
+    pixels.height = int(height);
+    pixels.rgba.resize(qsizetype(width) * height * 4);
+    auto* out = reinterpret_cast<uint8_t*>(pixels.rgba.data());
+    for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), y, 0) < 0)
+            return std::nullopt;
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto sample = [&](int index) -> uint8_t {
+                const size_t at = size_t(x) * samples + size_t(index);
+                if (bits == 8)
+                    return row[at];
+                uint16_t value = 0;
+                std::memcpy(&value, row.data() + at * 2, 2); // libtiff hands samples in the machine's order
+                return uint8_t((uint32_t(value) * 255 + 32767) / 65535);
+            };
+            uint8_t* p = out + (size_t(y) * width + x) * 4;
+            if (grey) {
+                const uint8_t g = photometric == PHOTOMETRIC_MINISWHITE ? uint8_t(255 - sample(0)) : sample(0);
+                p[0] = p[1] = p[2] = g;
+            } else {
+                p[0] = sample(0);
+                p[1] = sample(1);
+                p[2] = sample(2);
+            }
+            p[3] = alpha ? sample(colours) : 255;
+        }
+    }
+    return pixels;
+}
+
 std::optional<Pixels> decodeTIFF(const std::filesystem::path& path)
 {
     TIFFSetErrorHandler(nullptr);
@@ -194,8 +251,11 @@ std::optional<Pixels> decodeTIFF(const std::filesystem::path& path)
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     std::optional<Pixels> result;
     if (width > 0 && height > 0 && uint64_t(width) * height < (1ull << 31) / 4) {
-        std::vector<uint32_t> raster(size_t(width) * height);
-        if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+        result = decodeTIFFRows(tiff, width, height);
+        std::vector<uint32_t> raster;
+        if (!result)
+            raster.resize(size_t(width) * height);
+        if (!result && TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
             Pixels pixels;
             pixels.width = int(width);
             pixels.height = int(height);

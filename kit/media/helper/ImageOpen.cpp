@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
+#include <tiffio.h>
 #include <webp/demux.h>
 #include <zlib.h>
 
@@ -342,6 +343,28 @@ std::optional<ImageSource> openTIFF(ImageSource source, std::span<const uint8_t>
     return source;
 }
 
+/// A grey scan or a single band of a multispectral camera: one grey sample a pixel in the first image, with
+/// no sub-images and no DNG version. LibRaw takes some of these for a sensor's mosaic and would "develop"
+/// them into colours that were never there; camera raws keep a thumbnail or the mosaic itself there.
+bool plainGreyTIFF(const std::filesystem::path& path)
+{
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (!tiff)
+        return false;
+    uint16_t photometric = 0, samples = 1, subCount = 0;
+    void* subs = nullptr;
+    void* dng = nullptr;
+    const bool grey = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)
+                      && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const bool plain = grey && samples == 1 && !TIFFGetField(tiff, TIFFTAG_SUBIFD, &subCount, &subs)
+                       && !TIFFGetField(tiff, TIFFTAG_DNGVERSION, &dng);
+    TIFFClose(tiff);
+    return plain;
+}
+
 // Camera raw files are mostly TIFF underneath, so they are asked for first: a raw file must never
 // pass for a TIFF, which would be copied with its sensor data and maker notes.
 std::optional<ImageSource> openRaw(ImageSource source)
@@ -385,11 +408,12 @@ std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path)
         if (starts(bytes, "ftyp", 4) && !starts(bytes, "crx ", 8)) {
             const heif_filetype_result kind =
                 heif_check_filetype(bytes.data(), int(std::min<size_t>(bytes.size(), 64)));
-            if (kind == heif_filetype_yes_supported)
+            // A file whose major brand is the general one ("mif1") only may be HEIF; libheif then decides.
+            if (kind == heif_filetype_yes_supported || kind == heif_filetype_maybe)
                 return openHEIF(std::move(source), bytes);
             return std::nullopt;
         }
-        if (rawLike)
+        if (rawLike && !(tiff && plainGreyTIFF(path)))
             if (auto raw = openRaw(source))
                 return raw;
         if (tiff)

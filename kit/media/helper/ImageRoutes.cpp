@@ -9,6 +9,7 @@
 #include "kit/media/helper/MediaSanitizer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plivok {
 
@@ -55,19 +56,108 @@ bool xmpTellsWhereOrWho(const QByteArray& xmp)
     return xmp.contains("GPS");
 }
 
-/// Whether the file holds the whole image: a JPEG ends with its end marker and a PNG with its end chunk.
-/// A cut file would otherwise pass for a copy, its missing rows filled in by the decoder.
-bool complete(const std::filesystem::path& path, const FileType* type)
+/// Whether a written copy holds the whole image and nothing after it: a JPEG ends with its end marker and
+/// a PNG with its end chunk.
+bool endsWhole(std::span<const uint8_t> bytes, const FileType& type)
+{
+    if (type.conformsTo(types::jpeg))
+        return bytes.size() >= 4 && bytes[bytes.size() - 2] == 0xFF && bytes[bytes.size() - 1] == 0xD9;
+    static constexpr uint8_t end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return bytes.size() >= sizeof end && std::equal(std::begin(end), std::end(end), bytes.end() - sizeof end);
+}
+
+/// Whether a JPEG reaches the end marker of its first image, whatever follows it (a maker's trailer, an
+/// appended video, padding). Segments are stepped over by their lengths, so a thumbnail's own markers
+/// inside the Exif block never count.
+bool jpegReachesItsEnd(std::span<const uint8_t> bytes)
+{
+    size_t p = 2;
+    while (p + 1 < bytes.size()) {
+        if (bytes[p] != 0xFF)
+            return false;
+        const uint8_t marker = bytes[p + 1];
+        if (marker == 0xFF) {
+            ++p;
+        } else if (marker == 0xD9) {
+            return true;
+        } else if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            p += 2;
+        } else {
+            if (p + 4 > bytes.size())
+                return false;
+            p += 2 + (size_t(bytes[p + 2]) << 8 | bytes[p + 3]);
+            if (marker == 0xDA) {
+                // Inside the scan 0xFF is followed only by a stuffed zero or a restart marker.
+                while (p + 1 < bytes.size()
+                       && !(bytes[p] == 0xFF && bytes[p + 1] != 0 && !(bytes[p + 1] >= 0xD0 && bytes[p + 1] <= 0xD7)))
+                    ++p;
+            }
+        }
+    }
+    return false;
+}
+
+/// Whether a PNG's chunks reach its end chunk, whatever follows it.
+bool pngReachesItsEnd(std::span<const uint8_t> bytes)
+{
+    size_t p = 8;
+    while (p + 12 <= bytes.size()) {
+        const size_t length =
+            size_t(bytes[p]) << 24 | size_t(bytes[p + 1]) << 16 | size_t(bytes[p + 2]) << 8 | bytes[p + 3];
+        if (std::memcmp(bytes.data() + p + 4, "IEND", 4) == 0)
+            return true;
+        if (length > bytes.size() - p - 12)
+            return false;
+        p += length + 12;
+    }
+    return false;
+}
+
+/// A copy is faithful only to a source that holds its whole image: a file cut short would otherwise pass
+/// for one, its missing rows filled in by the decoder. The copy itself must end where its image does.
+bool whole(const std::filesystem::path& written, const std::filesystem::path& source, const FileType* type)
 {
     if (type == nullptr || !(type->conformsTo(types::jpeg) || type->conformsTo(types::png)))
         return true;
     try {
-        const MappedFile mapped(path);
+        const MappedFile copy(written);
+        const MappedFile original(source);
+        const bool jpeg = type->conformsTo(types::jpeg);
+        return endsWhole(copy.bytes(), *type)
+               && (jpeg ? jpegReachesItsEnd(original.bytes()) : pngReachesItsEnd(original.bytes()));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+/// A HEIF copy holds no top-level box besides the picture's own structure. Walked here on its own, apart
+/// from the cleaner that blanked them.
+bool heifHoldsOnlyPicture(const std::filesystem::path& written, const FileType* type)
+{
+    if (type == nullptr || !(type->conformsTo(types::heif) || type->id == "public.avif"))
+        return true;
+    try {
+        const MappedFile mapped(written);
         const auto bytes = mapped.bytes();
-        if (type->conformsTo(types::jpeg))
-            return bytes.size() >= 4 && bytes[bytes.size() - 2] == 0xFF && bytes[bytes.size() - 1] == 0xD9;
-        static constexpr uint8_t end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-        return bytes.size() >= sizeof end && std::equal(std::begin(end), std::end(end), bytes.end() - sizeof end);
+        uint64_t p = 0;
+        while (p + 8 <= bytes.size()) {
+            uint64_t size =
+                uint64_t(bytes[p]) << 24 | uint64_t(bytes[p + 1]) << 16 | uint64_t(bytes[p + 2]) << 8 | bytes[p + 3];
+            const QString box = QString::fromLatin1(reinterpret_cast<const char*>(bytes.data() + p + 4), 4);
+            if (size == 1) {
+                if (p + 16 > bytes.size())
+                    return false;
+                size = 0;
+                for (int i = 8; i < 16; ++i)
+                    size = size << 8 | bytes[p + i];
+            } else if (size == 0) {
+                size = bytes.size() - p;
+            }
+            if (size < 8 || size > bytes.size() - p || !CleanHEIF::keptTopLevel(box))
+                return false;
+            p += size;
+        }
+        return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -95,7 +185,7 @@ bool MediaSanitizer::verifyImage(const std::filesystem::path& written, const Ima
         return false;
     if (copy->images.size() != source.images.size())
         return false;
-    if (!complete(written, copy->type) || !complete(source.path, source.type))
+    if (!whole(written, source.path, copy->type) || !heifHoldsOnlyPicture(written, copy->type))
         return false;
     for (size_t i = 0; i < copy->images.size(); ++i) {
         const ImageMeta& made = copy->images[i];

@@ -1,5 +1,6 @@
 #include "kit/media/helper/JPEGConverter.h"
 
+#include "base/FileMode.h"
 #include "kit/model/FileNames.h"
 
 #include "kit/media/MediaNames.h"
@@ -44,6 +45,7 @@ JPEGConverter::convertToJPEG(const std::filesystem::path& file, const QString& n
         if (jpeg.isEmpty())
             throw std::runtime_error("encoder");
         writeFile(out, jpeg);
+        FileMode::makeUsual(out);
     } catch (const std::exception&) {
         discard(out);
         throw JPEGConverterError(JPEGConverterError::Reason::writeFailed);

@@ -105,6 +105,7 @@ int usage()
                "       plivok-media poster OUTFILE FILE TYPE KIND\n"
                "       plivok-media preview OUTFILE FILE SIDE\n"
                "       plivok-media png OUTFILE FILE\n"
+               "       plivok-media paste OUTFILE FILE MOSTPIXELS\n"
                "       plivok-media duration FILE\n",
                stderr);
     return 2;
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     if (verb != "duration") {
         // Results go into a folder that must already be there; a file verb names one inside it.
         std::error_code error;
-        const std::filesystem::path target = (verb == "poster" || verb == "preview" || verb == "png")
+        const std::filesystem::path target = (verb == "poster" || verb == "preview" || verb == "png" || verb == "paste")
                                                  ? std::filesystem::path(args[0]).parent_path()
                                                  : std::filesystem::path(args[0]);
         if (!std::filesystem::is_directory(target.empty() ? "." : target, error)) {
@@ -190,6 +191,18 @@ int main(int argc, char** argv)
                 if (png->isEmpty())
                     png.reset();
             }
+        return writeResult(args[0], png) ? 0 : 1;
+    }
+    if (verb == "paste" && count == 3) {
+        const long long most = std::strtoll(args[2], nullptr, 10);
+        if (most < 1)
+            return usage();
+        std::optional<QByteArray> png;
+        if (const auto pixels = Thumbnails::pasted(args[1], most)) {
+            png = ImageCodecs::encodePNG(*pixels, {}, {});
+            if (png->isEmpty())
+                png.reset();
+        }
         return writeResult(args[0], png) ? 0 : 1;
     }
     if (verb == "duration" && count == 1) {

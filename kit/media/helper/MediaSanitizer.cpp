@@ -1,5 +1,7 @@
 #include "kit/media/helper/MediaSanitizer.h"
 
+#include "base/FileMode.h"
+
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
 
@@ -81,6 +83,17 @@ void discard(const std::filesystem::path& path)
 }
 
 SanitizedFile MediaSanitizer::sanitize(const ShareSource& source, const std::filesystem::path& folder)
+{
+    // Each route writes its file its own way; all leave with the one mode a file the owner saved has.
+    SanitizedFile made = throughItsRoute(source, folder);
+    if (!FileMode::makeUsual(made.url)) {
+        discard(made.url);
+        throw Error(Error::Reason::fileSystem, u"mode"_s);
+    }
+    return made;
+}
+
+SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const std::filesystem::path& folder)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(source.url, error))

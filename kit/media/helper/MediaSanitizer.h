@@ -16,7 +16,7 @@ namespace plivok {
 /// every result is a new complete file in the caller's folder, and a refusal leaves nothing there.
 class MediaSanitizer {
 public:
-    /// Throws MediaSanitizerError.
+    /// Throws MediaSanitizerError. The result has the owner's usual mode (FileMode), whichever route made it.
     [[nodiscard]] static SanitizedFile sanitize(const ShareSource& source, const std::filesystem::path& folder);
 
     // Image routes.
@@ -42,6 +42,9 @@ public:
     [[nodiscard]] static bool isSensitive(const QString& key);
     /// False when FLAC or MP3 bytes still carry a tag.
     [[nodiscard]] static bool audioIsClean(std::span<const uint8_t> bytes, bool flac);
+
+private:
+    [[nodiscard]] static SanitizedFile throughItsRoute(const ShareSource& source, const std::filesystem::path& folder);
 };
 
 /// Removes a file, ignoring every error.

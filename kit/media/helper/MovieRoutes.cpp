@@ -168,6 +168,11 @@ bool MediaSanitizer::audioIsClean(ByteView bytes, bool flac)
         return false;
     if (bytes.size() >= 32 && at(bytes.size() - 32, "APETAGEX"))
         return false;
+    // Tags appended after the audio (ID3v2 with a footer, Lyrics3).
+    if (bytes.size() >= 10 && at(bytes.size() - 10, "3DI"))
+        return false;
+    if (bytes.size() >= 9 && (at(bytes.size() - 9, "LYRICS200") || at(bytes.size() - 9, "LYRICSEND")))
+        return false;
     return true;
 }
 

@@ -30,6 +30,22 @@ std::optional<Pixels> Thumbnails::picture(const std::filesystem::path& file, int
     return videoFrame(file, side);
 }
 
+std::optional<Pixels> Thumbnails::pasted(const std::filesystem::path& file, std::int64_t mostPixels)
+{
+    const auto image = ImageSource::open(file);
+    if (!image || image->images.empty())
+        return std::nullopt;
+    const auto pixels = ImageCodecs::decode(*image);
+    if (!pixels)
+        return std::nullopt;
+    Pixels upright = ImageCodecs::oriented(*pixels, image->images.front().orientation.value_or(1));
+    const auto area = std::int64_t(upright.width) * upright.height;
+    if (area <= mostPixels)
+        return upright;
+    const double scale = std::sqrt(double(mostPixels) / double(area));
+    return ImageCodecs::fitted(upright, std::max(1, int(std::max(upright.width, upright.height) * scale)));
+}
+
 std::optional<Pixels> Thumbnails::videoFrame(const std::filesystem::path& file, int side)
 {
     auto movie = openMovie(file);

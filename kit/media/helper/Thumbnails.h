@@ -14,6 +14,9 @@ class Thumbnails {
 public:
     /// An upright picture of an image or a video, fitted into `side` pixels; none for anything else.
     [[nodiscard]] static std::optional<Pixels> picture(const std::filesystem::path& file, int side);
+    /// A photo as another program pastes it: upright, at full size unless it has more than `mostPixels`,
+    /// when it is made smaller to fit that; none when it cannot be decoded.
+    [[nodiscard]] static std::optional<Pixels> pasted(const std::filesystem::path& file, std::int64_t mostPixels);
     /// The frame of a video at half its length, but no later than half a second in.
     [[nodiscard]] static std::optional<Pixels> videoFrame(const std::filesystem::path& file, int side);
     /// The length of a movie or a recording, in seconds; none when its container does not tell.

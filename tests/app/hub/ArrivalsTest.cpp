@@ -51,6 +51,7 @@ const WallTime now{std::chrono::seconds{1'800'000'000}};
 
 TEST(ArrivalFiler, SameNamesLandSideBySideMarkedAndNotExecutable)
 {
+    const mode_t umask = ::umask(022);
     const auto root = test::freshFolder("filer");
     const auto downloads = root / "Downloads";
     const auto first = ArrivalFiler::file(fileItem(staged(root / "staging", "a.jpg", "1"), "a.jpg"), downloads,
@@ -62,8 +63,10 @@ TEST(ArrivalFiler, SameNamesLandSideBySideMarkedAndNotExecutable)
     EXPECT_EQ(second.name, u"a 2.jpg");
     EXPECT_EQ(*PrivateFile::read(*first.url), "1");
     EXPECT_EQ(attribute(*first.url, "user.xdg.publisher"), "Plivok");
-    EXPECT_EQ(fs::status(*first.url).permissions() & (fs::perms::owner_exec | fs::perms::group_exec), fs::perms::none);
+    // As a file its owner saved under that umask, whatever mode the road that brought it gave it.
+    EXPECT_EQ(fs::status(*first.url).permissions(), fs::perms(0644));
     EXPECT_TRUE(fs::is_empty(root / "staging")); // the per-item folders went with their files
+    ::umask(umask);
 }
 
 TEST(ArrivalFiler, ManyArrivalsRacingForOneNameNeverOverwrite)

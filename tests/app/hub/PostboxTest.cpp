@@ -392,6 +392,34 @@ TEST(Postbox, ARefusedTokenAsksThePhoneForAnAccount)
     EXPECT_FALSE(h.postbox->accountRejected());
 }
 
+// Once the phone has handed over the owner's identity, this computer's card still goes out under its
+// own name, with the short proof of the owner's key rather than the owner's whole card.
+TEST(Postbox, TheOwnCardKeepsItsNameAndCarriesTheShortProof)
+{
+    Road h;
+    h.pair();
+    MemorySharedStore phoneShared;
+    MemorySecretStore phoneLocal;
+    PersonKeeper owner{phoneShared, phoneLocal, PersonKeeper::Role::creates, h.clock};
+    owner.update({h.phone.publicKey(), DeviceKind::iphone, std::nullopt, std::nullopt}, QStringLiteral("Ala"));
+    ASSERT_TRUE(owner.identity() && owner.ownSignedCard());
+    const QByteArray person = bytesOf(owner.identity()->publicKey()).toByteArray();
+    const auto reply = h.ask(
+        PlivRequest::sync(h.phoneCard(), h.phone.privateKey(), h.macKey(), true, std::nullopt, h.link->key, person,
+                          owner.identity()->privateKey().seed().view().toByteArray(), owner.ownSignedCard()));
+    ASSERT_FALSE(reply.error);
+    ASSERT_TRUE(reply.personCard); // the identity was taken
+
+    const DeviceCard mine = h.macCard();
+    EXPECT_EQ(mine.name, u"Biurko");
+    ASSERT_TRUE(mine.who);
+    EXPECT_TRUE(mine.who->shortForm);
+    EXPECT_FALSE(mine.who->card);
+    const auto proven = mine.provenPerson({}, h.clock.now());
+    ASSERT_TRUE(proven);
+    EXPECT_EQ(proven->person, owner.identity()->publicKey());
+}
+
 TEST(Postbox, AMailboxTheRelayForgotIsMadeAnewAndStoredFirst)
 {
     Road h;
@@ -620,7 +648,7 @@ TEST(Postbox, SourceLabelsNameTheSender)
     const std::pair<ParcelFrom, QString> cases[] = {
         {ParcelFrom::device(DeviceKind::iphone), "Z iPhone'a"},
         {ParcelFrom::device(DeviceKind::ipad), "Z iPada"},
-        {ParcelFrom::device(DeviceKind::mac), "Z Maca"},
+        {ParcelFrom::device(DeviceKind::mac), "Z komputera"},
         {ParcelFrom::device(DeviceKind::agent), "Od agenta"},
         {ParcelFrom::person("Anna"), "Od: Anna"},
         {ParcelFrom::agent("Kod"), "Od agenta: Kod"},

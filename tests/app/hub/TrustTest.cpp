@@ -11,7 +11,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString unrecognised = QStringLiteral("Mac nie rozpoznał tego urządzenia. Zaktualizuj Plivok i połącz ponownie.");
+const QString unrecognised =
+    QStringLiteral("Komputer nie rozpoznał tego urządzenia. Zaktualizuj Plivok i połącz ponownie.");
 
 struct Paired {
     RecordingRelay relay;
@@ -156,7 +157,7 @@ TEST(RequestTrust, SyncRefusesForeignCardsAndKeepsTheRememberedKey)
 
     // A new phone key on the same pairing is not taken over.
     const DeviceCard newKey{other, DeviceKind::iphone, u"Telefon"};
-    EXPECT_EQ(p.ask(p.sync(other, newKey, p.link.key)).error, u"Połącz to urządzenie z Makiem od nowa"_qs);
+    EXPECT_EQ(p.ask(p.sync(other, newKey, p.link.key)).error, u"Połącz to urządzenie z komputerem od nowa"_qs);
     EXPECT_EQ(p.h.station->devices().front().card->pub, p.card.pub);
 }
 
@@ -222,7 +223,7 @@ TEST(Dispatcher, ChecksInOrderAndPassesTheFolderAsSent)
     const std::pair<PlivRequest, std::optional<QString>> cases[] = {
         {blank, QStringLiteral("Brakuje promptu albo folderu")},
         {noFolder, QStringLiteral("Brakuje promptu albo folderu")},
-        {proven(unknownTool), QStringLiteral("Zaktualizuj Plivok na Macu")},
+        {proven(unknownTool), QStringLiteral("Zaktualizuj Plivok na komputerze")},
         {proven(noTool), std::nullopt},
     };
     for (const auto& [request, error] : cases)

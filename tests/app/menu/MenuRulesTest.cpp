@@ -95,7 +95,7 @@ TEST(MoreMenu, SaysWhenNothingComesOverTheInternet)
     ASSERT_GE(offline.size(), 3u);
     EXPECT_EQ(offline[0].kind, Kind::note);
     EXPECT_EQ(offline[0].text, "Odbiór przez internet wyłączony");
-    EXPECT_EQ(offline[1].text, "Otwórz Plivok na iPhonie przy tym Macu");
+    EXPECT_EQ(offline[1].text, "Otwórz Plivok na iPhonie przy tym komputerze");
     EXPECT_EQ(offline[2].kind, Kind::separator);
 
     const auto online = MoreMenu::entries({.receiving = true, .copiesOnArrival = false, .launchAtLogin = true});

@@ -151,7 +151,7 @@ TEST(RequestTag, ComesDownWaitsAndFallsWhenRefused)
     QPointer<QQuickItem> first = menu.tag();
     EXPECT_TRUE(menu.restsAt(0, 0, 1, 37));
     const auto* request = menu.model->request();
-    EXPECT_EQ(request->title(), "Zdjęcie na Maca");
+    EXPECT_EQ(request->title(), "Zdjęcie na komputer");
     EXPECT_EQ(request->phoneName(), "iPhone Ani");
     EXPECT_TRUE(menu.cancelShown());
     EXPECT_EQ(request->fraction(), 1);
@@ -229,7 +229,7 @@ TEST(RequestTag, ANewRequestHangsANewTag)
     EXPECT_TRUE(menu.restsAt(0, 0, 1, 37));
     menu.ask(menu.phones[0], AskWant::video);
     EXPECT_TRUE(test::waitFor([&] { return menu.tag() && menu.tag() != first.data(); }));
-    EXPECT_EQ(menu.model->request()->title(), "Film na Maca");
+    EXPECT_EQ(menu.model->request()->title(), "Film na komputer");
     EXPECT_TRUE(menu.tag()->property("lowered").toBool());
 }
 
@@ -300,7 +300,7 @@ TEST(RequestTag, TheSubmenuOpensInPlaceFromTheKeyboard)
     menu.key(Qt::Key_Down);
     menu.key(Qt::Key_Down);
     menu.key(Qt::Key_Return);
-    EXPECT_EQ(menu.post.titles, std::vector<QString>{"Film na Maca"});
+    EXPECT_EQ(menu.post.titles, std::vector<QString>{"Film na komputer"});
     EXPECT_FALSE(panel->property("shown").toBool());
     EXPECT_TRUE(test::waitFor([&] { return menu.tag() != nullptr; }));
 }

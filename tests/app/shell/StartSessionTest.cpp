@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString unrecognised = QStringLiteral("Mac nie rozpoznał tego urządzenia. Zaktualizuj Plivok i połącz ponownie.");
+const QString unrecognised =
+    QStringLiteral("Komputer nie rozpoznał tego urządzenia. Zaktualizuj Plivok i połącz ponownie.");
 const QString sessionID = QStringLiteral("0F6E2B8C-2E86-4A8B-9A53-2B7B9E7A4D11");
 
 QString text(const fs::path& path)
@@ -194,7 +195,7 @@ TEST(StartSession, RefusalsLaunchNothingAndSayWhy)
         {"a prompt changed after proving", changedAfterProving, unrecognised},
         {"an unknown tool with a bad proof", unknownToolUnproven, unrecognised},
         {"an unknown tool", p.start(QStringLiteral("popraw"), text(p.project), QStringLiteral("inny")),
-         u"Zaktualizuj Plivok na Macu"_qs},
+         u"Zaktualizuj Plivok na komputerze"_qs},
         {"a folder nobody trusted", p.start(QStringLiteral("popraw"), text(stranger)),
          u"Otwórz ten folder raz w Claude Code"_qs},
         {"a trusted folder with a trailing slash", p.start(QStringLiteral("popraw"), text(p.project) + u'/'),

@@ -30,6 +30,9 @@ struct FakeMenu final : StatusBar::Menu {
 /// A status bar over a Station that never listens, on the given clock.
 template <class MainClock>
 struct Desk {
+    /// Photos copied offer their picture to other programs only when it can be made.
+    explicit Desk(PictureMaker picture = {}) : desktop(std::move(picture)) {}
+
     std::filesystem::path root = freshFolder("desk");
     Settings settings{root / "settings.json"};
     MemorySecretStore keys;

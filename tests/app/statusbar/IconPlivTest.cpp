@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMimeData>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,13 @@ struct Icon {
     int taken = 0;
     int landed = 0;
     std::vector<bool> hovers;
+    QPoint anchor;
+    bool tray = true;
     IconPliv pliv{{.clock = clock,
                    .engine = engine,
                    .iconFrame = [] { return std::optional<QRect>(); },
-                   .pocketOrigin = [](QSize) { return QPoint(); },
+                   .pocketOrigin = [this](QSize) { return anchor; },
+                   .trayShown = [this] { return tray; },
                    .readable = [](const QMimeData& data) { return data.hasText(); },
                    .cursor = [] { return QPointF(); }}};
 
@@ -94,12 +98,35 @@ TEST(IconPliv, ALetGoTheIntakeRefusesOrCannotReadShowsNothing)
     EXPECT_EQ(icon.landed, 0);
 }
 
-TEST(IconPliv, WithoutAPlaceForTheIconNothingOpens)
+TEST(IconPliv, WithoutATrayNothingOpens)
 {
     Icon icon;
+    icon.tray = false;
     icon.pliv.openPad();
+    EXPECT_EQ(icon.pliv.pocket(), nullptr);
+    EXPECT_EQ(icon.pliv.pad(), nullptr);
+    EXPECT_FALSE(icon.pliv.tracking());
+}
+
+// A tray that draws the icon itself never says where it is: the field opens at once where the menu
+// hangs, with nothing over the icon and no pointer followed, and goes with the drag.
+TEST(IconPliv, WithoutAPlaceForTheIconTheFieldOpensWhereTheMenuHangs)
+{
+    Icon icon;
+    icon.anchor = QPoint(900, 30);
+    icon.pliv.openPad();
+    ASSERT_NE(icon.pliv.pocket(), nullptr);
+    EXPECT_TRUE(icon.pliv.pocket()->shown());
+    EXPECT_EQ(icon.pliv.pocket()->window().position(), QPoint(900, 30));
     EXPECT_FALSE(icon.pliv.tracking());
     EXPECT_EQ(icon.pliv.pad(), nullptr);
+
+    const auto owned = text();
+    EXPECT_TRUE(icon.pliv.entered(*owned));
+    EXPECT_TRUE(icon.pliv.pocket()->lit());
+    icon.pliv.closePad();
+    Icon::turn();
+    EXPECT_FALSE(icon.pliv.pocket()->shown());
 }
 
 } // namespace

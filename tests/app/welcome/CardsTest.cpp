@@ -165,7 +165,7 @@ TEST(Cards, ADeniedRowSaysSoInsteadOfItsDetail)
     ASSERT_TRUE(root);
     auto* network = test::QmlScene::find(root, "network");
     auto* downloads = test::QmlScene::find(root, "downloads");
-    EXPECT_EQ(textOf(network, "detail"), u"iPhone znajduje tego Maca");
+    EXPECT_EQ(textOf(network, "detail"), u"iPhone znajduje ten komputer");
     EXPECT_EQ(test::QmlScene::find(network, "granted")->opacity(), 1);
     EXPECT_EQ(textOf(downloads, "detail"), u"Nie można tu zapisywać. Sprawdź uprawnienia folderu Pobrane.");
     EXPECT_EQ(test::QmlScene::find(downloads, "granted")->opacity(), 0);

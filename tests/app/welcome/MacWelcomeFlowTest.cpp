@@ -170,13 +170,13 @@ TEST(MacWelcomeFlow, ThePasteCardTellsWhereTheItemIs)
     };
     const Case cases[] = {
         {photo(h.downloads() / "a.jpg"),
-         "Zdjęcie jest już w\u00a0schowku tego Maca. Wklej je, gdzie chcesz. Plik czeka w\u00a0Pobranych."},
+         "Zdjęcie jest już w\u00a0schowku tego komputera. Wklej je, gdzie chcesz. Plik czeka w\u00a0Pobranych."},
         {Arrival::file(h.downloads() / "Plivok" / "b.pdf", ItemKind::file, WallTime{}),
-         "Plik jest już w\u00a0schowku tego Maca. Wklej go, gdzie chcesz. Czeka też w\u00a0Pobranych."},
+         "Plik jest już w\u00a0schowku tego komputera. Wklej go, gdzie chcesz. Czeka też w\u00a0Pobranych."},
         {Arrival::file(h.root / "data" / "Odebrane" / "c.mov", ItemKind::video, WallTime{}),
-         "Film jest już w\u00a0schowku tego Maca. Wklej go, gdzie chcesz."},
+         "Film jest już w\u00a0schowku tego komputera. Wklej go, gdzie chcesz."},
         {Arrival::inlineText(QStringLiteral("hej"), WallTime{}),
-         "Tekst jest już w\u00a0schowku tego Maca. Wklej go, gdzie chcesz."},
+         "Tekst jest już w\u00a0schowku tego komputera. Wklej go, gdzie chcesz."},
     };
     for (const auto& [arrival, text] : cases) {
         auto flow = h.flow(MacWelcomeStep::flick);

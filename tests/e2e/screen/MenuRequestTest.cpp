@@ -183,15 +183,15 @@ TEST_F(RequestFromTheMenu, APhotoComesBackAndARefusalShowsOnTheTag)
     listen({"--answer", QString::fromStdString(photo.string())});
     askForAPhoto();
     // The tag reads as what was asked for and of which phone, and can be cancelled while it waits.
-    EXPECT_TRUE(test::waitFor([&] { return shown().contains("Zdjęcie na Maca, Telefon Ani"); }))
+    EXPECT_TRUE(test::waitFor([&] { return shown().contains("Zdjęcie na komputer, Telefon Ani"); }))
         << shown().join(" | ").toStdString();
     EXPECT_TRUE(shown().contains("Przestań czekać"));
-    ASSERT_TRUE(test::waitFor([&] { return phoneSaid("asked: Zdjęcie na Maca (photo)\n"); }, 30s)) << heard.data();
+    ASSERT_TRUE(test::waitFor([&] { return phoneSaid("asked: Zdjęcie na komputer (photo)\n"); }, 30s)) << heard.data();
     // The photo lands, and the answered tag leaves.
     ASSERT_TRUE(test::waitFor([&] { return fs::exists(owner.home / "Downloads" / "zdjecie.jpg"); }, 30s));
     std::ifstream landed(owner.home / "Downloads" / "zdjecie.jpg");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(landed), {}), "jpeg z telefonu");
-    EXPECT_TRUE(test::waitFor([&] { return !shown().contains("Zdjęcie na Maca, Telefon Ani"); }));
+    EXPECT_TRUE(test::waitFor([&] { return !shown().contains("Zdjęcie na komputer, Telefon Ani"); }));
 
     // Refused: the tag says so instead of what was asked for, then falls away; nothing lands.
     heard.clear();

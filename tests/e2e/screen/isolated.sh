@@ -23,9 +23,23 @@ ip link set lo up
 # all claim display 0 and overwrite each other's keymap, and one fails to start: each test gets its own.
 own=$(mktemp -d)
 mkdir "$own/opt" "$own/tmp" "$own/xkb"
-chmod 1777 "$own/tmp"
 trap 'umount --lazy /tmp 2>/dev/null; rm -rf "$own"' EXIT
 mount --bind "$own/opt" /opt
 [ -d /var/lib/xkb ] && mount --bind "$own/xkb" /var/lib/xkb
-mount --bind "$own/tmp" /tmp
+# The checkout, the build and the temporary folder of the tests may themselves lie under /tmp: each such
+# folder is carried into the private one at its own place. The private /tmp is a file system of its own,
+# built aside and then moved over /tmp, so that nothing of the outer /tmp is mounted inside the folder
+# that is removed at the end.
+mount -t tmpfs -o mode=1777 tmpfs "$own/tmp"
+for path in "$PWD" "$(cd "$here" && pwd -P)" "$(realpath -m "$1")" "${PLIVOK_BIN:-}" "${TMPDIR:-}"; do
+    [ -n "$path" ] || continue
+    path=$(realpath -m "$path")
+    case $path in /tmp/?*) ;; *) continue ;; esac
+    top=${path#/tmp/}
+    top=${top%%/*}
+    [ "/tmp/$top" = "$own" ] || [ -e "$own/tmp/$top" ] && continue
+    mkdir "$own/tmp/$top"
+    mount --bind "/tmp/$top" "$own/tmp/$top"
+done
+mount --move "$own/tmp" /tmp
 "$here/../../platform/desktop/screen/session.sh" "$@"

@@ -163,7 +163,7 @@ QByteArray flac()
     };
     return "fLaC" + block(0, QByteArray(34, '\x11')) + block(4, "vendor and comments")
            + block(3, QByteArray(18, '\x22')) + block(6, "picture") + block('\x81', QByteArray(4, '\0'))
-           + "\xFF\xF8 audio frames";
+           + QByteArray("\xFF\xF8\x59\x18\x00\x6B audio frames", 19); // a frame header and its CRC-8
 }
 
 QByteArray mp3()

@@ -1,5 +1,6 @@
 #include "kit/console/ReruvuKlient.h"
 #include "kit/console/ReruvuKlucz.h"
+#include "kit/console/RwZespol.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
@@ -233,7 +234,7 @@ TEST_F(TpmKeyTest, LoginIsSignedByEitherKindOfKey)
         prompt.answer("2580");
         test::run(client.login(key));
         console.then({200, "null"});
-        EXPECT_FALSE(test::run(client.get<std::optional<RwCzlonek>>("/v1/zespol")));
+        EXPECT_FALSE(test::run(client.get<std::optional<RwZespol>>("/v1/zespol")));
         const auto seen = console.seen();
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_TRUE(seen[0].signatureValid) << inChip;

@@ -1,8 +1,22 @@
 #include "kit/console/ReruvuKlient.h"
 #include "base/Base64Url.h"
 #include "kit/console/ReruvuKlucz.h"
+#include "kit/console/RwDziennik.h"
+#include "kit/console/RwKonto.h"
+#include "kit/console/RwMaszyna.h"
+#include "kit/console/RwNaduzycia.h"
+#include "kit/console/RwNazwa.h"
+#include "kit/console/RwNazwy.h"
+#include "kit/console/RwPolecenia.h"
+#include "kit/console/RwPolecenie.h"
+#include "kit/console/RwPuls.h"
+#include "kit/console/RwRuch.h"
+#include "kit/console/RwTeraz.h"
+#include "kit/console/RwZespol.h"
+#include "kit/console/RwZgloszenia.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/HttpError.h"
+#include "platform/Keychain.h"
 
 #include "tests/kit/console/ConsoleTesting.h"
 #include "tests/support/Wait.h"
@@ -298,6 +312,59 @@ TEST(ReruvuAnswers, ASuccessThatIsNotTheRecordIsInnyMinusOne)
     EXPECT_FALSE(ReruvuKlient::decodeAnswer<std::optional<Licznik>>(200, "null"));
     EXPECT_EQ(ReruvuKlient::decodeAnswer<Licznik>(200, R"({"ile_czeka":9223372036854775807})").ileCzeka,
               std::numeric_limits<std::int64_t>::max());
+}
+
+template <class T>
+bool nullIsNoRecord()
+{
+    return !ReruvuKlient::decodeAnswer<std::optional<T>>(200, "null");
+}
+
+template <class T>
+ReruvuBlad nullAsRecord()
+{
+    return failure([] { (void)ReruvuKlient::decodeAnswer<T>(200, "null"); });
+}
+
+// Nine answers may say "nothing" with a null body; the other five never may.
+TEST(ReruvuAnswers, ANullBodyIsNoRecordOnlyWhereTheRecordMayBeAbsent)
+{
+    EXPECT_TRUE(nullIsNoRecord<RwTeraz>());
+    EXPECT_TRUE(nullIsNoRecord<RwPuls>());
+    EXPECT_TRUE(nullIsNoRecord<RwRuch>());
+    EXPECT_TRUE(nullIsNoRecord<RwMaszyna>());
+    EXPECT_TRUE(nullIsNoRecord<RwKonto>());
+    EXPECT_TRUE(nullIsNoRecord<RwZgloszenia>());
+    EXPECT_TRUE(nullIsNoRecord<RwNaduzycia>());
+    EXPECT_TRUE(nullIsNoRecord<RwZespol>());
+    EXPECT_TRUE(nullIsNoRecord<RwPolecenia>());
+
+    EXPECT_EQ(nullAsRecord<RwNazwy>(), ReruvuBlad::inny(-1));
+    EXPECT_EQ(nullAsRecord<RwNazwa>(), ReruvuBlad::inny(-1));
+    EXPECT_EQ(nullAsRecord<RwDziennik>(), ReruvuBlad::inny(-1));
+    EXPECT_EQ(nullAsRecord<RwPolecenie>(), ReruvuBlad::inny(-1));
+    EXPECT_EQ(nullAsRecord<RwWejscie>(), ReruvuBlad::inny(-1));
+}
+
+TEST(ReruvuAnswers, KeyAndOtherErrorsHaveTheirTexts)
+{
+    using Key = KluczBlad::Case;
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(KluczBlad(Key::odmowa)), ""},
+        {std::make_exception_ptr(KluczBlad(Key::uszkodzony)), "Coś poszło nie tak."},
+        {std::make_exception_ptr(KluczBlad(Key::uniewazniony)),
+         QString::fromUtf8("Układ bezpieczeństwa tego komputera został wyczyszczony i\u00A0klucz Reruvu przestał "
+                           "działać. Potrzebny jest nowy klucz dodany na serwerze.")},
+        {std::make_exception_ptr(ReruvuBlad(Case::zamkniete)), "Sesja się skończyła."},
+        {std::make_exception_ptr(ReruvuBlad(Case::przerwane)), "Serwer odpowiedział błędem."},
+        {std::make_exception_ptr(ReruvuBlad::siec("")), "Brak połączenia z serwerem."},
+        {std::make_exception_ptr(KeychainError(KeychainError::Case::locked, "locked")), "Coś poszło nie tak."},
+        {std::make_exception_ptr(JsonError(JsonError::Case::unencodable, {}, "x")), "Coś poszło nie tak."},
+    };
+    for (const auto& [error, text] : cases) {
+        EXPECT_EQ(reruvuErrorText(error, false), text) << text.toStdString();
+        EXPECT_EQ(reruvuErrorText(error, true), text) << text.toStdString();
+    }
 }
 
 // Records the request and fails it, as a transport that got no answer.

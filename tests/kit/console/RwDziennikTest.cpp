@@ -50,7 +50,7 @@ TEST(RwDziennik, ReadsAPageOfTheLog)
     // The content stays the text that was hashed, byte for byte.
     EXPECT_EQ(
         page.wpisy.front().tresc,
-        uR"({"n":1200,"at":1798534860,"kto":"7F3A9C21B04E5D68","imie":"Agnieszka Wróbel","rodzaj":"wejscie","tekst":"Wejście z klucza 7F3A 9C21 (Laptop Agnieszki)."})");
+        uR"({"n":1200,"at":1798538305,"kto":"C4E81B07A9D2F356","imie":"Paweł Kamiński","rodzaj":"zajrzenie","tekst":"Zajrzano do konta 3b7f0e1c9d24: zgłoszenie Z-24817."})");
     EXPECT_EQ(page.wpisy[3].podpisSerwera.size(), 88); // padded
     EXPECT_EQ(page.wpisy[0].podpisSerwera.size(), 86);
 
@@ -85,6 +85,19 @@ TEST(RwDziennik, TheSampleChainHoldsTogetherUnderTheSampleServersKey)
     }
 }
 
+TEST(RwDziennik, TheSampleLogRunsForwardInTime)
+{
+    // A chain only grows at its end, so a later number never carries an earlier time.
+    for (const char* file : {"dziennik.json", "dziennik-lancuch.json"}) {
+        auto entries = rwDecodeFixture<RwDziennik>(file).wpisy;
+        std::ranges::sort(entries, {}, &RwDziennik::Wpis::n);
+        for (std::size_t i = 1; i < entries.size(); ++i)
+            EXPECT_LE(RwTrescWpisu::read(entries[i - 1].tresc).value().at,
+                      RwTrescWpisu::read(entries[i].tresc).value().at)
+                << file << " " << entries[i].n;
+    }
+}
+
 TEST(RwTrescWpisu, ReadsEachEntrysContentAndLeavesOutWhatDoesNotRead)
 {
     const auto page = rwDecodeFixture<RwDziennik>("dziennik.json");
@@ -94,8 +107,8 @@ TEST(RwTrescWpisu, ReadsEachEntrysContentAndLeavesOutWhatDoesNotRead)
         EXPECT_EQ(content->n, entry.n);
     }
     EXPECT_EQ(RwTrescWpisu::read(page.wpisy.front().tresc),
-              (RwTrescWpisu{1200, UnixTime{1798534860}, "7F3A9C21B04E5D68", "Agnieszka Wróbel", "wejscie",
-                            "Wejście z klucza 7F3A 9C21 (Laptop Agnieszki)."}));
+              (RwTrescWpisu{1200, UnixTime{1798538305}, "C4E81B07A9D2F356", "Paweł Kamiński", "zajrzenie",
+                            "Zajrzano do konta 3b7f0e1c9d24: zgłoszenie Z-24817."}));
 
     const auto broken = rwDecodeFixture<RwDziennik>("dziennik-niepelny.json");
     std::vector<std::int64_t> readable;

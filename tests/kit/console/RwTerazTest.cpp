@@ -109,8 +109,10 @@ TEST(RwTeraz, ReadsTheLiveView)
 
     ASSERT_EQ(teraz.naBiezaco.size(), 5u);
     EXPECT_EQ(teraz.naBiezaco[0].n, 1200);
-    EXPECT_EQ(teraz.naBiezaco[0].rodzaj, u"wejscie");
-    EXPECT_EQ(teraz.naBiezaco[4].tekst, u"Zajrzano do konta 3b7f0e1c9d24: zgłoszenie Z-24817.");
+    EXPECT_EQ(teraz.naBiezaco[0].rodzaj, u"zajrzenie");
+    EXPECT_EQ(teraz.naBiezaco[0].at, UnixTime{1798538305});
+    EXPECT_EQ(teraz.naBiezaco[4].n, 1196);
+    EXPECT_EQ(teraz.naBiezaco[4].tekst, u"Wejście z klucza 7F3A 9C21 (Laptop Agnieszki).");
     EXPECT_TRUE(teraz.relay);
     EXPECT_EQ(teraz.wersja, u"2.14.3"_qs);
     EXPECT_EQ(teraz.teraz, UnixTime{1798538400.482});
@@ -181,6 +183,7 @@ TEST(RwTeraz, ContainerTitles)
         kontener.ovh = ovh;
         kontener.region = QString(region);
         EXPECT_EQ(kontener.tytul(), QString(title)) << region;
+        EXPECT_EQ(rwContainerLabel(kontener), QString(title)) << region;
     }
 }
 

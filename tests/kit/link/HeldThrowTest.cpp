@@ -171,7 +171,7 @@ TEST(HeldThrow, FailsWithoutSendingWhenItCannotHaveLanded)
         std::vector<double> sent;
         HeldThrow empty{photo({}), pair.phone, [&](double fraction) { sent.push_back(fraction); }};
         EXPECT_EQ(sent, std::vector<double>{1});
-        EXPECT_EQ(notDelivered([&] { run(empty.wait()); }), tx("Mac porzucił rzecz"));
+        EXPECT_EQ(notDelivered([&] { run(empty.wait()); }), tx("Komputer porzucił rzecz"));
     }
     {
         auto pair = MacPair::make(clock);
@@ -205,7 +205,7 @@ TEST(HeldThrow, EndsUndeliveredWhenItCannotGoOn)
         QString expected;
     } cases[] = {
         {"cancelled between pieces", [](HeldThrow& held, Scope&) { held.cancel(); },
-         tx("Anulowane albo Mac porzucił rzecz")},
+         tx("Anulowane albo komputer porzucił rzecz")},
         // The term's framing fails before all content is out, so the item cannot have landed.
         {"a term over its limit", [&](HeldThrow& held, Scope& owner) { owner.spawn(held.release(oversized)); },
          framingFault},

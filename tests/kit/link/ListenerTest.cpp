@@ -337,7 +337,7 @@ TEST_F(Listener, WithoutAHandlerRequestsAreRefusedAndTheConnectionGoesOn)
     const auto answer = exchange(item(head, body) + item(header("t", ItemKind::text, 1), "x"));
     const auto refused = replies(answer.left(answer.size() - 1));
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0], PlivResponse::failure(tx("Ten Mac nie przyjmuje próśb.")));
+    EXPECT_EQ(refused[0], PlivResponse::failure(tx("Ten komputer nie przyjmuje próśb.")));
     EXPECT_EQ(answer.right(1), acks(1));
 }
 

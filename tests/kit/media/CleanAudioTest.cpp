@@ -63,8 +63,10 @@ TEST(CleanAudio, FlacBlocksKeepStreamSeekAndCueOnly)
         return QByteArray(1, char(header)) + QByteArray("\0\0", 2) + char(length)
                + QByteArray(length, char('a' + header % 16));
     };
-    const QByteArray file =
-        "fLaC" + block(4, 3) + block(0, 34) + block(3, 18) + block(6, 5) + block(0x81, 2) + "frames";
+    // A frame header whose CRC-8 (polynomial 7) is the 6B that follows it; before it, what a tagger left.
+    const QByteArray frames("\xFF\xF8\x59\x18\x00\x6B audio", 12);
+    const QByteArray file = "fLaC" + block(4, 3) + block(0, 34) + block(3, 18) + block(6, 5) + block(0x81, 2)
+                            + "TITLE=old\xFF\xF8\x59\x18\x00\x00" + frames;
     const auto output = CleanAudio::cleanFLAC(view(file));
     const auto* assembled = output.assembled();
     ASSERT_TRUE(assembled);
@@ -73,9 +75,10 @@ TEST(CleanAudio, FlacBlocksKeepStreamSeekAndCueOnly)
                                                    Range{4 + 7 + 4, 4 + 7 + 38},
                                                    QByteArray("\x83\0\0\x12", 4),
                                                    Range{4 + 7 + 38 + 4, 4 + 7 + 38 + 22},
-                                                   Range{file.size() - 6, file.size()}};
+                                                   Range{file.size() - frames.size(), file.size()}};
     EXPECT_EQ(assembled->pieces, expected);
     EXPECT_EQ(failure(CleanAudio::cleanFLAC, "fLaC" + block(3, 18) + block(0x80, 34)), "FLAC bez STREAMINFO");
+    EXPECT_EQ(failure(CleanAudio::cleanFLAC, "fLaC" + block(0x80, 34) + "ARTIST=x"), "FLAC bez ramek");
 }
 
 TEST(CleanAudio, Mp3LosesEveryTagAtBothEnds)

@@ -322,3 +322,26 @@ TEST_F(MediaHelperTest, PacksBesideTheFileAndLeavesNoStaging)
     EXPECT_EQ(int64_t(fs::file_size(packed->url)), packed->size);
     EXPECT_LT(packed->size, size);
 }
+
+TEST_F(MediaHelperTest, PastedPicturesAreUprightWholeOrBoundedAndNothingForABrokenPhoto)
+{
+    // Turned a quarter by its orientation tag, as a phone's camera writes it.
+    test::tool(u"convert"_s, {u"-size"_s, u"40x20"_s, u"xc:red"_s, text(source / "turned.jpg")});
+    test::tool(u"exiftool"_s,
+               {u"-q"_s, u"-overwrite_original"_s, u"-n"_s, u"-Orientation=6"_s, text(source / "turned.jpg")});
+    test::tool(u"convert"_s, {u"-size"_s, u"400x100"_s, u"gradient:red-blue"_s, text(source / "wide.png")});
+    test::writeFile(source / "broken.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(100, 'x'));
+    const auto pasted = [&](const char* name, std::int64_t most) -> QString {
+        const auto png = test::run(helper.pastePicture(source / name, most, 30s));
+        if (!png)
+            return u"none"_s;
+        const fs::path file = test::freshFolder("pasted") / "x.png";
+        test::writeFile(file, *png);
+        return QString::fromUtf8(test::tool(u"identify"_s, {u"-format"_s, u"%m %wx%h"_s, text(file)}));
+    };
+    EXPECT_EQ(pasted("turned.jpg", MediaHelper::pasteMostPixels), u"PNG 20x40"_s);
+    EXPECT_EQ(pasted("wide.png", 40'000), u"PNG 400x100"_s); // exactly at the bound: whole
+    EXPECT_EQ(pasted("wide.png", 10'000), u"PNG 200x50"_s);  // a quarter of the pixels: half each way
+    EXPECT_EQ(pasted("broken.jpg", MediaHelper::pasteMostPixels), u"none"_s);
+    EXPECT_EQ(contents(scratch), std::vector<fs::path>{});
+}

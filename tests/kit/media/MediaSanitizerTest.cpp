@@ -146,6 +146,9 @@ TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
          Same::frames,
          false},
     };
+    // Every route leaves its file as the owner would have saved it under this umask: 0640.
+    const mode_t umask = ::umask(027);
+    constexpr auto saved = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const fs::path folder = test::freshFolder("source");
@@ -183,13 +186,16 @@ TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
         if (had.contains(u"ICC_Profile:ProfileDescription"_s))
             EXPECT_EQ(kept.value(u"ICC_Profile:ProfileDescription"_s), had.value(u"ICC_Profile:ProfileDescription"_s));
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+        EXPECT_EQ(fs::status(made.url).permissions(), saved);
     }
+    ::umask(umask);
 }
 
 TEST(MediaSanitizer, ACutPictureIsNeverPassedOffAsACopy)
 {
     // A cut file may be drawn anew or refused, but never sent as if it were the whole picture.
     const fs::path folder = test::freshFolder("source");
+    const mode_t umask = ::umask(027);
     for (const QString& name : {u"a.jpg"_s, u"a.png"_s}) {
         const fs::path whole = still(folder, name);
         const fs::path cut = folder / ("cut-" + name.toStdString());
@@ -199,10 +205,13 @@ TEST(MediaSanitizer, ACutPictureIsNeverPassedOffAsACopy)
             const SanitizedFile made =
                 MediaSanitizer::sanitize(ShareSource{cut, name, ItemKind::photo}, test::freshFolder("out"));
             EXPECT_EQ(made.route, SanitizeRoute::reencoded) << name.toStdString();
+            EXPECT_EQ(fs::status(made.url).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         } catch (const MediaSanitizerError& error) {
             EXPECT_EQ(error.reason(), MediaSanitizerError::Reason::unreadableImage) << name.toStdString();
         }
     }
+    ::umask(umask);
 }
 
 TEST(MediaSanitizer, NamesFollowTheContent)
@@ -388,4 +397,42 @@ TEST(MediaSanitizer, TheCheckAfterWritingCatchesWhatACleanerLeft)
     };
     for (const auto& [written, passes] : cases)
         EXPECT_EQ(MediaSanitizer::verifyImage(written, *source), passes) << written.filename();
+}
+
+TEST(MediaSanitizer, APictureWithBytesAfterItKeepsItsImageWhole)
+{
+    // Phones append a motion photo's video, makers a trailer, some tools padding: the picture stays as it was
+    // taken, only what follows it is cut.
+    const fs::path folder = test::freshFolder("source");
+    const fs::path clip = movie(folder, u"clip.mp4"_s);
+    struct Row {
+        QString name;
+        QByteArray after;
+        const char* scan; // where the image's own coded data begins
+    };
+    const Row rows[] = {
+        {u"motion.jpg"_s, test::readFile(clip), "\xFF\xDA"},
+        {u"padded.jpg"_s, QByteArray(1 << 20, '\0'), "\xFF\xDA"},
+        {u"trailer.png"_s, "maker's trailer: KX-100 SN-4711", "IDAT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        const fs::path source = still(folder, row.name);
+        test::tool(u"exiftool"_s,
+                   QStringList{u"-q"_s, u"-overwrite_original"_s} + stillTags + QStringList{text(source)});
+        const QByteArray image = test::readFile(source);
+        test::writeFile(source, image + row.after);
+
+        const SanitizedFile made =
+            MediaSanitizer::sanitize(ShareSource{source, row.name, ItemKind::photo}, test::freshFolder("out"));
+
+        EXPECT_EQ(made.route, SanitizeRoute::inPlace);
+        EXPECT_EQ(leaks(made.url), QStringList{});
+        // From its coded data to its end the copy is the source's image byte for byte, and nothing follows.
+        const QByteArray written = test::readFile(made.url);
+        const auto coded = image.indexOf(row.scan);
+        ASSERT_GT(coded, 0);
+        EXPECT_EQ(written.mid(written.indexOf(row.scan)), image.mid(coded));
+        EXPECT_EQ(test::pixels(made.url), test::pixels(source));
+    }
 }

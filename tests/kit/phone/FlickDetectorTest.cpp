@@ -16,14 +16,15 @@ constexpr MotionSample::Vector upright{0, -0.99, 0};
 /// Feeds a detector a hundred samples a second and keeps the events with their times.
 struct Motion {
     FlickDetector detector;
-    int tick = 0; // hundredths of a second
+    int tick = 0;        // hundredths of a second
+    double sideways = 0; ///< rotation about y of the samples to come
     std::vector<std::pair<double, FlickDetector::Event>> events;
 
     double now() const { return tick / 100.0; }
 
     void sample(double forwardRate, MotionSample::Vector gravity = upright, MotionSample::Vector acceleration = {})
     {
-        const MotionSample s{now(), {-forwardRate, 0, 0}, acceleration, gravity};
+        const MotionSample s{now(), {-forwardRate, sideways, 0}, acceleration, gravity};
         if (const auto event = detector.feed(s))
             events.emplace_back(now(), *event);
         ++tick;
@@ -114,6 +115,52 @@ TEST(FlickDetector, JudgesPostureAtTheStartAndTheEnd)
         motion.stroke(c.peak, c.start, c.end);
         EXPECT_EQ(motion.outcome(), c.outcome) << c.peak << " " << c.start.x << " " << c.start.y;
     }
+}
+
+TEST(FlickDetector, JudgesTheLengthAndShapeOfTheStroke)
+{
+    // 6 sin(π i ÷ 10) from 0.60 s: the stroke starts at 0.60 and ends at 0.69, where the rate is 1.85, having
+    // held the sharp level from 0.63 to 0.67. Announced at 0.65, then 0.09 s is too short.
+    Motion brief;
+    brief.calm(0.6);
+    for (int i = 0; i <= 10; ++i)
+        brief.sample(6 * std::sin(std::numbers::pi * i / 10));
+    EXPECT_EQ(brief.outcome(), Outcome::tooShort);
+    ASSERT_EQ(brief.events.size(), 1u);
+    EXPECT_DOUBLE_EQ(brief.events[0].first, 0.65);
+    EXPECT_EQ(brief.detector.lastStroke()->end, 0.69);
+
+    // 3.5 rad/s from 0.60 to 1.20 s, then 1.5 (below half the peak, above 1.2): 0.62 s from the start at 0.59.
+    Motion slow;
+    slow.calm(0.6);
+    for (int i = 0; i <= 60; ++i)
+        slow.sample(3.5);
+    slow.sample(1.5);
+    EXPECT_EQ(slow.outcome(), Outcome::tooLong);
+    EXPECT_FALSE(slow.detector.lastStroke()->sharp);
+
+    // 4 rad/s for 0.4 s and then 2: a gentle stroke of 0.41 s that turns 40 × 0.04 + 0.02 = 1.62 rad, more
+    // than the 1.5 allowed without the sharp level.
+    Motion wide;
+    wide.calm(0.6);
+    for (int i = 0; i < 40; ++i)
+        wide.sample(4);
+    wide.sample(2);
+    EXPECT_EQ(wide.outcome(), Outcome::wrongShape);
+    EXPECT_NEAR(wide.detector.lastStroke()->angle, 1.62, 1e-9);
+
+    // The sharp stroke of the first test, turning sideways at 3 rad/s after its start: 16 samples add 0.48 rad
+    // about y to 0.725 about x, a purity of 0.834.
+    Motion twisted;
+    twisted.calm(0.6);
+    twisted.sample(0);
+    twisted.sample(6 * std::sin(std::numbers::pi / 20));
+    twisted.sideways = 3;
+    for (int i = 2; i <= 20; ++i)
+        twisted.sample(6 * std::sin(std::numbers::pi * i / 20));
+    EXPECT_EQ(twisted.outcome(), Outcome::wrongShape);
+    EXPECT_NEAR(twisted.detector.lastStroke()->purity, 0.7250591287031577 / std::hypot(0.7250591287031577, 0.48), 1e-9);
+    ASSERT_EQ(twisted.events.size(), 1u); // the wind-up only
 }
 
 TEST(FlickDetector, NeedsACalmStretchBeforeTheStroke)

@@ -77,3 +77,28 @@ TEST(FoldBreaks, AFaintSpeckSpoilsTheBandBeforeIt)
     EXPECT_TRUE(Fold::Breaks::find(withSpeck(30), 2, 16).onPaper);
     EXPECT_FALSE(Fold::Breaks::find(withSpeck(10), 2, 16).onPaper);
 }
+
+TEST(FoldBreaks, OnCleanPaperFaintLinesAreNotBlank)
+{
+    // Ten blank lines (busyness 0), twenty blocks of four content lines with two blank lines between, except
+    // that the eleventh block is followed by 3 blank, 2 faint (busyness 4) and 3 blank lines; 140 lines in
+    // all. With the paper this clean the level for wide bands is 0 × 4 + 2 = 2, so the faint lines are a
+    // speck that keeps the first half of that band from being a gap, and no band is wide enough to be big.
+    // The blank-line search then cuts one line into the band at 68 … 69: the target of 70 leaves 71 lines and
+    // a third piece, the target of 71 does not. At the level of 6 the band would be big, and the cut at 76.
+    std::vector<float> lines;
+    add(lines, 10, 0);
+    for (int block = 1; block <= 20; ++block) {
+        add(lines, 4, 40);
+        if (block == 11) {
+            add(lines, 3, 0);
+            add(lines, 2, 4);
+            add(lines, 3, 0);
+        } else if (block < 20) {
+            add(lines, 2, 0);
+        }
+    }
+    add(lines, 6, 0);
+    ASSERT_EQ(lines.size(), 140u);
+    EXPECT_EQ(Fold::Breaks::find(lines, 2, 64), (Fold::Breaks{{0, 69.0 / 140, 1}, true}));
+}

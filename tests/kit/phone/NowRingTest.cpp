@@ -90,6 +90,20 @@ TEST(NowRing, WithNoSpanEachKeyFrameShedsAllBeforeIt)
     EXPECT_EQ(ring.evicted(), 4);
 }
 
+TEST(NowRing, ShedsEveryGroupThatOneLateFrameUncovers)
+{
+    // Key frames at 0, 1 and 2 s and a span of 3 s: a frame at 5 s leaves 4 s behind the second key frame and
+    // 3 s behind the third, so both older groups go at once.
+    Ring ring{3};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ring.append(frame(i, true)));
+    EXPECT_EQ(ring.evicted(), 0);
+    ASSERT_TRUE(ring.append(frame(5, false)));
+    EXPECT_EQ(times(ring), (std::vector<double>{2, 5}));
+    EXPECT_EQ(ring.evicted(), 2);
+    EXPECT_EQ(ring.bytes(), 20);
+}
+
 TEST(NowRing, RefusesSizesTheAccountCannotHold)
 {
     Ring ring{10};

@@ -53,6 +53,23 @@ TEST(NowSharpness, APlaneOfNinetyEightPixelsIsMeasuredFromItsSecondPixel)
     EXPECT_DOUBLE_EQ(inside.sharpness(), 1'300'500.0 / 9216);
 }
 
+TEST(NowSharpness, MeasuresThePatchesAtTheCentreAndThreeTenthsIn)
+{
+    // In 400 × 400 the patch about (120, 120) runs from 72 to 167 each way and the one about (280, 280) from
+    // 232 to 327; no other patch holds these two pixels or their neighbours. Each white pixel at a patch's
+    // corner adds that patch the variance of the 98 × 98 case; the other three patches are flat.
+    Plane plane{400, 400, 400};
+    plane.at(72, 72) = 255;
+    plane.at(327, 327) = 255;
+    const double corner = 1'170'450.0 / 9216 - (510.0 / 9216) * (510.0 / 9216);
+    EXPECT_DOUBLE_EQ(plane.sharpness(), 2 * corner / 5);
+    // Just outside both: only a neighbour's Laplacian sees each, −255.
+    Plane outside{400, 400, 400};
+    outside.at(71, 72) = 255;
+    outside.at(327, 328) = 255;
+    EXPECT_DOUBLE_EQ(outside.sharpness(), 2 * (65'025.0 / 9216 - (255.0 / 9216) * (255.0 / 9216)) / 5);
+}
+
 TEST(NowSharpness, TooSmallOrShortPlanesMeasureZero)
 {
     Plane narrow = checkerboard(100, 100);

@@ -62,10 +62,9 @@ TEST(ScrubScale, CountsMarksForASpan)
     EXPECT_THROW((void)tenths.markCount(1e300), ScrubError);
 }
 
-TEST(ScrubScale, RefusesAUnitThatIsNotPositive)
+TEST(ScrubScale, RefusesOnlyAUnitOfZero)
 {
-    for (const double unit :
-         {0.0, -0.0, -1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double unit : {0.0, -0.0}) {
         try {
             (void)ScrubScale(unit, 5, 10);
             ADD_FAILURE() << unit;
@@ -73,4 +72,14 @@ TEST(ScrubScale, RefusesAUnitThatIsNotPositive)
             EXPECT_EQ(error.which(), ScrubError::Case::badUnit);
         }
     }
+    // Any other unit is the caller's to choose: marks then count and stand as for any unit.
+    const ScrubScale backward(-0.5, 2, 4);
+    EXPECT_EQ(backward.time(3), -1.5);
+    EXPECT_EQ(backward.markCount(3), 0); // 3 ÷ −0.5 is below 0
+    EXPECT_EQ(backward.markCount(-3), 6);
+    EXPECT_EQ(backward.mark(4), Mark::major);
+    const ScrubScale endless(std::numeric_limits<double>::infinity(), 0, 5);
+    EXPECT_EQ(endless.markCount(1000), 0);
+    EXPECT_FALSE(endless.isFine());
+    EXPECT_EQ(ScrubScale(std::numeric_limits<double>::quiet_NaN(), 0, 5).markCount(10), 0);
 }

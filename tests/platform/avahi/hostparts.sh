@@ -42,10 +42,11 @@ multicast_link() {
     sysctl -qw "net.ipv4.conf.$1.rp_filter=0" "net.ipv4.conf.$1.accept_local=1" || true
 }
 
-# A system bus on /run/dbus; its process id goes to the file named.
+# A system bus on /run/dbus, configured by the file named first (one for each host, since hosts that
+# share a scratch folder start at once); its process id goes to the file named second.
 start_bus() {
-    local scratch=$1 pidfile=$2
-    cat >"$scratch/bus.conf" <<CONF
+    local config=$1 pidfile=$2
+    cat >"$config" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -60,7 +61,7 @@ start_bus() {
   </policy>
 </busconfig>
 CONF
-    dbus-daemon --config-file="$scratch/bus.conf" --fork --print-pid >"$pidfile"
+    dbus-daemon --config-file="$config" --fork --print-pid >"$pidfile"
     for _ in $(seq 100); do [ -S /run/dbus/system_bus_socket ] && break; sleep 0.05; done
 }
 

@@ -26,7 +26,7 @@ ip addr add fd77::1/64 dev plivok0 nodad
 ip addr add fd77::2/64 dev plivok1 nodad
 
 avahi_config "$scratch/avahi-daemon.conf" plivok-test plivok0,plivok1
-start_bus "$scratch" "$scratch/bus.pid"
+start_bus "$scratch/bus.conf" "$scratch/bus.pid"
 
 export PLIVOK_NETNS=inside PLIVOK_AVAHI_CONFIG="$scratch/avahi-daemon.conf"
 status=0

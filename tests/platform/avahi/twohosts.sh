@@ -23,7 +23,7 @@ host() {
     ip addr add "$address6" dev "$link" nodad
     private_run
     avahi_config "$scratch/avahi-$name.conf" "plivok-$name" "$link"
-    start_bus "$scratch" "$scratch/bus-$name.pid"
+    start_bus "$scratch/bus-$name.conf" "$scratch/bus-$name.pid"
     local status=0
     PLIVOK_NETNS=inside PLIVOK_HOST=$name PLIVOK_AVAHI_CONFIG="$scratch/avahi-$name.conf" \
         PLIVOK_MEETING="$scratch/meeting" "$@" || status=$?

@@ -142,7 +142,7 @@ TEST(ClipboardContent, CarriesABatchAsOneItem)
 {
     ClipboardContent content;
     content.files = {"/home/o/Pobrane/a b.jpg", "/home/o/Pobrane/c.pdf"};
-    std::unique_ptr<QMimeData> files{DesktopClipboard::dataFor(content)};
+    std::unique_ptr<QMimeData> files{DesktopClipboard::dataFor(content, {})};
     EXPECT_EQ(files->data("text/uri-list"), "file:///home/o/Pobrane/a%20b.jpg\r\nfile:///home/o/Pobrane/c.pdf\r\n");
     EXPECT_EQ(files->data("x-special/gnome-copied-files"),
               "copy\nfile:///home/o/Pobrane/a%20b.jpg\nfile:///home/o/Pobrane/c.pdf");
@@ -151,11 +151,11 @@ TEST(ClipboardContent, CarriesABatchAsOneItem)
 
     content.texts = {"first", "second"};
     content.concealed = true;
-    std::unique_ptr<QMimeData> mixed{DesktopClipboard::dataFor(content)};
+    std::unique_ptr<QMimeData> mixed{DesktopClipboard::dataFor(content, {})};
     EXPECT_EQ(mixed->text(), "first\nsecond");
     EXPECT_EQ(mixed->data("x-kde-passwordManagerHint"), "secret");
 
-    std::unique_ptr<QMimeData> empty{DesktopClipboard::dataFor(ClipboardContent{.texts = {""}})};
+    std::unique_ptr<QMimeData> empty{DesktopClipboard::dataFor(ClipboardContent{.texts = {""}}, {})};
     EXPECT_TRUE(empty->hasText());
     EXPECT_EQ(empty->text(), "");
 }

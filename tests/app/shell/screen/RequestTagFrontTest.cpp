@@ -124,7 +124,7 @@ TEST(RequestTagFront, TheOpenRequestHangsInTheTraysMenuUntilItEnds)
     Front front;
     EXPECT_FALSE(front.shownTag());
     front.linka.ask(AskWant::photo, phone());
-    ASSERT_TRUE(front.shows(QStringLiteral("Zdjęcie na Maca")));
+    ASSERT_TRUE(front.shows(QStringLiteral("Zdjęcie na komputer")));
     EXPECT_TRUE(front.shows(QStringLiteral("iPhone Ani")));
 
     front.post.held.front().succeed(QStringLiteral("udzial"));
@@ -140,7 +140,7 @@ TEST(RequestTagFront, TheTagsCancelButtonStopsTheWait)
 {
     Front front;
     front.linka.ask(AskWant::file, phone());
-    ASSERT_TRUE(front.shows(QStringLiteral("Plik na Maca")));
+    ASSERT_TRUE(front.shows(QStringLiteral("Plik na komputer")));
     const auto tags = front.below(front.front->popover().content(), "RequestTag");
     ASSERT_EQ(tags.size(), 1u);
     auto* cancel = tags.front()->findChild<QQuickItem*>(QStringLiteral("cancel"));

@@ -64,6 +64,28 @@ struct Tray {
     }
 };
 
+/// A panel that draws the icon itself from what it hears over the bus, as most desktops' trays do: it
+/// never tells where the icon is.
+struct NotifierTray {
+    SystemClock clock;
+    ProcessRunner runner{clock};
+    std::optional<RunningProcess> watcher;
+    NotifierTray()
+    {
+        ProcessSpec spec;
+        spec.program = fs::path(qEnvironmentVariable("PLIVOK_BIN").toStdString()) / "desktop_sni_watcher";
+        spec.environment = ProcessRunner::currentEnvironment();
+        const auto log = test::freshFolder("watcher") / "log";
+        watcher.emplace(runner.start(spec, log, log));
+        EXPECT_TRUE(test::waitFor([&] { return test::readAll(log).startsWith("ready"); }));
+    }
+    ~NotifierTray()
+    {
+        if (watcher)
+            watcher->terminate();
+    }
+};
+
 /// This computer with its tray icon and menu, sending over the stand-in relay to the owner's phone.
 struct Desktop {
     fs::path root = test::freshFolder("desktop");
@@ -167,6 +189,23 @@ struct DragSource {
         process.terminate();
         process.waitForFinished(3000);
     }
+    /// Its square is on screen at `at`, where a press lands on it.
+    [[nodiscard]] bool shownAt(QPoint at) const
+    {
+        const auto windows =
+            test::tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(process.processId())})
+                .trimmed()
+                .split('\n');
+        for (const auto& window : windows) {
+            if (window.isEmpty())
+                continue;
+            const auto shell = test::tool("xdotool", {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+            if (shell.contains("X=" + QByteArray::number(at.x()) + "\n")
+                && shell.contains("Y=" + QByteArray::number(at.y()) + "\n"))
+                return true;
+        }
+        return false;
+    }
 };
 
 QStringList point(QPointF at)
@@ -252,6 +291,41 @@ TEST(SendOnScreen, ADragFromAnotherProgramLandsOnTheIconAndReachesThePhone)
     auto* shipment = desk.find("ShipmentRow");
     ASSERT_NE(shipment, nullptr);
     EXPECT_EQ(shipment->property("shipment").toMap()[QStringLiteral("status")].toString(), "Odebrano");
+}
+
+// The toolkit settles once per process whether its icons go over the bus, so this runs in a process of
+// its own (SendUnderNotifier).
+TEST(SendUnderNotifier, TheFieldWaitsWhereTheMenuHangsForADragFromAnotherProgram)
+{
+    NotifierTray tray;
+    Desktop desk;
+    ASSERT_TRUE(desk.front->drops()->watching());
+    ASSERT_TRUE(test::waitFor([] { return StatusItem::trayAvailable(); }));
+    const fs::path file = test::freshFolder("files") / "raport.txt";
+    test::writeAll(file, "z innego programu");
+    DragSource source{{200, 500}, {file}};
+    ASSERT_TRUE(test::waitFor([&] { return source.shownAt({200, 500}); }));
+
+    test::tool("xdotool", {"mousemove", "260", "560", "mousedown", "1"});
+    test::tool("xdotool", {"mousemove", "280", "560", "sleep", "0.1", "mousemove", "300", "540"});
+    ASSERT_TRUE(test::waitFor([&] { return desk.front->bar().drawnIcon() == IconState{IconState::Look::offer}; }));
+    EXPECT_FALSE(desk.front->iconFrame()) << "the tray does not tell where the icon is";
+
+    // The field is there at once, where the menu would hang, however far the pointer is.
+    auto* pocket = desk.front->drops()->pliv().pocket();
+    ASSERT_TRUE(pocket && pocket->shown());
+    const QRect field = *pocket->frame();
+    const auto hangs = PopoverPlacement::place(desk.front->bar().item().placementFor(QSizeF(Pocket::size)));
+    EXPECT_EQ(field.topLeft(), hangs.origin.toPoint());
+
+    test::tool("xdotool", {"mousemove", point(field.center())[0], point(field.center())[1], "sleep", "0.1", "mousemove",
+                           QString::number(field.center().x() + 4), point(field.center())[1]});
+    ASSERT_TRUE(test::waitFor([&] { return pocket->lit(); }));
+    test::tool("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitFor([&] { return desk.onSendScreen(); }));
+    ASSERT_EQ(desk.outbox.draft().size(), 1u);
+    EXPECT_EQ(desk.outbox.draft()[0].url, file);
+    EXPECT_TRUE(test::waitFor([&] { return !pocket->shown(); }));
 }
 
 TEST(SendOnScreen, APasteInTheMenuAndADropOnItReachTheSendScreen)

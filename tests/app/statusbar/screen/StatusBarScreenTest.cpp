@@ -1,3 +1,4 @@
+#include "kit/media/MediaHelper.h"
 #include "tests/app/statusbar/Desk.h"
 #include "tests/platform/desktop/screen/ScreenSupport.h"
 #include "tests/support/TempHome.h"
@@ -57,7 +58,11 @@ TEST(StatusBarPanel, NeverTakesTheFocusAndOtherProgramsPasteWhatWasCopied)
     work.requestActivate();
     ASSERT_TRUE(test::waitFor([&] { return focusedWindow() == work.winId(); }));
 
-    Desk d;
+    // Pictures are made by the helper program, as the tray has them made.
+    SystemClock helperClock;
+    ProcessRunner helperRunner{helperClock};
+    MediaHelper media{helperRunner, fs::path(::getenv("PLIVOK_BIN")) / "plivok-media", test::freshFolder("media")};
+    Desk d{[&media](fs::path photo) { return media.pastePicture(std::move(photo)); }};
     const auto photo = d.root / "Downloads" / "a b.jpg";
     fs::create_directories(photo.parent_path());
     QImage picture(30, 20, QImage::Format_RGB32);

@@ -4,7 +4,9 @@
 
 #include "tests/platform/desktop/screen/ScreenSupport.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QWindow>
@@ -66,35 +68,69 @@ TEST(Screen, OtherProgramsPasteTheBatchAsOneItem)
     EXPECT_EQ(fromClipboard("UTF8_STRING"), "vesmarick://para/tajne");
 }
 
-TEST(Screen, APhotoPastesUprightAtFullSize)
+TEST(Screen, APhotoIsPastedOnceItsPictureIsMadeWhileTheLoopGoesOn)
 {
+    // The maker stands in for the helper program: its picture is ready only after a while.
+    SystemClock clock;
+    std::vector<fs::path> asked;
+    QImage tall(20, 40, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(tall.save(&buffer, "PNG"));
+    const PictureMaker slow = [&](fs::path photo) -> Task<std::optional<QByteArray>> {
+        asked.push_back(photo);
+        co_await clock.sleep(std::chrono::milliseconds{1500});
+        co_return picture;
+    };
     const auto photo = test::freshFolder("clip") / "photo.jpg";
-    QImage wide(40, 20, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    ASSERT_TRUE(wide.save(QString::fromStdString(photo.string()), "JPEG"));
-    // Turned a quarter by its orientation tag, as a phone's camera writes it.
-    test::tool("exiftool",
-               {"-q", "-overwrite_original", "-n", "-Orientation=6", QString::fromStdString(photo.string())});
-
     ClipboardContent content;
     content.files = {photo};
     content.image = photo;
-    DesktopClipboard{}.write(content);
-    const auto png = fromClipboard("image/png");
-    ASSERT_GE(png.size(), 24) << png.size();
-    ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
-    const auto word = [&](int at) {
-        return (quint32(quint8(png[at])) << 24) | (quint32(quint8(png[at + 1])) << 16)
-               | (quint32(quint8(png[at + 2])) << 8) | quint32(quint8(png[at + 3]));
-    };
-    EXPECT_EQ(word(16), 20u); // width in the header chunk
-    EXPECT_EQ(word(20), 40u); // height
+    DesktopClipboard clipboard{slow};
+    clipboard.write(content);
+    EXPECT_TRUE(asked.empty()) << "nothing is made before a program asks";
 
-    // Once the file is gone a fresh write still offers the file, but no picture.
-    fs::remove(photo);
-    DesktopClipboard{}.write(content);
+    ProcessRunner runner{clock};
+    ProcessRun paste;
+    paste.program = "xclip";
+    paste.arguments = {"-selection", "clipboard", "-o", "-t", "image/png"};
+    paste.searchPath = {"/usr/bin", "/bin"};
+    paste.environment = ProcessRunner::currentEnvironment();
+    paste.timeLimit = std::chrono::seconds{10};
+    std::optional<ProcessResult> pasted;
+    Scope scope;
+    scope.spawn([](ProcessRunner& runner, ProcessRun run, std::optional<ProcessResult>& out) -> Task<void> {
+        out = co_await runner.run(std::move(run));
+    }(runner, paste, pasted));
+
+    // While the picture is made, the clipboard answers other questions at once.
+    ASSERT_TRUE(test::waitFor([&] { return !asked.empty(); }));
+    const auto began = std::chrono::steady_clock::now();
+    const auto targets = QString::fromUtf8(fromClipboard("TARGETS")).split('\n');
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds{1000});
+    EXPECT_TRUE(targets.contains("image/png")) << targets.join(' ').toStdString();
+    EXPECT_FALSE(pasted);
+
+    ASSERT_TRUE(test::waitFor([&] { return pasted.has_value(); }));
+    EXPECT_EQ(pasted->output, picture);
+    EXPECT_EQ(asked, std::vector{photo});
+    EXPECT_EQ(fromClipboard("image/png"), picture) << "made once, then kept";
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST(Screen, APhotoThatGivesNoPictureIsRefusedAndNoLongerOffered)
+{
+    const PictureMaker none = [](fs::path) -> Task<std::optional<QByteArray>> { co_return std::nullopt; };
+    const auto photo = test::freshFolder("clip") / "broken.jpg";
+    ClipboardContent content;
+    content.files = {photo};
+    content.image = photo;
+    DesktopClipboard{none}.write(content);
     EXPECT_TRUE(fromClipboard("image/png").isEmpty());
-    EXPECT_FALSE(fromClipboard("text/uri-list").isEmpty());
+    EXPECT_FALSE(QString::fromUtf8(fromClipboard("TARGETS")).split('\n').contains("image/png"));
+    EXPECT_FALSE(fromClipboard("text/uri-list").isEmpty()) << "the file is still there to paste";
 }
 
 TEST(Screen, APanelNeverTakesTheFocus)
