@@ -66,7 +66,8 @@ public:
                                               Handler handler) = 0;
     /// Returns once the handlers of every frame taken so far have been called.
     virtual void completeFrames() = 0;
-    /// Ends the encoder: no handler of a frame taken after this is called, and every later frame is refused.
+    /// Ends the encoder: every later frame is refused, and frames not yet compressed are dropped without
+    /// their handlers; once it returns no handler runs (unless it was called from inside one).
     virtual void invalidate() = 0;
 };
 
