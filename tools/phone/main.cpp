@@ -15,6 +15,7 @@
 #include "tools/phone/ParcelCommand.h"
 #include "tools/phone/PhoneOptions.h"
 #include "tools/phone/PhoneRun.h"
+#include "tools/phone/TapeCommand.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -146,6 +147,8 @@ int main(int argc, char** argv)
         return phone::capsuleCommand(words);
     if (application.arguments().value(1) == u"ask")
         return phone::askCommand(application.arguments().mid(1));
+    if (application.arguments().value(1) == u"tape")
+        return phone::tapeCommand(application.arguments().mid(1));
     if (application.arguments().value(1) == u"parcel")
         return parcelCommand(application.arguments());
     PhoneOptions options;
@@ -159,6 +162,7 @@ int main(int argc, char** argv)
         std::fputs(phone::handOverUsage().toUtf8().constData(), stdout);
         std::fputs(phone::capsuleUsage().toUtf8().constData(), stdout);
         std::fputs(phone::askUsage().toUtf8().constData(), stdout);
+        std::fputs(phone::tapeUsage().toUtf8().constData(), stdout);
         return 0;
     }
     if (options.throws.empty()) {
