@@ -68,6 +68,11 @@ int main(int argc, char** argv)
     sigaddset(&stopping, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr); // the serving threads inherit the mask
 
+    // Whoever waits for a parcel to be taken reads it here: a line "receipt DELIVERY RESULT" each.
+    options.receipt = [](const std::string& delivery, const std::string& result) {
+        std::printf("receipt %s %s\n", delivery.c_str(), result.c_str());
+        std::fflush(stdout);
+    };
     StandInRelay relay(options);
     relay.start();
     std::printf("url %s\n", relay.url().c_str());
