@@ -17,6 +17,11 @@
 #include "kit/relay/RelayCrypto.h"
 #include "kit/relay/RelayError.h"
 
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace plivok {
 
 namespace fs = std::filesystem;
@@ -55,6 +60,17 @@ void removeQuietly(const fs::path& path)
 {
     std::error_code ignored;
     fs::remove_all(path, ignored);
+}
+
+/// Takes the name away at once and leaves freeing the file's blocks, which for a large file takes a
+/// good part of a second, to the thread pool: the last descriptor to close pays for it.
+void discard(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    if (fd >= 0)
+        QThreadPool::globalInstance()->start([fd] { ::close(fd); });
 }
 
 /// A share the relay no longer knows counts as received; one it reports gone is dropped without a
@@ -414,8 +430,7 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receiveObjects(Attempt& atte
         }
         if (!opened)
             co_return co_await damaged(attempt);
-        std::error_code ignored;
-        fs::remove(object, ignored);
+        discard(object);
 
         fs::path target;
         for (;;) {

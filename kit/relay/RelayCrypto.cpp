@@ -96,6 +96,12 @@ public:
         }
     }
 
+    /// Asks the disk to start writing what lies in the range, without waiting for it.
+    void startWriting(std::int64_t from, std::size_t length)
+    {
+        ::sync_file_range(fd_, off_t(from), off_t(length), SYNC_FILE_RANGE_WRITE);
+    }
+
     void adviseSequential() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 private:
@@ -215,10 +221,12 @@ std::int64_t RelayCrypto::encryptFile(const fs::path& input, QByteArrayView pref
 namespace {
 
 /// The plaintext of the sealed object that `read` gives, written to `output`, which is removed unless
-/// every segment opened.
+/// every segment opened. With `writeBehind` each chunk is sent on to the disk once written: a file that
+/// is kept then never lies in memory whole, for the next fsync of any small file to wait on.
 void openObject(const std::function<std::size_t(std::span<std::uint8_t>)>& read, const fs::path& output,
-                const ShareKey& key, std::int64_t index)
+                const ShareKey& key, std::int64_t index, bool writeBehind)
 {
+    std::int64_t written = 0;
     AesGcm cipher(RelayCrypto::objectKey(key, index).view());
     Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
     RemoveUnlessKept guard(output);
@@ -242,7 +250,13 @@ void openObject(const std::function<std::size_t(std::span<std::uint8_t>)>& read,
                 } while (used < sealed.size());
                 return ready;
             },
-        .write = [&](std::span<const std::uint8_t> bytes) { out.writeAll(bytes.data(), bytes.size()); },
+        .write =
+            [&](std::span<const std::uint8_t> bytes) {
+                out.writeAll(bytes.data(), bytes.size());
+                if (writeBehind)
+                    out.startWriting(written, bytes.size());
+                written += std::int64_t(bytes.size());
+            },
     });
     guard.keep();
 }
@@ -254,7 +268,8 @@ void RelayCrypto::decryptFile(const fs::path& sealedPath, const fs::path& output
 {
     Fd in(sealedPath, O_RDONLY, "open");
     in.adviseSequential();
-    openObject([&](std::span<std::uint8_t> into) { return in.readFull(into.data(), into.size()); }, output, key, index);
+    openObject([&](std::span<std::uint8_t> into) { return in.readFull(into.data(), into.size()); }, output, key, index,
+               false);
 }
 
 void RelayCrypto::decryptGrowing(const fs::path& sealedPath, std::int64_t size,
@@ -291,7 +306,7 @@ void RelayCrypto::decryptGrowing(const fs::path& sealedPath, std::int64_t size,
             }
             return got;
         },
-        output, key, index);
+        output, key, index, true);
 }
 
 QByteArray RelayCrypto::sealMeta(const ShareMeta& meta, const ShareKey& key, QByteArrayView nonce)
