@@ -11,6 +11,7 @@ source "$root/tools/demo/session.sh"
 session_isolated "$0" "$@"
 source "$root/bench/common.sh"
 status=0
+runs=()
 kdeconnectd=/usr/lib/x86_64-linux-gnu/libexec/kdeconnectd
 cleanup() {
     local code=$?
@@ -18,7 +19,7 @@ cleanup() {
         "$scratch"/kde/*/daemon.log
     session_stop
     ip link del peer0 2>/dev/null || true
-    rm -rf "$scratch"
+    rm -rf "$scratch" "${runs[@]}"
 }
 trap cleanup EXIT
 session_start "$scratch"
@@ -31,7 +32,8 @@ echo '{"powitanieGotowe": true}' >"$XDG_CONFIG_HOME/Plivok/settings.json"
 # has a default route, so that a discovery broadcast leaves by it and reaches the other end.
 session_spawn "$scratch/logs/holder.log" unshare --net sleep infinity
 holder=$spawned
-session_wait 10 test "$(readlink "/proc/$holder/ns/net")" != "$(readlink /proc/self/ns/net)" ||
+apart() { [ "$(readlink "/proc/$holder/ns/net")" != "$(readlink "/proc/$$/ns/net")" ]; }
+session_wait 10 apart ||
     { echo "no namespace for the senders" >&2; exit 1; }
 there=(nsenter --net="/proc/$holder/ns/net")
 ip link add peer0 type veth peer name peer1 netns "$holder"
@@ -48,15 +50,18 @@ ip route add default dev peer0
 # (a command that enters a namespace, or nothing); its process id is in ${kdePid[NAME]}.
 declare -A kdePid
 kde() {
-    local name=$1 platform=$2 dir="$scratch/kde/$1" ours=$DBUS_SESSION_BUS_ADDRESS
+    local name=$1 platform=$2 dir="$scratch/kde/$1" ours=$DBUS_SESSION_BUS_ADDRESS run
     shift 2
-    mkdir -p "$dir/home/Downloads" "$dir/run" "$dir/logs"
-    chmod 700 "$dir/run"
+    # Its runtime folder holds the sockets of its workers, whose paths must stay short.
+    run=$(mktemp -d "${TMPDIR:-/tmp}/plivok-kde-XXXXXX")
+    runs+=("$run")
+    mkdir -p "$dir/home/Downloads" "$dir/logs"
+    ln -s "$run" "$dir/run"
     session_bus "$dir"
     printf '%s\n' "HOME=$dir/home" "XDG_CONFIG_HOME=$dir/home/.config" "XDG_DATA_HOME=$dir/home/.local/share" \
-        "XDG_CACHE_HOME=$dir/home/.cache" "XDG_RUNTIME_DIR=$dir/run" "XDG_DOWNLOAD_DIR=$dir/home/Downloads" \
+        "XDG_CACHE_HOME=$dir/home/.cache" "XDG_RUNTIME_DIR=$run" "XDG_DOWNLOAD_DIR=$dir/home/Downloads" \
         "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" "QT_QPA_PLATFORM=$platform" \
-        'QT_LOGGING_RULES=kdeconnect.*.debug=true' >"$dir/env"
+        'QT_LOGGING_RULES=kdeconnect.plugin.share.debug=true' >"$dir/env"
     export DBUS_SESSION_BUS_ADDRESS=$ours
     local settings
     mapfile -t settings <"$dir/env"
@@ -112,6 +117,7 @@ if wants throw-vs-peer; then
     pair sender receiver || exit 1
     toReceiver=$(seen sender)
     finished() { grep -c 'File transfer finished' "$scratch/kde/receiver/daemon.log" || true; }
+    failed() { grep -c 'File transfer failed' "$scratch/kde/receiver/daemon.log" || true; }
     head -c "$size" /dev/urandom >"$scratch/gib"
 
     # throw: the phone, in the senders' namespace, throws the file to plivok; prints the milliseconds until
@@ -132,14 +138,15 @@ if wants throw-vs-peer; then
     # is whole in that one's Downloads. A share sent before the receiver has logged the end of the last
     # one can be lost, so it waits for that line before it returns.
     share() {
-        local into="$scratch/kde/receiver/home/Downloads" began had taken
+        local into="$scratch/kde/receiver/home/Downloads" began had lost taken
         rm -rf "$into" && mkdir -p "$into"
         sync
-        had=$(finished)
+        had=$(finished) lost=$(failed)
         began=$(now)
         inKde sender "${there[@]}" kdeconnect-cli -d "$toReceiver" --share "$scratch/gib" \
             >>"$scratch/kde/sender/logs/cli.log" 2>&1 || { echo "KDE Connect did not share" >&2; return 1; }
-        session_wait 600 bigEnough "$into/gib" || { echo "KDE Connect's file did not land" >&2; return 1; }
+        landed() { bigEnough "$into/gib" || [ "$(failed)" -gt "$lost" ]; }
+        session_wait 600 landed && bigEnough "$into/gib" || { echo "KDE Connect's file did not land" >&2; return 1; }
         taken=$((($(now) - began) / 1000000))
         ended() { [ "$(finished)" -gt "$had" ]; }
         session_wait 300 ended || { echo "KDE Connect never finished its transfer" >&2; return 1; }
