@@ -162,7 +162,7 @@ if wants throw-vs-peer; then
         took=$(share) || { status=1; break; }
         [ "$round" -gt 0 ] && theirs+=("$took")
     done
-    rm -rf "$scratch/gib" "$downloads"/* "$scratch/kde/receiver/home/Downloads"/*
+    rm -rf "$scratch/gib" "${downloads:?}"/* "$scratch/kde/receiver/home/Downloads"/*
     [ "$status" -eq 0 ] || exit 1
     echo "thrown ms ${ours[*]}; KDE Connect ms ${theirs[*]}"
     figure throw-vs-peer "$(speed 1024 "$(median "${ours[@]}")" 1000)" "$(speed 1024 "$(median "${theirs[@]}")" 1000)" ||
