@@ -67,16 +67,7 @@ start
 sleep 1
 # idle: resident memory and CPU after the menu was opened from the icon and closed again.
 if wants idle-memory idle-cpu; then
-    # The icon is plivok's smallest window, embedded in the tray.
-    icon=$(for id in $(xdotool search --pid "$plivok"); do
-        (eval "$(xdotool getwindowgeometry --shell "$id")" && echo "$((WIDTH * HEIGHT)) $X $Y $WIDTH $HEIGHT")
-    done | sort -n | head -n 1)
-    read -r _ X Y WIDTH HEIGHT <<<"$icon"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-    sleep 1.5
-    opened=$(xdotool search --onlyvisible --pid "$plivok" | wc -l)
-    [ "$opened" -ge 2 ] || { echo "the menu did not open from the icon" >&2; status=1; }
-    xdotool key Escape
+    openMenuOnce "$plivok" || status=1
     sleep 3
     cpu() { cat /proc/"$plivok"/task/*/schedstat | awk '{sum += $1} END {printf "%d", sum}'; }
     before=$(cpu)

@@ -113,6 +113,7 @@ figure() {
         case $goal in
         '<='*) [ "$(echo "$value <= ${goal#<=}" | bc)" -eq 1 ] && verdict=pass ;;
         '>='*) [ "$(echo "$value >= ${goal#>=}" | bc)" -eq 1 ] && verdict=pass ;;
+        '<'*) [ "$(echo "$value < ${goal#<}" | bc)" -eq 1 ] && verdict=pass ;;
         esac
     else
         value=-
@@ -123,4 +124,19 @@ figure() {
         printf '%s\t%s %s\t%s %s\t%s\t%s\n' "$name" "$ours" "$unit" "$yardstick" "$unit" "$value" "$verdict" \
             >>"$PLIVOK_BENCH_TABLE"
     [ "$verdict" = pass ]
+}
+
+# openMenuOnce PID: opens the menu of the running plivok from its icon in the tray, which is its smallest
+# window, and closes it again; fails when the menu did not come up.
+openMenuOnce() {
+    local icon id X Y WIDTH HEIGHT opened
+    icon=$(for id in $(xdotool search --pid "$1"); do
+        (eval "$(xdotool getwindowgeometry --shell "$id")" && echo "$((WIDTH * HEIGHT)) $X $Y $WIDTH $HEIGHT")
+    done | sort -n | head -n 1)
+    read -r _ X Y WIDTH HEIGHT <<<"$icon"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    sleep 1.5
+    opened=$(xdotool search --onlyvisible --pid "$1" | wc -l)
+    xdotool key Escape
+    [ "$opened" -ge 2 ] || { echo "the menu did not open from the icon" >&2; return 1; }
 }

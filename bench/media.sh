@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cleaning: 100 photos of 12 megapixels in one call against exiftool on the same folder, and a 1 GiB movie
-# against cp, with its peak anonymous memory.
+# Cleaning: 100 photos of 12 megapixels in one call against exiftool on the same folder; a folder of every
+# kind the cleaner takes, in the proportions of a phone's camera roll, against exiftool likewise; and a
+# 1 GiB movie against cp, with its peak anonymous memory.
 source "$(dirname "$0")/common.sh"
 status=0
 
@@ -21,6 +22,68 @@ if wants media-jpegs; then
     done
     figure media-jpegs "$(median "${ours[@]}")" "$(median "${theirs[@]}")" || status=1
     rm -rf "$scratch/photos" "$scratch/theirs" "$scratch/out"/*
+fi
+
+# A camera roll: mostly JPEG and HEIC photos of 12 megapixels, some screenshots in PNG and pictures in
+# WebP, two movies of 200 MB and a few songs in MP3, FLAC and M4A, each carrying a position, a maker and
+# a model or an owner as a phone's files do. A few different originals of each kind, copied.
+if wants media-mix; then
+    roll="$scratch/roll" made="$scratch/made"
+    mkdir -p "$roll" "$made"
+    convert -size 4032x3024 plasma:fractal "$made/base.ppm"
+    for i in 1 2 3 4; do
+        convert "$made/base.ppm" -modulate 100,$((60 + 20 * i)),$((40 * i)) -quality 90 "$made/p$i.jpg"
+    done
+    convert "$made/base.ppm" -quality 60 "$made/p.heic"
+    convert "$made/base.ppm" -resize 1170x2532! "$made/s.png"
+    convert "$made/base.ppm" -resize 1600x1200 -quality 85 "$made/w.webp"
+    exiftool -q -overwrite_original -GPSLatitude=52.2 -GPSLatitudeRef=N -GPSLongitude=21.0 -GPSLongitudeRef=E \
+        -Make=Maker -Model=Phone -Artist=Owner "$made"/*.jpg "$made"/*.heic "$made"/*.png "$made"/*.webp
+    for kind in mov mp4; do
+        ffmpeg -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 100 -c:v mpeg4 -b:v 24M \
+            -fs 209715200 -metadata location="+52.2+021.0/" -metadata make=Maker -metadata model=Phone \
+            "$roll/movie.$kind"
+    done
+    tags=(-metadata artist=Owner -metadata comment="Recorded at home" -metadata location="+52.2+021.0/")
+    ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=200 -c:a libmp3lame -b:a 256k "${tags[@]}" \
+        "$made/a.mp3"
+    ffmpeg -loglevel error -f lavfi -i sine=frequency=330:duration=120 -c:a flac "${tags[@]}" "$made/a.flac"
+    ffmpeg -loglevel error -f lavfi -i sine=frequency=550:duration=200 -c:a aac -b:a 256k "${tags[@]}" "$made/a.m4a"
+    # copies KIND COUNT ORIGINAL…: COUNT files of that kind in the roll, taken from the originals in turn.
+    copies() {
+        local kind=$1 count=$2 i
+        shift 2
+        local originals=("$@")
+        for i in $(seq -w 1 "$count"); do
+            cp "${originals[$((10#$i % ${#originals[@]}))]}" "$roll/IMG_$kind$i.${originals[0]##*.}"
+        done
+    }
+    copies jpg 150 "$made"/p*.jpg
+    copies heic 60 "$made/p.heic"
+    copies png 12 "$made/s.png"
+    copies webp 8 "$made/w.webp"
+    copies mp3 6 "$made/a.mp3"
+    copies flac 3 "$made/a.flac"
+    copies m4a 3 "$made/a.m4a"
+    rm -rf "$made"
+
+    ours=() theirs=()
+    # Round 0 only warms the caches; it is not counted.
+    for round in 0 1 2 3; do
+        rm -rf "$scratch/out"/* "$scratch/theirs"
+        cp -r "$roll" "$scratch/theirs"
+        sync
+        took=$(seconds "$bin/plivok-media" clean "$scratch/out" "$roll"/*)
+        [ "$round" -gt 0 ] && ours+=("$took")
+        [ "$(find "$scratch/out" -type f | wc -l)" -eq "$(find "$roll" -type f | wc -l)" ] ||
+            { echo "not every file of the camera roll came out clean" >&2; status=1; }
+        sync
+        took=$(seconds exiftool -q -all= -overwrite_original "$scratch/theirs")
+        [ "$round" -gt 0 ] && theirs+=("$took")
+    done
+    echo "camera roll of $(find "$roll" -type f | wc -l) files, seconds ${ours[*]}; exiftool ${theirs[*]}"
+    figure media-mix "$(median "${ours[@]}")" "$(median "${theirs[@]}")" || status=1
+    rm -rf "$roll" "$scratch/theirs" "$scratch/out"/*
 fi
 
 if wants media-movie media-movie-memory; then

@@ -12,9 +12,15 @@
 #include "kit/parcels/ParcelSeal.h"
 #include "kit/parcels/ParcelWatch.h"
 #include "kit/parcels/ShareId.h"
+#include "kit/relay/ObjectOpening.h"
 #include "kit/relay/RelayAPIError.h"
 #include "kit/relay/RelayCrypto.h"
 #include "kit/relay/RelayError.h"
+
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plivok {
 
@@ -54,6 +60,17 @@ void removeQuietly(const fs::path& path)
 {
     std::error_code ignored;
     fs::remove_all(path, ignored);
+}
+
+/// Takes the name away at once and leaves freeing the file's blocks, which for a large file takes a
+/// good part of a second, to the thread pool: the last descriptor to close pays for it.
+void discard(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    if (fd >= 0)
+        QThreadPool::globalInstance()->start([fd] { ::close(fd); });
 }
 
 /// A share the relay no longer knows counts as received; one it reports gone is dropped without a
@@ -392,24 +409,28 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receiveObjects(Attempt& atte
     for (std::size_t i = 0; i < described.size(); ++i) {
         const auto n = std::int64_t(i + 1);
         const fs::path object = attempt.work / ("obj-" + std::to_string(n));
-        const std::shared_ptr<ParcelWatch> watch = attempt.watch;
-        if (const auto outcome = co_await fetchObject(delivery.share, n, attempt.sizes[std::size_t(n)], object,
-                                                      [watch, n](std::int64_t bytes) { watch->noteFetched(n, bytes); }))
-            co_return *outcome;
-
         const fs::path plain =
             attempt.work / ("plain-" + std::to_string(n) + "-" + Random::bytes(6).toHex().toStdString());
-        const ShareKey key = attempt.key;
+        const std::int64_t sealedSize = attempt.sizes[std::size_t(n)];
+        // Each segment is opened as soon as it is on disk, so the object is whole soon after its last byte.
+        const auto opening = std::make_shared<ObjectOpening>(object, sealedSize, plain, attempt.key, n);
+        const std::shared_ptr<ParcelWatch> watch = attempt.watch;
+        if (const auto outcome =
+                co_await fetchObject(delivery.share, n, sealedSize, object, [watch, opening, n](std::int64_t bytes) {
+                    opening->reached(bytes);
+                    watch->noteFetched(n, bytes);
+                }))
+            co_return *outcome;
+
         bool opened = true;
         try {
-            co_await offThread([object, plain, key, n] { RelayCrypto::decryptFile(object, plain, key, n); });
+            co_await opening->finish();
         } catch (const RelayError&) {
             opened = false; // the parcel's fault; any failure of this device's disk passes on and is tried again
         }
         if (!opened)
             co_return co_await damaged(attempt);
-        std::error_code ignored;
-        fs::remove(object, ignored);
+        discard(object);
 
         fs::path target;
         for (;;) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -81,6 +82,24 @@ public:
             from += n;
             length -= std::size_t(n);
         }
+    }
+
+    /// Up to `wanted` bytes from `at`; fewer, or none, where the file ends sooner.
+    std::size_t readAt(std::uint8_t* into, std::size_t wanted, std::int64_t at)
+    {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, into, wanted, off_t(at));
+            if (n >= 0)
+                return std::size_t(n);
+            if (errno != EINTR)
+                fail("read", path_, errno);
+        }
+    }
+
+    /// Asks the disk to start writing what lies in the range, without waiting for it.
+    void startWriting(std::int64_t from, std::size_t length)
+    {
+        ::sync_file_range(fd_, off_t(from), off_t(length), SYNC_FILE_RANGE_WRITE);
     }
 
     void adviseSequential() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
@@ -199,19 +218,23 @@ std::int64_t RelayCrypto::encryptFile(const fs::path& input, QByteArrayView pref
     });
 }
 
-void RelayCrypto::decryptFile(const fs::path& sealedPath, const fs::path& output, const ShareKey& key,
-                              std::int64_t index)
+namespace {
+
+/// The plaintext of the sealed object that `read` gives, written to `output`, which is removed unless
+/// every segment opened. With `writeBehind` each chunk is sent on to the disk once written: a file that
+/// is kept then never lies in memory whole, for the next fsync of any small file to wait on.
+void openObject(const std::function<std::size_t(std::span<std::uint8_t>)>& read, const fs::path& output,
+                const ShareKey& key, std::int64_t index, bool writeBehind)
 {
-    AesGcm cipher(objectKey(key, index).view());
-    Fd in(sealedPath, O_RDONLY, "open");
-    in.adviseSequential();
+    std::int64_t written = 0;
+    AesGcm cipher(RelayCrypto::objectKey(key, index).view());
     Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
     RemoveUnlessKept guard(output);
 
     ChunkPipeline::run({
         .inputSize = batch * sealedSegment,
         .outputSize = batch * segment,
-        .read = [&](std::span<std::uint8_t> into) { return in.readFull(into.data(), into.size()); },
+        .read = read,
         .transform =
             [&](std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plain, std::uint64_t chunk, bool last) {
                 std::uint64_t k = chunk * batch;
@@ -227,9 +250,63 @@ void RelayCrypto::decryptFile(const fs::path& sealedPath, const fs::path& output
                 } while (used < sealed.size());
                 return ready;
             },
-        .write = [&](std::span<const std::uint8_t> bytes) { out.writeAll(bytes.data(), bytes.size()); },
+        .write =
+            [&](std::span<const std::uint8_t> bytes) {
+                out.writeAll(bytes.data(), bytes.size());
+                if (writeBehind)
+                    out.startWriting(written, bytes.size());
+                written += std::int64_t(bytes.size());
+            },
     });
     guard.keep();
+}
+
+} // namespace
+
+void RelayCrypto::decryptFile(const fs::path& sealedPath, const fs::path& output, const ShareKey& key,
+                              std::int64_t index)
+{
+    Fd in(sealedPath, O_RDONLY, "open");
+    in.adviseSequential();
+    openObject([&](std::span<std::uint8_t> into) { return in.readFull(into.data(), into.size()); }, output, key, index,
+               false);
+}
+
+void RelayCrypto::decryptGrowing(const fs::path& sealedPath, std::int64_t size,
+                                 const std::function<std::int64_t(std::int64_t)>& beyond, const fs::path& output,
+                                 const ShareKey& key, std::int64_t index)
+{
+    if (size < 0)
+        throw RelayError(RelayError::Case::truncated);
+    // The file is there once its first bytes are.
+    std::int64_t known = size > 0 ? beyond(0) : 0;
+    Fd in(sealedPath, O_RDONLY, "open");
+    std::int64_t at = 0;
+    openObject(
+        [&](std::span<std::uint8_t> into) {
+            std::size_t got = 0;
+            while (got < into.size() && at < size) {
+                if (at >= known)
+                    known = std::min(size, beyond(at));
+                if (known <= at)
+                    throw RelayError(RelayError::Case::truncated);
+                const auto wanted = std::min(into.size() - got, std::size_t(known - at));
+                const std::size_t n = in.readAt(into.data() + got, wanted, at);
+                if (n == 0) {
+                    // A download that started over cuts the file and writes the same bytes again; they
+                    // are all back once it has passed what it had before.
+                    const std::int64_t before = known;
+                    known = std::min(size, beyond(known));
+                    if (known <= before)
+                        throw RelayError(RelayError::Case::truncated);
+                    continue;
+                }
+                got += n;
+                at += std::int64_t(n);
+            }
+            return got;
+        },
+        output, key, index, true);
 }
 
 QByteArray RelayCrypto::sealMeta(const ShareMeta& meta, const ShareKey& key, QByteArrayView nonce)

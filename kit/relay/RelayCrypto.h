@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -57,6 +58,15 @@ public:
     /// failure, RelayError truncated or tampered included, no output is left behind.
     static void decryptFile(const std::filesystem::path& sealed, const std::filesystem::path& output,
                             const ShareKey& key, std::int64_t index);
+
+    /// As decryptFile, for a sealed object of `size` bytes that a download is still writing.
+    /// `beyond(at)` blocks until more than `at` bytes of the file are known to be on disk and gives how
+    /// many are; it throws to give up, and that exception passes on. Bytes are read only below what it
+    /// gave, and read again where a download that started over has cut the file back. The plaintext goes
+    /// on to the disk as it is written, since it is kept while the sealed object is not.
+    static void decryptGrowing(const std::filesystem::path& sealed, std::int64_t size,
+                               const std::function<std::int64_t(std::int64_t at)>& beyond,
+                               const std::filesystem::path& output, const ShareKey& key, std::int64_t index);
 
     /// Nonce, ciphertext and tag of the description's JSON. RelayError badMeta when the JSON passes
     /// 65,536 bytes or the nonce is not 12 bytes.

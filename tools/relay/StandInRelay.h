@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,9 @@ public:
         std::int64_t parcelLifetime = 604'800;            ///< seconds a parcel is kept
         /// The 32-byte seed of the name directory's signing key; a fresh key when absent.
         std::optional<std::vector<std::uint8_t>> nameSeed;
+        /// Told of every delivery receipt once it is recorded, with the delivery's id and its result; on
+        /// a serving thread.
+        std::function<void(const std::string& delivery, const std::string& result)> receipt;
     };
 
     explicit StandInRelay(Options options);

@@ -278,6 +278,8 @@ void StandInRelay::routes()
             return;
         }
         found->second.state = *result;
+        if (options_.receipt)
+            options_.receipt(*delivery, *result);
         reply(response, 200);
     });
 

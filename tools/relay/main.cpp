@@ -58,6 +58,11 @@ int main(int argc, char** argv)
 
     const StopSignals stopping; // before the serving threads, which inherit the mask
 
+    // Whoever waits for a parcel to be taken reads it here: a line "receipt DELIVERY RESULT" each.
+    options.receipt = [](const std::string& delivery, const std::string& result) {
+        std::printf("receipt %s %s\n", delivery.c_str(), result.c_str());
+        std::fflush(stdout);
+    };
     StandInRelay relay(options);
     relay.start();
     std::printf("url %s\n", relay.url().c_str());
