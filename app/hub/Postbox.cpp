@@ -289,7 +289,6 @@ Task<PlivResponse> Postbox::saveAccount(std::optional<RelayAccount> account)
         co_return PlivResponse::failure(tx("Złe konto serwera"));
     if (!keychainReady_)
         co_return PlivResponse::failure(tx("Pęk kluczy Maca jest niedostępny."));
-    const auto previous = account_;
     const std::weak_ptr<Postbox*> weak = self_;
     std::optional<BoxKeys> loaded;
     std::exception_ptr failure;
@@ -308,6 +307,8 @@ Task<PlivResponse> Postbox::saveAccount(std::optional<RelayAccount> account)
         log.error("konto: zapis w pęku kluczy nie wyszedł (%1)", failureCode(failure));
         co_return PlivResponse::failure(tx("Nie mogę zapisać konta na tym Macu."));
     }
+    // The one this replaces is the one in use now: another phone's may have been taken while this waited.
+    const auto previous = account_;
     // What is now in the keychain is what this computer uses, whatever changed while it was written.
     if (keys_ != loaded) {
         keys_ = loaded;

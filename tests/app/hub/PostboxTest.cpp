@@ -62,6 +62,13 @@ public:
         for (const auto& waiting : std::exchange(waiting_, {}))
             waiting.succeed();
     }
+    /// Requests of `method` that went to the server at `server`.
+    [[nodiscard]] int askedAt(QByteArrayView method, const UrlText& server) const
+    {
+        const QByteArray prefix = server.text().toUtf8();
+        return int(std::ranges::count_if(
+            seen_, [&](const auto& seen) { return seen.first == method && seen.second.startsWith(prefix); }));
+    }
     [[nodiscard]] int asked(QByteArrayView method, QByteArrayView path) const
     {
         return int(std::ranges::count_if(
@@ -557,6 +564,29 @@ TEST(Postbox, ASlowKeychainNeverHoldsTheMainThread)
     ASSERT_TRUE(test::waitFor([&] { return postbox.receiving() && postbox.keys() != first; }));
     EXPECT_EQ(secrets.askedOnMainThread(), std::vector<QString>{});
     EXPECT_EQ(BoxKeys::load(secrets, "box"), *postbox.keys());
+}
+
+TEST(Postbox, AccountsHandedOverTogetherEachLeaveTheMailboxOfTheOneBefore)
+{
+    Lone lone;
+    lone.connect();
+    const auto first = lone.server.account();
+    const RelayAccount second{*UrlText::parse(QStringLiteral("https://127.0.0.1:9")), first.token};
+    const RelayAccount third{*UrlText::parse(QStringLiteral("https://127.0.0.1:13")), first.token};
+    // Two phones hand over an account at once: both wait for the keychain before either is taken.
+    Scope scope;
+    int done = 0;
+    for (const auto& account : {second, third})
+        scope.spawn([](Postbox& postbox, RelayAccount account, int& done) -> Task<void> {
+            const auto reply = co_await postbox.saveAccount(std::move(account));
+            EXPECT_FALSE(reply.error) << reply.error->toStdString();
+            ++done;
+        }(lone.postbox, account, done));
+    ASSERT_TRUE(test::waitFor([&] { return done == 2; }));
+    EXPECT_EQ(lone.postbox.account(), third);
+    EXPECT_TRUE(test::waitFor([&] {
+        return lone.http.askedAt("DELETE", first.server) == 1 && lone.http.askedAt("DELETE", second.server) == 1;
+    })) << "the mailbox on the second server is left behind";
 }
 
 TEST(Postbox, AnUnreachableRelayIsTriedAgainEveryMinute)
