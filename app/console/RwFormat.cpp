@@ -179,12 +179,15 @@ QString rwDate(double instant, bool withYear, double now)
         return rwTime(instant);
     if (days == 1)
         return tx("wczoraj");
-    icu::UnicodeString pattern;
-    if (english())
-        pattern = skeletonPattern(withYear ? u"dMMMMyyyy" : u"dMMM");
-    else
-        pattern = withYear ? u"d MMMM yyyy" : u"d MMM";
-    return formatDate(instant, pattern).remove(u'.');
+    if (!withYear)
+        return rwDayMonth(instant);
+    return formatDate(instant, english() ? skeletonPattern(u"dMMMMyyyy") : icu::UnicodeString(u"d MMMM yyyy"))
+        .remove(u'.');
+}
+
+QString rwDayMonth(double instant)
+{
+    return formatDate(instant, english() ? skeletonPattern(u"dMMM") : icu::UnicodeString(u"d MMM")).remove(u'.');
 }
 
 QString rwDateTime(double instant, double now)

@@ -28,6 +28,8 @@ QString rwMilliseconds(std::optional<double> milliseconds);
 QString rwDuration(double seconds);
 /// The clock time in the user's time zone.
 QString rwTime(double instant);
+/// The day and abbreviated month, as the time axis of a chart of days labels its marks.
+QString rwDayMonth(double instant);
 /// The clock time for today, "wczoraj" for yesterday, else the day and month, with the year when asked.
 QString rwDate(double instant, bool withYear, double now);
 /// The clock time for today, else the date without year and the clock time.
