@@ -1,18 +1,41 @@
 import QtQuick
+import QtQuick.Shapes
 import Plivok.Console
-import QtQuick.Controls.Basic
+import Plivok.Ui
 
-// What a screen shows until its record arrives.
+// What a screen shows until its record arrives: a small turning arc, centred, at least 320 high.
 Item {
+    id: waiting
     property RwPaleta rw: Rw.jasne
     width: parent ? parent.width : 320
     implicitWidth: 320
     implicitHeight: 320
-    BusyIndicator {
+    Accessible.role: Accessible.Animation
+
+    Shape {
         anchors.centerIn: parent
-        width: 24
-        height: 24
-        running: true
-        palette.dark: parent.rw.tusz3
+        width: 18
+        height: 18
+        ShapePath {
+            strokeWidth: 2
+            strokeColor: waiting.rw.tusz3
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: 9
+                centerY: 9
+                radiusX: 7.5
+                radiusY: 7.5
+                startAngle: 0
+                sweepAngle: 270
+            }
+        }
+        RotationAnimation on rotation {
+            running: !Paper.reduceMotion
+            from: 0
+            to: 360
+            duration: 900
+            loops: Animation.Infinite
+        }
     }
 }

@@ -41,13 +41,13 @@ Item {
     // The sent share and its edge are slices of the card's own rounded shape, so that they keep its
     // corners: the software renderer clips to rectangles only.
     Item {
-        readonly property real top: card.height * (card.progress === undefined ? 0 : card.progress)
+        readonly property real edge: card.height * (card.progress === undefined ? 0 : card.progress)
         anchors.fill: parent
         visible: card.progress !== undefined
         Item {
-            y: card.height - parent.top
+            y: card.height - parent.edge
             width: card.width
-            height: parent.top
+            height: parent.edge
             clip: true
             Rectangle {
                 y: -parent.y
@@ -58,9 +58,9 @@ Item {
             }
         }
         Item {
-            y: card.height - parent.top
+            y: card.height - parent.edge
             width: card.width
-            height: Math.min(1.5, parent.top)
+            height: Math.min(1.5, parent.edge)
             clip: true
             Rectangle {
                 y: -parent.y

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QPointF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plivok {
@@ -89,7 +90,9 @@ void RwWykresModel::rebuild()
     timeTicks_.clear();
     if (span) {
         const int offset = QDateTime::fromSecsSinceEpoch(qint64(std::clamp(span->first, -1e12, 1e12))).offsetFromUtc();
-        for (const double at : rwTimeTicks(span->first, span->second, 4, offset))
+        // About four marks, fewer where their labels would not fit side by side.
+        const int desired = std::clamp(int(plotWidth_ / 80), 1, 4);
+        for (const double at : rwTimeTicks(span->first, span->second, desired, offset))
             timeTicks_.append(QVariantMap{{QStringLiteral("at"), plot.x(at)},
                                           {QStringLiteral("label"), dni_ ? rwDayMonth(at) : rwTime(at)}});
     }

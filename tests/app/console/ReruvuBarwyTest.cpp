@@ -16,7 +16,8 @@ void expectColour(const QColor& colour, Expected expected, const char* what)
     EXPECT_EQ(colour.red(), expected.red) << what;
     EXPECT_EQ(colour.green(), expected.green) << what;
     EXPECT_EQ(colour.blue(), expected.blue) << what;
-    EXPECT_NEAR(colour.alphaF(), expected.opacity, 1e-6) << what;
+    // QColor keeps 16 bits a channel.
+    EXPECT_NEAR(colour.alphaF(), expected.opacity, 1e-4) << what;
 }
 
 TEST(ReruvuBarwy, HoldTheLightAndDarkColours)

@@ -9,7 +9,7 @@ Rectangle {
     readonly property RwPaleta rw: model.dark ? Rw.ciemne : Rw.jasne
     function words(pl, en) { return Texts.language === "en" ? en : pl }
 
-    implicitWidth: 520
+    implicitWidth: 560
     implicitHeight: 660
     color: rw.papier2
 
@@ -17,7 +17,7 @@ Rectangle {
         rw: desk.rw
         x: 40
         y: 30
-        width: 440
+        width: 480
         height: 560
         Column {
             width: parent.width
