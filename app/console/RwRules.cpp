@@ -1,8 +1,10 @@
 #include "app/console/RwRules.h"
 
+#include "base/Language.h"
 #include "base/Strings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -39,12 +41,20 @@ QString rwGaugeLabel(double ile, double zIle)
 
 const std::vector<RwZakres>& rwDrumPeriods()
 {
-    static const std::vector<RwZakres> periods{
-        {QStringLiteral("1h"), QStringLiteral("1 h")}, {QStringLiteral("24h"), QStringLiteral("24 h")},
-        {QStringLiteral("7d"), tx("7 dni")},           {QStringLiteral("30d"), tx("30 dni")},
-        {QStringLiteral("12m"), tx("12 mies.")},
-    };
-    return periods;
+    // Built once for each language; the program shows one language for its whole run.
+    static const std::array<std::vector<RwZakres>, 2> periods = [] {
+        std::array<std::vector<RwZakres>, 2> made;
+        for (const auto language : Language::allCases()) {
+            const Language::Binding bound{language};
+            made[std::size_t(language)] = {
+                {QStringLiteral("1h"), QStringLiteral("1 h")}, {QStringLiteral("24h"), QStringLiteral("24 h")},
+                {QStringLiteral("7d"), tx("7 dni")},           {QStringLiteral("30d"), tx("30 dni")},
+                {QStringLiteral("12m"), tx("12 mies.")},
+            };
+        }
+        return made;
+    }();
+    return periods[std::size_t(Language::current().operator Language::Code())];
 }
 
 int rwDrumIndex(const QString& wybrany)

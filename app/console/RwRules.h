@@ -24,7 +24,7 @@ struct RwZakres {
     QString label;
 };
 
-/// The drum's five periods; the labels in the language of the moment they were first asked for.
+/// The drum's five periods, labelled in the interface language.
 const std::vector<RwZakres>& rwDrumPeriods();
 /// The index of `wybrany` among the periods, 0 when it is none of them.
 int rwDrumIndex(const QString& wybrany);

@@ -51,6 +51,14 @@ TEST(RwRules, TheDrumStaysWithinItsPeriods)
     EXPECT_EQ(rwDrumStep("", 1), "24h");
     EXPECT_EQ(rwDrumStep("12m", 1), std::nullopt);
     EXPECT_EQ(rwDrumStep("12m", -1), "30d");
+    const QString polish[] = {"1 h", "24 h", "7 dni", "30 dni", "12 mies."};
+    for (std::size_t i = 0; i < std::size(polish); ++i)
+        EXPECT_EQ(rwDrumPeriods()[i].label, polish[i]);
+    {
+        Language::Binding english{Language::en};
+        EXPECT_EQ(rwDrumPeriods()[2].label, "7 days");
+        EXPECT_EQ(rwDrumPeriods()[4].label, "12 mo.");
+    }
     // With "12m" chosen: "30 dni" one place left, "7 dni" two, the rest out of sight.
     const struct {
         double distance;
