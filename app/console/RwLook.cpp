@@ -92,6 +92,11 @@ QString RwLook::itemCount(double count)
     return rwItemCount(qint64(whole));
 }
 
+QString RwLook::parcelCount(double count)
+{
+    return rwParcelCount(count);
+}
+
 QString RwLook::routeName(const QString& route)
 {
     return rwRouteName(route);

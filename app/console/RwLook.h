@@ -34,6 +34,7 @@ public:
     Q_INVOKABLE static QString bytes(double value);
     Q_INVOKABLE static QString duration(double seconds);
     Q_INVOKABLE static QString itemCount(double count);
+    Q_INVOKABLE static QString parcelCount(double count);
     Q_INVOKABLE static QString routeName(const QString& route);
     /// Nothing (undefined) without a store.
     Q_INVOKABLE static QVariant storageLabel(const QVariant& magazyn);

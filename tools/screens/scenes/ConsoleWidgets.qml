@@ -22,9 +22,9 @@ Rectangle {
 
         RwNaglowek {
             rw: desk.rw
-            zdanie: desk.words("Serwer działa, w drodze jest ", "The server is running, with ") + Rw.number(1234, 0)
-                    + desk.words(" paczek i nikt nie czeka dłużej niż minutę na odebranie swojej przesyłki.",
-                                 " parcels on their way, and nobody has waited more than a minute for theirs.")
+            zdanie: desk.words("Serwer działa; w drodze: ", "The server is running; on their way: ") + Rw.parcelCount(1234)
+                    + desk.words(", i nikt nie czeka dłużej niż minutę na odebranie swojej przesyłki.",
+                                 ", and nobody has waited more than a minute for theirs.")
             pod: desk.words("Ostatnia zmiana ", "Last change ") + Rw.duration(5400)
         }
         RwNaglowek {
@@ -36,7 +36,7 @@ Rectangle {
         Row {
             spacing: 32
             RwWartosc { rw: desk.rw; tekst: Rw.bytes(15400000000); duza: true }
-            RwWartosc { rw: desk.rw; tekst: Rw.number(1234, 0) + desk.words(" paczki w drodze", " parcels on their way") }
+            RwWartosc { rw: desk.rw; tekst: Rw.parcelCount(1234) }
             RwWartosc { rw: desk.rw; tekst: Rw.autoNumber(0.5) }
             RwWartosc { rw: desk.rw; tekst: Rw.duration(90) }
         }
