@@ -57,5 +57,7 @@ void addStatusBarScenes(SceneRegistry& registry);
 void addSendScenes(SceneRegistry& registry);
 /// The people screen: without an account, empty, its list, the search, the people nearby, the number.
 void addPeopleScenes(SceneRegistry& registry);
+/// The console's look kit: its controls, gauges and parcel cards, charts and statistics widgets, light and dark.
+void addConsoleScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

@@ -108,6 +108,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addStatusBarScenes(registry);
     addSendScenes(registry);
     addPeopleScenes(registry);
+    addConsoleScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {

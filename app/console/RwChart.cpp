@@ -1,0 +1,163 @@
+#include "app/console/RwChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plivok {
+
+RwChart::RwChart(const RwPunkty& teraz, const std::vector<RwPunkty>& cienie, std::optional<double> prog) : prog_(prog)
+{
+    std::vector<const RwPunkty*> layers{&teraz};
+    for (const auto& shadow : cienie)
+        layers.push_back(&shadow);
+    for (std::size_t layer = 0; layer < layers.size(); ++layer) {
+        int segment = 0;
+        const auto& rows = *layers[layer];
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            const auto& cells = rows[row];
+            if (cells.size() != 2 || !cells[0])
+                continue;
+            if (!cells[1]) {
+                ++segment;
+                continue;
+            }
+            points_.push_back({.id = QString::number(layer) + u'-' + QString::number(row),
+                               .seria = QString::number(layer) + u'-' + QString::number(segment),
+                               .warstwa = int(layer),
+                               .t = *cells[0],
+                               .v = *cells[1]});
+        }
+    }
+    double largest = 0;
+    bool any = false;
+    for (const auto& point : points_) {
+        if (std::isfinite(point.v)) {
+            largest = any ? std::max(largest, point.v) : point.v;
+            any = true;
+        }
+    }
+    double q = std::max(largest, prog_ && std::isfinite(*prog_) ? *prog_ : 0.0);
+    top_ = q > 0 ? 1.08 * q : 1;
+}
+
+std::vector<RwChartLine> RwChart::lines() const
+{
+    std::vector<RwChartLine> lines;
+    std::vector<QString> names;
+    for (const auto& point : points_) {
+        if (!std::isfinite(point.t) || !std::isfinite(point.v))
+            continue;
+        const auto found = std::find(names.begin(), names.end(), point.seria);
+        if (found == names.end()) {
+            names.push_back(point.seria);
+            lines.push_back({.warstwa = point.warstwa, .points = {}});
+        }
+        lines[std::size_t(std::find(names.begin(), names.end(), point.seria) - names.begin())].points.emplace_back(
+            point.t, point.v);
+    }
+    // Earlier periods lie beneath the current one.
+    std::vector<RwChartLine> ordered;
+    for (const bool current : {false, true}) {
+        for (auto& line : lines) {
+            if ((line.warstwa == 0) == current)
+                ordered.push_back(std::move(line));
+        }
+    }
+    return ordered;
+}
+
+std::optional<std::pair<double, double>> RwChart::timeSpan() const
+{
+    std::optional<std::pair<double, double>> span;
+    for (const auto& point : points_) {
+        if (!std::isfinite(point.t))
+            continue;
+        if (!span)
+            span = std::pair{point.t, point.t};
+        span->first = std::min(span->first, point.t);
+        span->second = std::max(span->second, point.t);
+    }
+    return span;
+}
+
+double RwChart::opacity(int warstwa)
+{
+    return warstwa == 0 ? 1.0 : warstwa == 1 ? 0.34 : 0.15;
+}
+
+std::vector<QPointF> rwSparkPoints(const RwPunkty& rows)
+{
+    std::vector<QPointF> points;
+    for (const auto& cells : rows) {
+        if (cells.size() == 2 && cells[0] && cells[1] && std::isfinite(*cells[0]) && std::isfinite(*cells[1]))
+            points.emplace_back(*cells[0], *cells[1]);
+    }
+    return points;
+}
+
+double rwSparkTop(const std::vector<QPointF>& points)
+{
+    double largest = 0.001;
+    for (const auto& point : points)
+        largest = std::max(largest, point.y());
+    return 1.08 * largest;
+}
+
+std::vector<double> rwValueTicks(double top, int desired)
+{
+    std::vector<double> ticks;
+    if (!(top > 0) || !std::isfinite(top) || desired < 1)
+        return ticks;
+    const double rough = top / desired;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * power;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (factor * power >= rough) {
+            step = factor * power;
+            break;
+        }
+    }
+    for (int i = 0; i * step <= top * (1 + 1e-9); ++i)
+        ticks.push_back(i * step);
+    return ticks;
+}
+
+std::vector<double> rwTimeTicks(double from, double to, int desired, int utcOffset)
+{
+    std::vector<double> ticks;
+    if (!std::isfinite(from) || !std::isfinite(to) || to <= from || desired < 1)
+        return ticks;
+    static constexpr double steps[] = {60,        120,       300,       600,        900,       1800,    3600,
+                                       7200,      10'800,    21'600,    43'200,     86'400,    172'800, 604'800,
+                                       1'209'600, 2'592'000, 7'776'000, 15'552'000, 31'536'000};
+    const double rough = (to - from) / desired;
+    double step = steps[std::size(steps) - 1];
+    for (const double candidate : steps) {
+        if (candidate >= rough) {
+            step = candidate;
+            break;
+        }
+    }
+    while ((to - from) / step > 1000)
+        step *= 10;
+    const double first = std::ceil((from + utcOffset) / step) * step - utcOffset;
+    for (double at = first; at <= to; at += step)
+        ticks.push_back(at);
+    return ticks;
+}
+
+double RwPlot::x(double t) const
+{
+    if (!(to > from))
+        return width / 2;
+    return (t - from) / (to - from) * width;
+}
+
+double RwPlot::y(double v) const
+{
+    if (!(top > 0))
+        return height;
+    return height - v / top * height;
+}
+
+} // namespace plivok

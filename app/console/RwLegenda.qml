@@ -1,0 +1,34 @@
+import QtQuick
+import Plivok.Console
+
+// Which line is the current period and which are the earlier ones.
+Row {
+    id: legend
+    property RwPaleta rw: Rw.jasne
+    property string okres
+
+    spacing: 14
+    Accessible.ignored: true
+    Repeater {
+        model: Rw.legend(legend.okres)
+        Row {
+            required property string modelData
+            required property int index
+            spacing: 6
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 2
+                radius: 1
+                color: legend.rw.tusz
+                opacity: Rw.layerOpacity(index)
+            }
+            RwText {
+                rw: legend.rw
+                text: modelData
+                font.pixelSize: 12
+                color: legend.rw.tusz3
+            }
+        }
+    }
+}

@@ -1,0 +1,9 @@
+import QtQuick
+import Plivok.Console
+import Plivok.Ui
+
+// Every console text: plain, in the console's font, in ink unless the caller chooses.
+PlainLabel {
+    property RwPaleta rw: Rw.jasne
+    color: rw.tusz
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import Plivok.Console
+
+// A list row: its cells side by side; a header row in small third ink; a selected row on recessed paper.
+Item {
+    id: line
+    property RwPaleta rw: Rw.jasne
+    property bool glowka: false
+    property bool wybrany: false
+    default property alias tresc: cells.data
+    /// The cells' text style, for RwText cells that take it.
+    readonly property real fontSize: glowka ? 11.5 : 13
+    readonly property int fontWeight: glowka ? Font.Medium : Font.Normal
+    readonly property color ink: glowka ? rw.tusz3 : rw.tusz
+
+    implicitWidth: cells.implicitWidth + (wybrany ? 16 : 0)
+    implicitHeight: Math.max(glowka ? 28 : 34, cells.implicitHeight)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: line.wybrany ? line.rw.papier2 : "transparent"
+    }
+    Row {
+        id: cells
+        x: line.wybrany ? 8 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        visible: !line.wybrany
+        color: line.glowka ? line.rw.kreska : line.rw.kreska2
+    }
+}

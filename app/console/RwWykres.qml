@@ -1,0 +1,133 @@
+import QtQuick
+import Plivok.Console
+import QtQuick.Shapes
+
+// The period chart: earlier periods as faint lines behind the current one, an optional area under it, a
+// dashed threshold, and time and value marks. All geometry comes from RwWykresModel.
+Item {
+    id: chart
+    property RwPaleta rw: Rw.jasne
+    property var teraz: []
+    property var cienie: []
+    property real wysokosc: 160
+    property var format: undefined
+    property var prog: undefined
+    property bool pole: false
+    property bool osie: true
+    property bool dni: false
+
+    readonly property real gutter: osie ? 40 : 0
+    readonly property real footer: osie ? 18 : 0
+
+    implicitWidth: 320
+    height: wysokosc
+    Accessible.role: Accessible.Chart
+    Accessible.name: tx("Wykres")
+
+    RwWykresModel {
+        id: geometry
+        teraz: chart.teraz
+        cienie: chart.cienie
+        prog: chart.prog
+        dni: chart.dni
+        format: chart.format === undefined ? null : chart.format
+        plotWidth: Math.max(0, chart.width - chart.gutter)
+        plotHeight: Math.max(0, chart.height - chart.footer)
+    }
+
+    Item {
+        id: plot
+        width: geometry.plotWidth
+        height: geometry.plotHeight
+
+        Repeater {
+            model: chart.osie ? geometry.valueTicks : []
+            Rectangle {
+                required property var modelData
+                y: modelData.at
+                width: plot.width
+                height: 1
+                color: chart.rw.kreska2
+            }
+        }
+        Repeater {
+            model: chart.osie ? geometry.timeTicks : []
+            Rectangle {
+                required property var modelData
+                x: modelData.at
+                width: 1
+                height: plot.height
+                color: chart.rw.kreska2
+            }
+        }
+        Repeater {
+            model: chart.pole ? geometry.areas : []
+            Shape {
+                required property var modelData
+                anchors.fill: parent
+                ShapePath {
+                    strokeWidth: -1
+                    fillColor: Qt.rgba(chart.rw.tusz.r, chart.rw.tusz.g, chart.rw.tusz.b, 0.035)
+                    PathPolyline { path: modelData.points }
+                }
+            }
+        }
+        Repeater {
+            model: geometry.lines
+            Shape {
+                required property var modelData
+                anchors.fill: parent
+                ShapePath {
+                    readonly property bool current: modelData.warstwa === 0
+                    strokeWidth: current ? 2 : 1.5
+                    strokeColor: Qt.rgba(chart.rw.tusz.r, chart.rw.tusz.g, chart.rw.tusz.b, modelData.opacity)
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+                    joinStyle: ShapePath.RoundJoin
+                    PathPolyline { path: modelData.points }
+                }
+            }
+        }
+        Shape {
+            visible: geometry.progY !== undefined
+            anchors.fill: parent
+            ShapePath {
+                strokeWidth: 1.5
+                strokeColor: chart.rw.alarm
+                fillColor: "transparent"
+                strokeStyle: ShapePath.DashLine
+                // Dashes are counted in line widths: 4 on and 3 off.
+                dashPattern: [4 / 1.5, 3 / 1.5]
+                capStyle: ShapePath.FlatCap
+                joinStyle: ShapePath.MiterJoin
+                startX: 0
+                startY: geometry.progY === undefined ? 0 : geometry.progY
+                PathLine { x: plot.width; y: geometry.progY === undefined ? 0 : geometry.progY }
+            }
+        }
+    }
+    Repeater {
+        model: chart.osie ? geometry.valueTicks : []
+        RwText {
+            required property var modelData
+            rw: chart.rw
+            x: plot.width + 6
+            y: Math.max(0, Math.min(plot.height - height, modelData.at - height / 2))
+            text: modelData.label
+            font.pixelSize: 11
+            color: chart.rw.tusz3
+        }
+    }
+    Repeater {
+        model: chart.osie ? geometry.timeTicks : []
+        RwText {
+            required property var modelData
+            rw: chart.rw
+            x: Math.max(0, Math.min(plot.width - width, modelData.at - width / 2))
+            y: plot.height + 3
+            text: modelData.label
+            font.pixelSize: 11
+            color: chart.rw.tusz3
+        }
+    }
+}

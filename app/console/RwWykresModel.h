@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace plivok {
+
+/// The geometry of a period chart for its QML, in the plot's own points: polylines of the earlier periods
+/// and of the current one, the area under it, the threshold and the axis marks with their labels. Rows
+/// come as the server sends them: lists of [time, value], either of them null.
+class RwWykresModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant teraz MEMBER teraz_ WRITE setTeraz NOTIFY inputChanged)
+    Q_PROPERTY(QVariant cienie MEMBER cienie_ WRITE setCienie NOTIFY inputChanged)
+    Q_PROPERTY(QVariant prog MEMBER prog_ WRITE setProg NOTIFY inputChanged)
+    Q_PROPERTY(bool dni MEMBER dni_ WRITE setDni NOTIFY inputChanged)
+    /// From a value to the text of its value-axis label; without one the console's chart numbers.
+    Q_PROPERTY(QJSValue format MEMBER format_ WRITE setFormat NOTIFY inputChanged)
+    Q_PROPERTY(double plotWidth MEMBER plotWidth_ WRITE setPlotWidth NOTIFY inputChanged)
+    Q_PROPERTY(double plotHeight MEMBER plotHeight_ WRITE setPlotHeight NOTIFY inputChanged)
+    /// Each {points: [point], warstwa, opacity}, earlier periods first.
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
+    /// Each {points: [point]}: closed polygons down to the zero line, one per segment of the current line.
+    Q_PROPERTY(QVariantList areas READ areas NOTIFY changed)
+    /// The threshold's height in the plot, or undefined.
+    Q_PROPERTY(QVariant progY READ progY NOTIFY changed)
+    /// Each {at, label}: x of a time mark, y of a value mark.
+    Q_PROPERTY(QVariantList timeTicks READ timeTicks NOTIFY changed)
+    Q_PROPERTY(QVariantList valueTicks READ valueTicks NOTIFY changed)
+
+public:
+    explicit RwWykresModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    void setTeraz(const QVariant& value) { set(teraz_, value); }
+    void setCienie(const QVariant& value) { set(cienie_, value); }
+    void setProg(const QVariant& value) { set(prog_, value); }
+    void setDni(bool value) { set(dni_, value); }
+    void setFormat(const QJSValue& value);
+    void setPlotWidth(double value) { set(plotWidth_, value); }
+    void setPlotHeight(double value) { set(plotHeight_, value); }
+
+    [[nodiscard]] QVariantList lines() const { return lines_; }
+    [[nodiscard]] QVariantList areas() const { return areas_; }
+    [[nodiscard]] QVariant progY() const { return progY_; }
+    [[nodiscard]] QVariantList timeTicks() const { return timeTicks_; }
+    [[nodiscard]] QVariantList valueTicks() const { return valueTicks_; }
+
+signals:
+    void inputChanged();
+    void changed();
+
+private:
+    template <class T>
+    void set(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit inputChanged();
+        rebuild();
+    }
+    void rebuild();
+    [[nodiscard]] QString valueLabel(double value);
+
+    QVariant teraz_;
+    QVariant cienie_;
+    QVariant prog_;
+    bool dni_ = false;
+    QJSValue format_;
+    double plotWidth_ = 0;
+    double plotHeight_ = 0;
+    QVariantList lines_;
+    QVariantList areas_;
+    QVariant progY_;
+    QVariantList timeTicks_;
+    QVariantList valueTicks_;
+};
+
+/// The sparkline's polyline in a plot of the given size.
+class RwKreskaModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant punkty MEMBER punkty_ NOTIFY changed)
+    Q_PROPERTY(double plotWidth MEMBER plotWidth_ NOTIFY changed)
+    Q_PROPERTY(double plotHeight MEMBER plotHeight_ NOTIFY changed)
+    Q_PROPERTY(QVariantList points READ points NOTIFY changed)
+
+public:
+    explicit RwKreskaModel(QObject* parent = nullptr) : QObject(parent) {}
+    [[nodiscard]] QVariantList points() const;
+
+signals:
+    void changed();
+
+private:
+    QVariant punkty_;
+    double plotWidth_ = 0;
+    double plotHeight_ = 0;
+};
+
+} // namespace plivok
