@@ -91,7 +91,14 @@ void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& ca
 
 Task<void> OwnerSync::note(bool announce, DeviceCard card)
 {
-    const PersonCard::Device device{card.pub, card.kind, card.server, card.box};
+    const auto change = co_await settle({card.pub, card.kind, card.server, card.box});
+    if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
+        hooks_.boxReady();
+    refreshStore();
+}
+
+Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
+{
     PersonKeeper::Reading reading;
     // What the keeper changes meanwhile makes the reading old: it is read again until none came between.
     for (std::uint64_t before = personChanges_ + 1; before != personChanges_;) {
@@ -100,13 +107,11 @@ Task<void> OwnerSync::note(bool announce, DeviceCard card)
             [shared = &shared_, local = &secrets_] { return PersonKeeper::read(*shared, *local); });
     }
     try {
-        const auto change = person_.update(device, macName_, std::move(reading));
-        if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
-            hooks_.boxReady();
+        co_return person_.update(device, macName_, std::move(reading));
     } catch (const std::exception& error) {
         log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
     }
-    refreshStore();
+    co_return PersonKeeper::Change::none;
 }
 
 void OwnerSync::refreshStore()
@@ -180,25 +185,44 @@ void OwnerSync::reloadAgents()
         hooks_.agentsChanged();
 }
 
-std::optional<SignedPersonCard> OwnerSync::takePerson(const std::optional<QByteArray>& person,
-                                                      const std::optional<QByteArray>& personKey,
-                                                      const std::optional<SignedPersonCard>& card)
+Task<std::optional<SignedPersonCard>> OwnerSync::takePerson(std::optional<QByteArray> person,
+                                                            std::optional<QByteArray> personKey,
+                                                            std::optional<SignedPersonCard> card)
 {
-    if (!personKey || !card)
-        return std::nullopt;
+    const auto device = person_.lastDevice();
+    if (!personKey || !card || !device)
+        co_return std::nullopt;
+    // A keeper of its own on the keyring's thread checks that nothing is stored yet and writes the
+    // identity there; this one learns of it from the stores, as of any change another device makes.
+    bool taken = false;
     try {
-        if (!person_.isWaitingForIdentity())
-            return std::nullopt;
-        if (person_.receiveIdentity(person, *personKey, *card) == PersonKeeper::Change::none)
-            return std::nullopt;
+        taken = co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_, device = *device,
+                                       name = macName_, person, key = *personKey, card = *card] {
+            PersonKeeper keeper(*shared, *local, PersonKeeper::Role::receives, *clock);
+            if (!keeper.isWaitingForIdentity())
+                return false;
+            keeper.update(device, name);
+            return keeper.receiveIdentity(person, key, card) != PersonKeeper::Change::none;
+        });
     } catch (const std::exception& error) {
         log.error("klucz osoby z sync: %1", keeperFailure(error));
-        return std::nullopt;
+        co_return std::nullopt;
     }
+    if (!taken)
+        co_return std::nullopt;
+    // The device may have been noted again meanwhile: the keeper settles for the one it knows now.
+    (void)co_await settle(person_.lastDevice().value_or(*device));
     refreshStore();
     if (hooks_.boxReady)
         hooks_.boxReady();
-    return person_.ownSignedCard();
+    co_return person_.ownSignedCard();
+}
+
+Task<bool> OwnerSync::waitingForIdentity()
+{
+    co_return co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_] {
+        return PersonKeeper(*shared, *local, PersonKeeper::Role::receives, *clock).isWaitingForIdentity();
+    });
 }
 
 std::optional<SignedPersonCard> OwnerSync::takeName(const std::optional<NameGift>& gift,

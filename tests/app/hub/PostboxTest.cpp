@@ -182,6 +182,35 @@ private:
     MemorySharedStore inner_;
 };
 
+// This computer's own secrets, counting the calls the main thread makes of them.
+class WatchedSecrets final : public SecretStore {
+public:
+    [[nodiscard]] std::optional<QByteArray> load(const QString& key) const override
+    {
+        note();
+        return inner_.load(key);
+    }
+    void write(const QByteArray& value, const QString& key) override
+    {
+        note();
+        inner_.write(value, key);
+    }
+    void remove(const QString& key) noexcept override
+    {
+        note();
+        inner_.remove(key);
+    }
+    mutable std::atomic<int> onMainThread = 0;
+
+private:
+    void note() const
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+    }
+    MemorySecretStore inner_;
+};
+
 // A Postbox alone, on the manual clock, over the stand-in relay.
 struct Lone {
     Relay server;
@@ -757,6 +786,39 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     ASSERT_TRUE(test::waitFor([&] { return mac.store().people().person(olaCard.pub).has_value(); }));
     EXPECT_TRUE(mac.storeIsShared());
     EXPECT_EQ(shared.onMainThread, 0);
+}
+
+// The identity a phone hands over in `sync`, and the question whether one is still awaited, are asked
+// of the stores away from the main thread; the keeper there takes the identity up all the same.
+TEST(OwnerSync, TakingThePhonesIdentityLeavesTheMainThreadFree)
+{
+    const fs::path root = test::freshFolder("owner");
+    WatchedShared shared;
+    WatchedSecrets macSecrets;
+    MemorySharedStore phoneShared;
+    MemorySecretStore phoneSecrets;
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    PersonKeeper phone{phoneShared, phoneSecrets, PersonKeeper::Role::creates, clock};
+    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    mac.noteOwnDevice(false, DeviceCard(test::filled(8), DeviceKind::mac, u"Biurko"));
+    ASSERT_TRUE(test::waitFor([&] { return mac.person().lastDevice().has_value(); }));
+
+    shared.onMainThread = 0;
+    macSecrets.onMainThread = 0;
+    EXPECT_EQ(test::run(mac.waitingForIdentity()), true);
+    const QByteArray person = bytesOf(phone.identity()->publicKey()).toByteArray();
+    const QByteArray secret = phone.identity()->privateKey().seed().view().toByteArray();
+    const auto card = test::run(mac.takePerson(person, secret, phone.ownSignedCard()));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(mac.person().identity());
+    EXPECT_EQ(mac.person().identity()->publicKey(), phone.identity()->publicKey());
+    EXPECT_EQ(card->verified()->person, phone.identity()->publicKey());
+    EXPECT_EQ(test::run(mac.waitingForIdentity()), false);
+    EXPECT_FALSE(test::run(mac.takePerson(person, secret, phone.ownSignedCard()))) << "taken once only";
+    EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(macSecrets.onMainThread, 0);
 }
 
 // Taking up the owner's shared identity binds the people list to the shared store. The list that the

@@ -109,7 +109,7 @@ struct CardDesk {
             proof = run(directory.claim(signedCard, std::nullopt, owner.copy(), account.token));
         }
         const QByteArray key = bytesOf(owner.publicKey()).toByteArray();
-        EXPECT_TRUE(postbox->adoptPerson(key, owner.privateKey().seed().view().toByteArray(), signedCard));
+        EXPECT_TRUE(test::run(postbox->adoptPerson(key, owner.privateKey().seed().view().toByteArray(), signedCard)));
         if (handle)
             EXPECT_TRUE(postbox->adoptName(NameGift{*handle, *proof}, key));
     }
