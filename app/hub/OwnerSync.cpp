@@ -225,22 +225,34 @@ Task<bool> OwnerSync::waitingForIdentity()
     });
 }
 
-std::optional<SignedPersonCard> OwnerSync::takeName(const std::optional<NameGift>& gift,
-                                                    const std::optional<QByteArray>& proven)
+Task<std::optional<SignedPersonCard>> OwnerSync::takeName(std::optional<NameGift> gift,
+                                                          std::optional<QByteArray> proven)
 {
-    if (!names_ || !gift)
-        return std::nullopt;
+    const auto device = person_.lastDevice();
+    if (!names_ || !gift || !device)
+        co_return std::nullopt;
+    const auto key = proven ? key32(*proven) : std::nullopt;
+    // The name keeper's checks need only the person keeper beside it: both are made for the call on
+    // the keyring's thread, and the one here takes up what they stored.
+    bool taken = false;
     try {
-        const auto key = proven ? key32(*proven) : std::nullopt;
-        if (!names_->adopt(gift->handle, gift->proof, key))
-            return std::nullopt;
+        taken = co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_, device = *device,
+                                       name = macName_, directory = directory_.get(), keys = trustedKeys_, gift = *gift,
+                                       key] {
+            PersonKeeper keeper(*shared, *local, PersonKeeper::Role::receives, *clock);
+            keeper.update(device, name);
+            return NameKeeper(keeper, *directory, {}, keys, *clock).adopt(gift.handle, gift.proof, key);
+        });
     } catch (const std::exception& error) {
         log.error("@nazwa z sync: %1", QString::fromUtf8(error.what()));
-        return std::nullopt;
+        co_return std::nullopt;
     }
+    if (!taken)
+        co_return std::nullopt;
+    (void)co_await settle(person_.lastDevice().value_or(*device));
     if (hooks_.boxReady)
         hooks_.boxReady();
-    return person_.ownSignedCard();
+    co_return person_.ownSignedCard();
 }
 
 Task<void> OwnerSync::maintainNames(std::optional<BoxKeys> keys, std::optional<UrlText> server)

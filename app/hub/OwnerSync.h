@@ -100,9 +100,9 @@ public:
                                                      std::optional<SignedPersonCard> card);
     /// Whether the owner's identity is still awaited, asked of the stores on the keyring's thread.
     Task<bool> waitingForIdentity();
-    /// The owner's card when the @name handed over was taken now for `proven`.
-    std::optional<SignedPersonCard> takeName(const std::optional<NameGift>& gift,
-                                             const std::optional<QByteArray>& proven);
+    /// The owner's card when the @name handed over was taken now for `proven`; taken on the keyring's
+    /// thread, as the identity is.
+    Task<std::optional<SignedPersonCard>> takeName(std::optional<NameGift> gift, std::optional<QByteArray> proven);
     Task<void> maintainNames(std::optional<BoxKeys> keys, std::optional<UrlText> server);
 
     void syncAgents();

@@ -411,10 +411,10 @@ Task<std::optional<SignedPersonCard>> Postbox::adoptPerson(std::optional<QByteAr
     return owner_.takePerson(std::move(person), std::move(personKey), std::move(personCard));
 }
 
-std::optional<SignedPersonCard> Postbox::adoptName(const std::optional<NameGift>& gift,
-                                                   const std::optional<QByteArray>& provenKey)
+Task<std::optional<SignedPersonCard>> Postbox::adoptName(std::optional<NameGift> gift,
+                                                         std::optional<QByteArray> provenKey)
 {
-    return owner_.takeName(gift, provenKey);
+    return owner_.takeName(std::move(gift), std::move(provenKey));
 }
 
 Task<std::optional<bool>> Postbox::waitingForIdentity()

@@ -167,8 +167,8 @@ public:
     Task<std::optional<SignedPersonCard>> adoptPerson(std::optional<QByteArray> person,
                                                       std::optional<QByteArray> personKey,
                                                       std::optional<SignedPersonCard> personCard) override;
-    std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& gift,
-                                              const std::optional<QByteArray>& provenKey) override;
+    Task<std::optional<SignedPersonCard>> adoptName(std::optional<NameGift> gift,
+                                                    std::optional<QByteArray> provenKey) override;
     Task<std::optional<bool>> waitingForIdentity() override;
     [[nodiscard]] std::vector<QByteArray> trustedNameKeys() const override { return owner_.trustedKeys(); }
     [[nodiscard]] std::optional<IncomingNow> incomingRow() const override;

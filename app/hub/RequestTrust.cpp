@@ -128,7 +128,7 @@ Task<PlivResponse> RequestTrust::sync(PlivRequest request)
             person && bytesOf(person->person) == *request.person)
             provenKey = *request.person;
     }
-    if (auto named = relay_->adoptName(request.name, provenKey))
+    if (auto named = co_await relay_->adoptName(request.name, provenKey))
         personCard = std::move(named);
 
     PlivResponse reply;

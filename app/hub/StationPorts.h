@@ -61,8 +61,8 @@ public:
                                                               std::optional<QByteArray> personKey,
                                                               std::optional<SignedPersonCard> personCard) = 0;
     /// The owner's signed card when the @name handed over was taken for `provenKey`.
-    virtual std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& gift,
-                                                      const std::optional<QByteArray>& provenKey) = 0;
+    virtual Task<std::optional<SignedPersonCard>> adoptName(std::optional<NameGift> gift,
+                                                            std::optional<QByteArray> provenKey) = 0;
     /// Whether the owner's identity is still awaited; nothing without a person keeper.
     virtual Task<std::optional<bool>> waitingForIdentity() = 0;
     /// The name-server keys under which @name proofs count.

@@ -101,12 +101,12 @@ public:
         personCard = std::move(card);
         co_return std::nullopt;
     }
-    std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& g,
-                                              const std::optional<QByteArray>& proven) override
+    Task<std::optional<SignedPersonCard>> adoptName(std::optional<NameGift> g,
+                                                    std::optional<QByteArray> proven) override
     {
-        gift = g;
-        provenKey = proven;
-        return std::nullopt;
+        gift = std::move(g);
+        provenKey = std::move(proven);
+        co_return std::nullopt;
     }
     Task<std::optional<bool>> waitingForIdentity() override { co_return !personKey; }
     [[nodiscard]] std::vector<QByteArray> trustedNameKeys() const override { return nameKeys; }
