@@ -166,23 +166,27 @@ Task<void> OwnerSync::reload()
         hooks_.boxReady();
     if (!reloaded.removed.empty() && hooks_.peopleRemoved)
         hooks_.peopleRemoved(reloaded.removed);
-    if (!book_)
-        co_return;
-    book_->purgeRemoved(clock_.now());
-    reloadAgents();
-    syncAgents();
+    co_await reloadAgents();
 }
 
-void OwnerSync::reloadAgents()
+Task<void> OwnerSync::reloadAgents()
 {
     if (!book_)
-        return;
-    auto list = book_->activeEntries();
-    if (list == agents_)
-        return;
-    agents_ = std::move(list);
-    if (hooks_.agentsChanged)
-        hooks_.agentsChanged();
+        co_return;
+    takeAgents(co_await keyring_.run([book = book_, now = clock_.now()] {
+        book->purgeRemoved(now);
+        return book->activeEntries();
+    }));
+}
+
+void OwnerSync::takeAgents(std::vector<AgentEntry> list)
+{
+    if (list != agents_) {
+        agents_ = std::move(list);
+        if (hooks_.agentsChanged)
+            hooks_.agentsChanged();
+    }
+    syncAgents();
 }
 
 Task<std::optional<SignedPersonCard>> OwnerSync::takePerson(std::optional<QByteArray> person,
@@ -288,9 +292,7 @@ Task<void> OwnerSync::exchange(AgentBook::Exchange with)
     syncing_ = false;
     if (gone > 0) {
         log.notice("agenci odłączeni sami (skrzynki nie ma): %1", qint64(gone));
-        book_->purgeRemoved(clock_.now());
-        reloadAgents();
-        syncAgents();
+        scope_.spawn(reloadAgents());
     } else if (syncAgain_) {
         syncAgain_ = false;
         syncAgents();
@@ -301,14 +303,16 @@ void OwnerSync::disconnect(const AgentEntry& agent)
 {
     if (!book_)
         return;
-    try {
-        book_->markRemoved(agent.id, clock_.now());
-    } catch (const std::exception& error) {
-        log.error("agent: odłączenia nie da się zapisać (%1)", failureCode(error));
-    }
-    book_->purgeRemoved(clock_.now());
-    reloadAgents();
-    syncAgents();
+    scope_.spawn([](OwnerSync& self, QString id) -> Task<void> {
+        co_await self.keyring_.run([book = self.book_, id = std::move(id), at = self.clock_.now()] {
+            try {
+                book->markRemoved(id, at);
+            } catch (const std::exception& error) {
+                log.error("agent: odłączenia nie da się zapisać (%1)", failureCode(error));
+            }
+        });
+        co_await self.reloadAgents();
+    }(*this, agent.id));
 }
 
 bool OwnerSync::agentBoxGone(const QString& id) const
@@ -321,11 +325,8 @@ SenderTrust OwnerSync::trust(const Key32& key, const std::vector<DeviceCard>& ow
     std::vector<AgentEntry> chosen = agents_;
     if (book_ && std::ranges::any_of(agents_, [&](const AgentEntry& agent) { return agent.pub == key; }))
         chosen = book_->activeEntries();
-    if (book_ && chosen != agents_) {
-        book_->purgeRemoved(clock_.now());
-        reloadAgents();
-        syncAgents();
-    }
+    if (book_ && chosen != agents_)
+        takeAgents(chosen);
     return SenderLookup::trust(key, ownCards, store_->people(), chosen);
 }
 

@@ -121,7 +121,10 @@ private:
     Task<void> rebind(std::uint64_t run);
     void rebindTo(bool shared);
     Task<void> reload();
-    void reloadAgents();
+    /// Forgets long-removed agents and reads the list on the keyring's thread, then takes it up here.
+    Task<void> reloadAgents();
+    /// The list read, or removed from, on the keyring's thread: taken up, and the agents told.
+    void takeAgents(std::vector<AgentEntry> list);
     Task<void> exchange(AgentBook::Exchange with);
     [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared);
 

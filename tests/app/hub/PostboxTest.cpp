@@ -211,6 +211,38 @@ private:
     MemorySecretStore inner_;
 };
 
+// Agents the owner paired, counting the calls the main thread makes of the book.
+class WatchedBook final : public AgentBook {
+public:
+    explicit WatchedBook(std::vector<AgentEntry> list) : list_(std::move(list)) {}
+
+    [[nodiscard]] std::vector<AgentEntry> activeEntries() override
+    {
+        note();
+        const std::scoped_lock hold(lock_);
+        return list_;
+    }
+    void purgeRemoved(WallTime) override { note(); }
+    void markRemoved(const QString& id, WallTime) override
+    {
+        note();
+        const std::scoped_lock hold(lock_);
+        std::erase_if(list_, [&](const AgentEntry& each) { return each.id == id; });
+    }
+    [[nodiscard]] bool boxGone(const QString&) override { return false; }
+    Task<std::size_t> exchange(Exchange) override { co_return 0; }
+    std::atomic<int> onMainThread = 0;
+
+private:
+    void note()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+    }
+    std::mutex lock_;
+    std::vector<AgentEntry> list_;
+};
+
 // A Postbox alone, on the manual clock, over the stand-in relay.
 struct Lone {
     Relay server;
@@ -767,7 +799,10 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     CurlHttpClient http{clock};
     PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
     phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
-    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    const AgentEntry agent{"agent-1", "Kod", test::filled(6), test::server(), "skrzynka", "k",
+                           "p",       "s",   "telefon",       UnixTime{1.0}};
+    WatchedBook book{{agent}};
+    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", &book}, {}};
     ASSERT_TRUE(mac.storeIsShared());
     // This computer takes up the owner's identity once; later notes of its own card change nothing.
     const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
@@ -785,7 +820,12 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     mac.reloadPeople();
     ASSERT_TRUE(test::waitFor([&] { return mac.store().people().person(olaCard.pub).has_value(); }));
     EXPECT_TRUE(mac.storeIsShared());
+    // The agents paired elsewhere come along, and one disconnected here goes, the book asked off it too.
+    ASSERT_TRUE(test::waitFor([&] { return mac.agents() == std::vector{agent}; }));
+    mac.disconnect(agent);
+    ASSERT_TRUE(test::waitFor([&] { return mac.agents().empty(); }));
     EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(book.onMainThread, 0);
 }
 
 // The identity a phone hands over in `sync`, and the question whether one is still awaited, are asked
