@@ -105,10 +105,10 @@ private:
 using Relay = test::InProcessRelay;
 
 // A keychain that answers every call after a while, as one does that waits for its owner's password,
-// and remembers which of this computer's own items the main thread asked for.
+// and remembers which of this computer's own items, or of all its items, the main thread asked for.
 class SlowSecrets final : public SecretStore {
 public:
-    explicit SlowSecrets(std::chrono::milliseconds delay) : delay_(delay) {}
+    explicit SlowSecrets(std::chrono::milliseconds delay, bool everyItem = false) : delay_(delay), every_(everyItem) {}
 
     [[nodiscard]] std::optional<QByteArray> load(const QString& key) const override
     {
@@ -135,7 +135,7 @@ private:
     void wait(const QString& key) const
     {
         static const std::set<QString> own{"identity", "relay.account", "box"};
-        if (QThread::currentThread() == QCoreApplication::instance()->thread() && own.contains(key)) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && (every_ || own.contains(key))) {
             const std::scoped_lock hold(lock_);
             onMain_.push_back(key);
         }
@@ -143,6 +143,7 @@ private:
     }
 
     std::chrono::milliseconds delay_;
+    bool every_;
     MemorySecretStore inner_;
     mutable std::mutex lock_;
     mutable std::vector<QString> onMain_;
@@ -180,35 +181,6 @@ private:
             ++onMainThread;
     }
     MemorySharedStore inner_;
-};
-
-// This computer's own secrets, counting the calls the main thread makes of them.
-class WatchedSecrets final : public SecretStore {
-public:
-    [[nodiscard]] std::optional<QByteArray> load(const QString& key) const override
-    {
-        note();
-        return inner_.load(key);
-    }
-    void write(const QByteArray& value, const QString& key) override
-    {
-        note();
-        inner_.write(value, key);
-    }
-    void remove(const QString& key) noexcept override
-    {
-        note();
-        inner_.remove(key);
-    }
-    mutable std::atomic<int> onMainThread = 0;
-
-private:
-    void note() const
-    {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            ++onMainThread;
-    }
-    MemorySecretStore inner_;
 };
 
 // Agents the owner paired, counting the calls the main thread makes of the book.
@@ -834,7 +806,7 @@ TEST(OwnerSync, TakingThePhonesIdentityLeavesTheMainThreadFree)
 {
     const fs::path root = test::freshFolder("owner");
     WatchedShared shared;
-    WatchedSecrets macSecrets;
+    SlowSecrets macSecrets{std::chrono::milliseconds{0}, true};
     MemorySharedStore phoneShared;
     MemorySecretStore phoneSecrets;
     SystemClock clock;
@@ -846,7 +818,7 @@ TEST(OwnerSync, TakingThePhonesIdentityLeavesTheMainThreadFree)
     ASSERT_TRUE(test::waitFor([&] { return mac.person().lastDevice().has_value(); }));
 
     shared.onMainThread = 0;
-    macSecrets.onMainThread = 0;
+    const auto before = macSecrets.askedOnMainThread().size();
     EXPECT_EQ(test::run(mac.waitingForIdentity()), true);
     const QByteArray person = bytesOf(phone.identity()->publicKey()).toByteArray();
     const QByteArray secret = phone.identity()->privateKey().seed().view().toByteArray();
@@ -858,7 +830,7 @@ TEST(OwnerSync, TakingThePhonesIdentityLeavesTheMainThreadFree)
     EXPECT_EQ(test::run(mac.waitingForIdentity()), false);
     EXPECT_FALSE(test::run(mac.takePerson(person, secret, phone.ownSignedCard()))) << "taken once only";
     EXPECT_EQ(shared.onMainThread, 0);
-    EXPECT_EQ(macSecrets.onMainThread, 0);
+    EXPECT_EQ(macSecrets.askedOnMainThread().size(), before);
 }
 
 // Taking up the owner's shared identity binds the people list to the shared store. The list that the
