@@ -18,7 +18,9 @@ namespace plivok {
 
 /// The paired coding agents as the relay side needs them: the entries the owner's devices share, what
 /// this computer knows of each agent's mailbox, and one exchange of cards with them. Plugged in by the
-/// coding-agent feature; without it the relay side knows no agents. Main thread.
+/// coding-agent feature; without it the relay side knows no agents. Main thread, except `activeEntries`,
+/// `purgeRemoved` and `markRemoved`, which touch nothing but the shared store and so may be called on
+/// the keyring's thread.
 class AgentBook {
 public:
     /// What one exchange works with. The sender must outlive the exchange.

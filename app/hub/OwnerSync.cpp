@@ -91,7 +91,14 @@ void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& ca
 
 Task<void> OwnerSync::note(bool announce, DeviceCard card)
 {
-    const PersonCard::Device device{card.pub, card.kind, card.server, card.box};
+    const auto change = co_await settle({card.pub, card.kind, card.server, card.box});
+    if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
+        hooks_.boxReady();
+    refreshStore();
+}
+
+Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
+{
     PersonKeeper::Reading reading;
     // What the keeper changes meanwhile makes the reading old: it is read again until none came between.
     for (std::uint64_t before = personChanges_ + 1; before != personChanges_;) {
@@ -100,13 +107,11 @@ Task<void> OwnerSync::note(bool announce, DeviceCard card)
             [shared = &shared_, local = &secrets_] { return PersonKeeper::read(*shared, *local); });
     }
     try {
-        const auto change = person_.update(device, macName_, std::move(reading));
-        if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
-            hooks_.boxReady();
+        co_return person_.update(device, macName_, std::move(reading));
     } catch (const std::exception& error) {
         log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
     }
-    refreshStore();
+    co_return PersonKeeper::Change::none;
 }
 
 void OwnerSync::refreshStore()
@@ -161,62 +166,97 @@ Task<void> OwnerSync::reload()
         hooks_.boxReady();
     if (!reloaded.removed.empty() && hooks_.peopleRemoved)
         hooks_.peopleRemoved(reloaded.removed);
+    co_await reloadAgents();
+}
+
+Task<void> OwnerSync::reloadAgents()
+{
     if (!book_)
         co_return;
-    book_->purgeRemoved(clock_.now());
-    reloadAgents();
+    takeAgents(co_await keyring_.run([book = book_, now = clock_.now()] {
+        book->purgeRemoved(now);
+        return book->activeEntries();
+    }));
+}
+
+void OwnerSync::takeAgents(std::vector<AgentEntry> list)
+{
+    if (list != agents_) {
+        agents_ = std::move(list);
+        if (hooks_.agentsChanged)
+            hooks_.agentsChanged();
+    }
     syncAgents();
 }
 
-void OwnerSync::reloadAgents()
+Task<std::optional<SignedPersonCard>> OwnerSync::takePerson(std::optional<QByteArray> person,
+                                                            std::optional<QByteArray> personKey,
+                                                            std::optional<SignedPersonCard> card)
 {
-    if (!book_)
-        return;
-    auto list = book_->activeEntries();
-    if (list == agents_)
-        return;
-    agents_ = std::move(list);
-    if (hooks_.agentsChanged)
-        hooks_.agentsChanged();
-}
-
-std::optional<SignedPersonCard> OwnerSync::takePerson(const std::optional<QByteArray>& person,
-                                                      const std::optional<QByteArray>& personKey,
-                                                      const std::optional<SignedPersonCard>& card)
-{
-    if (!personKey || !card)
-        return std::nullopt;
+    const auto device = person_.lastDevice();
+    if (!personKey || !card || !device)
+        co_return std::nullopt;
+    // A keeper of its own on the keyring's thread checks that nothing is stored yet and writes the
+    // identity there; this one learns of it from the stores, as of any change another device makes.
+    bool taken = false;
     try {
-        if (!person_.isWaitingForIdentity())
-            return std::nullopt;
-        if (person_.receiveIdentity(person, *personKey, *card) == PersonKeeper::Change::none)
-            return std::nullopt;
+        taken = co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_, device = *device,
+                                       name = macName_, person, key = *personKey, card = *card] {
+            PersonKeeper keeper(*shared, *local, PersonKeeper::Role::receives, *clock);
+            if (!keeper.isWaitingForIdentity())
+                return false;
+            keeper.update(device, name);
+            return keeper.receiveIdentity(person, key, card) != PersonKeeper::Change::none;
+        });
     } catch (const std::exception& error) {
         log.error("klucz osoby z sync: %1", keeperFailure(error));
-        return std::nullopt;
+        co_return std::nullopt;
     }
+    if (!taken)
+        co_return std::nullopt;
+    // The device may have been noted again meanwhile: the keeper settles for the one it knows now.
+    (void)co_await settle(person_.lastDevice().value_or(*device));
     refreshStore();
     if (hooks_.boxReady)
         hooks_.boxReady();
-    return person_.ownSignedCard();
+    co_return person_.ownSignedCard();
 }
 
-std::optional<SignedPersonCard> OwnerSync::takeName(const std::optional<NameGift>& gift,
-                                                    const std::optional<QByteArray>& proven)
+Task<bool> OwnerSync::waitingForIdentity()
 {
-    if (!names_ || !gift)
-        return std::nullopt;
+    co_return co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_] {
+        return PersonKeeper(*shared, *local, PersonKeeper::Role::receives, *clock).isWaitingForIdentity();
+    });
+}
+
+Task<std::optional<SignedPersonCard>> OwnerSync::takeName(std::optional<NameGift> gift,
+                                                          std::optional<QByteArray> proven)
+{
+    const auto device = person_.lastDevice();
+    if (!names_ || !gift || !device)
+        co_return std::nullopt;
+    const auto key = proven ? key32(*proven) : std::nullopt;
+    // The name keeper's checks need only the person keeper beside it: both are made for the call on
+    // the keyring's thread, and the one here takes up what they stored.
+    bool taken = false;
     try {
-        const auto key = proven ? key32(*proven) : std::nullopt;
-        if (!names_->adopt(gift->handle, gift->proof, key))
-            return std::nullopt;
+        taken = co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_, device = *device,
+                                       name = macName_, directory = directory_.get(), keys = trustedKeys_, gift = *gift,
+                                       key] {
+            PersonKeeper keeper(*shared, *local, PersonKeeper::Role::receives, *clock);
+            keeper.update(device, name);
+            return NameKeeper(keeper, *directory, {}, keys, *clock).adopt(gift.handle, gift.proof, key);
+        });
     } catch (const std::exception& error) {
         log.error("@nazwa z sync: %1", QString::fromUtf8(error.what()));
-        return std::nullopt;
+        co_return std::nullopt;
     }
+    if (!taken)
+        co_return std::nullopt;
+    (void)co_await settle(person_.lastDevice().value_or(*device));
     if (hooks_.boxReady)
         hooks_.boxReady();
-    return person_.ownSignedCard();
+    co_return person_.ownSignedCard();
 }
 
 Task<void> OwnerSync::maintainNames(std::optional<BoxKeys> keys, std::optional<UrlText> server)
@@ -252,9 +292,7 @@ Task<void> OwnerSync::exchange(AgentBook::Exchange with)
     syncing_ = false;
     if (gone > 0) {
         log.notice("agenci odłączeni sami (skrzynki nie ma): %1", qint64(gone));
-        book_->purgeRemoved(clock_.now());
-        reloadAgents();
-        syncAgents();
+        scope_.spawn(reloadAgents());
     } else if (syncAgain_) {
         syncAgain_ = false;
         syncAgents();
@@ -265,14 +303,16 @@ void OwnerSync::disconnect(const AgentEntry& agent)
 {
     if (!book_)
         return;
-    try {
-        book_->markRemoved(agent.id, clock_.now());
-    } catch (const std::exception& error) {
-        log.error("agent: odłączenia nie da się zapisać (%1)", failureCode(error));
-    }
-    book_->purgeRemoved(clock_.now());
-    reloadAgents();
-    syncAgents();
+    scope_.spawn([](OwnerSync& self, QString id) -> Task<void> {
+        co_await self.keyring_.run([book = self.book_, id = std::move(id), at = self.clock_.now()] {
+            try {
+                book->markRemoved(id, at);
+            } catch (const std::exception& error) {
+                log.error("agent: odłączenia nie da się zapisać (%1)", failureCode(error));
+            }
+        });
+        co_await self.reloadAgents();
+    }(*this, agent.id));
 }
 
 bool OwnerSync::agentBoxGone(const QString& id) const
@@ -285,11 +325,8 @@ SenderTrust OwnerSync::trust(const Key32& key, const std::vector<DeviceCard>& ow
     std::vector<AgentEntry> chosen = agents_;
     if (book_ && std::ranges::any_of(agents_, [&](const AgentEntry& agent) { return agent.pub == key; }))
         chosen = book_->activeEntries();
-    if (book_ && chosen != agents_) {
-        book_->purgeRemoved(clock_.now());
-        reloadAgents();
-        syncAgents();
-    }
+    if (book_ && chosen != agents_)
+        takeAgents(chosen);
     return SenderLookup::trust(key, ownCards, store_->people(), chosen);
 }
 

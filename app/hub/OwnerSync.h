@@ -93,13 +93,16 @@ public:
     void refreshStore();
     /// Takes in what the owner's other devices changed; the stores are read on the keyring's thread.
     void reloadPeople();
-    /// The owner's card when the identity handed over by a phone was taken now.
-    std::optional<SignedPersonCard> takePerson(const std::optional<QByteArray>& person,
-                                               const std::optional<QByteArray>& personKey,
-                                               const std::optional<SignedPersonCard>& card);
-    /// The owner's card when the @name handed over was taken now for `proven`.
-    std::optional<SignedPersonCard> takeName(const std::optional<NameGift>& gift,
-                                             const std::optional<QByteArray>& proven);
+    /// The owner's card when the identity handed over by a phone was taken now. The stores are asked
+    /// and written on the keyring's thread; the keeper here then takes up what they hold.
+    Task<std::optional<SignedPersonCard>> takePerson(std::optional<QByteArray> person,
+                                                     std::optional<QByteArray> personKey,
+                                                     std::optional<SignedPersonCard> card);
+    /// Whether the owner's identity is still awaited, asked of the stores on the keyring's thread.
+    Task<bool> waitingForIdentity();
+    /// The owner's card when the @name handed over was taken now for `proven`; taken on the keyring's
+    /// thread, as the identity is.
+    Task<std::optional<SignedPersonCard>> takeName(std::optional<NameGift> gift, std::optional<QByteArray> proven);
     Task<void> maintainNames(std::optional<BoxKeys> keys, std::optional<UrlText> server);
 
     void syncAgents();
@@ -113,10 +116,15 @@ public:
 
 private:
     Task<void> note(bool announce, DeviceCard card);
+    /// Reads the stores on the keyring's thread and brings the keeper up to date with them.
+    Task<PersonKeeper::Change> settle(PersonCard::Device device);
     Task<void> rebind(std::uint64_t run);
     void rebindTo(bool shared);
     Task<void> reload();
-    void reloadAgents();
+    /// Forgets long-removed agents and reads the list on the keyring's thread, then takes it up here.
+    Task<void> reloadAgents();
+    /// The list read, or removed from, on the keyring's thread: taken up, and the agents told.
+    void takeAgents(std::vector<AgentEntry> list);
     Task<void> exchange(AgentBook::Exchange with);
     [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared);
 

@@ -405,26 +405,22 @@ Task<void> Postbox::maintainNames()
     return owner_.maintainNames(keys_, account_ ? std::optional(account_->server) : std::nullopt);
 }
 
-std::optional<SignedPersonCard> Postbox::adoptPerson(const std::optional<QByteArray>& person,
-                                                     const std::optional<QByteArray>& personKey,
-                                                     const std::optional<SignedPersonCard>& personCard)
+Task<std::optional<SignedPersonCard>> Postbox::adoptPerson(std::optional<QByteArray> person,
+                                                           std::optional<QByteArray> personKey,
+                                                           std::optional<SignedPersonCard> personCard)
 {
-    return owner_.takePerson(person, personKey, personCard);
+    return owner_.takePerson(std::move(person), std::move(personKey), std::move(personCard));
 }
 
-std::optional<SignedPersonCard> Postbox::adoptName(const std::optional<NameGift>& gift,
-                                                   const std::optional<QByteArray>& provenKey)
+Task<std::optional<SignedPersonCard>> Postbox::adoptName(std::optional<NameGift> gift,
+                                                         std::optional<QByteArray> provenKey)
 {
-    return owner_.takeName(gift, provenKey);
+    return owner_.takeName(std::move(gift), std::move(provenKey));
 }
 
-std::optional<bool> Postbox::waitingForIdentity() const
+Task<std::optional<bool>> Postbox::waitingForIdentity()
 {
-    try {
-        return owner_.person().isWaitingForIdentity();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    co_return co_await owner_.waitingForIdentity();
 }
 
 // ---- Parcels ----

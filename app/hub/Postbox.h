@@ -164,12 +164,12 @@ public:
     [[nodiscard]] bool wantsAccount() const override;
     Task<std::optional<RelayAccount>> mintAccount(QString deviceID, DeviceKind kind) override;
     Task<PlivResponse> adopt(std::optional<RelayAccount> account) override { return saveAccount(std::move(account)); }
-    std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& person,
-                                                const std::optional<QByteArray>& personKey,
-                                                const std::optional<SignedPersonCard>& personCard) override;
-    std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& gift,
-                                              const std::optional<QByteArray>& provenKey) override;
-    [[nodiscard]] std::optional<bool> waitingForIdentity() const override;
+    Task<std::optional<SignedPersonCard>> adoptPerson(std::optional<QByteArray> person,
+                                                      std::optional<QByteArray> personKey,
+                                                      std::optional<SignedPersonCard> personCard) override;
+    Task<std::optional<SignedPersonCard>> adoptName(std::optional<NameGift> gift,
+                                                    std::optional<QByteArray> provenKey) override;
+    Task<std::optional<bool>> waitingForIdentity() override;
     [[nodiscard]] std::vector<QByteArray> trustedNameKeys() const override { return owner_.trustedKeys(); }
     [[nodiscard]] std::optional<IncomingNow> incomingRow() const override;
     void reloadPeople() override;

@@ -121,14 +121,14 @@ Task<PlivResponse> RequestTrust::sync(PlivRequest request)
         co_return rejectSync("inny klucz niż zapamiętana wizytówka", tx("Połącz to urządzenie z Makiem od nowa"));
 
     devices_.remember(*card, id);
-    auto personCard = relay_->adoptPerson(request.person, request.personKey, request.personCard);
+    auto personCard = co_await relay_->adoptPerson(request.person, request.personKey, request.personCard);
     std::optional<QByteArray> provenKey;
     if (request.person) {
         if (const auto person = card->provenPerson(relay_->trustedNameKeys(), clock_.now());
             person && bytesOf(person->person) == *request.person)
             provenKey = *request.person;
     }
-    if (auto named = relay_->adoptName(request.name, provenKey))
+    if (auto named = co_await relay_->adoptName(request.name, provenKey))
         personCard = std::move(named);
 
     PlivResponse reply;
@@ -145,7 +145,7 @@ Task<PlivResponse> RequestTrust::sync(PlivRequest request)
         cards.push_back(remembered);
     reply.cards = std::move(cards);
     reply.wantsAccount = relay_->wantsAccount();
-    if (request.person && relay_->waitingForIdentity() == true)
+    if (request.person && co_await relay_->waitingForIdentity() == true)
         reply.wantsPerson = true;
     reply.personCard = std::move(personCard);
     co_return reply;

@@ -57,14 +57,14 @@ public:
     /// Takes an account the phone handed over; the complete reply.
     virtual Task<PlivResponse> adopt(std::optional<RelayAccount> account) = 0;
     /// The owner's signed card when the owner's identity was taken over from the phone now.
-    virtual std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& person,
-                                                        const std::optional<QByteArray>& personKey,
-                                                        const std::optional<SignedPersonCard>& personCard) = 0;
+    virtual Task<std::optional<SignedPersonCard>> adoptPerson(std::optional<QByteArray> person,
+                                                              std::optional<QByteArray> personKey,
+                                                              std::optional<SignedPersonCard> personCard) = 0;
     /// The owner's signed card when the @name handed over was taken for `provenKey`.
-    virtual std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& gift,
-                                                      const std::optional<QByteArray>& provenKey) = 0;
+    virtual Task<std::optional<SignedPersonCard>> adoptName(std::optional<NameGift> gift,
+                                                            std::optional<QByteArray> provenKey) = 0;
     /// Whether the owner's identity is still awaited; nothing without a person keeper.
-    [[nodiscard]] virtual std::optional<bool> waitingForIdentity() const = 0;
+    virtual Task<std::optional<bool>> waitingForIdentity() = 0;
     /// The name-server keys under which @name proofs count.
     [[nodiscard]] virtual std::vector<QByteArray> trustedNameKeys() const = 0;
     /// The menu's row for the first arriving parcel whose sender is known.

@@ -112,10 +112,10 @@ private:
 using Relay = test::InProcessRelay;
 
 // A keychain that answers every call after a while, as one does that waits for its owner's password,
-// and remembers which of this computer's own items the main thread asked for.
+// and remembers which of this computer's own items, or of all its items, the main thread asked for.
 class SlowSecrets final : public SecretStore {
 public:
-    explicit SlowSecrets(std::chrono::milliseconds delay) : delay_(delay) {}
+    explicit SlowSecrets(std::chrono::milliseconds delay, bool everyItem = false) : delay_(delay), every_(everyItem) {}
 
     [[nodiscard]] std::optional<QByteArray> load(const QString& key) const override
     {
@@ -142,7 +142,7 @@ private:
     void wait(const QString& key) const
     {
         static const std::set<QString> own{"identity", "relay.account", "box"};
-        if (QThread::currentThread() == QCoreApplication::instance()->thread() && own.contains(key)) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && (every_ || own.contains(key))) {
             const std::scoped_lock hold(lock_);
             onMain_.push_back(key);
         }
@@ -150,6 +150,7 @@ private:
     }
 
     std::chrono::milliseconds delay_;
+    bool every_;
     MemorySecretStore inner_;
     mutable std::mutex lock_;
     mutable std::vector<QString> onMain_;
@@ -187,6 +188,38 @@ private:
             ++onMainThread;
     }
     MemorySharedStore inner_;
+};
+
+// Agents the owner paired, counting the calls the main thread makes of the book.
+class WatchedBook final : public AgentBook {
+public:
+    explicit WatchedBook(std::vector<AgentEntry> list) : list_(std::move(list)) {}
+
+    [[nodiscard]] std::vector<AgentEntry> activeEntries() override
+    {
+        note();
+        const std::scoped_lock hold(lock_);
+        return list_;
+    }
+    void purgeRemoved(WallTime) override { note(); }
+    void markRemoved(const QString& id, WallTime) override
+    {
+        note();
+        const std::scoped_lock hold(lock_);
+        std::erase_if(list_, [&](const AgentEntry& each) { return each.id == id; });
+    }
+    [[nodiscard]] bool boxGone(const QString&) override { return false; }
+    Task<std::size_t> exchange(Exchange) override { co_return 0; }
+    std::atomic<int> onMainThread = 0;
+
+private:
+    void note()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+    }
+    std::mutex lock_;
+    std::vector<AgentEntry> list_;
 };
 
 // A Postbox alone, on the manual clock, over the stand-in relay.
@@ -768,7 +801,10 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     CurlHttpClient http{clock};
     PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
     phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
-    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    const AgentEntry agent{"agent-1", "Kod", test::filled(6), test::server(), "skrzynka", "k",
+                           "p",       "s",   "telefon",       UnixTime{1.0}};
+    WatchedBook book{{agent}};
+    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", &book}, {}};
     ASSERT_TRUE(mac.storeIsShared());
     // This computer takes up the owner's identity once; later notes of its own card change nothing.
     const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
@@ -786,7 +822,45 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     mac.reloadPeople();
     ASSERT_TRUE(test::waitFor([&] { return mac.store().people().person(olaCard.pub).has_value(); }));
     EXPECT_TRUE(mac.storeIsShared());
+    // The agents paired elsewhere come along, and one disconnected here goes, the book asked off it too.
+    ASSERT_TRUE(test::waitFor([&] { return mac.agents() == std::vector{agent}; }));
+    mac.disconnect(agent);
+    ASSERT_TRUE(test::waitFor([&] { return mac.agents().empty(); }));
     EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(book.onMainThread, 0);
+}
+
+// The identity a phone hands over in `sync`, and the question whether one is still awaited, are asked
+// of the stores away from the main thread; the keeper there takes the identity up all the same.
+TEST(OwnerSync, TakingThePhonesIdentityLeavesTheMainThreadFree)
+{
+    const fs::path root = test::freshFolder("owner");
+    WatchedShared shared;
+    SlowSecrets macSecrets{std::chrono::milliseconds{0}, true};
+    MemorySharedStore phoneShared;
+    MemorySecretStore phoneSecrets;
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    PersonKeeper phone{phoneShared, phoneSecrets, PersonKeeper::Role::creates, clock};
+    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    mac.noteOwnDevice(false, DeviceCard(test::filled(8), DeviceKind::mac, u"Biurko"));
+    ASSERT_TRUE(test::waitFor([&] { return mac.person().lastDevice().has_value(); }));
+
+    shared.onMainThread = 0;
+    const auto before = macSecrets.askedOnMainThread().size();
+    EXPECT_EQ(test::run(mac.waitingForIdentity()), true);
+    const QByteArray person = bytesOf(phone.identity()->publicKey()).toByteArray();
+    const QByteArray secret = phone.identity()->privateKey().seed().view().toByteArray();
+    const auto card = test::run(mac.takePerson(person, secret, phone.ownSignedCard()));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(mac.person().identity());
+    EXPECT_EQ(mac.person().identity()->publicKey(), phone.identity()->publicKey());
+    EXPECT_EQ(card->verified()->person, phone.identity()->publicKey());
+    EXPECT_EQ(test::run(mac.waitingForIdentity()), false);
+    EXPECT_FALSE(test::run(mac.takePerson(person, secret, phone.ownSignedCard()))) << "taken once only";
+    EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(macSecrets.askedOnMainThread().size(), before);
 }
 
 // Taking up the owner's shared identity binds the people list to the shared store. The list that the

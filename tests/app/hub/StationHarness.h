@@ -93,22 +93,22 @@ public:
         needsAccount = false;
         co_return PlivResponse{};
     }
-    std::optional<SignedPersonCard> adoptPerson(const std::optional<QByteArray>& p, const std::optional<QByteArray>& k,
-                                                const std::optional<SignedPersonCard>& card) override
+    Task<std::optional<SignedPersonCard>> adoptPerson(std::optional<QByteArray> p, std::optional<QByteArray> k,
+                                                      std::optional<SignedPersonCard> card) override
     {
-        person = p;
-        personKey = k;
-        personCard = card;
-        return std::nullopt;
+        person = std::move(p);
+        personKey = std::move(k);
+        personCard = std::move(card);
+        co_return std::nullopt;
     }
-    std::optional<SignedPersonCard> adoptName(const std::optional<NameGift>& g,
-                                              const std::optional<QByteArray>& proven) override
+    Task<std::optional<SignedPersonCard>> adoptName(std::optional<NameGift> g,
+                                                    std::optional<QByteArray> proven) override
     {
-        gift = g;
-        provenKey = proven;
-        return std::nullopt;
+        gift = std::move(g);
+        provenKey = std::move(proven);
+        co_return std::nullopt;
     }
-    [[nodiscard]] std::optional<bool> waitingForIdentity() const override { return !personKey; }
+    Task<std::optional<bool>> waitingForIdentity() override { co_return !personKey; }
     [[nodiscard]] std::vector<QByteArray> trustedNameKeys() const override { return nameKeys; }
     [[nodiscard]] std::optional<IncomingNow> incomingRow() const override { return std::nullopt; }
     void reloadPeople() override {}

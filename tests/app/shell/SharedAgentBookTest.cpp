@@ -81,8 +81,8 @@ TEST(SharedAgentBook, ThePostboxListsTheSharedAgentsAndForgetsOneItDisconnects)
 
     ASSERT_TRUE(test::waitFor([&] { return d.postbox->agents() == std::vector{kept, dropped}; }));
 
-    d.postbox->disconnect(dropped);
-    EXPECT_EQ(d.postbox->agents(), std::vector{kept});
+    d.postbox->disconnect(dropped); // written on the keyring's thread
+    ASSERT_TRUE(test::waitFor([&] { return d.postbox->agents() == std::vector{kept}; }));
     const auto all = store.entries();
     const auto found = std::ranges::find(all, dropped.id, &AgentEntry::id);
     ASSERT_NE(found, all.end());

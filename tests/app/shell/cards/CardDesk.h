@@ -109,9 +109,9 @@ struct CardDesk {
             proof = run(directory.claim(signedCard, std::nullopt, owner.copy(), account.token));
         }
         const QByteArray key = bytesOf(owner.publicKey()).toByteArray();
-        EXPECT_TRUE(postbox->adoptPerson(key, owner.privateKey().seed().view().toByteArray(), signedCard));
+        EXPECT_TRUE(test::run(postbox->adoptPerson(key, owner.privateKey().seed().view().toByteArray(), signedCard)));
         if (handle)
-            EXPECT_TRUE(postbox->adoptName(NameGift{*handle, *proof}, key));
+            EXPECT_TRUE(test::run(postbox->adoptName(NameGift{*handle, *proof}, key)));
     }
 
     /// The owner's identity as another own device that makes it would have put it in the shared
