@@ -57,6 +57,29 @@ inline void acquired([[maybe_unused]] const void* queue)
 #endif
 }
 
+/// Work handed to another thread's queue. Whether it runs there or is dropped with the queue at the end,
+/// what it holds is touched only after the hand-over has been seen.
+template <class Work>
+class Delivery {
+public:
+    Delivery(QThread* queue, Work work) : queue_(queue), work_(std::move(work)) {}
+    Delivery(Delivery&&) noexcept = default;
+    Delivery& operator=(Delivery&&) = delete;
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+    ~Delivery() { acquired(queue_); }
+
+    void operator()()
+    {
+        acquired(queue_);
+        work_();
+    }
+
+private:
+    QThread* queue_;
+    Work work_;
+};
+
 /// Runs `work` on `target`'s thread, later.
 template <class Work>
 void post(QObject* target, Work work)
@@ -64,13 +87,7 @@ void post(QObject* target, Work work)
     QThread* queue = target->thread();
     released(queue);
     const Posting posting;
-    QMetaObject::invokeMethod(
-        target,
-        [queue, work = std::move(work)]() mutable {
-            acquired(queue);
-            work();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(target, Delivery<Work>{queue, std::move(work)}, Qt::QueuedConnection);
 }
 
 /// Runs `work` on `target`'s thread and returns once it has run. Never from that thread. The wait is a

@@ -2,6 +2,7 @@
 
 #include "base/Await.h"
 #include "base/Checked.h"
+#include "base/CrossThread.h"
 #include "base/Log.h"
 #include "base/PrivateFile.h"
 #include "base/Random.h"
@@ -69,8 +70,14 @@ void discard(const fs::path& file)
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     std::error_code ignored;
     fs::remove(file, ignored);
-    if (fd >= 0)
-        QThreadPool::globalInstance()->start([fd] { ::close(fd); });
+    if (fd >= 0) {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        CrossThread::released(pool);
+        pool->start([fd, pool] {
+            CrossThread::acquired(pool);
+            ::close(fd);
+        });
+    }
 }
 
 /// A share the relay no longer knows counts as received; one it reports gone is dropped without a
