@@ -88,9 +88,15 @@ TEST(NowExport, AFailureLeavesTheOldFileAndNoPartialOne)
         Script script;
         QString text;
     } rows[] = {
-        {{"input", 0, {}}, "input"},   {{"start", 0, {}}, "start"},
-        {{"append", 2, {}}, "append"}, {{"append", 2, "No space left on device"}, "No space left on device"},
+        {{"input", 0, {}}, "input"},
+        // A refused input is named as such whatever the writer says.
+        {{"input", 0, "Operation not permitted"}, "input"},
+        {{"start", 0, {}}, "start"},
+        {{"start", 0, "Invalid argument"}, "Invalid argument"},
+        {{"append", 2, {}}, "append"},
+        {{"append", 2, "No space left on device"}, "No space left on device"},
         {{"finish", 0, {}}, "finish"},
+        {{"finish", 0, "Input/output error"}, "Input/output error"},
     };
     for (const auto& row : rows) {
         Exported exported;

@@ -50,8 +50,18 @@ TEST(NowTapeSettings, DeriveTheEncodersFigures)
 TEST(NowTapeSettings, RefuseWhatDoesNotFitWhenMade)
 {
     const double rows[][4] = {
-        {nan, 0.12, 0.5, 5}, {inf, 0.12, 0.5, 5},  {0, 0.12, 0.5, 5},  {30, -1, 0.5, 5},       {30, 0.12, 0, 5},
-        {30, 0.12, 0.5, -1}, {30, 0.12, 0.5, inf}, {30, 0.12, nan, 5}, {1e300, 0.12, 1e10, 5},
+        {nan, 0.12, 0.5, 5},
+        {inf, 0.12, 0.5, 5},
+        {0, 0.12, 0.5, 5},
+        {30, -1, 0.5, 5},
+        {30, 0.12, 0, 5},
+        {30, 0.12, 0.5, -1},
+        {30, 0.12, 0.5, inf},
+        {30, 0.12, nan, 5},
+        {1e300, 0.12, 1e10, 5},
+        // Rates that give no bit rate for even a single pixel: 1e600 and 1e20 bits a second.
+        {1e300, 1e300, 1e-300, 5},
+        {1e10, 1e10, 1e-10, 5},
     };
     for (const auto& row : rows) {
         try {
@@ -140,6 +150,24 @@ TEST(NowTape, ARefusalAfterAResetNeitherCountsNorFails)
     EXPECT_FALSE(taped.send(6, false));
     EXPECT_EQ(taped.codecs->encoders.size(), 2U);
     EXPECT_TRUE(taped.codecs->last().submitted.front().forceKey);
+}
+
+TEST(NowTape, ARefusalAfterAClearFailsButIsNotInFlight)
+{
+    Taped taped;
+    ASSERT_TRUE(taped.send(0));
+    auto& encoder = taped.codecs->last();
+    // The clear comes from another thread while the frame is being handed over, and the encoder, still the
+    // tape's, refuses it.
+    encoder.refuse = -12;
+    encoder.during = [&taped] { taped.tape->clear(); };
+    EXPECT_FALSE(taped.send(1, false));
+    EXPECT_EQ(taped.tape->failure(), -12);
+    encoder.refuse = 0;
+    for (int i = 2; i < 6; ++i)
+        EXPECT_TRUE(taped.send(i, false));
+    EXPECT_FALSE(taped.send(6, false));
+    EXPECT_EQ(taped.codecs->encoders.size(), 1U);
 }
 
 TEST(NowTape, RecordsARefusalOfTheCurrentEncoder)
