@@ -276,6 +276,19 @@ TEST(NowTape, AFrameThatDoesNotFitIsAFailedSetUp)
     EXPECT_EQ(taped.tape->skipped(), 3);
 }
 
+TEST(NowTape, ClosesItsEncoderWhenItGoesAway)
+{
+    Taped taped;
+    ASSERT_TRUE(taped.send(0));
+    ASSERT_TRUE(taped.send(1, false));
+    const auto encoder = taped.codecs->encoders.front();
+    taped.tape.reset();
+    EXPECT_TRUE(encoder->invalidated);
+    // The frame still inside comes out to nobody.
+    encoder->completeFrames();
+    EXPECT_TRUE(encoder->waiting.empty());
+}
+
 TEST(NowClip, ReadsItsFrames)
 {
     NowTapeRing ring{5};
