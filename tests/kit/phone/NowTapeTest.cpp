@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -133,54 +134,38 @@ TEST(NowTape, IgnoresOutputsOfAnEarlierRecording)
     EXPECT_FALSE(taped.send(6, false));
 }
 
-TEST(NowTape, ARefusalAfterAResetNeitherCountsNorFails)
+TEST(NowTape, ARefusedFrameIsNotInFlightAndFailsOnlyAnEncoderInUse)
 {
-    Taped taped;
-    ASSERT_TRUE(taped.send(0));
-    auto& first = taped.codecs->last();
-    // The reset comes from another thread while the frame is being handed over; the closed encoder then
-    // refuses it.
-    first.refuse = -12;
-    first.during = [&taped] { taped.tape->reset(); };
-    EXPECT_FALSE(taped.send(1, false));
-    EXPECT_FALSE(taped.tape->failure());
-    EXPECT_TRUE(first.invalidated);
-    for (int i = 2; i < 6; ++i)
-        EXPECT_TRUE(taped.send(i, false));
-    EXPECT_FALSE(taped.send(6, false));
-    EXPECT_EQ(taped.codecs->encoders.size(), 2U);
-    EXPECT_TRUE(taped.codecs->last().submitted.front().forceKey);
-}
-
-TEST(NowTape, ARefusalAfterAClearFailsButIsNotInFlight)
-{
-    Taped taped;
-    ASSERT_TRUE(taped.send(0));
-    auto& encoder = taped.codecs->last();
-    // The clear comes from another thread while the frame is being handed over, and the encoder, still the
-    // tape's, refuses it.
-    encoder.refuse = -12;
-    encoder.during = [&taped] { taped.tape->clear(); };
-    EXPECT_FALSE(taped.send(1, false));
-    EXPECT_EQ(taped.tape->failure(), -12);
-    encoder.refuse = 0;
-    for (int i = 2; i < 6; ++i)
-        EXPECT_TRUE(taped.send(i, false));
-    EXPECT_FALSE(taped.send(6, false));
-    EXPECT_EQ(taped.codecs->encoders.size(), 1U);
-}
-
-TEST(NowTape, RecordsARefusalOfTheCurrentEncoder)
-{
-    Taped taped;
-    ASSERT_TRUE(taped.send(0));
-    taped.codecs->last().refuse = -12;
-    EXPECT_FALSE(taped.send(1));
-    EXPECT_EQ(taped.tape->failure(), -12);
-    taped.codecs->last().refuse = 0;
-    for (int i = 2; i < 6; ++i)
-        EXPECT_TRUE(taped.send(i, false));
-    EXPECT_FALSE(taped.send(6, false));
+    // Another thread may clear or reset the tape while the frame is being handed over; a reset closes the
+    // encoder, which then refuses the frame for that reason alone.
+    const struct {
+        const char* meanwhile;
+        std::function<void(NowTape&)> action;
+        std::optional<std::int32_t> failure;
+        std::size_t encoders;
+    } rows[] = {
+        {"nothing", nullptr, -12, 1},
+        {"clear", [](NowTape& tape) { tape.clear(); }, -12, 1},
+        {"reset", [](NowTape& tape) { tape.reset(); }, std::nullopt, 2},
+    };
+    for (const auto& row : rows) {
+        Taped taped;
+        ASSERT_TRUE(taped.send(0));
+        auto& first = taped.codecs->last();
+        first.refuse = -12;
+        if (row.action)
+            first.during = [&taped, &row] { row.action(*taped.tape); };
+        EXPECT_FALSE(taped.send(1, false)) << row.meanwhile;
+        EXPECT_EQ(taped.tape->failure(), row.failure) << row.meanwhile;
+        first.refuse = 0;
+        // Nothing of the refused frame is left in flight: four frames fit, and no fifth.
+        for (int i = 2; i < 6; ++i)
+            EXPECT_TRUE(taped.send(i, false)) << row.meanwhile << ' ' << i;
+        EXPECT_FALSE(taped.send(6, false)) << row.meanwhile;
+        EXPECT_EQ(first.invalidated, row.encoders == 2) << row.meanwhile;
+        EXPECT_EQ(taped.codecs->encoders.size(), row.encoders) << row.meanwhile;
+        EXPECT_TRUE(taped.codecs->last().submitted.front().forceKey) << row.meanwhile;
+    }
 }
 
 TEST(NowTape, ErrorsAndEmptyOutputsOnlyLowerWhatIsInFlight)
