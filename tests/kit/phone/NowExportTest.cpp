@@ -113,6 +113,29 @@ TEST(NowExport, AFailureLeavesTheOldFileAndNoPartialOne)
     }
 }
 
+TEST(NowExport, ADestinationThatCannotTakeTheMovieIsAWriterFailure)
+{
+    Exported exported;
+    std::filesystem::create_directory(exported.folder / "taken.mov");
+    const std::pair<std::filesystem::path, QString> rows[] = {
+        {exported.folder / "missing" / "clip.mov", "No such file or directory"},
+        {exported.folder / "taken.mov", "Is a directory"},
+    };
+    for (const auto& [to, text] : rows) {
+        try {
+            NowExport::movie(clipOf(3, {0}), 0, 2, to, exported.codecs);
+            ADD_FAILURE() << to;
+        } catch (const NowExportFailure& failure) {
+            EXPECT_EQ(failure.which(), NowExportFailure::Case::writer);
+            EXPECT_EQ(failure.text(), text);
+        }
+    }
+    auto names = exported.names();
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"clip.mov", "taken.mov"}));
+    EXPECT_TRUE(std::filesystem::is_empty(exported.folder / "taken.mov"));
+}
+
 TEST(NowExport, ACancelledExportLeavesTheOldFile)
 {
     Exported exported;
