@@ -6,6 +6,8 @@
 #include "tests/kit/console/RwFixtures.h"
 #include "tests/support/Wait.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -88,9 +90,11 @@ TEST(Commands, ContentIsSevenSortedMembersSignedUnderTheLabel)
     EXPECT_EQ(content["serwer"], "https://relay.example");
     EXPECT_EQ(content["czas"],
               std::chrono::duration_cast<std::chrono::seconds>(rig.clock.now().time_since_epoch()).count());
-    EXPECT_EQ(QString::fromStdString(content["id"]).size(), 32);
-    EXPECT_EQ(QString::fromStdString(content["id"]), QString::fromStdString(content["id"]).toLower());
-    EXPECT_EQ(command.content, QByteArray::fromStdString(content.dump())) << "compact, no spaces";
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromStdString(content["id"])).hasMatch());
+    // Compact, with "/" written "\/".
+    EXPECT_EQ(command.content.toStdString(),
+              R"({"czas":)" + content["czas"].dump() + R"(,"dane":{"dni":30,"klucz":"K"},"id":)" + content["id"].dump()
+                  + R"(,"powod":"spam","rodzaj":"zablokuj_nadawce","serwer":"https:\/\/relay.example","v":1})");
     EXPECT_TRUE(P256::verify(rig.chip->pub(), "reruvu v1 polecenie\n" + command.content, command.podpis));
     EXPECT_EQ(command.tresc.find_first_of("=+/"), std::string::npos);
     EXPECT_EQ(rig.chip->reasons.back(), "podpisać polecenie: Zablokuj nadawcę na 30 dni");

@@ -140,9 +140,10 @@ TEST(Reruvu, ALoginThatEndsAfterACloseIsLoggedOutAtOnce)
 TEST(Reruvu, WithoutARightForTheScreenTheLoginShowsTeraz)
 {
     ModelRig rig;
-    rig.answer("/v1/wejscie",
-               {200, R"({"sesja":"s","ja":{"klucz_id":"A","imie":"Ola","rola":"moderator","urzadzenie":"x"},)"
-                     R"("bez_ruchu":300,"serwer":"https://relay.example","prawa":{"zgloszenia":"tak"}})"});
+    rig.answer(
+        "/v1/wejscie",
+        {200, R"({"sesja":"s","ja":{"klucz_id":"A","imie":"Ola","rola":"moderator","urzadzenie":"x"},)"
+              R"("bez_ruchu":300,"serwer":"https://relay.example","prawa":{"zgloszenia":"tak","dziennik":"swoje"}})"});
     rig.make();
     test::run(rig.model->open());
     rig.model->select(Ekran::zespol);
@@ -151,7 +152,7 @@ TEST(Reruvu, WithoutARightForTheScreenTheLoginShowsTeraz)
     EXPECT_EQ(rig.model->ekran(), Ekran::zgloszenia);
     rig.settle();
     EXPECT_EQ(rig.seen("/v1/zgloszenia?stan=otwarte").size(), 1u);
-    EXPECT_TRUE(rig.seen("/v1/dziennik/lancuch").empty()) << "no full right to the log, no check";
+    EXPECT_TRUE(rig.seen("/v1/dziennik/lancuch").empty()) << "a right to one's own entries only, no check";
 }
 
 TEST(Reruvu, TheTimerRefreshesPulsesAndClosesWhenIdle)
@@ -220,6 +221,7 @@ TEST(Reruvu, TheServersRefusalsOfTheSessionCloseIt)
         {{401, R"({"blad":"zamkniete"})"}, "Sesja na serwerze się skończyła."},
         {{403, R"({"blad":"drzwi"})"}, "Drzwi są zamknięte: wchodzą tylko klucze właściciela."},
         {{200, "null", Signing::alteredBody}, "Serwer nie odpowiedział podpisem, którego ten komputer się spodziewa."},
+        {{404, "{}", Signing::none}, "Serwer nie odpowiedział podpisem, którego ten komputer się spodziewa."},
     };
     for (const auto& [reply, reason] : cases) {
         ModelRig rig;
@@ -284,6 +286,23 @@ TEST(Reruvu, AnAnswerForAChoiceNoLongerMadeIsNotStored)
     rig.console.release();
     rig.settle();
     EXPECT_TRUE(rig.model->dziennik().empty()) << "entries of every kind under the filter zmiana";
+
+    // The report state: the open reports, come after the closed ones were chosen.
+    rig.answer("/v1/zgloszenia", [](const ConsoleServer::Seen& seen) -> ConsoleServer::Reply {
+        return {200,
+                bodyOf(seen.target.ends_with("=otwarte") ? "zgloszenia-otwarte.json" : "zgloszenia-zamkniete.json")};
+    });
+    rig.model->select(Ekran::zgloszenia);
+    rig.settle();
+    ASSERT_EQ(rig.model->zgloszenia()->stan, "otwarte");
+    rig.console.hold("/v1/zgloszenia?stan=otwarte");
+    scope.spawn(rig.model->refresh(true));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    test::run(rig.model->loadReports("zamkniete"));
+    ASSERT_EQ(rig.model->zgloszenia()->stan, "zamkniete");
+    rig.console.release();
+    rig.settle();
+    EXPECT_EQ(rig.model->zgloszenia()->stan, "zamkniete");
 }
 
 TEST(Reruvu, LogListSkipsEntriesThatDoNotRead)
