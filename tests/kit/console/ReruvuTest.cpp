@@ -65,11 +65,14 @@ TEST(Reruvu, EqualValuesTellNobody)
     rig.make();
     int stan = 0;
     int puls = 0;
+    int klient = 0;
     QObject::connect(rig.model.get(), &Reruvu::stanChanged, [&] { ++stan; });
     QObject::connect(rig.model.get(), &Reruvu::pulsChanged, [&] { ++puls; });
+    QObject::connect(rig.model.get(), &Reruvu::klientChanged, [&] { ++klient; });
     rig.model->close({});
     EXPECT_EQ(stan, 0) << "zamkniety(\"\") over zamkniety(\"\")";
     EXPECT_EQ(puls, 1) << "screen records tell of every write";
+    EXPECT_EQ(klient, 1) << "and so does the client";
     rig.model->close("Zamknięty ręcznie.");
     EXPECT_EQ(stan, 1);
 }
@@ -315,6 +318,7 @@ TEST(Reruvu, LogListSkipsEntriesThatDoNotRead)
     EXPECT_EQ(rig.seen("/v1/dziennik?").back().target, "/v1/dziennik?ile=200&rodzaj=wejscie");
     const auto page = test::rwDecode<RwDziennik>(test::rwFixture("dziennik-niepelny.json"));
     EXPECT_EQ(rig.model->dziennik().size() + 2, page.wpisy.size());
+    EXPECT_EQ(rig.model->dziennikIle(), 3) << "without the server's count, the entries that read";
 }
 
 TEST(Reruvu, AccountLookUpShowsTheServersRefusals)
