@@ -154,8 +154,7 @@ TEST(Commands, ACancelledPromptSendsNothingAndADismissedCardComesBackWithItsResu
 
     rig.chip->refuse = false;
     rig.console.hold("/v1/polecenia");
-    Scope scope;
-    scope.spawn(rig.model->sendCommand());
+    rig.spawn(rig.model->sendCommand());
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     rig.model->setKarta(std::nullopt);
     rig.console.release();
@@ -164,7 +163,7 @@ TEST(Commands, ACancelledPromptSendsNothingAndADismissedCardComesBackWithItsResu
 
     // A close during the request: nothing comes back.
     rig.console.hold("/v1/polecenia");
-    scope.spawn(rig.model->sendCommand());
+    rig.spawn(rig.model->sendCommand());
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     rig.model->close("Zamknięty ręcznie.");
     rig.console.release();

@@ -37,6 +37,9 @@ TEST(Reruvu, StartsFromWhatIsStored)
         ModelRig rig(false);
         rig.make();
         EXPECT_EQ(rig.model->stan().kind, Kind::bezSerwera);
+        rig.model->close("Zamknięty ręcznie.");
+        EXPECT_EQ(rig.model->stan().kind, Kind::bezSerwera) << "a close keeps what is missing";
+        EXPECT_EQ(rig.model->pokolenie(), 1);
     }
     {
         // A damaged stored server is no server.
@@ -132,6 +135,8 @@ TEST(Reruvu, ALoginThatEndsAfterACloseIsLoggedOutAtOnce)
     }(*rig.model, done));
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     EXPECT_EQ(rig.model->stan().kind, Kind::otwiera);
+    test::run(rig.model->open(), 5s);
+    EXPECT_EQ(rig.seen("/v1/wejscie").size(), 1u) << "a second open while one logs in";
     rig.model->close("Okno zostało zamknięte.");
     rig.console.release();
     ASSERT_TRUE(test::waitFor([&] { return done; }));
@@ -143,19 +148,24 @@ TEST(Reruvu, ALoginThatEndsAfterACloseIsLoggedOutAtOnce)
 TEST(Reruvu, WithoutARightForTheScreenTheLoginShowsTeraz)
 {
     ModelRig rig;
+    rig.open();
+    rig.model->select(Ekran::zespol);
+    rig.settle();
+    rig.model->close({});
     rig.answer(
         "/v1/wejscie",
         {200, R"({"sesja":"s","ja":{"klucz_id":"A","imie":"Ola","rola":"moderator","urzadzenie":"x"},)"
               R"("bez_ruchu":300,"serwer":"https://relay.example","prawa":{"zgloszenia":"tak","dziennik":"swoje"}})"});
-    rig.make();
+    const auto checks = rig.seen("/v1/dziennik/lancuch").size();
     test::run(rig.model->open());
+    EXPECT_EQ(rig.model->ekran(), Ekran::teraz) << "zespol, now without a right";
     rig.model->select(Ekran::zespol);
     EXPECT_EQ(rig.model->ekran(), Ekran::teraz) << "no right, no change";
     rig.model->select(Ekran::zgloszenia);
     EXPECT_EQ(rig.model->ekran(), Ekran::zgloszenia);
     rig.settle();
     EXPECT_EQ(rig.seen("/v1/zgloszenia?stan=otwarte").size(), 1u);
-    EXPECT_TRUE(rig.seen("/v1/dziennik/lancuch").empty()) << "a right to one's own entries only, no check";
+    EXPECT_EQ(rig.seen("/v1/dziennik/lancuch").size(), checks) << "a right to one's own entries only, no check";
 }
 
 TEST(Reruvu, TheTimerRefreshesPulsesAndClosesWhenIdle)
@@ -282,8 +292,7 @@ TEST(Reruvu, AnAnswerForAChoiceNoLongerMadeIsNotStored)
     rig.settle();
     rig.answer("/v1/dziennik", {200, bodyOf("dziennik.json")});
     rig.console.hold("/v1/dziennik?");
-    Scope scope;
-    scope.spawn(rig.model->refresh(false));
+    rig.spawn(rig.model->refresh(false));
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     rig.model->setDziennikFiltr(QStringLiteral("zmiana"));
     rig.console.release();
@@ -299,7 +308,7 @@ TEST(Reruvu, AnAnswerForAChoiceNoLongerMadeIsNotStored)
     rig.settle();
     ASSERT_EQ(rig.model->zgloszenia()->stan, "otwarte");
     rig.console.hold("/v1/zgloszenia?stan=otwarte");
-    scope.spawn(rig.model->refresh(true));
+    rig.spawn(rig.model->refresh(true));
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     test::run(rig.model->loadReports("zamkniete"));
     ASSERT_EQ(rig.model->zgloszenia()->stan, "zamkniete");
@@ -348,20 +357,41 @@ TEST(Reruvu, OnlyTheLastNameCardIsKept)
     ASSERT_TRUE(rig.model->nazwy());
     const auto first = *rig.model->nazwy()->nazwy.at(0).nazwa;
     const auto second = *rig.model->nazwy()->nazwy.at(1).nazwa;
-    rig.answer("/v1/nazwa", {200, bodyOf("nazwa.json")});
-    rig.console.hold("/v1/nazwa?h=" + first.toStdString());
-    Scope scope;
-    scope.spawn(rig.model->lookUpName(first));
+    // Each name its own card, so that a card kept in error shows.
+    rig.answer("/v1/nazwa", [first](const ConsoleServer::Seen& seen) -> ConsoleServer::Reply {
+        return {200,
+                bodyOf(seen.target.ends_with("h=" + first.toStdString()) ? "nazwa.json" : "nazwa-bez-podobnej.json")};
+    });
+    rig.console.hold("/v1/nazwa?h=" + second.toStdString());
+    rig.spawn(rig.model->lookUpName(second));
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     rig.console.hold("/v1/nazwa-none");
-    test::run(rig.model->lookUpName(second));
-    const auto card = rig.model->nazwa();
-    EXPECT_TRUE(card);
+    test::run(rig.model->lookUpName(first));
+    ASSERT_TRUE(rig.model->nazwa());
+    EXPECT_EQ(rig.model->nazwa()->nazwa, first);
     rig.console.release();
     rig.settle();
-    EXPECT_EQ(rig.model->nazwa(), card) << "the first answer, come last, is not kept";
+    EXPECT_EQ(rig.model->nazwa()->nazwa, first) << "the first row's answer, come last, is not kept";
     EXPECT_EQ(rig.model->odczytNazwy(), 3) << "the list's load, then two look-ups";
 
+    test::run(rig.model->loadNames("podobne"));
+    ASSERT_TRUE(rig.model->nazwa()) << "the same list with the card's name in it keeps the card";
+    EXPECT_EQ(rig.model->odczytNazwy(), 3);
+
+    // The same list again while a look-up is under way: no card is open and every row has a name, so the
+    // look-up is turned away.
+    rig.console.hold("/v1/nazwa?h=" + second.toStdString());
+    rig.spawn(rig.model->lookUpName(second));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.console.hold("/v1/nazwa-none");
+    test::run(rig.model->loadNames("podobne"));
+    rig.console.release();
+    rig.settle();
+    EXPECT_FALSE(rig.model->nazwa());
+    EXPECT_EQ(rig.model->odczytNazwy(), 5);
+
+    test::run(rig.model->lookUpName(first));
+    ASSERT_TRUE(rig.model->nazwa());
     rig.answer("/v1/nazwy", {200, bodyOf("nazwy-nowe.json")});
     test::run(rig.model->loadNames("nowe"));
     EXPECT_FALSE(rig.model->nazwa()) << "another list closes the card";
@@ -373,6 +403,8 @@ TEST(Reruvu, AcceptingAnotherServerStartsItUnchecked)
     rig.open();
     rig.secrets.write(R"({"n":3,"skrot":"ab"})", "reruvu.glowa");
     ASSERT_EQ(rig.model->lancuch().kind, ReruvuLancuch::Kind::caly);
+    rig.model->acceptProposedServer();
+    EXPECT_EQ(rig.model->stan().kind, Kind::otwarty) << "no proposal, no close";
     ConsoleServer other;
     const auto link = "vesmarick://reruvu?u=" + QUrl::toPercentEncoding(other.server().url.text())
                       + "&s=" + QByteArray(other.server().klucz).toBase64(QByteArray::Base64UrlEncoding);
