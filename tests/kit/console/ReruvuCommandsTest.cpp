@@ -138,6 +138,19 @@ TEST(Commands, AnExecutedCommandClosesItsReport)
         EXPECT_EQ(rig.chip->reasons.back(), "zamknąć zgłoszenie");
         EXPECT_EQ(rig.model->karta()->wynik->stan, "wykonane") << "the card keeps the first command's result";
     }
+
+    // The report's prompt cancelled: the command stands on its card, and nothing is said.
+    ModelRig rig;
+    rig.answer("POST /v1/polecenia", {200, bodyOf("polecenie-wykonane.json")});
+    rig.open();
+    rig.chip->refuseFor = QStringLiteral("zamknąć zgłoszenie");
+    rig.model->setKarta(cardOf("zablokuj_nadawce", {{"klucz", "K"}}, QStringLiteral("Z1")));
+    test::run(rig.model->sendCommand());
+    EXPECT_EQ(postedCommands(rig).size(), 1u);
+    EXPECT_EQ(rig.chip->reasons.back(), "zamknąć zgłoszenie");
+    ASSERT_TRUE(rig.model->karta());
+    EXPECT_EQ(rig.model->karta()->wynik->stan, "wykonane");
+    EXPECT_FALSE(rig.model->komunikat());
 }
 
 TEST(Commands, ACancelledPromptSendsNothingAndADismissedCardComesBackWithItsResult)
