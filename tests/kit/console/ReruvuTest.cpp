@@ -108,6 +108,40 @@ TEST(Reruvu, OpeningLogsInRefreshesAndChecksTheChain)
     EXPECT_EQ(rig.model->lancuch(), ReruvuLancuch::caly(0, rig.clock.now()));
 }
 
+TEST(Reruvu, EachScreenAsksForItsOwnRecordThenThePulseAndTheWaitingCommands)
+{
+    ModelRig rig;
+    for (const auto* path : {"/v1/ruch", "/v1/maszyna", "/v1/zgloszenia", "/v1/naduzycia", "/v1/zespol"})
+        rig.answer(path, {200, "null"});
+    rig.answer("/v1/nazwy", {200, bodyOf("nazwy-podobne.json")});
+    rig.answer("/v1/dziennik", {200, bodyOf("dziennik.json")});
+    rig.open();
+    const std::pair<Ekran, std::vector<std::string>> cases[] = {
+        {Ekran::teraz, {"/v1/teraz?okres=1h"}},
+        {Ekran::ruch, {"/v1/ruch?okres=30d"}},
+        {Ekran::maszyna, {"/v1/maszyna?okres=24h"}},
+        {Ekran::konta, {}},
+        {Ekran::nazwy, {"/v1/nazwy?lista=podobne"}},
+        {Ekran::zgloszenia, {"/v1/zgloszenia?stan=otwarte"}},
+        {Ekran::naduzycia, {"/v1/naduzycia"}},
+        {Ekran::dziennik, {"/v1/dziennik?ile=200"}},
+        {Ekran::zespol, {"/v1/zespol"}},
+    };
+    for (auto [ekran, expected] : cases) {
+        const auto before = rig.console.seen().size();
+        rig.model->select(ekran);
+        rig.settle();
+        // The pulse answered null, so every refresh asks for it again.
+        expected.insert(expected.end(), {"/v1/puls", "/v1/polecenia"});
+        const auto seen = rig.console.seen();
+        std::vector<std::string> targets;
+        for (auto it = seen.begin() + std::ptrdiff_t(before); it != seen.end(); ++it)
+            targets.push_back(it->target);
+        EXPECT_EQ(targets, expected) << ReruvuEkrany::rawName(ekran).toStdString();
+        EXPECT_FALSE(rig.model->komunikat());
+    }
+}
+
 TEST(Reruvu, ALoginThatFailsSaysWhy)
 {
     ModelRig rig;
