@@ -142,6 +142,35 @@ TEST(Reruvu, EachScreenAsksForItsOwnRecordThenThePulseAndTheWaitingCommands)
     }
 }
 
+TEST(Reruvu, TheLiveFiguresAskForTerazsPeriodAndThePulseAndLeaveTheMessage)
+{
+    ModelRig rig;
+    rig.answer("/v1/ruch", {200, "null"});
+    rig.answer("/v1/teraz", {200, bodyOf("teraz-1h.json")});
+    rig.answer("/v1/puls", {200, bodyOf("puls.json")});
+    rig.answer("/v1/konto", {404, R"({"blad":"brak"})"});
+    rig.open();
+    rig.model->select(Ekran::ruch);
+    rig.model->setPeriod("7d");
+    rig.settle();
+    test::run(rig.model->lookUpAccount("nikt", "zgłoszenie"));
+    const auto before = rig.console.seen().size();
+    test::run(rig.model->refreshLive());
+    const auto seen = rig.console.seen();
+    ASSERT_EQ(seen.size(), before + 2);
+    EXPECT_EQ(seen[before].target, "/v1/teraz?okres=1h");
+    EXPECT_EQ(seen[before + 1].target, "/v1/puls");
+    EXPECT_TRUE(rig.model->teraz());
+    EXPECT_TRUE(rig.model->puls());
+    EXPECT_EQ(rig.model->komunikat(), "Nie ma takiego konta.");
+
+    // A failed first read ends it.
+    rig.answer("/v1/teraz", {403, R"({"blad":"rola"})"});
+    test::run(rig.model->refreshLive());
+    EXPECT_EQ(rig.console.seen().size(), before + 3);
+    EXPECT_EQ(rig.model->komunikat(), "Twoja rola tego nie obejmuje.");
+}
+
 TEST(Reruvu, ALoginThatFailsSaysWhy)
 {
     ModelRig rig;
