@@ -205,6 +205,28 @@ TEST_F(ChainCheck, ALogRewrittenOrShortenedBehindTheStoredHead)
     EXPECT_EQ(storedHead(), head);
 }
 
+TEST_F(ChainCheck, AnAnswerAfterACloseChangesNothing)
+{
+    chain.entries.resize(40);
+    chain.head = 40;
+    serve();
+    rig.open();
+    rig.settle();
+    const auto lancuch = rig.model->lancuch();
+    const auto head = storedHead();
+    chain.entries = chainOf(rig.console.key(), 45, "przepisane"); // would be a broken chain
+    chain.head = 45;
+    rig.console.hold("/v1/dziennik/lancuch");
+    rig.spawn(rig.model->checkChain());
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.model->close("Zamknięty ręcznie.");
+    rig.console.release();
+    rig.settle();
+    EXPECT_EQ(rig.model->lancuch(), lancuch);
+    EXPECT_EQ(storedHead(), head);
+    EXPECT_FALSE(rig.model->komunikat());
+}
+
 TEST(ChainCheckKeyring, AHeadThatCannotBeReadIsAnErrorOfTheCheck)
 {
     ModelRig rig;
