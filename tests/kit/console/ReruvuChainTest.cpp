@@ -94,6 +94,16 @@ protected:
         rig.answer("/v1/dziennik/lancuch", [this](const ConsoleServer::Seen& seen) { return chain.page(seen); });
     }
 
+    // A session on the first `count` entries of the chain, checked once, so that their head is stored.
+    void openOnTheFirst(std::size_t count)
+    {
+        chain.entries.resize(count);
+        chain.head = std::int64_t(count);
+        serve();
+        rig.open();
+        rig.settle();
+    }
+
     std::vector<std::string> ods() const
     {
         std::vector<std::string> found;
@@ -187,11 +197,7 @@ TEST_F(ChainCheck, VerdictsOfABrokenChain)
 
 TEST_F(ChainCheck, ALogRewrittenOrShortenedBehindTheStoredHead)
 {
-    chain.entries.resize(40);
-    chain.head = 40;
-    serve();
-    rig.open();
-    rig.settle();
+    openOnTheFirst(40);
     ASSERT_EQ(rig.model->lancuch().ile, 40);
     const auto head = storedHead();
 
@@ -207,11 +213,7 @@ TEST_F(ChainCheck, ALogRewrittenOrShortenedBehindTheStoredHead)
 
 TEST_F(ChainCheck, AnAnswerAfterACloseChangesNothing)
 {
-    chain.entries.resize(40);
-    chain.head = 40;
-    serve();
-    rig.open();
-    rig.settle();
+    openOnTheFirst(40);
     const auto lancuch = rig.model->lancuch();
     const auto head = storedHead();
     chain.entries = chainOf(rig.console.key(), 45, "przepisane"); // would be a broken chain
