@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Ui
 
 // The question whether to take the server that a console link proposed, with the server key's id in
 // full for the operator to compare, by eye, with the one the server's terminal printed beside the link.

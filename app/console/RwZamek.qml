@@ -9,6 +9,9 @@ Item {
     id: view
     property Reruvu reruvu
     property RwPaleta rw: Rw.jasne
+    readonly property alias stan: stan
+    /// The link field's text.
+    property alias link: stan.link
 
     RwZamekStan {
         id: stan
@@ -187,6 +190,7 @@ Item {
                     id: open
                     rw: view.rw
                     text: stan.otwiera ? tx("Otwieram") : tx("Otwórz")
+                    symbol: stan.otwiera ? "" : "touchid"
                     duzy: true
                     pelny: true
                     enabled: !stan.otwiera
