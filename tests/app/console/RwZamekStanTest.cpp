@@ -75,6 +75,15 @@ struct LockRig {
         lock->setReruvu(model.get());
     }
 
+    // Makes the model again with keys made in software through `prompt`, and presses "Zrób klucz",
+    // which leaves the passphrase's prompt up.
+    void makeKeyThrough(ConsolePrompt& prompt)
+    {
+        make(Reruvu::Environment::Keys::of({secrets, prompt, std::nullopt}));
+        lock->createKey();
+        ASSERT_TRUE(test::waitFor([&] { return prompt.shown(); }));
+    }
+
     ~LockRig()
     {
         lock.reset();
@@ -168,10 +177,7 @@ TEST(RwZamekStan, MakesOneKeyAtATime)
 {
     LockRig rig(false);
     ConsolePrompt prompt(nullptr);
-    const ReruvuKlucz::Environment keys{rig.secrets, prompt, std::nullopt};
-    rig.make(Reruvu::Environment::Keys::of(keys));
-    rig.lock->createKey();
-    ASSERT_TRUE(test::waitFor([&] { return prompt.shown(); }));
+    rig.makeKeyThrough(prompt);
     EXPECT_TRUE(rig.lock->robi());
     rig.lock->createKey();
     prompt.cancel();
@@ -183,10 +189,7 @@ TEST(RwZamekStan, TheKeysPromptGoesWithTheModel)
 {
     LockRig rig(false);
     ConsolePrompt prompt(nullptr);
-    const ReruvuKlucz::Environment keys{rig.secrets, prompt, std::nullopt};
-    rig.make(Reruvu::Environment::Keys::of(keys));
-    rig.lock->createKey();
-    ASSERT_TRUE(test::waitFor([&] { return prompt.shown(); }));
+    rig.makeKeyThrough(prompt);
     rig.model.reset();
     EXPECT_FALSE(prompt.shown());
     EXPECT_FALSE(rig.lock->robi());
