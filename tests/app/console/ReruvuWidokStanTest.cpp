@@ -1,6 +1,6 @@
 #include "app/console/ReruvuWidokStan.h"
 
-#include "tools/serwer/StandInConsole.h"
+#include "tests/support/InProcessConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 TEST(ReruvuWidokStan, ShowsThePanelOnlyWhileASessionIsOpen)
 {
-    StandInConsole console{{}};
+    test::InProcessConsole console{{}};
     ReruvuWidokStan root;
     root.setReruvu(&console.model());
     EXPECT_FALSE(root.panel()); // bezKlucza until the key is loaded
@@ -28,7 +28,7 @@ TEST(ReruvuWidokStan, ShowsThePanelOnlyWhileASessionIsOpen)
 
 TEST(ReruvuWidokStan, LaysTheCardAndTheProposedServerOverEitherView)
 {
-    StandInConsole console{{}};
+    test::InProcessConsole console{{}};
     console.start();
     ReruvuWidokStan root;
     root.setReruvu(&console.model());

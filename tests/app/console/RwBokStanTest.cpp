@@ -1,7 +1,7 @@
 #include "app/console/RwBokStan.h"
 
 #include "base/Language.h"
-#include "tools/serwer/StandInConsole.h"
+#include "tests/support/InProcessConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(RwBokStan, OffersOnlyScreensWithARightAndKeepsTheGapOfEveryLaterGroup)
         {SerwerStan::Doc::object(), "wlasciciel", ""},
     };
     for (const auto& row : cases) {
-        StandInConsole console{{.rola = row.role, .prawa = row.prawa}};
+        test::InProcessConsole console{{.rola = row.role, .prawa = row.prawa}};
         console.start();
         console.open();
         RwBokStan side;
@@ -60,7 +60,7 @@ TEST(RwBokStan, OffersOnlyScreensWithARightAndKeepsTheGapOfEveryLaterGroup)
 
 TEST(RwBokStan, InvertsOnlyTheReportsBadgeAndShowsNoneWithoutACount)
 {
-    StandInConsole console{{}};
+    test::InProcessConsole console{{}};
     console.start();
     console.open();
     RwBokStan side;
@@ -93,7 +93,7 @@ TEST(RwBokStan, InvertsOnlyTheReportsBadgeAndShowsNoneWithoutACount)
 
 TEST(RwBokStan, SaysWhichServerAndWhetherItAnswers)
 {
-    StandInConsole console{{}};
+    test::InProcessConsole console{{}};
     console.start();
     RwBokStan side;
     side.setReruvu(&console.model());
@@ -114,7 +114,7 @@ TEST(RwBokStan, SaysWhichServerAndWhetherItAnswers)
     EXPECT_EQ(side.wersja(), "serwer nie odpowiada");
     EXPECT_TRUE(side.serwerAlarm());
 
-    StandInConsole fresh{{.serwer = false}};
+    test::InProcessConsole fresh{{.serwer = false}};
     fresh.start();
     side.setReruvu(&fresh.model());
     EXPECT_EQ(side.serwer(), "");
@@ -133,7 +133,7 @@ TEST(RwBokStan, NamesServersByTheirHostWithoutTheConsolePrefix)
 
 TEST(RwBokStan, SaysWhoIsSignedInWithWhichKey)
 {
-    StandInConsole console{{.rola = "administrator", .imie = "Kuba <b>Zieliński</b>"}};
+    test::InProcessConsole console{{.rola = "administrator", .imie = "Kuba <b>Zieliński</b>"}};
     console.start();
     RwBokStan side;
     side.setReruvu(&console.model());
@@ -147,7 +147,7 @@ TEST(RwBokStan, SaysWhoIsSignedInWithWhichKey)
         EXPECT_TRUE(side.klucz().startsWith(u"This computer, key ")) << side.klucz().toStdString();
     }
 
-    StandInConsole keyless{{.klucz = false}};
+    test::InProcessConsole keyless{{.klucz = false}};
     keyless.start();
     side.setReruvu(&keyless.model());
     EXPECT_EQ(side.klucz(), "Ten komputer, klucz ");
