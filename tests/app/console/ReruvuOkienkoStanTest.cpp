@@ -1,7 +1,7 @@
 #include "app/console/ReruvuOkienkoStan.h"
 
 #include "base/Language.h"
-#include "tests/support/InProcessConsole.h"
+#include "tools/serwer/StandInConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(ReruvuOkienkoStan, PutsTheServersAlarmsIntoWords)
 
 TEST(ReruvuOkienkoStan, ClosedItOffersToOpenTheConsole)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     console.start();
     ReruvuOkienkoStan card;
     card.setReruvu(&console.model());
@@ -39,7 +39,7 @@ TEST(ReruvuOkienkoStan, ClosedItOffersToOpenTheConsole)
     card.otworz();
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(console.model().stan().kind, ReruvuStan::Kind::otwiera);
-    ASSERT_TRUE(test::InProcessConsole::pumpUntil([&] { return card.otwarty(); }));
+    ASSERT_TRUE(StandInConsole::pumpUntil([&] { return card.otwarty(); }));
     console.settle();
     // Open, the button only brings the window up: no second login.
     const auto logins = [&] {
@@ -55,7 +55,7 @@ TEST(ReruvuOkienkoStan, ClosedItOffersToOpenTheConsole)
     card.zamknij();
     EXPECT_EQ(console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Zamknięty ręcznie.")));
 
-    test::InProcessConsole serverless{{.serwer = false}};
+    StandInConsole serverless{{.serwer = false}};
     serverless.start();
     card.setReruvu(&serverless.model());
     EXPECT_EQ(card.tytul(), "Reruvu");
@@ -63,7 +63,7 @@ TEST(ReruvuOkienkoStan, ClosedItOffersToOpenTheConsole)
 
 TEST(ReruvuOkienkoStan, ShowsTheRelaysPulseInAFewFigures)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     console.start();
     console.open();
     ReruvuOkienkoStan card;
@@ -90,7 +90,7 @@ TEST(ReruvuOkienkoStan, ShowsTheRelaysPulseInAFewFigures)
 
 TEST(ReruvuOkienkoStan, WithoutTheRelayItShowsWhatItHasAndDashesForTheRest)
 {
-    test::InProcessConsole console{{.relayDown = true}};
+    StandInConsole console{{.relayDown = true}};
     console.start();
     console.open();
     ReruvuOkienkoStan card;
@@ -105,7 +105,7 @@ TEST(ReruvuOkienkoStan, WithoutTheRelayItShowsWhatItHasAndDashesForTheRest)
 
 TEST(ReruvuOkienkoStan, WaitsForTheFiguresOfAnOpenConsole)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     console.start();
     console.holdSignatures(true);
     console.spawn(console.model().open());
@@ -114,7 +114,7 @@ TEST(ReruvuOkienkoStan, WaitsForTheFiguresOfAnOpenConsole)
     EXPECT_EQ(console.model().stan().kind, ReruvuStan::Kind::otwiera);
     EXPECT_FALSE(card.otwarty());
     console.holdSignatures(false);
-    ASSERT_TRUE(test::InProcessConsole::pumpUntil([&] { return card.otwarty(); }));
+    ASSERT_TRUE(StandInConsole::pumpUntil([&] { return card.otwarty(); }));
     EXPECT_FALSE(card.dane()); // open before the first figures arrive
     console.settle();
     EXPECT_TRUE(card.dane());

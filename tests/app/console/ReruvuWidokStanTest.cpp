@@ -1,6 +1,6 @@
 #include "app/console/ReruvuWidokStan.h"
 
-#include "tests/support/InProcessConsole.h"
+#include "tools/serwer/StandInConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 TEST(ReruvuWidokStan, ShowsThePanelOnlyWhileASessionIsOpen)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     ReruvuWidokStan root;
     root.setReruvu(&console.model());
     EXPECT_FALSE(root.panel()); // bezKlucza until the key is loaded
@@ -28,7 +28,7 @@ TEST(ReruvuWidokStan, ShowsThePanelOnlyWhileASessionIsOpen)
 
 TEST(ReruvuWidokStan, LaysTheCardAndTheProposedServerOverEitherView)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     console.start();
     ReruvuWidokStan root;
     root.setReruvu(&console.model());

@@ -1,7 +1,7 @@
 #include "app/console/RwBokStan.h"
 
 #include "base/Language.h"
-#include "tests/support/InProcessConsole.h"
+#include "tools/serwer/StandInConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(RwBokStan, OffersOnlyScreensWithARightAndKeepsTheGapOfEveryLaterGroup)
         {SerwerStan::Doc::object(), "wlasciciel", ""},
     };
     for (const auto& row : cases) {
-        test::InProcessConsole console{{.rola = row.role, .prawa = row.prawa}};
+        StandInConsole console{{.rola = row.role, .prawa = row.prawa}};
         console.start();
         console.open();
         RwBokStan side;
@@ -60,7 +60,7 @@ TEST(RwBokStan, OffersOnlyScreensWithARightAndKeepsTheGapOfEveryLaterGroup)
 
 TEST(RwBokStan, InvertsOnlyTheReportsBadgeAndShowsNoneWithoutACount)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     console.start();
     console.open();
     RwBokStan side;
@@ -93,7 +93,7 @@ TEST(RwBokStan, InvertsOnlyTheReportsBadgeAndShowsNoneWithoutACount)
 
 TEST(RwBokStan, SaysWhichServerAndWhetherItAnswers)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     console.start();
     RwBokStan side;
     side.setReruvu(&console.model());
@@ -114,7 +114,7 @@ TEST(RwBokStan, SaysWhichServerAndWhetherItAnswers)
     EXPECT_EQ(side.wersja(), "serwer nie odpowiada");
     EXPECT_TRUE(side.serwerAlarm());
 
-    test::InProcessConsole fresh{{.serwer = false}};
+    StandInConsole fresh{{.serwer = false}};
     fresh.start();
     side.setReruvu(&fresh.model());
     EXPECT_EQ(side.serwer(), "");
@@ -133,7 +133,7 @@ TEST(RwBokStan, NamesServersByTheirHostWithoutTheConsolePrefix)
 
 TEST(RwBokStan, SaysWhoIsSignedInWithWhichKey)
 {
-    test::InProcessConsole console{{.rola = "administrator", .imie = "Kuba <b>Zieliński</b>"}};
+    StandInConsole console{{.rola = "administrator", .imie = "Kuba <b>Zieliński</b>"}};
     console.start();
     RwBokStan side;
     side.setReruvu(&console.model());
@@ -147,7 +147,7 @@ TEST(RwBokStan, SaysWhoIsSignedInWithWhichKey)
         EXPECT_TRUE(side.klucz().startsWith(u"This computer, key ")) << side.klucz().toStdString();
     }
 
-    test::InProcessConsole keyless{{.klucz = false}};
+    StandInConsole keyless{{.klucz = false}};
     keyless.start();
     side.setReruvu(&keyless.model());
     EXPECT_EQ(side.klucz(), "Ten komputer, klucz ");

@@ -1,7 +1,7 @@
 #include "app/console/RwPasekStan.h"
 
 #include "base/Language.h"
-#include "tests/support/InProcessConsole.h"
+#include "tools/serwer/StandInConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(RwPasekStan, CountsTheCommandsWaitingForASecondKeyOnce)
         {3, Language::en, "3 commands wait for a second key"},
     };
     for (const auto& row : cases) {
-        test::InProcessConsole console{{.czeka = row.czeka}};
+        StandInConsole console{{.czeka = row.czeka}};
         console.start();
         console.open();
         RwPasekStan bar;
@@ -37,7 +37,7 @@ TEST(RwPasekStan, CountsTheCommandsWaitingForASecondKeyOnce)
 
 TEST(RwPasekStan, OffersThePeriodOnlyOnTheStatisticsScreens)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     console.start();
     console.open();
     RwPasekStan bar;
@@ -67,7 +67,7 @@ TEST(RwPasekStan, OffersThePeriodOnlyOnTheStatisticsScreens)
 
 TEST(RwPasekStan, ClosesByHandAndRefreshesOnlyThroughTheModel)
 {
-    test::InProcessConsole console{{}};
+    StandInConsole console{{}};
     console.start();
     console.open();
     RwPasekStan bar;
@@ -75,7 +75,7 @@ TEST(RwPasekStan, ClosesByHandAndRefreshesOnlyThroughTheModel)
     EXPECT_EQ(bar.komunikat(), "");
     bar.odswiez();
     EXPECT_TRUE(console.model().trwa());
-    EXPECT_TRUE(test::InProcessConsole::pumpUntil([&] { return !console.model().trwa(); }));
+    EXPECT_TRUE(StandInConsole::pumpUntil([&] { return !console.model().trwa(); }));
     bar.zamknij();
     EXPECT_EQ(console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Zamknięty ręcznie.")));
     // Closed, a refresh asks nothing.

@@ -3,7 +3,7 @@
 #include "app/console/ReruvuOkno.h"
 #include "app/console/ReruvuPopover.h"
 #include "app/shell/ShellQml.h"
-#include "tests/support/InProcessConsole.h"
+#include "tools/serwer/StandInConsole.h"
 
 #include "tests/support/Wait.h"
 
@@ -17,14 +17,14 @@ namespace plivok {
 namespace {
 
 struct Desk {
-    explicit Desk(test::InProcessConsole::Options options = {}) : console(std::move(options))
+    explicit Desk(StandInConsole::Options options = {}) : console(std::move(options))
     {
         ShellQml::install(engine, {.clock = &clock});
         console.start();
     }
 
     SystemClock clock;
-    test::InProcessConsole console;
+    StandInConsole console;
     QQmlEngine engine;
     ReruvuOkno window{engine, console.model()};
 };
