@@ -17,6 +17,9 @@ Item {
         reruvu: screen.reruvu
     }
 
+    /// What the check button does.
+    function sprawdz() { stan.sprawdz() }
+
     Column {
         id: content
         width: parent.width
@@ -68,13 +71,14 @@ Item {
                             [tx("Co"), table.whatWidth]]
                     RwText {
                         required property var modelData
+                        anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: modelData[1]
                         text: modelData[0]
                         font.pixelSize: heads.fontSize
                         font.weight: heads.fontWeight
                         color: heads.ink
-                        elide: Text.ElideRight
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     }
                 }
             }
@@ -87,31 +91,35 @@ Item {
                     rw: screen.rw
                     width: table.width
                     RwText {
+                        anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: 56
                         text: row.modelData.n
                         font.pixelSize: row.fontSize
                         color: screen.rw.tusz3
-                        elide: Text.ElideRight
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     }
                     RwText {
+                        anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: 110
                         text: row.modelData.kiedy
                         font.pixelSize: row.fontSize
                         color: screen.rw.tusz2
-                        elide: Text.ElideRight
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     }
                     RwText {
+                        anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: 110
                         text: row.modelData.imie
                         font.pixelSize: row.fontSize
                         color: row.ink
-                        elide: Text.ElideRight
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     }
                     RwText {
                         id: what
+                        anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: table.whatWidth
                         text: row.modelData.tekst

@@ -61,16 +61,21 @@ RwDziennikEkranStan::~RwDziennikEkranStan()
         disconnect(connection);
 }
 
-void RwDziennikEkranStan::setReruvu(Reruvu* reruvu)
+void RwDziennikEkranStan::detach()
 {
-    if (reruvu == reruvu_)
-        return;
     for (const auto& connection : connections_)
         disconnect(connection);
     connections_.clear();
     scope_.cancel();
     if (std::exchange(checking_, false))
         emit sprawdzaChanged();
+}
+
+void RwDziennikEkranStan::setReruvu(Reruvu* reruvu)
+{
+    if (reruvu == reruvu_)
+        return;
+    detach();
     reruvu_ = reruvu;
     if (reruvu) {
         for (const auto signal : {&Reruvu::lancuchChanged, &Reruvu::prawaChanged, &Reruvu::dziennikFiltrChanged})
@@ -78,7 +83,13 @@ void RwDziennikEkranStan::setReruvu(Reruvu* reruvu)
         // Rows name today's entries by their time alone, so they are written again as the days turn.
         for (const auto signal : {&Reruvu::dziennikChanged, &Reruvu::tyknieciaChanged})
             connections_.push_back(connect(reruvu, signal, this, &RwDziennikEkranStan::updateRows));
-        connections_.push_back(connect(reruvu, &QObject::destroyed, this, [this] { setReruvu(nullptr); }));
+        // What this screen awaits of the model ends with it, and never resumes into it.
+        connections_.push_back(connect(reruvu, &QObject::destroyed, this, [this] {
+            detach();
+            reruvu_ = nullptr;
+            emit reruvuChanged();
+            update();
+        }));
     }
     emit reruvuChanged();
     update();
@@ -111,7 +122,7 @@ void RwDziennikEkranStan::sprawdz()
         return;
     checking_ = true;
     emit sprawdzaChanged();
-    scope_.spawn([](RwDziennikEkranStan* self, QPointer<Reruvu> model) -> Task<void> {
+    scope_.spawn([](RwDziennikEkranStan* self, Reruvu* model) -> Task<void> {
         co_await model->checkChain();
         self->checking_ = false;
         emit self->sprawdzaChanged();

@@ -3,7 +3,6 @@
 #include "kit/console/ReruvuTypes.h" // and the tasks through it: moc cannot read base/Task.h first
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -92,10 +91,12 @@ signals:
     void sprawdzaChanged();
 
 private:
+    /// Lets go of the model: its signals, and every task that awaits it.
+    void detach();
     void update();
     void updateRows();
 
-    QPointer<Reruvu> reruvu_;
+    Reruvu* reruvu_ = nullptr;
     std::vector<QMetaObject::Connection> connections_;
     RwLogHeadline headline_;
     bool fullRight_ = false;

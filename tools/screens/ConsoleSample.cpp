@@ -99,6 +99,42 @@ SerwerStan::Doc waitingCommand(int n, const std::string& relay, double now)
         {"dane", sample.dane}};
 }
 
+/// Writes `count` earlier entries into the server's audit log, oldest first, over the last few days: the
+/// operators' look-ups, changes and sign-ins and the server's own events, a few of them long.
+void logSample(SerwerStan& stan, int count, double now)
+{
+    struct Event {
+        const char* kto;
+        const char* imie;
+        const char* rodzaj;
+        const char* tekst;
+    };
+    const Event events[] = {
+        {"C4E81B07A9D2F356", "Paweł Kamiński", "zajrzenie", "Zajrzano do konta 3b7f0e1c9d24: zgłoszenie Z-24817."},
+        {"1D9B5E3F7A04C862", "Katarzyna Lewandowska", "zmiana",
+         "Zamknięto zgłoszenie Z-24790: spam, nadawca zablokowany na 7 dni; zgłaszający dostali odpowiedź, a kopia "
+         "dowodu zostaje na serwerze do końca odwołania."},
+        {"7F3A9C21B04E5D68", "Agnieszka Wróbel", "zmiana", "Zmieniono próg account_daily_limit z 300 na 500."},
+        {"serwer", "serwer", "serwer", "Kopia zapasowa gotowa: 2,4 GB w 3 min 12 s."},
+        {"7F3A9C21B04E5D68", "Agnieszka Wróbel", "wejscie", "Wejście z klucza 7F3A 9C21 (Laptop Agnieszki)."},
+        {"1D9B5E3F7A04C862", "Katarzyna Lewandowska", "zmiana", "Zdjęto blokadę adresu 203.0.113.189."},
+        {"serwer", "serwer", "serwer", "Odnowiono certyfikat HTTPS."},
+        {"C4E81B07A9D2F356", "Paweł Kamiński", "zmiana", "Usunięto nazwę @kasia.nowak.oficjalna."},
+        {"C4E81B07A9D2F356", "Paweł Kamiński", "wejscie", "Wejście z klucza C4E8 1B07."},
+        {"1D9B5E3F7A04C862", "Katarzyna Lewandowska", "zajrzenie",
+         "Zajrzano do konta 5d6462efd011: pytanie do pomocy o paczkę, która od tygodnia czeka na odebranie i nie "
+         "daje się pobrać z żadnego urządzenia."},
+        {"serwer", "serwer", "serwer", "Uruchomiono serwer 2.14.3."},
+    };
+    stan.with([&](SerwerStan::Doc& doc) {
+        for (int i = count - 1; i >= 0; --i) {
+            const auto& event = events[i % std::size(events)];
+            SerwerStan::log(doc, stan.key(), now - 600 - 300.0 * i * i, event.kto, event.imie, event.rodzaj,
+                            event.tekst);
+        }
+    });
+}
+
 ReruvuKarta sampleCard()
 {
     ReruvuKarta card;
@@ -150,6 +186,12 @@ struct ConsoleSample::Rig {
         server->faults().relayDown(state.value(QStringLiteral("relayDown")).toBool());
         const double now =
             double(std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count());
+        logSample(server->stan(), state.value(QStringLiteral("dziennik")).toInt(), now);
+        const auto lancuch = state.value(QStringLiteral("lancuch")).toString();
+        if (lancuch == u"przepisany")
+            server->faults().rewriteEntry(3);
+        if (lancuch == u"inny") // this computer last saw an entry 2 that the server no longer has
+            secrets.write(R"({"n":2,"skrot":")" + QByteArray(64, 'a') + R"("})", QStringLiteral("reruvu.glowa"));
         const auto name = state.value(QStringLiteral("imie"), QStringLiteral("Ola Wiśniewska")).toString();
         (void)server->stan().enrolOwner(Base64Url::encode(key->pub()).toStdString(), name.toStdString(), "laptop", now);
         const auto role = state.value(QStringLiteral("rola"), QStringLiteral("wlasciciel")).toString().toStdString();
@@ -210,6 +252,10 @@ struct ConsoleSample::Rig {
                 opened = true;
             }(*model, opened));
             pumpUntil([&] { return opened; });
+            if (const auto filtr = state.value(QStringLiteral("filtr")).toString(); !filtr.isEmpty())
+                model->setDziennikFiltr(filtr);
+            if (state.value(QStringLiteral("lancuch")).toString() == u"wolny") // the next check is slow to answer
+                server->faults().slow(std::chrono::milliseconds{1500}, "/v1/dziennik/lancuch", 1);
             if (const auto ekran = ReruvuEkrany::fromRawName(state.value(QStringLiteral("ekran")).toString()))
                 model->select(*ekran);
             if (const auto okres = state.value(QStringLiteral("okres")).toString(); !okres.isEmpty())

@@ -232,5 +232,22 @@ TEST(RwDziennikEkran, AScreenThatGoesMidLoadLeavesTheModelIdle)
     rig.console.release();
 }
 
+TEST(RwDziennikEkran, AModelThatGoesTakesTheScreensCheckWithIt)
+{
+    Language::Binding bound{Language::pl};
+    ModelRig rig;
+    rig.open();
+    RwDziennikEkranStan stan;
+    stan.setReruvu(rig.model.get());
+    rig.console.hold("/v1/dziennik/lancuch");
+    stan.sprawdz();
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.model.reset();
+    EXPECT_EQ(stan.reruvu(), nullptr);
+    EXPECT_FALSE(stan.sprawdza()) << "the check that awaited the model is gone with it";
+    EXPECT_EQ(stan.zdanie(), "Twoje wpisy w dzienniku.");
+    rig.console.release();
+}
+
 } // namespace
 } // namespace plivok
