@@ -1,11 +1,13 @@
 import QtQuick
 import Plivok.Console
 
-// The working panel: the sidebar, the header and the chosen screen.
+// The working panel: the sidebar, the header, and the chosen screen in a scroll area. The commands
+// waiting for a second key come up over it when the header asks.
 Item {
     id: panel
     property Reruvu reruvu
     property RwPaleta rw: Rw.jasne
+    property bool czekajace: false
 
     RwBok {
         id: side
@@ -15,5 +17,53 @@ Item {
         height: panel.height - 16
         reruvu: panel.reruvu
         rw: panel.rw
+    }
+    Item {
+        id: main
+        x: 248
+        width: panel.width - x
+        height: panel.height
+
+        RwPasek {
+            id: header
+            width: parent.width
+            reruvu: panel.reruvu
+            rw: panel.rw
+            onCzekajace: panel.czekajace = true
+        }
+        Flickable {
+            id: scroll
+            y: header.height
+            width: parent.width
+            height: parent.height - y
+            clip: true
+            contentWidth: width
+            contentHeight: screen.height + 4 + 32
+            boundsBehavior: Flickable.StopAtBounds
+            Loader {
+                id: screen
+                x: 24
+                y: 4
+                width: scroll.width - 48
+                // A screen is made afresh each time it is chosen; screens without a view show nothing.
+                sourceComponent: panel.reruvu && panel.reruvu.ekran === "dziennik" ? dziennik : null
+            }
+        }
+    }
+    Component {
+        id: dziennik
+        RwDziennikEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+
+    RwWarstwa {
+        anchors.fill: parent
+        shown: panel.czekajace
+        tresc: Component {
+            RwCzekajace {
+                reruvu: panel.reruvu
+                rw: panel.rw
+                onZamknij: panel.czekajace = false
+            }
+        }
     }
 }

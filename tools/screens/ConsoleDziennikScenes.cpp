@@ -23,7 +23,7 @@ void addConsoleDziennikScenes(SceneRegistry& registry)
                                 {"prawa", QVariantMap{{"teraz", "tak"}, {"dziennik", "tak"}}}})},
         {"sprawdza", open({{"dziennik", 6}, {"lancuch", QStringLiteral("wolny")}, {"sprawdz", true}})},
         {"przepisany", open({{"dziennik", 12}, {"lancuch", QStringLiteral("przepisany")}})},
-        {"inny", open({{"dziennik", 12}, {"lancuch", QStringLiteral("inny")}})},
+        {"krotszy", open({{"dziennik", 12}, {"lancuch", QStringLiteral("krotszy")}})},
         {"wlasne", open({{"dziennik", 12}, {"rola", QStringLiteral("moderator")}})},
     };
     Scene scene{QStringLiteral("console-dziennik"), QUrl{QStringLiteral("qrc:/screens/ConsoleDziennik.qml")}, {}};
