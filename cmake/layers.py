@@ -38,7 +38,7 @@ for path in sorted(root.rglob("*")):
     if own is None:
         continue
     for target in include.findall(path.read_text(errors="replace")):
-        # A test may drive what it tests with the stand-ins of tools/, which exist for that.
+        # Tests may stand on the helpers of tests/support and on the stand-ins of tools/.
         if testing and target.startswith(("tests/support/", "tools/")):
             continue
         used = folder_of(target)
