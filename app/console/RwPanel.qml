@@ -49,6 +49,16 @@ Item {
                 sourceComponent: panel.reruvu && panel.reruvu.ekran === "dziennik" ? dziennik : null
             }
         }
+        // The scroll indicator, only while the screen is taller than its area.
+        Rectangle {
+            visible: scroll.contentHeight > scroll.height
+            x: scroll.width - width - 3
+            y: scroll.y + 2 + (scroll.height - 4 - height) * (scroll.contentY / Math.max(1, scroll.contentHeight - scroll.height))
+            width: 5
+            height: Math.max(24, (scroll.height - 4) * scroll.height / Math.max(1, scroll.contentHeight))
+            radius: 2.5
+            color: Qt.rgba(panel.rw.tusz.r, panel.rw.tusz.g, panel.rw.tusz.b, 0.25)
+        }
     }
     Component {
         id: dziennik
