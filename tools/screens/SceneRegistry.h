@@ -62,6 +62,9 @@ void addConsoleScenes(SceneRegistry& registry);
 /// The console window over a real model: locked, open with several sets of rights, with a card, a
 /// proposed server and commands waiting; the status-bar card closed and open.
 void addConsoleWindowScenes(SceneRegistry& registry);
+/// The console's lock view in its three faces, the confirmation of a proposed server and the key's
+/// prompt in its four kinds, light and dark.
+void addConsoleLockScenes(SceneRegistry& registry);
 /// The audit-log screen over a real model: every verdict of the chain, a filter, an empty and a long log,
 /// and an operator who sees only their own entries.
 void addConsoleDziennikScenes(SceneRegistry& registry);
