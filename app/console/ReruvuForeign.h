@@ -3,7 +3,7 @@
 #include "kit/console/Reruvu.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace plivok {
 
