@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QtQml/qqml.h>
-#include <QtQml/qqmlregistration.h>
 
 namespace plivok {
 

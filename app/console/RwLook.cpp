@@ -16,6 +16,8 @@ namespace plivok {
 namespace {
 
 constexpr Spring drumSpring{0.42, 0.86, 0};
+constexpr Spring layerSpring{0.42, 0.86, 0};
+constexpr Spring turnSpring{0.5, 0.84, 0};
 
 std::optional<double> optionalNumber(const QVariant& value)
 {
@@ -45,7 +47,9 @@ RwLook::RwLook(bool reduceMotion, QObject* parent)
     : QObject(parent),
       jasne_(new RwPaleta(this)),
       ciemne_(new RwPaleta(this)),
-      beben_(new SpringSpec(drumSpring, reduceMotion, this))
+      beben_(new SpringSpec(drumSpring, reduceMotion, this)),
+      warstwa_(new SpringSpec(layerSpring, reduceMotion, this)),
+      obrot_(new SpringSpec(turnSpring, reduceMotion, this))
 {
     ciemne_->setCiemna(true);
 }

@@ -21,6 +21,10 @@ class RwLook : public QObject {
     Q_PROPERTY(plivok::RwPaleta* jasne MEMBER jasne_ CONSTANT)
     Q_PROPERTY(plivok::RwPaleta* ciemne MEMBER ciemne_ CONSTANT)
     Q_PROPERTY(plivok::SpringSpec* beben MEMBER beben_ CONSTANT)
+    /// How the window's card and server confirmation come and go.
+    Q_PROPERTY(plivok::SpringSpec* warstwa MEMBER warstwa_ CONSTANT)
+    /// How the status-bar card turns in.
+    Q_PROPERTY(plivok::SpringSpec* obrot MEMBER obrot_ CONSTANT)
     Q_PROPERTY(QVariantList zakresy READ zakresy CONSTANT)
 
 public:
@@ -64,6 +68,8 @@ private:
     RwPaleta* jasne_;
     RwPaleta* ciemne_;
     SpringSpec* beben_;
+    SpringSpec* warstwa_;
+    SpringSpec* obrot_;
 };
 
 } // namespace plivok

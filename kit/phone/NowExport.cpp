@@ -68,8 +68,9 @@ void write(const NowClip& clip, std::ptrdiff_t first, std::ptrdiff_t last, const
            NowCodecs& codecs, const std::stop_token& stop)
 {
     const auto writer = codecs.movie(file);
+    // A refused input is the writer's own verdict on the stream, and is named as such.
     if (!writer->addInput(clip.format()))
-        fail(*writer, "input");
+        throw NowExportFailure{NowExportFailure::Case::writer, QStringLiteral("input")};
     if (!writer->start())
         fail(*writer, "start");
     writer->startSession(clip.frames()[std::size_t(first)].payload->ticks);

@@ -99,11 +99,13 @@ bool NowTape::append(NowPicture picture, double seconds)
     if (status == 0)
         return true;
     held.lock();
-    // A refusal from an encoder that a clear or reset has already put aside is of no concern now.
-    if (generation == generation_) {
+    // A clear or reset meanwhile has already forgotten what was in flight.
+    if (generation == generation_)
         pending_ = std::max<std::int64_t>(pending_ - 1, 0);
+    // An encoder that a reset or a new size has closed refuses for that reason alone; the one still in use
+    // has failed.
+    if (session == session_)
         failure_ = status;
-    }
     return false;
 }
 

@@ -24,6 +24,8 @@ NowTapeSettings NowTapeSettings::make(double fps, double bitsPerPixel, double ke
         // The reciprocal is each frame's length, and the key frame rule's quarter of it.
         if (!std::isfinite(1 / fps))
             throw NowTapeError{NowTapeError::Case::badSettings};
+        // Rates whose product has no bit rate for a single pixel have none for any frame.
+        (void)roundTo<std::int64_t>(bitsPerPixel * fps, Rounding::towardZero);
     } catch (const ArithmeticError&) {
         throw NowTapeError{NowTapeError::Case::badSettings};
     }

@@ -11,7 +11,8 @@ public:
     /// 30 frames a second, 0.12 bits per pixel, a key frame at least every 0.5 s, 5 s kept.
     [[nodiscard]] static NowTapeSettings standard();
     /// Throws NowTapeError (badSettings) unless the rate, the bits per pixel and the interval are finite
-    /// and above 0, the span finite and not below 0, and the interval holds a countable number of frames.
+    /// and above 0, the span finite and not below 0, the interval holds a countable number of frames, and a
+    /// single pixel has a bit rate that fits.
     [[nodiscard]] static NowTapeSettings make(double fps, double bitsPerPixel, double keyInterval, double span);
 
     [[nodiscard]] double fps() const { return fps_; }

@@ -33,6 +33,8 @@ struct Options {
     double quality = 0.8;
     /// The owner cancels the export after this many frames were written.
     std::optional<int> cancelAfter;
+    /// Frames come this many times slower than the camera's pace, for a machine that cannot keep up.
+    double slower = 1;
 };
 
 std::pair<std::size_t, std::size_t> sizeOf(const QString& text, const char* option)
@@ -70,6 +72,8 @@ Options parse(const QStringList& arguments)
             options.fit = NowDecoder::Fit{double(width), double(height)};
         } else if (word == u"--quality") {
             options.quality = value().toDouble(&number);
+        } else if (word == u"--slower") {
+            options.slower = value().toDouble(&number);
         } else if (word == u"--cancel-after") {
             options.cancelAfter = value().toInt(&number);
         } else if (word.startsWith(u"--")) {
@@ -84,6 +88,8 @@ Options parse(const QStringList& arguments)
         throw std::invalid_argument("tape needs one folder to write into");
     if (!(options.seconds > 0) || !std::isfinite(options.seconds))
         throw std::invalid_argument("--seconds takes a positive number");
+    if (!(options.slower >= 1) || !std::isfinite(options.slower))
+        throw std::invalid_argument("--slower takes a number of at least 1");
     options.out = words.front().toStdString();
     return options;
 }
@@ -187,7 +193,7 @@ int run(const Options& options)
     const auto began = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         NowPicture picture = shapes(options.width, options.height, i);
-        std::this_thread::sleep_until(began + std::chrono::duration<double>(i / options.fps));
+        std::this_thread::sleep_until(began + std::chrono::duration<double>(i * options.slower / options.fps));
         (void)tape->append(std::move(picture), i / options.fps);
     }
     tape->flush();
@@ -239,7 +245,7 @@ int run(const Options& options)
 QString tapeUsage()
 {
     return QStringLiteral("       plivok-phone tape [--size WxH] [--fps N] [--seconds S] [--from I] [--through J]\n"
-                          "                         [--fit WxH] [--quality Q] [--cancel-after N] OUT\n");
+                          "                         [--fit WxH] [--quality Q] [--cancel-after N] [--slower K] OUT\n");
 }
 
 int tapeCommand(const QStringList& arguments)

@@ -59,5 +59,8 @@ void addSendScenes(SceneRegistry& registry);
 void addPeopleScenes(SceneRegistry& registry);
 /// The console's look kit: its controls, gauges and parcel cards, charts and statistics widgets, light and dark.
 void addConsoleScenes(SceneRegistry& registry);
+/// The console window over a real model: locked, open with several sets of rights, with a card, a
+/// proposed server and commands waiting; the status-bar card closed and open.
+void addConsoleWindowScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

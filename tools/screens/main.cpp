@@ -109,6 +109,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addSendScenes(registry);
     addPeopleScenes(registry);
     addConsoleScenes(registry);
+    addConsoleWindowScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {

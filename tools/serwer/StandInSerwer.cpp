@@ -322,7 +322,8 @@ StandInSerwer::Answer StandInSerwer::login(const Request& request, const QByteAr
                            {"ja", member(*person)},
                            {"bez_ruchu", options_.bezRuchu},
                            {"serwer", options_.relay},
-                           {"prawa", SerwerStan::rights((*person)["rola"].get<std::string>())}}
+                           {"prawa", options_.prawa ? *options_.prawa
+                                                    : SerwerStan::rights((*person)["rola"].get<std::string>())}}
                            .dump()};
     });
     return answer;

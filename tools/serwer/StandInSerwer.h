@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,8 @@ public:
         std::string relay = "https://relay.plivok.invalid"; ///< the relay service's address, for commands
         std::int64_t page = 50;                             ///< audit entries per page of the chain
         Clock* clock = nullptr;                             ///< the server's time; the system's when none
+        /// The rights that every login is given, in place of those of the operator's role.
+        std::optional<SerwerStan::Doc> prawa;
     };
 
     explicit StandInSerwer(Options options);

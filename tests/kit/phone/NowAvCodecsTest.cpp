@@ -65,6 +65,25 @@ TEST(NowAvCodecs, TapeAndDecodeTheCameraFrames)
 
     const QByteArray still = NowExport::heic(*picture, 0.9, *codecs);
     EXPECT_TRUE(still.mid(4, 8) == "ftypheic") << still.left(12).toHex().toStdString();
+
+    // Back to frame 5, decoded again from key frame 0: its square spans x 22.5 … 30.5, short of x 33.
+    const auto earlier = decoder->image(5);
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(decoder->lastRun(), 6);
+    const auto redOf = [&](std::size_t x, std::size_t y) {
+        return int(earlier->planes[0].data[y * earlier->planes[0].stride + x * 4]);
+    };
+    EXPECT_GT(redOf(26, 24), 235) << "inside the square";
+    EXPECT_NEAR(redOf(33, 24), 128, 12) << "where frame 17's square was";
+}
+
+TEST(NowAvCodecs, MakeNoDecoderWithoutParameterSets)
+{
+    NowAvCodecs codecs;
+    NowTapeRing ring{5};
+    ASSERT_TRUE(ring.append({0, true, 1, std::make_shared<NowSample>(NowSample{{0, 0, 1}, 0, true})}));
+    const NowClip clip{ring, std::make_shared<NowFormat>(NowFormat{128, 96, {}}), 1 / 30.0};
+    EXPECT_FALSE(NowDecoder::make(clip, std::nullopt, NowPicture::Format::rgba, codecs));
 }
 
 } // namespace

@@ -88,9 +88,15 @@ TEST(NowExport, AFailureLeavesTheOldFileAndNoPartialOne)
         Script script;
         QString text;
     } rows[] = {
-        {{"input", 0, {}}, "input"},   {{"start", 0, {}}, "start"},
-        {{"append", 2, {}}, "append"}, {{"append", 2, "No space left on device"}, "No space left on device"},
+        {{"input", 0, {}}, "input"},
+        // A refused input is named as such whatever the writer says.
+        {{"input", 0, "Operation not permitted"}, "input"},
+        {{"start", 0, {}}, "start"},
+        {{"start", 0, "Invalid argument"}, "Invalid argument"},
+        {{"append", 2, {}}, "append"},
+        {{"append", 2, "No space left on device"}, "No space left on device"},
         {{"finish", 0, {}}, "finish"},
+        {{"finish", 0, "Input/output error"}, "Input/output error"},
     };
     for (const auto& row : rows) {
         Exported exported;
@@ -105,6 +111,29 @@ TEST(NowExport, AFailureLeavesTheOldFileAndNoPartialOne)
         EXPECT_EQ(read(exported.to), "old");
         EXPECT_EQ(exported.names(), std::vector<std::string>{"clip.mov"});
     }
+}
+
+TEST(NowExport, ADestinationThatCannotTakeTheMovieIsAWriterFailure)
+{
+    Exported exported;
+    std::filesystem::create_directory(exported.folder / "taken.mov");
+    const std::pair<std::filesystem::path, QString> rows[] = {
+        {exported.folder / "missing" / "clip.mov", "No such file or directory"},
+        {exported.folder / "taken.mov", "Is a directory"},
+    };
+    for (const auto& [to, text] : rows) {
+        try {
+            NowExport::movie(clipOf(3, {0}), 0, 2, to, exported.codecs);
+            ADD_FAILURE() << to;
+        } catch (const NowExportFailure& failure) {
+            EXPECT_EQ(failure.which(), NowExportFailure::Case::writer);
+            EXPECT_EQ(failure.text(), text);
+        }
+    }
+    auto names = exported.names();
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"clip.mov", "taken.mov"}));
+    EXPECT_TRUE(std::filesystem::is_empty(exported.folder / "taken.mov"));
 }
 
 TEST(NowExport, ACancelledExportLeavesTheOldFile)

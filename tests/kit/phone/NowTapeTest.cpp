@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -50,8 +51,18 @@ TEST(NowTapeSettings, DeriveTheEncodersFigures)
 TEST(NowTapeSettings, RefuseWhatDoesNotFitWhenMade)
 {
     const double rows[][4] = {
-        {nan, 0.12, 0.5, 5}, {inf, 0.12, 0.5, 5},  {0, 0.12, 0.5, 5},  {30, -1, 0.5, 5},       {30, 0.12, 0, 5},
-        {30, 0.12, 0.5, -1}, {30, 0.12, 0.5, inf}, {30, 0.12, nan, 5}, {1e300, 0.12, 1e10, 5},
+        {nan, 0.12, 0.5, 5},
+        {inf, 0.12, 0.5, 5},
+        {0, 0.12, 0.5, 5},
+        {30, -1, 0.5, 5},
+        {30, 0.12, 0, 5},
+        {30, 0.12, 0.5, -1},
+        {30, 0.12, 0.5, inf},
+        {30, 0.12, nan, 5},
+        {1e300, 0.12, 1e10, 5},
+        // Rates that give no bit rate for even a single pixel: 1e600 and 1e20 bits a second.
+        {1e300, 1e300, 1e-300, 5},
+        {1e10, 1e10, 1e-10, 5},
     };
     for (const auto& row : rows) {
         try {
@@ -123,36 +134,38 @@ TEST(NowTape, IgnoresOutputsOfAnEarlierRecording)
     EXPECT_FALSE(taped.send(6, false));
 }
 
-TEST(NowTape, ARefusalAfterAResetNeitherCountsNorFails)
+TEST(NowTape, ARefusedFrameIsNotInFlightAndFailsOnlyAnEncoderInUse)
 {
-    Taped taped;
-    ASSERT_TRUE(taped.send(0));
-    auto& first = taped.codecs->last();
-    // The reset comes from another thread while the frame is being handed over; the closed encoder then
-    // refuses it.
-    first.refuse = -12;
-    first.during = [&taped] { taped.tape->reset(); };
-    EXPECT_FALSE(taped.send(1, false));
-    EXPECT_FALSE(taped.tape->failure());
-    EXPECT_TRUE(first.invalidated);
-    for (int i = 2; i < 6; ++i)
-        EXPECT_TRUE(taped.send(i, false));
-    EXPECT_FALSE(taped.send(6, false));
-    EXPECT_EQ(taped.codecs->encoders.size(), 2U);
-    EXPECT_TRUE(taped.codecs->last().submitted.front().forceKey);
-}
-
-TEST(NowTape, RecordsARefusalOfTheCurrentEncoder)
-{
-    Taped taped;
-    ASSERT_TRUE(taped.send(0));
-    taped.codecs->last().refuse = -12;
-    EXPECT_FALSE(taped.send(1));
-    EXPECT_EQ(taped.tape->failure(), -12);
-    taped.codecs->last().refuse = 0;
-    for (int i = 2; i < 6; ++i)
-        EXPECT_TRUE(taped.send(i, false));
-    EXPECT_FALSE(taped.send(6, false));
+    // Another thread may clear or reset the tape while the frame is being handed over; a reset closes the
+    // encoder, which then refuses the frame for that reason alone.
+    const struct {
+        const char* meanwhile;
+        std::function<void(NowTape&)> action;
+        std::optional<std::int32_t> failure;
+        std::size_t encoders;
+    } rows[] = {
+        {"nothing", nullptr, -12, 1},
+        {"clear", [](NowTape& tape) { tape.clear(); }, -12, 1},
+        {"reset", [](NowTape& tape) { tape.reset(); }, std::nullopt, 2},
+    };
+    for (const auto& row : rows) {
+        Taped taped;
+        ASSERT_TRUE(taped.send(0));
+        auto& first = taped.codecs->last();
+        first.refuse = -12;
+        if (row.action)
+            first.during = [&taped, &row] { row.action(*taped.tape); };
+        EXPECT_FALSE(taped.send(1, false)) << row.meanwhile;
+        EXPECT_EQ(taped.tape->failure(), row.failure) << row.meanwhile;
+        first.refuse = 0;
+        // Nothing of the refused frame is left in flight: four frames fit, and no fifth.
+        for (int i = 2; i < 6; ++i)
+            EXPECT_TRUE(taped.send(i, false)) << row.meanwhile << ' ' << i;
+        EXPECT_FALSE(taped.send(6, false)) << row.meanwhile;
+        EXPECT_EQ(first.invalidated, row.encoders == 2) << row.meanwhile;
+        EXPECT_EQ(taped.codecs->encoders.size(), row.encoders) << row.meanwhile;
+        EXPECT_TRUE(taped.codecs->last().submitted.front().forceKey) << row.meanwhile;
+    }
 }
 
 TEST(NowTape, ErrorsAndEmptyOutputsOnlyLowerWhatIsInFlight)
@@ -246,6 +259,19 @@ TEST(NowTape, AFrameThatDoesNotFitIsAFailedSetUp)
     taped.codecs->encoderStatus = 0;
     EXPECT_TRUE(taped.send(1));
     EXPECT_EQ(taped.tape->skipped(), 3);
+}
+
+TEST(NowTape, ClosesItsEncoderWhenItGoesAway)
+{
+    Taped taped;
+    ASSERT_TRUE(taped.send(0));
+    ASSERT_TRUE(taped.send(1, false));
+    const auto encoder = taped.codecs->encoders.front();
+    taped.tape.reset();
+    EXPECT_TRUE(encoder->invalidated);
+    // The frame still inside comes out to nobody.
+    encoder->completeFrames();
+    EXPECT_TRUE(encoder->waiting.empty());
 }
 
 TEST(NowClip, ReadsItsFrames)

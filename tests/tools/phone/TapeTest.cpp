@@ -69,10 +69,11 @@ TEST(Tape, GivesAMovieAndAStillThatOthersRead)
 {
     const fs::path out = plivok::test::freshFolder("tape");
     const auto taped = run(phone(), {"tape", "--size", "640x360", "--seconds", "2", "--fit", "320x320", "--from", "20",
-                                     "--through", "40", QString::fromStdString(out.string())});
+                                     "--through", "40", "--slower", "4", QString::fromStdString(out.string())});
     ASSERT_EQ(taped.code, 0) << taped.err.toStdString();
     auto lines = said(taped.out);
-    // A loaded machine may make the encoder skip a frame; the exact figures below hold when none was.
+    // Frames come at a quarter of the camera's pace, so that a sanitized build on a loaded machine keeps
+    // up; should it skip a frame all the same, the exact figures below hold only when none was.
     const int skipped = lines["skipped"].toInt();
     EXPECT_LE(skipped, 2);
     EXPECT_EQ(lines["kept"].toInt(), 60 - skipped);

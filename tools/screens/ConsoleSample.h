@@ -1,0 +1,54 @@
+#pragma once
+
+#include "kit/console/Reruvu.h"
+
+#include <QObject>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace plivok::screens {
+
+/// A real console model for the pictures: the stand-in console server runs in this process on
+/// loopback with its sample answers, the operator key is held in memory, and setting `state` drives the
+/// model into the state it names before it returns. Members of `state`, each optional:
+///
+///   stan        "bezKlucza", "bezSerwera", "zamkniety", "otwiera" or "otwarty" (the default)
+///   powod       why a closed console closed
+///   rola        the operator's role on the server: "wlasciciel" (the default), "administrator",
+///               "moderator" or "obserwator"; it sets the rights the login gives
+///   prawa       a map of rights that the login gives in place of the role's
+///   ekran       the screen to show once the console is open
+///   okres       the period chosen for that screen
+///   czeka       how many commands wait for a second key
+///   relayDown   true when the relay service does not answer
+///   karta       true for a command card on screen
+///   propozycja  true for another server proposed by a link
+///   imie        the operator's name
+class ConsoleSample : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap state READ state WRITE setState)
+    Q_PROPERTY(plivok::Reruvu* reruvu READ reruvu NOTIFY reruvuChanged)
+
+public:
+    explicit ConsoleSample(QObject* parent = nullptr);
+    ~ConsoleSample() override;
+
+    [[nodiscard]] QVariantMap state() const { return state_; }
+    void setState(const QVariantMap& state);
+    [[nodiscard]] Reruvu* reruvu() const;
+
+    /// Makes the type known to QML as Plivok.Screens' ConsoleSample, with the console's own types.
+    static void registerType();
+
+signals:
+    void reruvuChanged();
+
+private:
+    struct Rig;
+
+    QVariantMap state_;
+    std::unique_ptr<Rig> rig_;
+};
+
+} // namespace plivok::screens
