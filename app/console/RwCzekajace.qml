@@ -20,6 +20,7 @@ Rectangle {
     width: implicitWidth
     color: rw.papier
     focus: true
+    Component.onCompleted: forceActiveFocus()
     Keys.onEscapePressed: view.zamknij()
 
     RwCzekajaceStan {

@@ -16,6 +16,7 @@ Item {
     implicitHeight: card.height
     visible: stan.obecna
     focus: true
+    Component.onCompleted: forceActiveFocus()
 
     RwKartaPoleceniaStan {
         id: stan
@@ -91,7 +92,7 @@ Item {
                             // On the caption's first baseline.
                             y: kwitEtyk.baselineOffset - baselineOffset
                             text: tx("Gotowe zdania") + " \u25BE"
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                             font.weight: Font.Medium
                             color: view.rw.tusz2
                             Accessible.role: Accessible.ButtonMenu
@@ -271,9 +272,9 @@ Item {
                             textFormat: TextEdit.PlainText
                             readOnly: true
                             selectByMouse: true
-                            wrapMode: TextEdit.WrapAnywhere
+                            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                             font.family: Paper.monoFamily
-                            font.pixelSize: 11.5
+                            font.pixelSize: 12
                             color: view.rw.tusz
                             selectionColor: view.rw.kreska
                             selectedTextColor: view.rw.tusz

@@ -25,7 +25,7 @@ Item {
             rw: row.rw
             width: parent.width
             text: row.tytul
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             font.weight: Font.Medium
             wrapMode: Text.Wrap
         }

@@ -42,7 +42,7 @@ Item {
             rw: entry.rw
             width: parent.width
             text: entry.tytul
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             font.weight: Font.Medium
             maximumLineCount: 1
             elide: Text.ElideRight

@@ -18,6 +18,7 @@
 
 #include <QtQml/qqml.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace plivok::screens {
@@ -158,6 +159,11 @@ struct ConsoleSample::Rig {
             doc["operatorzy"][0]["rola"] = role;
             for (int n = 0; n < waiting; ++n)
                 doc["polecenia"].push_back(waitingCommand(n, "https://relay.plivok.invalid", now));
+            // The last ones carry content that does not read, as a server at fault would send it.
+            const int unreadable = std::min(waiting, state.value(QStringLiteral("nieczytelne")).toInt());
+            auto& commands = doc["polecenia"];
+            for (std::size_t n = commands.size() - std::size_t(unreadable); n < commands.size(); ++n)
+                commands[n]["tresc"] = "eyJyb2R6YWoiOiJpbm55In0*";
         });
         const auto stan = state.value(QStringLiteral("stan"), QStringLiteral("otwarty")).toString();
         if (stan != u"bezSerwera") {

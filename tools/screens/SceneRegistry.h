@@ -62,5 +62,8 @@ void addConsoleScenes(SceneRegistry& registry);
 /// The console window over a real model: locked, open with several sets of rights, with a card, a
 /// proposed server and commands waiting; the status-bar card closed and open.
 void addConsoleWindowScenes(SceneRegistry& registry);
+/// The command card's form and its results, the sheet of commands waiting for a second key, and the
+/// moderation screens' form pieces with the six-word grid.
+void addConsoleCardScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

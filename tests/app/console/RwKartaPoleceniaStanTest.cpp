@@ -163,8 +163,8 @@ TEST(CardSigning, SendsThroughTheModelAndShowsTheAnswer)
     karta.dane = {{"nadawca", "K"}, {"dni", 30}};
     karta.powod = "spam";
     console.model->setKarta(karta);
-    EXPECT_EQ(view.wiersze().front().toStringList().back(),
-              "Ala, klucz " + reruvuKeyIdDisplay(reruvuKeyId(console.owner->pub())));
+    const auto id = reruvuKeyId(console.owner->pub());
+    EXPECT_EQ(view.wiersze().front().toStringList().back(), "Ala, klucz " + id.left(4) + u'\u00A0' + id.mid(4, 4));
 
     view.podpisz();
     EXPECT_TRUE(view.podpisuje());
