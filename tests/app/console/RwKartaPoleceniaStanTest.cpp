@@ -1,12 +1,16 @@
 #include "app/console/RwKartaPoleceniaStan.h"
 
 #include "base/Language.h"
+#include "kit/console/Reruvu.h"
 #include "kit/console/RwJson.h"
 
-#include "tests/app/console/ConsoleStandIn.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/MemorySecretStore.h"
+
 #include "tests/support/Wait.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -25,16 +29,44 @@ Reruvu::KartaPolecenia card(QString rodzaj = "zablokuj_nadawce")
 
 RwPolecenie answer(const char* fixture)
 {
-    QFile file(QStringLiteral(PLIVOK_SERWER_FIXTURES "/") + fixture);
+    QFile file(QStringLiteral(PLIVOK_CONSOLE_FIXTURES "/") + fixture);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fixture;
     return Json::fromValue<RwPolecenie>(Json::parse(file.readAll(), rwJsonOptions()), rwJsonOptions());
 }
+
+/// A console model with neither key nor server: the card is all there is.
+struct Console {
+    Console()
+    {
+        keychain.setMaxThreadCount(1);
+        model = std::make_unique<Reruvu>(Reruvu::Environment{
+            .clock = clock,
+            .http = http,
+            .secrets = secrets,
+            .keychain = keychain,
+            .klucz = {[]() -> Task<std::optional<ReruvuKlucz>> { co_return std::nullopt; },
+                      []() -> Task<ReruvuKlucz> { throw KluczBlad(KluczBlad::Case::brakSecureEnclave); }},
+        });
+        test::run(model->start());
+    }
+    ~Console()
+    {
+        model.reset();
+        keychain.waitForDone();
+    }
+
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    MemorySecretStore secrets;
+    QThreadPool keychain;
+    std::unique_ptr<Reruvu> model;
+};
 
 struct Card : testing::Test {
     Card() { view.setReruvu(console.model.get()); }
 
     Language::Binding polish{Language::pl};
-    test::ConsoleStandIn console{false};
+    Console console;
     RwKartaPoleceniaStan view;
 };
 
@@ -150,26 +182,4 @@ TEST_F(Card, NeverPutsAnUnsafeIdIntoTheApprovalLine)
         EXPECT_EQ(view.twarz(), "czeka");
         EXPECT_EQ(view.linia(), "") << id;
     }
-}
-
-TEST(CardSigning, SendsThroughTheModelAndShowsTheAnswer)
-{
-    Language::Binding polish{Language::pl};
-    test::ConsoleStandIn console;
-    console.open();
-    RwKartaPoleceniaStan view;
-    view.setReruvu(console.model.get());
-    auto karta = card();
-    karta.dane = {{"nadawca", "K"}, {"dni", 30}};
-    karta.powod = "spam";
-    console.model->setKarta(karta);
-    const auto id = reruvuKeyId(console.owner->pub());
-    EXPECT_EQ(view.wiersze().front().toStringList().back(), "Ala, klucz " + id.left(4) + u'\u00A0' + id.mid(4, 4));
-
-    view.podpisz();
-    EXPECT_TRUE(view.podpisuje());
-    EXPECT_FALSE(view.moznaPodpisac()); // one card is not signed twice at once
-    ASSERT_TRUE(test::waitFor([&] { return !view.podpisuje(); }));
-    EXPECT_EQ(console.owner->signatures, 2); // the login and the command
-    EXPECT_EQ(view.twarz(), "wykonane");
 }

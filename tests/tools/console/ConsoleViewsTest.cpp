@@ -1,11 +1,12 @@
 #include "app/console/RwCzekajaceStan.h"
+#include "app/console/RwKartaPoleceniaStan.h"
 
 #include "base/Base64Url.h"
 #include "base/Language.h"
 #include "kit/console/ReruvuSigning.h"
 
-#include "tests/app/console/ConsoleStandIn.h"
 #include "tests/support/Wait.h"
+#include "tests/tools/console/ConsoleStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +140,28 @@ TEST(Czekajace, WithoutAKeyNothingCountsAsSignedHere)
     polecenie.stan = "czeka";
     polecenie.podpisy = {{reruvuKeyId(console.owner->pub()), "Ala", {}}};
     EXPECT_FALSE(sheet.signedHere(polecenie));
+}
+
+TEST(CardSigning, SendsThroughTheModelAndShowsTheAnswer)
+{
+    Language::Binding polish{Language::pl};
+    test::ConsoleStandIn console;
+    console.open();
+    RwKartaPoleceniaStan view;
+    view.setReruvu(console.model.get());
+    Reruvu::KartaPolecenia karta;
+    karta.rodzaj = "zablokuj_nadawce";
+    karta.tytul = "Zablokuj nadawcę na 30 dni";
+    karta.dane = {{"nadawca", "K"}, {"dni", 30}};
+    karta.powod = "spam";
+    console.model->setKarta(karta);
+    const auto id = reruvuKeyId(console.owner->pub());
+    EXPECT_EQ(view.wiersze().front().toStringList().back(), "Ala, klucz " + id.left(4) + u'\u00A0' + id.mid(4, 4));
+
+    view.podpisz();
+    EXPECT_TRUE(view.podpisuje());
+    EXPECT_FALSE(view.moznaPodpisac()); // one card is not signed twice at once
+    ASSERT_TRUE(test::waitFor([&] { return !view.podpisuje(); }));
+    EXPECT_EQ(console.owner->signatures, 2); // the login and the command
+    EXPECT_EQ(view.twarz(), "wykonane");
 }

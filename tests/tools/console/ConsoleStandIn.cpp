@@ -1,4 +1,4 @@
-#include "tests/app/console/ConsoleStandIn.h"
+#include "tests/tools/console/ConsoleStandIn.h"
 
 #include "app/console/RwFormat.h"
 #include "base/Base64Url.h"
