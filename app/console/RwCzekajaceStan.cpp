@@ -1,5 +1,6 @@
 #include "app/console/RwCzekajaceStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "base/Strings.h"
 #include "base/Task.h"
@@ -14,14 +15,8 @@ RwCzekajaceStan::~RwCzekajaceStan() = default;
 
 void RwCzekajaceStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
+    if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::poleceniaChanged, &Reruvu::kluczChanged}, &RwCzekajaceStan::changed))
         return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
-    reruvu_ = reruvu;
-    if (reruvu_)
-        for (const auto signal : {&Reruvu::poleceniaChanged, &Reruvu::kluczChanged})
-            connect(reruvu_, signal, this, &RwCzekajaceStan::changed);
     emit reruvuChanged();
     emit changed();
 }

@@ -1,5 +1,6 @@
 #include "app/console/RwKartaPoleceniaStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwRules.h"
 #include "base/Strings.h"
@@ -22,14 +23,9 @@ RwKartaPoleceniaStan::~RwKartaPoleceniaStan() = default;
 
 void RwKartaPoleceniaStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
+    if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::kartaChanged, &Reruvu::jaChanged, &Reruvu::kluczChanged},
+                  &RwKartaPoleceniaStan::changed))
         return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
-    reruvu_ = reruvu;
-    if (reruvu_)
-        for (const auto signal : {&Reruvu::kartaChanged, &Reruvu::jaChanged, &Reruvu::kluczChanged})
-            connect(reruvu_, signal, this, &RwKartaPoleceniaStan::changed);
     emit reruvuChanged();
     emit changed();
 }
