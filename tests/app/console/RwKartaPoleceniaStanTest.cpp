@@ -4,13 +4,9 @@
 #include "kit/console/Reruvu.h"
 #include "kit/console/RwJson.h"
 
-#include "platform/CurlHttpClient.h"
-#include "platform/MemorySecretStore.h"
-
-#include "tests/support/Wait.h"
+#include "tests/app/console/ConsoleModel.h"
 
 #include <QFile>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -34,39 +30,11 @@ RwPolecenie answer(const char* fixture)
     return Json::fromValue<RwPolecenie>(Json::parse(file.readAll(), rwJsonOptions()), rwJsonOptions());
 }
 
-/// A console model with neither key nor server: the card is all there is.
-struct Console {
-    Console()
-    {
-        keychain.setMaxThreadCount(1);
-        model = std::make_unique<Reruvu>(Reruvu::Environment{
-            .clock = clock,
-            .http = http,
-            .secrets = secrets,
-            .keychain = keychain,
-            .klucz = {[]() -> Task<std::optional<ReruvuKlucz>> { co_return std::nullopt; },
-                      []() -> Task<ReruvuKlucz> { throw KluczBlad(KluczBlad::Case::brakSecureEnclave); }},
-        });
-        test::run(model->start());
-    }
-    ~Console()
-    {
-        model.reset();
-        keychain.waitForDone();
-    }
-
-    SystemClock clock;
-    CurlHttpClient http{clock};
-    MemorySecretStore secrets;
-    QThreadPool keychain;
-    std::unique_ptr<Reruvu> model;
-};
-
 struct Card : testing::Test {
     Card() { view.setReruvu(console.model.get()); }
 
     Language::Binding polish{Language::pl};
-    Console console;
+    test::ConsoleModel console;
     RwKartaPoleceniaStan view;
 };
 
