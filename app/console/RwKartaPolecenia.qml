@@ -86,6 +86,7 @@ Item {
                         }
                         RwText {
                             id: zdaniaPrzycisk
+                            objectName: "gotoweZdania"
                             rw: view.rw
                             visible: stan.zdania.length > 0
                             anchors.right: parent.right
@@ -100,7 +101,7 @@ Item {
                             MouseArea {
                                 anchors.fill: parent
                                 anchors.margins: -4
-                                onClicked: menu.visible = !menu.visible
+                                onClicked: menu.otwarte = !menu.otwarte
                             }
                         }
                     }
@@ -290,11 +291,11 @@ Item {
             // The ready sentences, over the field they replace.
             Rectangle {
                 id: menu
-                visible: false
+                property bool otwarte: false
+                visible: otwarte && kwit.visible && stan.zdania.length > 0
                 z: 5
-                x: parent.width - width
                 y: kwit.y + zdaniaPrzycisk.y + zdaniaPrzycisk.height + 6
-                width: Math.min(parent.width, zdaniaLista.implicitWidth + 12)
+                width: parent.width
                 height: zdaniaLista.height + 12
                 radius: 10
                 color: view.rw.papier
@@ -310,6 +311,7 @@ Item {
                 }
                 Column {
                     id: zdaniaLista
+                    objectName: "zdania"
                     x: 6
                     y: 6
                     width: parent.width - 12
@@ -319,7 +321,6 @@ Item {
                             id: pozycja
                             required property string modelData
                             required property int index
-                            implicitWidth: zdanie.implicitWidth + 20
                             width: zdaniaLista.width
                             height: zdanie.height + 12
                             radius: 6
@@ -329,7 +330,7 @@ Item {
                                 rw: view.rw
                                 x: 10
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, view.width - 76)
+                                width: parent.width - 20
                                 text: pozycja.modelData
                                 font.pixelSize: 13
                                 wrapMode: Text.Wrap
@@ -339,7 +340,7 @@ Item {
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 onClicked: {
-                                    menu.visible = false
+                                    menu.otwarte = false
                                     stan.wybierzZdanie(pozycja.index)
                                 }
                             }

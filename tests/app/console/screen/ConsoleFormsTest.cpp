@@ -125,6 +125,31 @@ TEST_F(Views, TheCardsKeysCancelTheFormAndCloseTheResult)
     EXPECT_FALSE(console.model->karta());
 }
 
+TEST_F(Views, AReadySentenceReplacesTheWholeReceipt)
+{
+    test::ConsoleModel console;
+    scene.engine().rootContext()->setContextProperty(QStringLiteral("konsola"), console.model.get());
+    Reruvu::KartaPolecenia karta;
+    karta.rodzaj = "zamknij_zgloszenie";
+    karta.naKwit = "Coś napisanego wcześniej";
+    karta.zdania = {"Utrzymujemy decyzję.", "Zmieniamy decyzję."};
+    console.model->setKarta(karta);
+    auto* card = load(R"(RwKartaPolecenia { reruvu: konsola })");
+    ASSERT_TRUE(card);
+    auto* open = find(card, "gotoweZdania");
+    click(open, {open->width() / 2, open->height() / 2});
+    auto* list = find(card, "zdania");
+    ASSERT_TRUE(list && list->isVisible());
+    QQuickItem* second = nullptr;
+    for (auto* entry : list->childItems())
+        if (entry->property("modelData").toString() == "Zmieniamy decyzję.")
+            second = entry;
+    ASSERT_TRUE(second);
+    click(second, {second->width() / 2, second->height() / 2});
+    EXPECT_EQ(console.model->karta()->naKwit, "Zmieniamy decyzję.");
+    EXPECT_FALSE(list->isVisible()); // the menu closes
+}
+
 TEST_F(Views, EscapeClosesTheSheet)
 {
     auto* sheet = load(R"(RwCzekajace { property int closed: 0; onZamknij: closed++ })");
