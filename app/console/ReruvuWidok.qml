@@ -8,6 +8,8 @@ Rectangle {
     id: root
     property Reruvu reruvu
     property RwPaleta rw: Rw.jasne
+    /// The operator key's prompt, which asks in this window.
+    property ConsolePrompt pytanie
 
     implicitWidth: 1368
     implicitHeight: 896
@@ -50,5 +52,6 @@ Rectangle {
         anchors.fill: parent
         reruvu: root.reruvu
         rw: root.rw
+        pytanie: root.pytanie
     }
 }

@@ -2,8 +2,8 @@ import QtQuick
 import Plivok.Ui
 import Plivok.Console
 
-// The button that signs with the operator key: the key's symbol and "Podpisz", as the command card and
-// the sheet of waiting commands both show it.
+// The button that signs with the operator key: the console's signing symbol and "Podpisz", as the command
+// card and the sheet of waiting commands both show it.
 RwPrzycisk {
     id: button
     text: ""
@@ -18,7 +18,7 @@ RwPrzycisk {
         spacing: 8
         Symbol {
             anchors.verticalCenter: parent.verticalCenter
-            name: "key"
+            name: "touchid"
             size: button.duzy ? 16 : 14
             weight: Font.DemiBold
             color: button.ink

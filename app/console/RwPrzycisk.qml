@@ -7,6 +7,8 @@ Item {
     id: button
     property RwPaleta rw: Rw.jasne
     property string text
+    /// A symbol before the label, when one is named.
+    property string symbol
     property string rodzaj: "tusz"
     property bool duzy: false
     property bool pelny: false
@@ -14,7 +16,8 @@ Item {
 
     readonly property bool down: press.pressed && enabled
 
-    implicitWidth: label.implicitWidth + 2 * (duzy ? 22 : 16)
+    readonly property real symbolWidth: symbol !== "" ? mark.implicitWidth + 8 : 0
+    implicitWidth: label.implicitWidth + symbolWidth + 2 * (duzy ? 22 : 16)
     implicitHeight: duzy ? 50 : 36
     width: pelny && parent ? parent.width : implicitWidth
     height: implicitHeight
@@ -46,11 +49,24 @@ Item {
         border.color: rw.kreska
         visible: button.activeFocus
     }
+    Symbol {
+        id: mark
+        visible: button.symbol !== ""
+        anchors.right: label.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        name: button.symbol
+        size: label.font.pixelSize
+        weight: Font.DemiBold
+        color: label.color
+    }
     RwText {
         id: label
         rw: button.rw
-        anchors.centerIn: parent
-        width: Math.min(implicitWidth, button.width - 2 * (button.duzy ? 22 : 16))
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenterOffset: button.symbolWidth / 2
+        width: Math.min(implicitWidth, button.width - button.symbolWidth - 2 * (button.duzy ? 22 : 16))
         text: button.text
         font.pixelSize: button.duzy ? 16 : 14
         font.weight: Font.DemiBold

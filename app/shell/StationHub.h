@@ -67,6 +67,11 @@ public:
     [[nodiscard]] CardExchange& exchange() { return *exchange_; }
     /// The capsule keeper and the open request to a phone.
     [[nodiscard]] StationCapsules& capsules() { return *capsules_; }
+    /// The store of this computer's own keys, the console's among them.
+    [[nodiscard]] SecretStore& keys() { return *keys_; }
+    /// The one thread on which the keychain is asked.
+    [[nodiscard]] KeyringWorker& keyring() { return *keyring_; }
+    [[nodiscard]] Power& power() { return *power_; }
     /// The key group every store was made with; none when there is none.
     [[nodiscard]] const std::optional<QString>& keychainGroup() const { return group_; }
     /// Why this start could not settle its keychain; everything that needs a key then waits for the

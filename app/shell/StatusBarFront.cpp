@@ -1,5 +1,6 @@
 #include "app/shell/StatusBarFront.h"
 
+#include "app/console/ReruvuPopover.h"
 #include "app/people/CardExchange.h"
 
 #include "app/hub/Postbox.h"
@@ -8,6 +9,7 @@
 #include "app/shell/SendFilePicker.h"
 #include "app/shell/WelcomeFront.h"
 #include "app/statusbar/ClipboardWriter.h"
+#include "kit/console/Reruvu.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -38,6 +40,21 @@ private:
     MenuPopover& popover_;
 };
 
+/// The console's card as the status bar drives it: there only while the console has a key and a server.
+class StatusBarFront::ConsoleCard final : public StatusBar::Console {
+public:
+    ConsoleCard(Reruvu& console, ReruvuPopover& card) : console_(console), card_(card) {}
+
+    [[nodiscard]] bool available() const override { return console_.hasKeyAndServer(); }
+    void open(const StatusItem& item) override { card_.open(item.anchor()); }
+    void close() override { card_.close(); }
+    [[nodiscard]] bool isOpen() const override { return card_.isOpen(); }
+
+private:
+    Reruvu& console_;
+    ReruvuPopover& card_;
+};
+
 StatusBarFront::StatusBarFront(Parts parts)
     : station_(parts.station),
       postbox_(parts.postbox),
@@ -48,6 +65,8 @@ StatusBarFront::StatusBarFront(Parts parts)
       menuStation_(parts.station, parts.clipboard, parts.postbox),
       popover_(parts.engine, menuStation_, desktop_, parts.clock),
       menu_(std::make_unique<PopoverMenu>(popover_)),
+      console_(parts.console && parts.consoleCard ? std::make_unique<ConsoleCard>(*parts.console, *parts.consoleCard)
+                                                  : nullptr),
       outbox_(parts.outbox),
       exchange_(parts.exchange)
 {
@@ -67,6 +86,7 @@ StatusBarFront::StatusBarFront(Parts parts)
         .reduceMotion = std::move(parts.reduceMotion),
         .paste = [this] { return paste(); },
         .hidden = parts.hidden,
+        .console = console_.get(),
     });
     changes_ = parts.station.changed.listen([this] { bar_->refresh(); });
     canSend_ = std::move(parts.canSend);

@@ -25,6 +25,8 @@ class ClipboardWriter;
 class MediaHelper;
 class Opener;
 class PreviewSource;
+class Reruvu;
+class ReruvuPopover;
 
 /// The tray icon, its menu popover and the arrival panel, wired to the Station: the menu follows the
 /// Station's changes, the Station knows while the menu is open, and an open menu keeps the arrival
@@ -55,6 +57,10 @@ public:
         std::function<bool()> reduceMotion = [] { return false; };
         /// Started by the installer: the icon waits until it is shown.
         bool hidden = false;
+        /// The console and its card, which an alternate click on the icon shows; none leaves every click
+        /// to the menu.
+        Reruvu* console = nullptr;
+        ReruvuPopover* consoleCard = nullptr;
     };
 
     explicit StatusBarFront(Parts parts);
@@ -78,6 +84,7 @@ public:
 
 private:
     class PopoverMenu;
+    class ConsoleCard;
 
     /// Ctrl+V in the menu: the clipboard to the Outbox, and the send screen when it took something.
     bool paste();
@@ -89,6 +96,7 @@ private:
     StationMenu menuStation_;
     MenuPopover popover_;
     std::unique_ptr<PopoverMenu> menu_;
+    std::unique_ptr<ConsoleCard> console_;
     std::unique_ptr<LinkaRequests> requests_;
     std::unique_ptr<StatusBar> bar_;
     Outbox* outbox_;

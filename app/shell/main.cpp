@@ -2,6 +2,7 @@
 // AppDelegate; a second start passes its links to the first and leaves.
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AutostartLoginStart.h"
+#include "app/shell/ConsoleFront.h"
 #include "app/shell/DesktopConfirmations.h"
 #include "app/shell/DesktopHandlersOnOpener.h"
 #include "app/shell/InboxDrop.h"
@@ -190,6 +191,8 @@ int main(int argc, char** argv)
     std::unique_ptr<StationLoginItem> loginItem;
     ShellRevealer revealer{[&barRef] { return barRef; }};
     const auto bundleVersion = running ? running->version() : std::nullopt;
+    // The operators' console stands on the hub's key store; it comes up with the hub.
+    ConsoleFront console;
 
     AppDelegate delegate{{
         .clock = clock,
@@ -227,6 +230,12 @@ int main(int argc, char** argv)
                             }},
             });
             hubRef = hub.get();
+            console.start({.clock = clock,
+                           .http = http,
+                           .engine = engine,
+                           .secrets = hub->keys(),
+                           .keyring = hub->keyring(),
+                           .power = &hub->power()});
             auto places = AgentPlaces::standard(home, folders.temporary(), folders.support(), folders.downloads(),
                                                 AgentPlaces::loginShellOfUser(), ProcessRunner::currentEnvironment());
             places.webHost = hub->settings().text(u"sessionWebHost");
@@ -261,6 +270,8 @@ int main(int argc, char** argv)
                 .previews = previews,
                 .reduceMotion = [&motion] { return motion.reduced(); },
                 .hidden = hidden,
+                .console = console.model(),
+                .consoleCard = console.popover(),
             });
             barRef = bar.get();
             return bar;
@@ -276,7 +287,7 @@ int main(int argc, char** argv)
                 .ui = ui,
             });
         },
-        .console = nullptr,
+        .console = &console,
         .waitForPredecessor = [&](pid_t pid, Duration timeout) { return installer.waitForPredecessor(pid, timeout); },
         .detachDiskImage = [&](fs::path volume) { return installer.detachDiskImage(std::move(volume)); },
         .activate = {},

@@ -35,6 +35,7 @@ StatusBar::StatusBar(Parts parts, QObject* parent)
       station_(parts.station),
       clock_(parts.clock),
       menu_(parts.menu),
+      console_(parts.console),
       clipboard_(parts.clipboard),
       opener_(parts.opener),
       downloads_(std::move(parts.downloads)),
@@ -211,13 +212,23 @@ void StatusBar::refresh()
     followSoon();
 }
 
-void StatusBar::toggle(const StatusItem::Click&)
+void StatusBar::toggle(const StatusItem::Click& click)
 {
     if (auto window = hangingWelcome()) {
         if (window->shown())
             window->putAway();
         else
             window->show();
+        return;
+    }
+    if (console_ && console_->isOpen()) {
+        console_->close();
+        return;
+    }
+    if (click.alternate && console_ && console_->available()) {
+        menu_.close();
+        panel_.dismiss();
+        console_->open(item_);
         return;
     }
     if (menu_.isOpen())

@@ -49,6 +49,18 @@ public:
         std::function<void(bool open)> openChanged;
     };
 
+    /// The console's card, which an Alt-click or a middle click on the icon shows.
+    class Console {
+    public:
+        virtual ~Console() = default;
+        /// The console has its key and its server; without them the click opens the menu.
+        [[nodiscard]] virtual bool available() const = 0;
+        /// Opens hanging from the icon; nothing when it is open already.
+        virtual void open(const StatusItem& item) = 0;
+        virtual void close() = 0;
+        [[nodiscard]] virtual bool isOpen() const = 0;
+    };
+
     /// The first-run window while it hangs at the icon.
     class Welcome {
     public:
@@ -78,6 +90,8 @@ public:
         std::function<bool()> paste;
         /// Started by the installer: the icon shows only when told.
         bool hidden = false;
+        /// None leaves every click to the menu.
+        Console* console = nullptr;
     };
 
     explicit StatusBar(Parts parts, QObject* parent = nullptr);
@@ -130,6 +144,7 @@ private:
     Station& station_;
     Clock& clock_;
     Menu& menu_;
+    Console* console_;
     ClipboardWriter& clipboard_;
     Opener* opener_;
     std::filesystem::path downloads_;

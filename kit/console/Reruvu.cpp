@@ -296,10 +296,9 @@ Task<void> Reruvu::open()
 void Reruvu::close(const QString& powod)
 {
     ++pokolenie_;
-    if (auto client = std::exchange(klient_, nullptr)) {
-        emit klientChanged();
+    if (auto client = std::exchange(klient_, nullptr))
         spawn([](std::shared_ptr<ReruvuKlient> client) -> Task<void> { co_await client->logout(); }(client));
-    }
+    emit klientChanged();
     if (zegar_.pending()) {
         zegar_.cancel();
         emit zegarChanged();

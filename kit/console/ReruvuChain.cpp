@@ -71,9 +71,10 @@ Task<void> Reruvu::checkChain()
     QString previous = stored ? stored->skrot : QString(64, u'0');
     std::int64_t od = stored ? stored->n : 1;
     std::optional<std::int64_t> lastN;
-    // The server's head as the newest page told it; a page without one does not make it unknown.
+    // The server's head as the newest page that told it.
     std::optional<std::int64_t> head;
     bool first = true;
+    bool anyReceived = false;
     for (;;) {
         RwDziennik page;
         try {
@@ -86,6 +87,7 @@ Task<void> Reruvu::checkChain()
         if (page.glowa)
             head = page.glowa->n;
         const bool received = !page.wpisy.empty();
+        anyReceived = anyReceived || received;
         std::span<const RwDziennik::Wpis> entries = page.wpisy;
         if (std::exchange(first, false) && stored) {
             if (entries.empty() || entries.front().skrot != stored->skrot) {
@@ -107,10 +109,13 @@ Task<void> Reruvu::checkChain()
         if (check.last)
             lastN = check.last;
         const std::int64_t known = lastN.value_or(stored ? stored->n : 0);
-        if (!head || known >= *head)
+        if (head && known >= *head)
             break;
-        if (!received) {
-            // The server's head lies further on, and no entry came to lead there.
+        if (!page.glowa || !received) {
+            // Paging ends here. Short of the head a page stated, or with entries but no word of where the
+            // log ends, nothing says the rest holds; only a log with no entries at all is whole as it is.
+            if (!head && !stored && !anyReceived)
+                break;
             setLancuch(Lancuch::zly(tx("Łańcuch się urywa: sprawdzanie stanęło na wpisie nr %lld.", known)));
             co_return;
         }

@@ -76,7 +76,9 @@ QByteArray Reruvu::commandContent(const QString& rodzaj, Json::Value dane, const
         {"czas", UnixTime::from(env_.clock.now()).truncatedSeconds()},
         {"serwer", adresPlivu_.toStdString()},
     };
-    return Json::dump(content, {.sortedKeys = true});
+    // The signed bytes write "/" as "\/". Outside strings compact JSON has no "/", and no byte of a longer
+    // UTF-8 sequence is one, so replacing every byte is exact.
+    return Json::dump(content, {.sortedKeys = true}).replace('/', "\\/");
 }
 
 Task<RwPolecenie> Reruvu::sessionPost(std::shared_ptr<ReruvuKlient> client, QString path,

@@ -1,104 +1,18 @@
 #include "tools/screens/ConsoleSample.h"
 
 #include "app/console/ConsoleQml.h"
-#include "base/Await.h"
-#include "base/Base64Url.h"
 #include "base/Ed25519.h"
-#include "base/P256.h"
-#include "base/Random.h"
-#include "kit/console/OperatorKey.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/MemorySecretStore.h"
-#include "tools/serwer/StandInSerwer.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QThreadPool>
+#include "tools/serwer/StandInConsole.h"
 
 #include <QtQml/qqml.h>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace plivok::screens {
 
 namespace {
-
-/// The operator key in memory. While `held`, a signature never comes, as when the operator has not yet
-/// answered the prompt.
-class SampleKey final : public OperatorKey {
-public:
-    Task<P256::Signature> sign(QByteArray message, QString) override
-    {
-        if (held)
-            co_await suspend<void>([this](Completion<void> done) { waiting_ = std::move(done); });
-        co_return key.sign(message);
-    }
-
-    [[nodiscard]] QByteArray pub() const
-    {
-        const auto pub = key.publicKey();
-        return {reinterpret_cast<const char*>(pub.data()), qsizetype(pub.size())};
-    }
-
-    P256::PrivateKey key = P256::PrivateKey::generate();
-    bool held = false;
-
-private:
-    Completion<void> waiting_;
-};
-
-/// A command that another administrator posted and that waits for a second key, as the server keeps it.
-SerwerStan::Doc waitingCommand(int n, const std::string& relay, double now)
-{
-    struct Sample {
-        const char* rodzaj;
-        const char* opis;
-        const char* powod;
-        SerwerStan::Doc dane;
-    };
-    const Sample samples[] = {
-        {"usun_konto",
-         "Usuń konto k7Q2mX i wszystko, co na nim leży.",
-         "Konto rozsyła oszustwa od tygodnia.",
-         {{"konto", "k7Q2mX"}}},
-        {"zmien_limit",
-         "Podnieś dzienny limit wysyłki do 40 GB.",
-         "Szkoła wysyła nagrania z zajęć.",
-         {{"limit", "wysylka"}, {"wartosc", 40'000'000'000}}},
-        {"dodaj_osobe",
-         "Dodaj Marię Kowalczyk jako moderatorkę.",
-         "Nowa osoba w zespole.",
-         {{"imie", "Maria Kowalczyk"}, {"rola", "moderator"}}},
-    };
-    const auto& sample = samples[n % std::size(samples)];
-    const auto contentId = Random::bytes(16).toHex().toStdString();
-    const SerwerStan::Doc content = {{"v", 1},
-                                     {"id", contentId},
-                                     {"rodzaj", sample.rodzaj},
-                                     {"dane", sample.dane},
-                                     {"powod", sample.powod},
-                                     {"czas", now - 600 * (n + 1)},
-                                     {"serwer", relay}};
-    return {
-        {"id", "p" + std::to_string(n + 1) + "x" + contentId.substr(0, 8)},
-        {"rodzaj", sample.rodzaj},
-        {"opis", sample.opis},
-        {"stan", "czeka"},
-        {"powod", sample.powod},
-        {"tresc", Base64Url::encode(QByteArray::fromStdString(content.dump())).toStdString()},
-        {"autor", "Kuba Zieliński"},
-        {"autor_klucz", "5C1E9A07D2B4F311"},
-        {"podpisy", SerwerStan::Doc::array(
-                        {{{"klucz_id", "5C1E9A07D2B4F311"}, {"imie", "Kuba Zieliński"}, {"at", now - 600 * (n + 1)}}})},
-        {"wymaga", 2},
-        {"utworzone", now - 600 * (n + 1)},
-        {"wygasa", now + 86'400 - 600 * (n + 1)},
-        {"zatwierdzone_ssh", false},
-        {"tresc_id", contentId},
-        {"dane", sample.dane}};
-}
 
 ReruvuKarta sampleCard()
 {
@@ -117,134 +31,101 @@ ReruvuKarta sampleCard()
     return card;
 }
 
-QByteArray anotherKey()
+/// Puts `count` earlier entries into the server's audit log ahead of those it holds, oldest first, over
+/// the last few days: the operators' look-ups, changes and sign-ins and the server's own events, a few of
+/// them long. The whole chain is linked and signed again, as the server would have written it.
+void logSample(SerwerStan& stan, int count)
 {
-    const auto key = Ed25519::PrivateKey::generate().publicKey();
-    return {reinterpret_cast<const char*>(key.data()), qsizetype(key.size())};
+    struct Event {
+        const char* kto;
+        const char* imie;
+        const char* rodzaj;
+        const char* tekst;
+    };
+    const Event events[] = {
+        {"C4E81B07A9D2F356", "Paweł Kamiński", "zajrzenie", "Zajrzano do konta 3b7f0e1c9d24: zgłoszenie Z-24817."},
+        {"1D9B5E3F7A04C862", "Katarzyna Lewandowska", "zmiana",
+         "Zamknięto zgłoszenie Z-24790: spam, nadawca zablokowany na 7 dni; zgłaszający dostali odpowiedź, a kopia "
+         "dowodu zostaje na serwerze do końca odwołania."},
+        {"7F3A9C21B04E5D68", "Agnieszka Wróbel", "zmiana", "Zmieniono próg account_daily_limit z 300 na 500."},
+        {"serwer", "serwer", "serwer", "Kopia zapasowa gotowa: 2,4 GB w 3 min 12 s."},
+        {"7F3A9C21B04E5D68", "Agnieszka Wróbel", "wejscie", "Wejście z klucza 7F3A 9C21 (Laptop Agnieszki)."},
+        {"1D9B5E3F7A04C862", "Katarzyna Lewandowska", "zmiana", "Zdjęto blokadę adresu 203.0.113.189."},
+        {"serwer", "serwer", "serwer", "Odnowiono certyfikat HTTPS."},
+        {"C4E81B07A9D2F356", "Paweł Kamiński", "zmiana", "Usunięto nazwę @kasia.nowak.oficjalna."},
+        {"C4E81B07A9D2F356", "Paweł Kamiński", "wejscie", "Wejście z klucza C4E8 1B07."},
+        {"1D9B5E3F7A04C862", "Katarzyna Lewandowska", "zajrzenie",
+         "Zajrzano do konta 5d6462efd011: pytanie do pomocy o paczkę, która od tygodnia czeka na odebranie i nie "
+         "daje się pobrać z żadnego urządzenia."},
+        {"serwer", "serwer", "serwer", "Uruchomiono serwer 2.14.3."},
+    };
+    if (count <= 0)
+        return;
+    stan.with([&](SerwerStan::Doc& state) {
+        const auto held = std::exchange(state["dziennik"], SerwerStan::Doc::array());
+        const double now =
+            held.empty() ? 0 : SerwerStan::Doc::parse(held.front()["tresc"].get<std::string>())["at"].get<double>();
+        for (int i = count - 1; i >= 0; --i) {
+            const auto& event = events[i % std::size(events)];
+            SerwerStan::log(state, stan.key(), now - 600 - 300.0 * i * i, event.kto, event.imie, event.rodzaj,
+                            event.tekst);
+        }
+        for (const auto& entry : held) {
+            const auto content = SerwerStan::Doc::parse(entry["tresc"].get<std::string>());
+            SerwerStan::log(state, stan.key(), content["at"].get<double>(), content["kto"].get<std::string>(),
+                            content["imie"].get<std::string>(), content["rodzaj"].get<std::string>(),
+                            content["tekst"].get<std::string>());
+        }
+    });
 }
 
-/// Runs the loop until `done` holds, for at most ten seconds.
-bool pumpUntil(const std::function<bool()>& done)
+/// The last `count` commands waiting on the server carry content that does not read, as a server at fault
+/// would send it.
+void garbleLast(SerwerStan& stan, int count)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    if (count <= 0)
+        return;
+    stan.with([&](SerwerStan::Doc& state) {
+        auto& commands = state["polecenia"];
+        const auto from = commands.size() - std::min(commands.size(), std::size_t(count));
+        for (auto n = from; n < commands.size(); ++n)
+            commands[n]["tresc"] = "eyJyb2R6YWoiOiJpbm55In0*";
+    });
+}
+
+ReruvuSerwer otherServer()
+{
+    const auto key = Ed25519::PrivateKey::generate().publicKey();
+    return {*UrlText::parse(u"https://reruvu.zapas.example"),
+            QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()))};
+}
+
+StandInConsole::Options optionsOf(const QVariantMap& state)
+{
+    const auto stan = state.value(QStringLiteral("stan")).toString();
+    StandInConsole::Options options;
+    if (const auto rola = state.value(QStringLiteral("rola")).toString(); !rola.isEmpty())
+        options.rola = rola.toStdString();
+    if (state.contains(QStringLiteral("prawa"))) {
+        options.prawa = SerwerStan::Doc::object();
+        const auto prawa = state.value(QStringLiteral("prawa")).toMap();
+        for (auto it = prawa.begin(); it != prawa.end(); ++it)
+            (*options.prawa)[it.key().toStdString()] = it.value().toString().toStdString();
+    }
+    if (const auto imie = state.value(QStringLiteral("imie")).toString(); !imie.isEmpty())
+        options.imie = imie.toStdString();
+    options.klucz = stan != u"bezKlucza";
+    options.serwer = stan != u"bezSerwera";
+    options.czeka = state.value(QStringLiteral("czeka")).toInt();
+    options.relayDown = state.value(QStringLiteral("relayDown")).toBool();
+    return options;
 }
 
 } // namespace
 
 struct ConsoleSample::Rig {
-    explicit Rig(const QVariantMap& state)
-    {
-        keychain.setMaxThreadCount(1);
-        StandInSerwer::Options options{.stan = std::filesystem::path(folder.path().toStdString()),
-                                       .fixtures = PLIVOK_SERWER_FIXTURES};
-        if (const auto prawa = state.value(QStringLiteral("prawa")).toMap(); !prawa.isEmpty()) {
-            options.prawa = SerwerStan::Doc::object();
-            for (auto it = prawa.begin(); it != prawa.end(); ++it)
-                (*options.prawa)[it.key().toStdString()] = it.value().toString().toStdString();
-        }
-        server = std::make_unique<StandInSerwer>(options);
-        server->start();
-        server->faults().relayDown(state.value(QStringLiteral("relayDown")).toBool());
-        const double now =
-            double(std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count());
-        const auto name = state.value(QStringLiteral("imie"), QStringLiteral("Ola Wiśniewska")).toString();
-        (void)server->stan().enrolOwner(Base64Url::encode(key->pub()).toStdString(), name.toStdString(), "laptop", now);
-        const auto role = state.value(QStringLiteral("rola"), QStringLiteral("wlasciciel")).toString().toStdString();
-        const int waiting = state.value(QStringLiteral("czeka")).toInt();
-        server->stan().with([&](SerwerStan::Doc& doc) {
-            doc["operatorzy"][0]["rola"] = role;
-            for (int n = 0; n < waiting; ++n)
-                doc["polecenia"].push_back(waitingCommand(n, "https://relay.plivok.invalid", now));
-            // The last ones carry content that does not read, as a server at fault would send it.
-            const int unreadable = std::min(waiting, state.value(QStringLiteral("nieczytelne")).toInt());
-            auto& commands = doc["polecenia"];
-            for (std::size_t n = commands.size() - std::size_t(unreadable); n < commands.size(); ++n)
-                commands[n]["tresc"] = "eyJyb2R6YWoiOiJpbm55In0*";
-        });
-        const auto stan = state.value(QStringLiteral("stan"), QStringLiteral("otwarty")).toString();
-        if (stan != u"bezSerwera") {
-            const ReruvuSerwer serwer{*UrlText::parse(QString::fromStdString(server->url())), server->publicKey()};
-            secrets.write(serwer.toJson(), QStringLiteral("reruvu.serwer"));
-        }
-        const bool keyless = stan == u"bezKlucza";
-        Reruvu::Environment environment{
-            .clock = clock,
-            .http = http,
-            .secrets = secrets,
-            .keychain = keychain,
-            .klucz = {[key = key, keyless]() -> Task<std::optional<ReruvuKlucz>> {
-                          if (keyless)
-                              co_return std::nullopt;
-                          co_return ReruvuKlucz(key->pub(), {}, false, key);
-                      },
-                      [key = key]() -> Task<ReruvuKlucz> { co_return ReruvuKlucz(key->pub(), {}, false, key); }},
-            .showWindow = [] {},
-        };
-        model = std::make_unique<Reruvu>(std::move(environment));
-    }
-
-    ~Rig()
-    {
-        tasks.cancel();
-        model.reset();
-        keychain.waitForDone();
-        server->stop();
-    }
-
-    /// Brings the model into the state, and waits until nothing it started is still under way.
-    void drive(const QVariantMap& state)
-    {
-        auto& scope = tasks;
-        bool started = false;
-        scope.spawn([](Reruvu& model, bool& started) -> Task<void> {
-            co_await model.start();
-            started = true;
-        }(*model, started));
-        pumpUntil([&] { return started; });
-        const auto stan = state.value(QStringLiteral("stan"), QStringLiteral("otwarty")).toString();
-        if (stan == u"otwiera") {
-            key->held = true;
-            scope.spawn(model->open()); // stays at the prompt for as long as the sample lives
-        } else if (stan == u"otwarty") {
-            bool opened = false;
-            scope.spawn([](Reruvu& model, bool& opened) -> Task<void> {
-                co_await model.open();
-                opened = true;
-            }(*model, opened));
-            pumpUntil([&] { return opened; });
-            if (const auto ekran = ReruvuEkrany::fromRawName(state.value(QStringLiteral("ekran")).toString()))
-                model->select(*ekran);
-            if (const auto okres = state.value(QStringLiteral("okres")).toString(); !okres.isEmpty())
-                model->setPeriod(okres);
-            // The pulse comes with the timer's third tick; the pictures want it at once.
-            scope.spawn(model->pulse());
-            scope.spawn(model->loadPendingCommands());
-        } else if (stan == u"zamkniety") {
-            model->close(state.value(QStringLiteral("powod")).toString());
-        }
-        if (state.value(QStringLiteral("karta")).toBool())
-            model->setKarta(sampleCard());
-        if (state.value(QStringLiteral("propozycja")).toBool())
-            model->setPropozycja(ReruvuSerwer{*UrlText::parse(u"https://reruvu.zapas.example"), anotherKey()});
-        pumpUntil([&] {
-            return scope.running() == (stan == u"otwiera" ? 1 : 0) && model->working() == 0
-                   && keychain.activeThreadCount() == 0;
-        });
-    }
-
-    QTemporaryDir folder;
-    SystemClock clock;
-    CurlHttpClient http{clock};
-    MemorySecretStore secrets;
-    QThreadPool keychain;
-    std::shared_ptr<SampleKey> key = std::make_shared<SampleKey>();
-    std::unique_ptr<StandInSerwer> server;
-    std::unique_ptr<Reruvu> model;
-    Scope tasks;
+    explicit Rig(const QVariantMap& state) : console(optionsOf(state)) {}
+    StandInConsole console;
 };
 
 ConsoleSample::ConsoleSample(QObject* parent) : QObject(parent) {}
@@ -256,13 +137,49 @@ void ConsoleSample::setState(const QVariantMap& state)
     state_ = state;
     rig_.reset();
     rig_ = std::make_unique<Rig>(state);
-    rig_->drive(state);
+    auto& console = rig_->console;
+    auto& model = console.model();
+    logSample(console.server().stan(), state.value(QStringLiteral("dziennik")).toInt());
+    garbleLast(console.server().stan(), state.value(QStringLiteral("nieczytelne")).toInt());
+    console.start();
+    const auto stan = state.value(QStringLiteral("stan"), QStringLiteral("otwarty")).toString();
+    if (stan == u"otwiera") {
+        console.holdSignatures(true);
+        console.spawn(model.open()); // at the prompt for as long as the sample lives
+    } else if (stan == u"otwarty") {
+        const auto lancuch = state.value(QStringLiteral("lancuch")).toString();
+        if (lancuch == u"przepisany") // changed and signed anew, as someone holding the server's key would
+            console.server().faults().rewriteEntry(3);
+        console.open();
+        if (lancuch == u"krotszy") {
+            // The newest entries that this computer checked are gone from the server when it checks again.
+            console.server().faults().shortenLog(2);
+            console.spawn(model.checkChain());
+        }
+        if (lancuch == u"wolny") // the next check is slow to answer
+            console.server().faults().slow(std::chrono::milliseconds{1500}, "/v1/dziennik/lancuch", 1);
+        if (const auto filtr = state.value(QStringLiteral("filtr")).toString(); !filtr.isEmpty())
+            model.setDziennikFiltr(filtr);
+        if (const auto ekran = ReruvuEkrany::fromRawName(state.value(QStringLiteral("ekran")).toString()))
+            model.select(*ekran);
+        if (const auto okres = state.value(QStringLiteral("okres")).toString(); !okres.isEmpty())
+            model.setPeriod(okres);
+        // The pulse comes with the timer's third tick; the pictures want it at once.
+        console.spawn(model.pulse());
+    } else if (stan == u"zamkniety") {
+        model.close(state.value(QStringLiteral("powod")).toString());
+    }
+    if (state.value(QStringLiteral("karta")).toBool())
+        model.setKarta(sampleCard());
+    if (state.value(QStringLiteral("propozycja")).toBool())
+        model.setPropozycja(otherServer());
+    console.settle();
     emit reruvuChanged();
 }
 
 Reruvu* ConsoleSample::reruvu() const
 {
-    return rig_ ? rig_->model.get() : nullptr;
+    return rig_ ? &rig_->console.model() : nullptr;
 }
 
 void ConsoleSample::registerType()

@@ -65,5 +65,8 @@ void addConsoleWindowScenes(SceneRegistry& registry);
 /// The command card's form and its results, the sheet of commands waiting for a second key, and the
 /// moderation screens' form pieces with the six-word grid.
 void addConsoleCardScenes(SceneRegistry& registry);
+/// The audit-log screen over a real model: every verdict of the chain, a filter, an empty and a long log,
+/// and an operator who sees only their own entries.
+void addConsoleDziennikScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

@@ -371,6 +371,36 @@ TEST(StatusBar, AnOpenMenuSuppressesThePanel)
     EXPECT_FALSE(d.menu.isOpen());
 }
 
+TEST(StatusBar, AnAlternateClickShowsTheConsoleOnlyWhenItHasAKeyAndAServer)
+{
+    Desk d;
+    // Without a key or a server the alternate click is a click like any other.
+    d.bar.toggle({.alternate = true});
+    EXPECT_TRUE(d.menu.isOpen());
+    EXPECT_FALSE(d.console.isOpen());
+    d.bar.toggle({});
+    EXPECT_FALSE(d.menu.isOpen());
+
+    d.console.ready = true;
+    d.bar.toggle({});
+    EXPECT_TRUE(d.menu.isOpen());
+    EXPECT_FALSE(d.console.isOpen());
+    // It puts the menu and the panel away for the console's card.
+    d.bar.showNotice({photo()});
+    d.bar.toggle({.alternate = true});
+    EXPECT_TRUE(d.console.isOpen());
+    EXPECT_FALSE(d.menu.isOpen());
+    EXPECT_FALSE(d.bar.arrivalPanel().current());
+    // Any click while the card is shown only closes it.
+    d.bar.toggle({});
+    EXPECT_FALSE(d.console.isOpen());
+    EXPECT_FALSE(d.menu.isOpen());
+    d.bar.toggle({.alternate = true});
+    d.bar.toggle({.alternate = true});
+    EXPECT_FALSE(d.console.isOpen());
+    EXPECT_FALSE(d.menu.isOpen());
+}
+
 TEST(StatusBar, TheStationsSessionNoticesReachThePanel)
 {
     Desk d;

@@ -27,6 +27,16 @@ struct FakeMenu final : StatusBar::Menu {
     }
 };
 
+/// The console's card, which only says whether it is open, and a console that may or may not be ready.
+struct FakeConsole final : StatusBar::Console {
+    bool ready = false;
+    bool shown = false;
+    [[nodiscard]] bool available() const override { return ready; }
+    void open(const StatusItem&) override { shown = true; }
+    void close() override { shown = false; }
+    [[nodiscard]] bool isOpen() const override { return shown; }
+};
+
 /// A status bar over a Station that never listens, on the given clock.
 template <class MainClock>
 struct Desk {
@@ -43,7 +53,9 @@ struct Desk {
     ClipboardWriter clipboard{desktop};
     Station station{stationParts(root, settings, keys, shared, clock, linkClock, {.clipboard = &clipboard})};
     FakeMenu menu;
-    StatusBar bar{{station, clock, menu, clipboard, nullptr, root / "Downloads"}};
+    FakeConsole console;
+    StatusBar bar{
+        {station, clock, menu, clipboard, nullptr, root / "Downloads", {}, [] { return false; }, {}, false, &console}};
 };
 
 } // namespace plivok::test

@@ -45,7 +45,7 @@ Task<P256::Signature> MemoryKey::sign(QByteArray message, QString reason)
     ++signatures;
     reasons.push_back(reason);
     messages.push_back(message);
-    if (refuse)
+    if (refuse || reason == refuseFor)
         throw KluczBlad(KluczBlad::Case::odmowa);
     co_return key.sign(message);
 }

@@ -31,6 +31,8 @@ public:
     P256::PrivateKey key = P256::PrivateKey::generate();
     int signatures = 0;
     bool refuse = false;
+    /// Refuses only the prompts that give this reason.
+    std::optional<QString> refuseFor;
     std::vector<QString> reasons;
     std::vector<QByteArray> messages;
 };

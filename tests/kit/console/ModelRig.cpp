@@ -57,6 +57,7 @@ ModelRig::ModelRig(bool storedServer)
 
 ModelRig::~ModelRig()
 {
+    tasks_.cancel();
     model.reset();
     // The server's threads may still be answering a request the model gave up: from here on they no
     // longer reach this rig's answers, which go before the server does.
@@ -117,7 +118,8 @@ std::vector<ConsoleServer::Seen> ModelRig::seen(const std::string& prefix) const
 void ModelRig::settle()
 {
     // The model's own tasks: requests in flight on the network, then work on the keyring's worker.
-    ASSERT_TRUE(waitFor([&] { return model->working() == 0 && keychain.activeThreadCount() == 0; }));
+    ASSERT_TRUE(
+        waitFor([&] { return model->working() == 0 && tasks_.running() == 0 && keychain.activeThreadCount() == 0; }));
 }
 
 } // namespace plivok::test

@@ -70,7 +70,10 @@ public:
     void answer(const std::string& path, Answer answer);
     /// Requests seen whose target begins with `prefix`.
     [[nodiscard]] std::vector<ConsoleServer::Seen> seen(const std::string& prefix) const;
-    /// Runs the loop until every request the model sent has had its answer handled.
+    /// Starts an operation of the model as a view does, without waiting for it.
+    void spawn(Task<void> task) { tasks_.spawn(std::move(task)); }
+    /// Runs the loop until every request the model sent has had its answer handled, and every operation
+    /// spawn() started has ended.
     void settle();
 
     std::shared_ptr<MemoryKey> chip = std::make_shared<MemoryKey>();
@@ -92,6 +95,7 @@ public:
 private:
     mutable std::mutex lock_;
     std::map<std::string, Answer> answers_;
+    Scope tasks_;
 };
 
 } // namespace plivok::test

@@ -94,6 +94,16 @@ protected:
         rig.answer("/v1/dziennik/lancuch", [this](const ConsoleServer::Seen& seen) { return chain.page(seen); });
     }
 
+    // A session on the first `count` entries of the chain, checked once, so that their head is stored.
+    void openOnTheFirst(std::size_t count)
+    {
+        chain.entries.resize(count);
+        chain.head = std::int64_t(count);
+        serve();
+        rig.open();
+        rig.settle();
+    }
+
     std::vector<std::string> ods() const
     {
         std::vector<std::string> found;
@@ -141,42 +151,53 @@ TEST_F(ChainCheck, VerdictsOfABrokenChain)
 {
     rig.open(); // on an empty log: no head is stored
     const auto otherKey = Ed25519::PrivateKey::generate();
-    const std::pair<std::function<void(ChainServer&)>, QString> cases[] = {
-        {[](ChainServer& server) { server.entries[16].tresc[5] = '9'; }, "Wpis nr 17 nie pasuje do łańcucha."},
+    struct Case {
+        std::function<void(ChainServer&)> spoil;
+        QString text;
+        /// The pages asked for, by their "od".
+        std::vector<std::string> ods;
+    };
+    const Case cases[] = {
+        {[](ChainServer& server) { server.entries[16].tresc[5] = '9'; }, "Wpis nr 17 nie pasuje do łańcucha.", {"1"}},
         {[&](ChainServer& server) { server.entries[4].podpis = signatureOf(otherKey, server.entries[4].skrot); },
-         "Wpis nr 5 nie pasuje do łańcucha."},
+         "Wpis nr 5 nie pasuje do łańcucha.",
+         {"1"}},
         {[&](ChainServer& server) {
              auto& entry = server.entries[2];
              entry.skrot = QByteArray::fromStdString(entry.skrot).toUpper().toStdString();
              entry.podpis = signatureOf(rig.console.key(), entry.skrot);
              server.entries[3].poprzedni = entry.skrot;
          },
-         "Wpis nr 3 nie pasuje do łańcucha."},
+         "Wpis nr 3 nie pasuje do łańcucha.",
+         {"1"}},
         {[](ChainServer& server) { server.empty = [](std::int64_t od) { return od == 51; }; },
-         "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 50."},
-        // Pages after the first carry no head; the server's head still lies beyond the last page.
-        {[](ChainServer& server) {
-             server.withHead = [](std::int64_t od) { return od == 1; };
-             server.empty = [](std::int64_t od) { return od == 101; };
-         },
-         "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 100."},
+         "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 50.",
+         {"1", "51"}},
+        // A page without the server's head ends the paging, though the head an earlier page told lies
+        // beyond it and the pages after it would hold.
+        {[](ChainServer& server) { server.withHead = [](std::int64_t od) { return od != 51; }; },
+         "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 100.",
+         {"1", "51"}},
+        // No page says where the log ends: what was verified is no whole chain.
+        {[](ChainServer& server) { server.withHead = [](std::int64_t) { return false; }; },
+         "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 50.",
+         {"1"}},
     };
-    for (const auto& [spoil, text] : cases) {
+    for (const auto& [spoil, text, asked] : cases) {
         ChainServer server = chain;
         spoil(server);
         rig.answer("/v1/dziennik/lancuch", [server](const ConsoleServer::Seen& seen) { return server.page(seen); });
+        const auto before = ods().size();
         EXPECT_EQ(verdict(), text) << text.toStdString();
+        const auto all = ods();
+        EXPECT_EQ(std::vector(all.begin() + std::ptrdiff_t(before), all.end()), asked) << text.toStdString();
         EXPECT_FALSE(storedHead()) << "a broken chain stores nothing";
     }
 }
 
 TEST_F(ChainCheck, ALogRewrittenOrShortenedBehindTheStoredHead)
 {
-    chain.entries.resize(40);
-    chain.head = 40;
-    serve();
-    rig.open();
-    rig.settle();
+    openOnTheFirst(40);
     ASSERT_EQ(rig.model->lancuch().ile, 40);
     const auto head = storedHead();
 
@@ -188,6 +209,24 @@ TEST_F(ChainCheck, ALogRewrittenOrShortenedBehindTheStoredHead)
     chain.entries.resize(39);
     EXPECT_EQ(verdict(), "Wpis nr 40 nie jest już tym, który ten komputer widział.") << "an empty first page";
     EXPECT_EQ(storedHead(), head);
+}
+
+TEST_F(ChainCheck, AnAnswerAfterACloseChangesNothing)
+{
+    openOnTheFirst(40);
+    const auto lancuch = rig.model->lancuch();
+    const auto head = storedHead();
+    chain.entries = chainOf(rig.console.key(), 45, "przepisane"); // would be a broken chain
+    chain.head = 45;
+    rig.console.hold("/v1/dziennik/lancuch");
+    rig.spawn(rig.model->checkChain());
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.model->close("Zamknięty ręcznie.");
+    rig.console.release();
+    rig.settle();
+    EXPECT_EQ(rig.model->lancuch(), lancuch);
+    EXPECT_EQ(storedHead(), head);
+    EXPECT_FALSE(rig.model->komunikat());
 }
 
 TEST(ChainCheckKeyring, AHeadThatCannotBeReadIsAnErrorOfTheCheck)

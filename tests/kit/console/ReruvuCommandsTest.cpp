@@ -6,6 +6,8 @@
 #include "tests/kit/console/RwFixtures.h"
 #include "tests/support/Wait.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -88,9 +90,11 @@ TEST(Commands, ContentIsSevenSortedMembersSignedUnderTheLabel)
     EXPECT_EQ(content["serwer"], "https://relay.example");
     EXPECT_EQ(content["czas"],
               std::chrono::duration_cast<std::chrono::seconds>(rig.clock.now().time_since_epoch()).count());
-    EXPECT_EQ(QString::fromStdString(content["id"]).size(), 32);
-    EXPECT_EQ(QString::fromStdString(content["id"]), QString::fromStdString(content["id"]).toLower());
-    EXPECT_EQ(command.content, QByteArray::fromStdString(content.dump())) << "compact, no spaces";
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromStdString(content["id"])).hasMatch());
+    // Compact, with "/" written "\/".
+    EXPECT_EQ(command.content.toStdString(),
+              R"({"czas":)" + content["czas"].dump() + R"(,"dane":{"dni":30,"klucz":"K"},"id":)" + content["id"].dump()
+                  + R"(,"powod":"spam","rodzaj":"zablokuj_nadawce","serwer":"https:\/\/relay.example","v":1})");
     EXPECT_TRUE(P256::verify(rig.chip->pub(), "reruvu v1 polecenie\n" + command.content, command.podpis));
     EXPECT_EQ(command.tresc.find_first_of("=+/"), std::string::npos);
     EXPECT_EQ(rig.chip->reasons.back(), "podpisać polecenie: Zablokuj nadawcę na 30 dni");
@@ -134,6 +138,19 @@ TEST(Commands, AnExecutedCommandClosesItsReport)
         EXPECT_EQ(rig.chip->reasons.back(), "zamknąć zgłoszenie");
         EXPECT_EQ(rig.model->karta()->wynik->stan, "wykonane") << "the card keeps the first command's result";
     }
+
+    // The report's prompt cancelled: the command stands on its card, and nothing is said.
+    ModelRig rig;
+    rig.answer("POST /v1/polecenia", {200, bodyOf("polecenie-wykonane.json")});
+    rig.open();
+    rig.chip->refuseFor = QStringLiteral("zamknąć zgłoszenie");
+    rig.model->setKarta(cardOf("zablokuj_nadawce", {{"klucz", "K"}}, QStringLiteral("Z1")));
+    test::run(rig.model->sendCommand());
+    EXPECT_EQ(postedCommands(rig).size(), 1u);
+    EXPECT_EQ(rig.chip->reasons.back(), "zamknąć zgłoszenie");
+    ASSERT_TRUE(rig.model->karta());
+    EXPECT_EQ(rig.model->karta()->wynik->stan, "wykonane");
+    EXPECT_FALSE(rig.model->komunikat());
 }
 
 TEST(Commands, ACancelledPromptSendsNothingAndADismissedCardComesBackWithItsResult)
@@ -150,8 +167,7 @@ TEST(Commands, ACancelledPromptSendsNothingAndADismissedCardComesBackWithItsResu
 
     rig.chip->refuse = false;
     rig.console.hold("/v1/polecenia");
-    Scope scope;
-    scope.spawn(rig.model->sendCommand());
+    rig.spawn(rig.model->sendCommand());
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     rig.model->setKarta(std::nullopt);
     rig.console.release();
@@ -160,7 +176,7 @@ TEST(Commands, ACancelledPromptSendsNothingAndADismissedCardComesBackWithItsResu
 
     // A close during the request: nothing comes back.
     rig.console.hold("/v1/polecenia");
-    scope.spawn(rig.model->sendCommand());
+    rig.spawn(rig.model->sendCommand());
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     rig.model->close("Zamknięty ręcznie.");
     rig.console.release();

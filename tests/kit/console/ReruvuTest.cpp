@@ -37,6 +37,9 @@ TEST(Reruvu, StartsFromWhatIsStored)
         ModelRig rig(false);
         rig.make();
         EXPECT_EQ(rig.model->stan().kind, Kind::bezSerwera);
+        rig.model->close("Zamknięty ręcznie.");
+        EXPECT_EQ(rig.model->stan().kind, Kind::bezSerwera) << "a close keeps what is missing";
+        EXPECT_EQ(rig.model->pokolenie(), 1);
     }
     {
         // A damaged stored server is no server.
@@ -65,11 +68,14 @@ TEST(Reruvu, EqualValuesTellNobody)
     rig.make();
     int stan = 0;
     int puls = 0;
+    int klient = 0;
     QObject::connect(rig.model.get(), &Reruvu::stanChanged, [&] { ++stan; });
     QObject::connect(rig.model.get(), &Reruvu::pulsChanged, [&] { ++puls; });
+    QObject::connect(rig.model.get(), &Reruvu::klientChanged, [&] { ++klient; });
     rig.model->close({});
     EXPECT_EQ(stan, 0) << "zamkniety(\"\") over zamkniety(\"\")";
     EXPECT_EQ(puls, 1) << "screen records tell of every write";
+    EXPECT_EQ(klient, 1) << "and so does the client";
     rig.model->close("Zamknięty ręcznie.");
     EXPECT_EQ(stan, 1);
 }
@@ -102,6 +108,69 @@ TEST(Reruvu, OpeningLogsInRefreshesAndChecksTheChain)
     EXPECT_EQ(rig.model->lancuch(), ReruvuLancuch::caly(0, rig.clock.now()));
 }
 
+TEST(Reruvu, EachScreenAsksForItsOwnRecordThenThePulseAndTheWaitingCommands)
+{
+    ModelRig rig;
+    for (const auto* path : {"/v1/ruch", "/v1/maszyna", "/v1/zgloszenia", "/v1/naduzycia", "/v1/zespol"})
+        rig.answer(path, {200, "null"});
+    rig.answer("/v1/nazwy", {200, bodyOf("nazwy-podobne.json")});
+    rig.answer("/v1/dziennik", {200, bodyOf("dziennik.json")});
+    rig.open();
+    const std::pair<Ekran, std::vector<std::string>> cases[] = {
+        {Ekran::teraz, {"/v1/teraz?okres=1h"}},
+        {Ekran::ruch, {"/v1/ruch?okres=30d"}},
+        {Ekran::maszyna, {"/v1/maszyna?okres=24h"}},
+        {Ekran::konta, {}},
+        {Ekran::nazwy, {"/v1/nazwy?lista=podobne"}},
+        {Ekran::zgloszenia, {"/v1/zgloszenia?stan=otwarte"}},
+        {Ekran::naduzycia, {"/v1/naduzycia"}},
+        {Ekran::dziennik, {"/v1/dziennik?ile=200"}},
+        {Ekran::zespol, {"/v1/zespol"}},
+    };
+    for (auto [ekran, expected] : cases) {
+        const auto before = rig.console.seen().size();
+        rig.model->select(ekran);
+        rig.settle();
+        // The pulse answered null, so every refresh asks for it again.
+        expected.insert(expected.end(), {"/v1/puls", "/v1/polecenia"});
+        const auto seen = rig.console.seen();
+        std::vector<std::string> targets;
+        for (auto it = seen.begin() + std::ptrdiff_t(before); it != seen.end(); ++it)
+            targets.push_back(it->target);
+        EXPECT_EQ(targets, expected) << ReruvuEkrany::rawName(ekran).toStdString();
+        EXPECT_FALSE(rig.model->komunikat());
+    }
+}
+
+TEST(Reruvu, TheLiveFiguresAskForTerazsPeriodAndThePulseAndLeaveTheMessage)
+{
+    ModelRig rig;
+    rig.answer("/v1/ruch", {200, "null"});
+    rig.answer("/v1/teraz", {200, bodyOf("teraz-1h.json")});
+    rig.answer("/v1/puls", {200, bodyOf("puls.json")});
+    rig.answer("/v1/konto", {404, R"({"blad":"brak"})"});
+    rig.open();
+    rig.model->select(Ekran::ruch);
+    rig.model->setPeriod("7d");
+    rig.settle();
+    test::run(rig.model->lookUpAccount("nikt", "zgłoszenie"));
+    const auto before = rig.console.seen().size();
+    test::run(rig.model->refreshLive());
+    const auto seen = rig.console.seen();
+    ASSERT_EQ(seen.size(), before + 2);
+    EXPECT_EQ(seen[before].target, "/v1/teraz?okres=1h");
+    EXPECT_EQ(seen[before + 1].target, "/v1/puls");
+    EXPECT_TRUE(rig.model->teraz());
+    EXPECT_TRUE(rig.model->puls());
+    EXPECT_EQ(rig.model->komunikat(), "Nie ma takiego konta.");
+
+    // A failed first read ends it.
+    rig.answer("/v1/teraz", {403, R"({"blad":"rola"})"});
+    test::run(rig.model->refreshLive());
+    EXPECT_EQ(rig.console.seen().size(), before + 3);
+    EXPECT_EQ(rig.model->komunikat(), "Twoja rola tego nie obejmuje.");
+}
+
 TEST(Reruvu, ALoginThatFailsSaysWhy)
 {
     ModelRig rig;
@@ -129,6 +198,8 @@ TEST(Reruvu, ALoginThatEndsAfterACloseIsLoggedOutAtOnce)
     }(*rig.model, done));
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     EXPECT_EQ(rig.model->stan().kind, Kind::otwiera);
+    test::run(rig.model->open(), 5s);
+    EXPECT_EQ(rig.seen("/v1/wejscie").size(), 1u) << "a second open while one logs in";
     rig.model->close("Okno zostało zamknięte.");
     rig.console.release();
     ASSERT_TRUE(test::waitFor([&] { return done; }));
@@ -140,18 +211,24 @@ TEST(Reruvu, ALoginThatEndsAfterACloseIsLoggedOutAtOnce)
 TEST(Reruvu, WithoutARightForTheScreenTheLoginShowsTeraz)
 {
     ModelRig rig;
-    rig.answer("/v1/wejscie",
-               {200, R"({"sesja":"s","ja":{"klucz_id":"A","imie":"Ola","rola":"moderator","urzadzenie":"x"},)"
-                     R"("bez_ruchu":300,"serwer":"https://relay.example","prawa":{"zgloszenia":"tak"}})"});
-    rig.make();
+    rig.open();
+    rig.model->select(Ekran::zespol);
+    rig.settle();
+    rig.model->close({});
+    rig.answer(
+        "/v1/wejscie",
+        {200, R"({"sesja":"s","ja":{"klucz_id":"A","imie":"Ola","rola":"moderator","urzadzenie":"x"},)"
+              R"("bez_ruchu":300,"serwer":"https://relay.example","prawa":{"zgloszenia":"tak","dziennik":"swoje"}})"});
+    const auto checks = rig.seen("/v1/dziennik/lancuch").size();
     test::run(rig.model->open());
+    EXPECT_EQ(rig.model->ekran(), Ekran::teraz) << "zespol, now without a right";
     rig.model->select(Ekran::zespol);
     EXPECT_EQ(rig.model->ekran(), Ekran::teraz) << "no right, no change";
     rig.model->select(Ekran::zgloszenia);
     EXPECT_EQ(rig.model->ekran(), Ekran::zgloszenia);
     rig.settle();
     EXPECT_EQ(rig.seen("/v1/zgloszenia?stan=otwarte").size(), 1u);
-    EXPECT_TRUE(rig.seen("/v1/dziennik/lancuch").empty()) << "no full right to the log, no check";
+    EXPECT_EQ(rig.seen("/v1/dziennik/lancuch").size(), checks) << "a right to one's own entries only, no check";
 }
 
 TEST(Reruvu, TheTimerRefreshesPulsesAndClosesWhenIdle)
@@ -220,6 +297,7 @@ TEST(Reruvu, TheServersRefusalsOfTheSessionCloseIt)
         {{401, R"({"blad":"zamkniete"})"}, "Sesja na serwerze się skończyła."},
         {{403, R"({"blad":"drzwi"})"}, "Drzwi są zamknięte: wchodzą tylko klucze właściciela."},
         {{200, "null", Signing::alteredBody}, "Serwer nie odpowiedział podpisem, którego ten komputer się spodziewa."},
+        {{404, "{}", Signing::none}, "Serwer nie odpowiedział podpisem, którego ten komputer się spodziewa."},
     };
     for (const auto& [reply, reason] : cases) {
         ModelRig rig;
@@ -277,13 +355,29 @@ TEST(Reruvu, AnAnswerForAChoiceNoLongerMadeIsNotStored)
     rig.settle();
     rig.answer("/v1/dziennik", {200, bodyOf("dziennik.json")});
     rig.console.hold("/v1/dziennik?");
-    Scope scope;
-    scope.spawn(rig.model->refresh(false));
+    rig.spawn(rig.model->refresh(false));
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     rig.model->setDziennikFiltr(QStringLiteral("zmiana"));
     rig.console.release();
     rig.settle();
     EXPECT_TRUE(rig.model->dziennik().empty()) << "entries of every kind under the filter zmiana";
+
+    // The report state: the open reports, come after the closed ones were chosen.
+    rig.answer("/v1/zgloszenia", [](const ConsoleServer::Seen& seen) -> ConsoleServer::Reply {
+        return {200,
+                bodyOf(seen.target.ends_with("=otwarte") ? "zgloszenia-otwarte.json" : "zgloszenia-zamkniete.json")};
+    });
+    rig.model->select(Ekran::zgloszenia);
+    rig.settle();
+    ASSERT_EQ(rig.model->zgloszenia()->stan, "otwarte");
+    rig.console.hold("/v1/zgloszenia?stan=otwarte");
+    rig.spawn(rig.model->refresh(true));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    test::run(rig.model->loadReports("zamkniete"));
+    ASSERT_EQ(rig.model->zgloszenia()->stan, "zamkniete");
+    rig.console.release();
+    rig.settle();
+    EXPECT_EQ(rig.model->zgloszenia()->stan, "zamkniete");
 }
 
 TEST(Reruvu, LogListSkipsEntriesThatDoNotRead)
@@ -296,6 +390,7 @@ TEST(Reruvu, LogListSkipsEntriesThatDoNotRead)
     EXPECT_EQ(rig.seen("/v1/dziennik?").back().target, "/v1/dziennik?ile=200&rodzaj=wejscie");
     const auto page = test::rwDecode<RwDziennik>(test::rwFixture("dziennik-niepelny.json"));
     EXPECT_EQ(rig.model->dziennik().size() + 2, page.wpisy.size());
+    EXPECT_EQ(rig.model->dziennikIle(), 3) << "without the server's count, the entries that read";
 }
 
 TEST(Reruvu, AccountLookUpShowsTheServersRefusals)
@@ -325,20 +420,41 @@ TEST(Reruvu, OnlyTheLastNameCardIsKept)
     ASSERT_TRUE(rig.model->nazwy());
     const auto first = *rig.model->nazwy()->nazwy.at(0).nazwa;
     const auto second = *rig.model->nazwy()->nazwy.at(1).nazwa;
-    rig.answer("/v1/nazwa", {200, bodyOf("nazwa.json")});
-    rig.console.hold("/v1/nazwa?h=" + first.toStdString());
-    Scope scope;
-    scope.spawn(rig.model->lookUpName(first));
+    // Each name its own card, so that a card kept in error shows.
+    rig.answer("/v1/nazwa", [first](const ConsoleServer::Seen& seen) -> ConsoleServer::Reply {
+        return {200,
+                bodyOf(seen.target.ends_with("h=" + first.toStdString()) ? "nazwa.json" : "nazwa-bez-podobnej.json")};
+    });
+    rig.console.hold("/v1/nazwa?h=" + second.toStdString());
+    rig.spawn(rig.model->lookUpName(second));
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     rig.console.hold("/v1/nazwa-none");
-    test::run(rig.model->lookUpName(second));
-    const auto card = rig.model->nazwa();
-    EXPECT_TRUE(card);
+    test::run(rig.model->lookUpName(first));
+    ASSERT_TRUE(rig.model->nazwa());
+    EXPECT_EQ(rig.model->nazwa()->nazwa, first);
     rig.console.release();
     rig.settle();
-    EXPECT_EQ(rig.model->nazwa(), card) << "the first answer, come last, is not kept";
+    EXPECT_EQ(rig.model->nazwa()->nazwa, first) << "the first row's answer, come last, is not kept";
     EXPECT_EQ(rig.model->odczytNazwy(), 3) << "the list's load, then two look-ups";
 
+    test::run(rig.model->loadNames("podobne"));
+    ASSERT_TRUE(rig.model->nazwa()) << "the same list with the card's name in it keeps the card";
+    EXPECT_EQ(rig.model->odczytNazwy(), 3);
+
+    // The same list again while a look-up is under way: no card is open and every row has a name, so the
+    // look-up is turned away.
+    rig.console.hold("/v1/nazwa?h=" + second.toStdString());
+    rig.spawn(rig.model->lookUpName(second));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.console.hold("/v1/nazwa-none");
+    test::run(rig.model->loadNames("podobne"));
+    rig.console.release();
+    rig.settle();
+    EXPECT_FALSE(rig.model->nazwa());
+    EXPECT_EQ(rig.model->odczytNazwy(), 5);
+
+    test::run(rig.model->lookUpName(first));
+    ASSERT_TRUE(rig.model->nazwa());
     rig.answer("/v1/nazwy", {200, bodyOf("nazwy-nowe.json")});
     test::run(rig.model->loadNames("nowe"));
     EXPECT_FALSE(rig.model->nazwa()) << "another list closes the card";
@@ -350,6 +466,8 @@ TEST(Reruvu, AcceptingAnotherServerStartsItUnchecked)
     rig.open();
     rig.secrets.write(R"({"n":3,"skrot":"ab"})", "reruvu.glowa");
     ASSERT_EQ(rig.model->lancuch().kind, ReruvuLancuch::Kind::caly);
+    rig.model->acceptProposedServer();
+    EXPECT_EQ(rig.model->stan().kind, Kind::otwarty) << "no proposal, no close";
     ConsoleServer other;
     const auto link = "vesmarick://reruvu?u=" + QUrl::toPercentEncoding(other.server().url.text())
                       + "&s=" + QByteArray(other.server().klucz).toBase64(QByteArray::Base64UrlEncoding);

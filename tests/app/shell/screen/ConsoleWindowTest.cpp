@@ -1,0 +1,120 @@
+// The console's window and its card under the icon on a display of their own, over the console model
+// against the stand-in console server in this process.
+#include "app/console/ReruvuOkno.h"
+#include "app/console/ReruvuPopover.h"
+#include "app/shell/ShellQml.h"
+#include "tools/serwer/StandInConsole.h"
+
+#include "tests/support/Wait.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace plivok {
+namespace {
+
+struct Desk {
+    explicit Desk(StandInConsole::Options options = {}) : console(std::move(options))
+    {
+        ShellQml::install(engine, {.clock = &clock});
+        console.start();
+    }
+
+    SystemClock clock;
+    StandInConsole console;
+    QQmlEngine engine;
+    ReruvuOkno window{engine, console.model()};
+};
+
+TEST(ConsoleWindow, ShowingTwiceBringsTheOneWindowForward)
+{
+    Desk d;
+    EXPECT_EQ(d.window.okno(), nullptr);
+    d.window.show();
+    auto* first = d.window.okno();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return first->isExposed() && first->isActive(); }));
+    EXPECT_EQ(first->title(), "Reruvu");
+    EXPECT_EQ(first->minimumSize(), QSize(1120, 720));
+    // The test's screen is 1280 × 800, less than the window would take.
+    const auto free = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(first->size(), QSize(1368, 896).boundedTo(free).expandedTo(QSize(1120, 720)));
+    d.window.show();
+    EXPECT_EQ(d.window.okno(), first);
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST(ConsoleWindow, ClosingItEndsAnOpenSessionAndTheNextShowingIsANewWindow)
+{
+    Desk d;
+    d.console.open();
+    d.window.show();
+    auto* first = d.window.okno();
+    ASSERT_TRUE(test::waitFor([&] { return first->isExposed(); }));
+    first->close();
+    EXPECT_EQ(d.window.okno(), nullptr);
+    EXPECT_EQ(d.console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Okno zostało zamknięte.")));
+    d.window.show();
+    ASSERT_NE(d.window.okno(), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return d.window.okno()->isExposed(); }));
+}
+
+TEST(ConsoleWindow, ClosingItWhileOpeningEndsTheLoginAndWhileClosedChangesNothing)
+{
+    Desk d;
+    d.console.holdSignatures(true);
+    d.console.spawn(d.console.model().open());
+    d.window.show();
+    d.window.okno()->close();
+    EXPECT_EQ(d.console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Okno zostało zamknięte.")));
+    // The login that comes through afterwards is not kept.
+    d.console.holdSignatures(false);
+    d.console.settle();
+    EXPECT_EQ(d.console.model().klient(), nullptr);
+    EXPECT_EQ(d.console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Okno zostało zamknięte.")));
+
+    d.console.model().close(QStringLiteral("Zamknięty ręcznie."));
+    const auto generation = d.console.model().pokolenie();
+    d.window.show();
+    d.window.okno()->close();
+    EXPECT_EQ(d.console.model().pokolenie(), generation);
+    EXPECT_EQ(d.console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Zamknięty ręcznie.")));
+}
+
+TEST(ConsoleWindow, InputInItCountsAsTheOperatorsActivity)
+{
+    Desk d;
+    d.window.show();
+    auto* window = d.window.okno();
+    ASSERT_TRUE(test::waitFor([&] { return window->isExposed(); }));
+    const auto before = d.console.model().ostatniRuch();
+    QTest::qWait(20);
+    QTest::keyClick(window, Qt::Key_Shift);
+    EXPECT_GT(d.console.model().ostatniRuch(), before);
+    const auto afterKey = d.console.model().ostatniRuch();
+    QTest::qWait(20);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(700, 500));
+    EXPECT_GT(d.console.model().ostatniRuch(), afterKey);
+}
+
+TEST(ConsoleWindow, TheCardsButtonPutsTheCardAwayAndBringsTheWindow)
+{
+    Desk d;
+    int windows = 0;
+    ReruvuPopover card{d.engine, d.console.model(), d.window.paleta(), [&] { ++windows; }};
+    card.open(QRect(600, 0, 24, 24));
+    EXPECT_TRUE(card.isOpen());
+    card.open(QRect(600, 0, 24, 24));
+    ASSERT_TRUE(test::waitFor([] { return QGuiApplication::focusWindow() != nullptr; }));
+    // Return is the card's main button: the window comes, and the closed console starts opening.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    EXPECT_FALSE(card.isOpen());
+    EXPECT_EQ(windows, 1);
+    ASSERT_TRUE(test::waitFor([&] { return d.console.model().stan().kind == ReruvuStan::Kind::otwarty; }));
+}
+
+} // namespace
+} // namespace plivok
