@@ -6,6 +6,9 @@
 #include "tests/app/ui/QmlScene.h"
 
 #include <QQmlContext>
+// The console links the widgets for its tray, and QtTest then takes the application for a QApplication;
+// these views run under the GUI application of the screen tests.
+#undef QT_WIDGETS_LIB
 #include <QTest>
 
 #include <gtest/gtest.h>
