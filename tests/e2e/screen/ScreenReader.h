@@ -92,11 +92,12 @@ public:
         return list;
     }
 
-    /// The screen's rectangle of the first thing shown with this name and role.
-    [[nodiscard]] std::optional<QRect> where(qint64 pid, const QString& name, const QString& role) const
+    /// The screen's rectangle of the first thing shown with this name and role, or of any role.
+    [[nodiscard]] std::optional<QRect> where(qint64 pid, const QString& name,
+                                             const std::optional<QString>& role = std::nullopt) const
     {
         for (const auto& node : read(pid)) {
-            if (node.name != name || node.role != role)
+            if (node.name != name || (role && node.role != *role))
                 continue;
             auto ask = QDBusMessage::createMethodCall(
                 node.service, node.path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"));

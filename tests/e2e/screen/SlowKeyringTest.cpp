@@ -1,8 +1,9 @@
 // The shipped program over a desktop keyring that takes three seconds for every answer: while the phone
-// throws and the menu opens and closes, the tray answers at once, and everything the phone was told
-// was taken is in Downloads.
+// throws, the menu opens and closes, the code is renewed and the phone unpaired, the tray answers at once,
+// and everything the phone was told was taken is in Downloads.
 
 #include "tests/e2e/screen/Program.h"
+#include "tests/e2e/screen/ScreenReader.h"
 #include "tools/keyring/WireSecret.h"
 
 #include <QDBusArgument>
@@ -113,8 +114,9 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
-    enum Step { starting, opening, throwing, closing, steps };
-    static constexpr const char* stepNames[] = {"starting", "opening the menu", "throwing", "closing the menu"};
+    enum Step { starting, renewing, opening, throwing, closing, unpairing, steps };
+    static constexpr const char* stepNames[] = {"starting", "renewing the code", "opening the menu",
+                                                "throwing", "closing the menu",  "unpairing"};
     /// What the program is being made to do from now on.
     void mark(Step step) { step_ = step; }
     [[nodiscard]] long long longest() const
@@ -161,13 +163,89 @@ void clickIcon(const QString& service)
     QDBusConnection::sessionBus().call(click, QDBus::Block, 30'000);
 }
 
+/// Points at what the screen reader finds shown under `name`, once it is there, and clicks `button`.
+::testing::AssertionResult clickOn(const ScreenReader& reader, qint64 pid, const QString& name,
+                                   const std::optional<QString>& role = std::nullopt, int button = 1)
+{
+    std::optional<QRect> found;
+    if (!test::waitFor([&] { return (found = reader.where(pid, name, role)).has_value(); }, 60s))
+        return ::testing::AssertionFailure()
+               << name.toStdString() << " is not shown; shown: " << reader.names(pid).join(" | ").toStdString();
+    const auto centre = found->center();
+    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                     QString::number(centre.y()), QStringLiteral("click"), QString::number(button)});
+    return ::testing::AssertionSuccess();
+}
+
+/// Opens the menu from the icon unless it is open already: a click that came while it was still
+/// closing would close it again, so the icon is clicked until the menu shows.
+::testing::AssertionResult openMenu(const ScreenReader& reader, qint64 pid, const QString& icon)
+{
+    const auto shown = [&] { return reader.where(pid, QStringLiteral("Więcej"), QStringLiteral("push button")); };
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!shown())
+            clickIcon(icon);
+        for (int look = 0; look < 100; ++look) {
+            if (shown())
+                return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    return ::testing::AssertionFailure() << "the menu did not open; shown: "
+                                         << reader.names(pid).join(" | ").toStdString();
+}
+
+/// The alert that asks the owner first, answered with its confirming button.
+::testing::AssertionResult confirm(const ScreenReader& reader, qint64 pid, const QString& question,
+                                   const QString& button)
+{
+    if (!test::waitFor([&] { return reader.names(pid).contains(question); }, 60s))
+        return ::testing::AssertionFailure() << "no question " << question.toStdString();
+    return clickOn(reader, pid, button, QStringLiteral("push button"));
+}
+
+/// The pairing key of the first phone, once the keyring holds one other than `old`.
+std::optional<QByteArray> newPairingKey(const std::optional<QByteArray>& old)
+{
+    std::optional<QByteArray> key;
+    if (!test::waitFor(
+            [&] {
+                key = SlowKeyring::pairingSecret("station");
+                return key && key != old;
+            },
+            90s))
+        return std::nullopt;
+    return key;
+}
+
+/// The name of the one device row the devices screen shows.
+std::optional<QString> deviceRow(const ScreenReader& reader, qint64 pid)
+{
+    std::optional<QString> found;
+    test::waitFor([&] {
+        for (const auto& node : reader.read(pid))
+            if (node.role == u"list item" && !node.name.isEmpty())
+                found = node.name;
+        return found.has_value();
+    });
+    return found;
+}
+
+QByteArray pairingLink(const QByteArray& key)
+{
+    return "vesmarick://pair?k=" + key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+           + "&n=Mac";
+}
+
 } // namespace
 
 TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
 {
     Tray tray;
+    ScreenReader reader;
     SlowKeyring keyring;
     Owner owner;
+    reader.tell(owner);
     fs::create_directories(owner.config / "Plivok");
     std::ofstream(owner.config / "Plivok" / "settings.json") << R"({"secretStore":"keyring","powitanieGotowe":true})";
     const auto program = owner.start({});
@@ -189,8 +267,19 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
     ASSERT_TRUE(test::waitFor([&] { return (port = listeningPort()).has_value(); }, 120s));
     std::optional<QByteArray> key;
     ASSERT_TRUE(test::waitFor([&] { return (key = SlowKeyring::pairingSecret("station")).has_value(); }, 60s));
-    const QByteArray link = "vesmarick://pair?k="
-                            + key->toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + "&n=Mac";
+    const qint64 pid = program->processId();
+
+    // Before anything arrived the menu shows the code, which its own menu replaces.
+    watchdog.mark(Watchdog::renewing);
+    ASSERT_TRUE(openMenu(reader, pid, icon));
+    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == pid; }, 30s));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Kod do sparowania"), std::nullopt, 3));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Nowy kod"), QStringLiteral("menu item")));
+    ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Utworzyć nowy kod?"), QStringLiteral("Nowy kod")));
+    const auto renewed = newPairingKey(key);
+    ASSERT_TRUE(renewed) << "the code was not renewed";
+    press("Escape");
+    const QByteArray link = pairingLink(*renewed);
 
     const auto phoneFolder = test::freshFolder("phone");
     int taken = 0;
@@ -220,6 +309,20 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
         clickIcon(icon);
         press("Escape");
     }
+
+    // The phone is unpaired from the devices screen: its key is replaced.
+    watchdog.mark(Watchdog::unpairing);
+    ASSERT_TRUE(openMenu(reader, pid, icon));
+    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == pid; }, 30s));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Więcej"), QStringLiteral("push button")));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Urządzenia…"), QStringLiteral("menu item")));
+    ASSERT_TRUE(test::waitFor([&] { return reader.names(pid).contains(QStringLiteral("Dodaj iPhone'a lub iPada")); }));
+    const auto row = deviceRow(reader, pid);
+    ASSERT_TRUE(row) << reader.names(pid).join(" | ").toStdString();
+    ASSERT_TRUE(clickOn(reader, pid, *row, QStringLiteral("list item")));
+    ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Odłączyć %1?").arg(*row), QStringLiteral("Odłącz")));
+    ASSERT_TRUE(newPairingKey(renewed)) << "the phone was not unpaired";
+    press("Escape");
     watchdog.stop();
 
     EXPECT_EQ(taken, 3);

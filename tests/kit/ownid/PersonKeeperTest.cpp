@@ -173,8 +173,8 @@ TEST_F(PersonKeeperTest, MoveNoteOnlyForAYoungIdentity)
             PersonKeeper later{store, phone.local, Role::creates, local};
             later.update(phone.entry, QStringLiteral("Telefon"));
             phone.local.failReads = true;
-            const DeviceCard mine{keyOf(1), DeviceKind::mac, u"Laptop", phone.entry.server, phone.entry.box,
-                                  QString(43, u'P')};
+            const DeviceCard mine{keyOf(1),           DeviceKind::mac, u"Laptop",
+                                  phone.entry.server, phone.entry.box, QString(43, u'P')};
             for (const PersonKeeper* keeper : {&moved, &later}) {
                 const DeviceCard shown = keeper->who(mine, false);
                 ASSERT_TRUE(shown.who && shown.who->card);

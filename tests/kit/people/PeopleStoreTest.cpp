@@ -157,7 +157,10 @@ TEST(PeopleStore, AWaitingStoreHandsItsChangesToTheStoreOpenedAfter)
     const auto before = shared.items;
 
     auto early = PeopleStore::waiting(one.local, [&] { return at(one.clock); });
-    addOla(*early, ola, 2, u"Ola"_s);
+    early->change([&](People& people) {
+        (void)people.admit(ola.fullProof(device(2, u"Tablet"_s, 'B'), 2, u"Ola"_s), now, keys());
+        (void)people.accept(people.list.back().id(), box('Y'), now);
+    });
     early->block(jan.key());
     EXPECT_EQ(early->people().list.size(), 1u);
     EXPECT_EQ(shared.items, before);
