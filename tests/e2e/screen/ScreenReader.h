@@ -11,6 +11,8 @@
 #include <QDBusVariant>
 #include <QRect>
 
+#include <functional>
+
 namespace plivok::e2e {
 
 class ScreenReader {
@@ -96,8 +98,14 @@ public:
     [[nodiscard]] std::optional<QRect> where(qint64 pid, const QString& name,
                                              const std::optional<QString>& role = std::nullopt) const
     {
+        return where(pid, [&](const Node& node) { return node.name == name && (!role || node.role == *role); });
+    }
+
+    /// The screen's rectangle of the first thing shown that `wanted` picks.
+    [[nodiscard]] std::optional<QRect> where(qint64 pid, const std::function<bool(const Node&)>& wanted) const
+    {
         for (const auto& node : read(pid)) {
-            if (node.name != name || (role && node.role != *role))
+            if (!wanted(node))
                 continue;
             auto ask = QDBusMessage::createMethodCall(
                 node.service, node.path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"));

@@ -177,17 +177,25 @@ void clickIcon(const QString& service)
     return ::testing::AssertionSuccess();
 }
 
-/// Opens the menu from the icon unless it is open already: a click that came while it was still
-/// closing would close it again, so the icon is clicked until the menu shows.
+/// Opens the menu from the icon unless it is open already, and goes back to its first page: a click that
+/// came while it was still closing would close it again, so the icon is clicked until the menu shows.
 ::testing::AssertionResult openMenu(const ScreenReader& reader, qint64 pid, const QString& icon)
 {
-    const auto shown = [&] { return reader.where(pid, QStringLiteral("Więcej"), QStringLiteral("push button")); };
+    const auto shown = [&](const char* name) {
+        return reader.where(pid, QString::fromUtf8(name), QStringLiteral("push button"));
+    };
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (!shown())
+        if (!shown("Więcej") && !shown("Wstecz"))
             clickIcon(icon);
         for (int look = 0; look < 100; ++look) {
-            if (shown())
+            if (shown("Więcej"))
                 return ::testing::AssertionSuccess();
+            if (const auto back = shown("Wstecz")) {
+                tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(back->center().x()),
+                      QString::number(back->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+                std::this_thread::sleep_for(1s); // the page slides back
+            }
             std::this_thread::sleep_for(100ms);
         }
     }
@@ -218,17 +226,13 @@ std::optional<QByteArray> newPairingKey(const std::optional<QByteArray>& old)
     return key;
 }
 
-/// The name of the one device row the devices screen shows.
-std::optional<QString> deviceRow(const ScreenReader& reader, qint64 pid)
+/// What is shown, with the role of each, for a failure's message.
+std::string roles(const ScreenReader& reader, qint64 pid)
 {
-    std::optional<QString> found;
-    test::waitFor([&] {
-        for (const auto& node : reader.read(pid))
-            if (node.role == u"list item" && !node.name.isEmpty())
-                found = node.name;
-        return found.has_value();
-    });
-    return found;
+    std::string out;
+    for (const auto& node : reader.read(pid))
+        out += (node.name + " (" + node.role + ") | ").toStdString();
+    return out;
 }
 
 QByteArray pairingLink(const QByteArray& key)
@@ -246,8 +250,11 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
     SlowKeyring keyring;
     Owner owner;
     reader.tell(owner);
+    // A phone is paired with the standing code, but nothing has come from it yet.
     fs::create_directories(owner.config / "Plivok");
-    std::ofstream(owner.config / "Plivok" / "settings.json") << R"({"secretStore":"keyring","powitanieGotowe":true})";
+    std::ofstream(owner.config / "Plivok" / "settings.json")
+        << R"({"secretStore":"keyring","powitanieGotowe":true,)"
+        << R"("devices":[{"id":"legacy","name":"Telefon Ani","added":788918400,"confirmed":true}]})";
     const auto program = owner.start({});
 
     // Starting waits for the keyring before anything is shown; from the icon on, nothing may.
@@ -268,19 +275,49 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
     std::optional<QByteArray> key;
     ASSERT_TRUE(test::waitFor([&] { return (key = SlowKeyring::pairingSecret("station")).has_value(); }, 60s));
     const qint64 pid = program->processId();
+    // After a change of keys the listener starts again, on a port of its own.
+    const auto nextPort = [&port] {
+        const auto old = port;
+        return test::waitFor(
+            [&] {
+                port = listeningPort();
+                return port && port != old;
+            },
+            60s);
+    };
+
+    // The phone is unpaired from the devices screen, through its row's own menu: its key is replaced.
+    watchdog.mark(Watchdog::unpairing);
+    ASSERT_TRUE(openMenu(reader, pid, icon));
+    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == pid; }, 30s));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Więcej"), QStringLiteral("push button")));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Urządzenia…"), QStringLiteral("menu item")));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Telefon Ani"), QStringLiteral("list item"), 3))
+        << roles(reader, pid);
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Odłącz"), QStringLiteral("menu item")));
+    ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Odłączyć Telefon Ani?"), QStringLiteral("Odłącz")));
+    const auto unpaired = newPairingKey(key);
+    ASSERT_TRUE(unpaired) << "the phone was not unpaired";
+    ASSERT_TRUE(nextPort());
+    watchdog.mark(Watchdog::closing);
+    press("Escape");
+    press("Escape");
 
     // Before anything arrived the menu shows the code, which its own menu replaces.
     watchdog.mark(Watchdog::renewing);
     ASSERT_TRUE(openMenu(reader, pid, icon));
     ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == pid; }, 30s));
-    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Kod do sparowania"), std::nullopt, 3));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Kod do sparowania"), std::nullopt, 3)) << roles(reader, pid);
     ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Nowy kod"), QStringLiteral("menu item")));
     ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Utworzyć nowy kod?"), QStringLiteral("Nowy kod")));
-    const auto renewed = newPairingKey(key);
+    const auto renewed = newPairingKey(unpaired);
     ASSERT_TRUE(renewed) << "the code was not renewed";
+    ASSERT_TRUE(nextPort());
+    watchdog.mark(Watchdog::closing);
     press("Escape");
     const QByteArray link = pairingLink(*renewed);
 
+    // The phone pairs again with the new code and throws, while the menu opens and closes.
     const auto phoneFolder = test::freshFolder("phone");
     int taken = 0;
     std::vector<std::string> names;
@@ -309,20 +346,6 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
         clickIcon(icon);
         press("Escape");
     }
-
-    // The phone is unpaired from the devices screen: its key is replaced.
-    watchdog.mark(Watchdog::unpairing);
-    ASSERT_TRUE(openMenu(reader, pid, icon));
-    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == pid; }, 30s));
-    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Więcej"), QStringLiteral("push button")));
-    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Urządzenia…"), QStringLiteral("menu item")));
-    ASSERT_TRUE(test::waitFor([&] { return reader.names(pid).contains(QStringLiteral("Dodaj iPhone'a lub iPada")); }));
-    const auto row = deviceRow(reader, pid);
-    ASSERT_TRUE(row) << reader.names(pid).join(" | ").toStdString();
-    ASSERT_TRUE(clickOn(reader, pid, *row, QStringLiteral("list item")));
-    ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Odłączyć %1?").arg(*row), QStringLiteral("Odłącz")));
-    ASSERT_TRUE(newPairingKey(renewed)) << "the phone was not unpaired";
-    press("Escape");
     watchdog.stop();
 
     EXPECT_EQ(taken, 3);
