@@ -3,8 +3,7 @@
 #include "kit/console/Reruvu.h"
 
 #include <QObject>
-#include <QtQml/qqmlprivate.h>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace plivok {
 

@@ -65,8 +65,8 @@ OwnerSync::Binding OwnerSync::Binding::read(const Stores& stores, std::optional<
     // A keeper of its own, made and used on the keyring's thread: the stores are what it reads, and the
     // keeper of this part keeps its state where it lives.
     Binding found;
-    found.shared =
-        PersonKeeper(*stores.shared, *stores.secrets, PersonKeeper::Role::receives, *stores.clock).canUseSharedIdentity();
+    found.shared = PersonKeeper(*stores.shared, *stores.secrets, PersonKeeper::Role::receives, *stores.clock)
+                       .canUseSharedIdentity();
     if (found.shared != bound)
         found.opening = PeopleStore::open(stores.file, found.shared ? stores.shared : nullptr, *stores.secrets);
     return found;
@@ -95,8 +95,9 @@ Task<void> OwnerSync::open()
 
 std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared, PeopleStore::Opening opening)
 {
-    return watched(std::make_unique<PeopleStore>(peopleFile_, shared ? &shared_ : nullptr, secrets_,
-                                                 [&clock = clock_] { return clock.now(); }, std::move(opening)));
+    return watched(std::make_unique<PeopleStore>(
+        peopleFile_, shared ? &shared_ : nullptr, secrets_, [&clock = clock_] { return clock.now(); },
+        std::move(opening)));
 }
 
 std::unique_ptr<PeopleStore> OwnerSync::watched(std::unique_ptr<PeopleStore> store)

@@ -39,8 +39,7 @@ PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, Secret
 {
 }
 
-PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now,
-                         Opening opening)
+PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening)
     : file_(std::move(file)), shared_(shared), local_(local), now_(std::move(now))
 {
     if (opening.file.which == PeopleFile::Loaded::Case::people) {

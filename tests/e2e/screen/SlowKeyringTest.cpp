@@ -177,8 +177,9 @@ void clickIcon(const QString& service)
     return ::testing::AssertionSuccess();
 }
 
-/// Opens the menu from the icon unless it is open already, and goes back to its first page: a click that
-/// came while it was still closing would close it again, so the icon is clicked until the menu shows.
+/// Opens the menu from the icon unless it is open already, and goes back to its first page, with the
+/// keyboard there: a click that came while it was still closing would close it again, so the icon is
+/// clicked until the menu shows.
 ::testing::AssertionResult openMenu(const ScreenReader& reader, qint64 pid, const QString& icon)
 {
     const auto shown = [&](const char* name) {
@@ -188,7 +189,7 @@ void clickIcon(const QString& service)
         if (!shown("Więcej") && !shown("Wstecz"))
             clickIcon(icon);
         for (int look = 0; look < 100; ++look) {
-            if (shown("Więcej"))
+            if (shown("Więcej") && focusedProcess() == pid)
                 return ::testing::AssertionSuccess();
             if (const auto back = shown("Wstecz")) {
                 tool(QStringLiteral("xdotool"),
@@ -286,35 +287,38 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
             60s);
     };
 
+    // The keyring holds a new key for the phone and the listener has started again with it; the menu
+    // is then closed.
+    const auto changedKey = [&](const std::optional<QByteArray>& old) -> std::optional<QByteArray> {
+        auto fresh = newPairingKey(old);
+        if (!fresh || !nextPort())
+            return std::nullopt;
+        watchdog.mark(Watchdog::closing);
+        press("Escape");
+        return fresh;
+    };
+
     // The phone is unpaired from the devices screen, through its row's own menu: its key is replaced.
     watchdog.mark(Watchdog::unpairing);
     ASSERT_TRUE(openMenu(reader, pid, icon));
-    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == pid; }, 30s));
     ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Więcej"), QStringLiteral("push button")));
     ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Urządzenia…"), QStringLiteral("menu item")));
     ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Telefon Ani"), QStringLiteral("list item"), 3))
         << roles(reader, pid);
     ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Odłącz"), QStringLiteral("menu item")));
     ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Odłączyć Telefon Ani?"), QStringLiteral("Odłącz")));
-    const auto unpaired = newPairingKey(key);
+    const auto unpaired = changedKey(key);
     ASSERT_TRUE(unpaired) << "the phone was not unpaired";
-    ASSERT_TRUE(nextPort());
-    watchdog.mark(Watchdog::closing);
-    press("Escape");
     press("Escape");
 
     // Before anything arrived the menu shows the code, which its own menu replaces.
     watchdog.mark(Watchdog::renewing);
     ASSERT_TRUE(openMenu(reader, pid, icon));
-    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == pid; }, 30s));
     ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Kod do sparowania"), std::nullopt, 3)) << roles(reader, pid);
     ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Nowy kod"), QStringLiteral("menu item")));
     ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Utworzyć nowy kod?"), QStringLiteral("Nowy kod")));
-    const auto renewed = newPairingKey(unpaired);
+    const auto renewed = changedKey(unpaired);
     ASSERT_TRUE(renewed) << "the code was not renewed";
-    ASSERT_TRUE(nextPort());
-    watchdog.mark(Watchdog::closing);
-    press("Escape");
     const QByteArray link = pairingLink(*renewed);
 
     // The phone pairs again with the new code and throws, while the menu opens and closes.
