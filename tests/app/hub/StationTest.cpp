@@ -136,13 +136,15 @@ TEST(Station, PairingNeverWaitsForTheKeychainOnTheMainThread)
 // through, so that a keyring asking for its password is asked once, never twice at the same time.
 TEST(Station, PairingKeysAreAskedInTheKeyringsOneQueue)
 {
-    KeyringWorker keyring;
-    Harness h{{.keyring = &keyring}};
+    // The queue goes after the Station and before the stores, as in the program, since work it holds
+    // may ask them still.
+    auto keyring = std::make_unique<KeyringWorker>();
+    Harness h{{.keyring = keyring.get()}};
     std::promise<void> gate;
     Scope scope;
     scope.spawn([](KeyringWorker& keyring, std::shared_future<void> open) -> Task<void> {
         co_await keyring.run([open] { open.wait(); });
-    }(keyring, gate.get_future().share()));
+    }(*keyring, gate.get_future().share()));
     const int before = h.keys.calls;
     std::optional<bool> renewed;
     scope.spawn([](Station& station, std::optional<bool>& renewed) -> Task<void> {
@@ -153,9 +155,11 @@ TEST(Station, PairingKeysAreAskedInTheKeyringsOneQueue)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(h.keys.calls, before);
     gate.set_value();
-    ASSERT_TRUE(test::waitFor([&] { return renewed.has_value(); }));
-    EXPECT_TRUE(*renewed);
+    EXPECT_TRUE(test::waitFor([&] { return renewed.has_value(); }));
+    EXPECT_EQ(renewed, std::optional(true));
     EXPECT_GT(h.keys.calls, before);
+    h.station.reset();
+    keyring.reset();
 }
 
 TEST(Station, ALockedKeyringIsWaitedForAndTheListenerComesUpWithItsKeys)
