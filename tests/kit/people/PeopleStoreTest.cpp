@@ -172,7 +172,12 @@ TEST(PeopleStore, AWaitingStoreHandsItsChangesToTheStoreOpenedAfter)
     opened.takeEarly(*early);
     EXPECT_EQ(opened.people().list.size(), 2u);
     EXPECT_TRUE(opened.isBlocked(jan.key()));
-    EXPECT_EQ(one.open(&shared)->people(), opened.people()) << "and it is stored";
+    // And it is stored; a store reads the shared items in the order of their keys.
+    const auto reopened = one.open(&shared);
+    EXPECT_EQ(reopened->people().list.size(), 2u);
+    for (const Person& person : opened.people().list)
+        EXPECT_TRUE(PeopleStore::isListed(person, reopened->people().list));
+    EXPECT_TRUE(reopened->isBlocked(jan.key()));
 }
 
 TEST(PeopleStore, ARejectedListThatCannotBeStoredIsTriedAgain)
