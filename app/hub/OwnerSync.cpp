@@ -52,18 +52,56 @@ OwnerSync::OwnerSync(Parts parts, Hooks hooks)
             trustedKeys_, clock_);
     }
     person_.observe([this] { ++personChanges_; });
-    storeIsShared_ = person_.canUseSharedIdentity();
-    store_ = makeStore(storeIsShared_);
-    if (const auto& problem = store_->problem())
-        log.error("ludzie: pliku nie da się odczytać (%1), zostaje bez zmian", *problem);
+    // Until the stores are read on the keyring's thread the list is empty; what is done to it meanwhile
+    // is taken into the store that is opened then.
+    store_ = watched(PeopleStore::waiting(secrets_, [&clock = clock_] { return clock.now(); }));
+    scope_.spawn(open());
 }
 
 OwnerSync::~OwnerSync() = default;
 
-std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared)
+OwnerSync::Binding OwnerSync::Binding::read(const Stores& stores, std::optional<bool> bound)
 {
-    auto store = std::make_unique<PeopleStore>(peopleFile_, shared ? &shared_ : nullptr, secrets_,
-                                               [&clock = clock_] { return clock.now(); });
+    // A keeper of its own, made and used on the keyring's thread: the stores are what it reads, and the
+    // keeper of this part keeps its state where it lives.
+    Binding found;
+    found.shared = PersonKeeper(*stores.shared, *stores.secrets, PersonKeeper::Role::receives, *stores.clock)
+                       .canUseSharedIdentity();
+    if (found.shared != bound)
+        found.opening = PeopleStore::open(stores.file, found.shared ? stores.shared : nullptr, *stores.secrets);
+    return found;
+}
+
+OwnerSync::Binding::Stores OwnerSync::stores() const
+{
+    return {&shared_, &secrets_, &clock_, peopleFile_};
+}
+
+Task<void> OwnerSync::open()
+{
+    auto found = co_await keyring_.run([stores = stores()] { return Binding::read(stores, std::nullopt); });
+    auto early = std::move(store_);
+    ++swaps_;
+    storeIsShared_ = found.shared;
+    store_ = makeStore(found.shared, std::move(*found.opening));
+    if (const auto& problem = store_->problem())
+        log.error("ludzie: pliku nie da się odczytać (%1), zostaje bez zmian", *problem);
+    store_->takeEarly(*early);
+    if (hooks_.storeChanged)
+        hooks_.storeChanged();
+    if (std::exchange(rebindWhenOpen_, false))
+        refreshStore();
+}
+
+std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared, PeopleStore::Opening opening)
+{
+    return watched(std::make_unique<PeopleStore>(
+        peopleFile_, shared ? &shared_ : nullptr, secrets_, [&clock = clock_] { return clock.now(); },
+        std::move(opening)));
+}
+
+std::unique_ptr<PeopleStore> OwnerSync::watched(std::unique_ptr<PeopleStore> store)
+{
     // Once per change: the words name the stored parts only, never a person. The store tries them
     // again at its next save.
     store->onWriteProblemChanged = [of = store.get()] {
@@ -121,23 +159,30 @@ void OwnerSync::refreshStore()
 
 Task<void> OwnerSync::rebind(std::uint64_t run)
 {
-    // A keeper of its own for the reading, made and used on the keyring's thread: the stores are what
-    // it reads, and this one's state stays where it lives.
-    const bool shared = co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_] {
-        return PersonKeeper(*shared, *local, PersonKeeper::Role::receives, *clock).canUseSharedIdentity();
-    });
-    if (run == rebinds_)
-        rebindTo(shared);
+    // A store for the other binding is read there too, so that switching reads nothing here.
+    auto found =
+        co_await keyring_.run([stores = stores(), bound = storeIsShared_] { return Binding::read(stores, bound); });
+    if (run != rebinds_)
+        co_return;
+    if (store_->isWaiting()) {
+        rebindWhenOpen_ = true; // the opening decides the binding first
+        co_return;
+    }
+    if (found.shared == storeIsShared_)
+        co_return;
+    if (!found.opening) {
+        refreshStore(); // the binding changed meanwhile: what was read is for the other one
+        co_return;
+    }
+    rebindTo(found.shared, std::move(*found.opening));
 }
 
-void OwnerSync::rebindTo(bool shared)
+void OwnerSync::rebindTo(bool shared, PeopleStore::Opening opening)
 {
-    if (shared == storeIsShared_)
-        return;
     auto previous = std::move(store_);
     ++swaps_;
     storeIsShared_ = shared;
-    store_ = makeStore(shared);
+    store_ = makeStore(shared, std::move(opening));
     // The shared store already holds the merged list of every device, so binding to it takes that list
     // as it stands; only a list leaving the shared store is carried into the file.
     if (!shared) {
@@ -320,14 +365,15 @@ bool OwnerSync::agentBoxGone(const QString& id) const
     return book_ && book_->boxGone(id);
 }
 
-SenderTrust OwnerSync::trust(const Key32& key, const std::vector<DeviceCard>& ownCards)
+Task<SenderTrust> OwnerSync::trust(Key32 key, std::vector<DeviceCard> ownCards)
 {
-    std::vector<AgentEntry> chosen = agents_;
-    if (book_ && std::ranges::any_of(agents_, [&](const AgentEntry& agent) { return agent.pub == key; }))
-        chosen = book_->activeEntries();
-    if (book_ && chosen != agents_)
-        takeAgents(chosen);
-    return SenderLookup::trust(key, ownCards, store_->people(), chosen);
+    // An agent another device removed is noticed by reading the book again, on the keyring's thread.
+    if (book_ && std::ranges::any_of(agents_, [&](const AgentEntry& agent) { return agent.pub == key; })) {
+        auto chosen = co_await keyring_.run([book = book_] { return book->activeEntries(); });
+        if (chosen != agents_)
+            takeAgents(std::move(chosen));
+    }
+    co_return SenderLookup::trust(key, ownCards, store_->people(), agents_);
 }
 
 CardOutcome OwnerSync::takeCard(const DeviceCard& card, const std::optional<QString>& via)

@@ -109,8 +109,9 @@ public:
     void disconnect(const AgentEntry& agent);
     [[nodiscard]] bool agentBoxGone(const QString& id) const;
 
-    /// How far to trust a sender; an agent another device removed is noticed here.
-    SenderTrust trust(const Key32& key, const std::vector<DeviceCard>& ownCards);
+    /// How far to trust a sender; an agent another device removed is noticed here, the book read on the
+    /// keyring's thread.
+    Task<SenderTrust> trust(Key32 key, std::vector<DeviceCard> ownCards);
     /// Takes a card that came by parcel into the people list.
     CardOutcome takeCard(const DeviceCard& card, const std::optional<QString>& via);
 
@@ -118,15 +119,34 @@ private:
     Task<void> note(bool announce, DeviceCard card);
     /// Reads the stores on the keyring's thread and brings the keeper up to date with them.
     Task<PersonKeeper::Change> settle(PersonCard::Device device);
+    /// Which binding the shared identity allows, and the stores read for it when it is not the one in use.
+    struct Binding {
+        /// What the reading needs, none of it owned by this part, which may go meanwhile.
+        struct Stores {
+            SharedStore* shared;
+            SecretStore* secrets;
+            Clock* clock;
+            std::filesystem::path file;
+        };
+        bool shared = false;
+        std::optional<PeopleStore::Opening> opening;
+        /// On the keyring's thread; the stores for a store of the binding found unless it is `bound`.
+        [[nodiscard]] static Binding read(const Stores& stores, std::optional<bool> bound);
+    };
+    [[nodiscard]] Binding::Stores stores() const;
+    /// Reads the stores on the keyring's thread and puts the first real store in place of the waiting one.
+    Task<void> open();
     Task<void> rebind(std::uint64_t run);
-    void rebindTo(bool shared);
+    void rebindTo(bool shared, PeopleStore::Opening opening);
     Task<void> reload();
     /// Forgets long-removed agents and reads the list on the keyring's thread, then takes it up here.
     Task<void> reloadAgents();
     /// The list read, or removed from, on the keyring's thread: taken up, and the agents told.
     void takeAgents(std::vector<AgentEntry> list);
     Task<void> exchange(AgentBook::Exchange with);
-    [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared);
+    [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared, PeopleStore::Opening opening);
+    /// The store with this part listening to its changes and write problems.
+    [[nodiscard]] std::unique_ptr<PeopleStore> watched(std::unique_ptr<PeopleStore> store);
 
     SharedStore& shared_;
     SecretStore& secrets_;
@@ -151,6 +171,8 @@ private:
     std::uint64_t personChanges_ = 0;
     std::unique_ptr<PeopleStore> store_;
     std::vector<AgentEntry> agents_;
+    /// A rebinding came while the first store was still being read: it is checked again after.
+    bool rebindWhenOpen_ = false;
     bool syncing_ = false;
     bool syncAgain_ = false;
     Scope scope_;

@@ -1,7 +1,6 @@
 #include "app/hub/PairingDesk.h"
 
 #include "app/hub/DeviceBook.h"
-#include "base/Await.h"
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "platform/Keychain.h"
@@ -22,9 +21,10 @@ PairingDesk::PairingDesk(Parts parts)
       clock_(parts.clock),
       macID_(std::move(parts.macID)),
       macName_(std::move(parts.macName)),
-      confirmations_(parts.confirmations)
+      confirmations_(parts.confirmations),
+      ownKeyring_(parts.keyring ? nullptr : std::make_unique<KeyringWorker>()),
+      keyring_(parts.keyring ? *parts.keyring : *ownKeyring_)
 {
-    worker_.setMaxThreadCount(1);
 }
 
 PairingDesk::~PairingDesk()
@@ -37,7 +37,7 @@ Task<PairingDesk::Read> PairingDesk::read()
     std::vector<std::pair<QString, bool>> wanted;
     for (const auto& device : devices_.list())
         wanted.emplace_back(device.id, device.isLegacy());
-    co_return co_await offThread(
+    co_return co_await keyring_.run(
         [&store = store_, &shared = shared_, wanted, mac = macID_, name = macName_, now = clock_.now()] {
             Read found;
             for (const auto& [id, legacy] : wanted) {
@@ -49,8 +49,7 @@ Task<PairingDesk::Read> PairingDesk::read()
             }
             found.invite = MacInviteStore(shared).current(mac, name, now);
             return found;
-        },
-        &worker_);
+        });
 }
 
 void PairingDesk::take(Read read)
@@ -71,15 +70,15 @@ void PairingDesk::forgetKey(QStringView deviceID)
 {
     keys_.erase(deviceID.toString());
     // Nothing waits for the removal, but it keeps its place in the keychain's order.
-    scope_.spawn([](SecretStore& store, QString name, QThreadPool* work) -> Task<void> {
-        co_await offThread([&store, name] { store.remove(name); }, work);
-    }(store_, DeviceBook::keyName(deviceID), &worker_));
+    scope_.spawn([](SecretStore& store, QString name, KeyringWorker& keyring) -> Task<void> {
+        co_await keyring.run([&store, name] { store.remove(name); });
+    }(store_, DeviceBook::keyName(deviceID), keyring_));
 }
 
 Task<QByteArray> PairingDesk::storeNewKey(QString deviceID)
 {
     SecretStore& store = store_;
-    auto key = co_await offThread([&store, deviceID] { return DeviceBook::storeNewKey(store, deviceID); }, &worker_);
+    auto key = co_await keyring_.run([&store, deviceID] { return DeviceBook::storeNewKey(store, deviceID); });
     keys_[deviceID] = key;
     co_return key;
 }

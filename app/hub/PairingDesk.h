@@ -6,10 +6,10 @@
 #include "base/Clock.h"
 #include "base/Task.h"
 #include "kit/link/PairingLink.h"
+#include "platform/KeyringWorker.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <map>
@@ -23,8 +23,8 @@ class SharedStore;
 
 /// Pairing, behind the Station: the pairing keys as the store holds them, the links built from them, a
 /// code for a further device with its ten minutes, cancelling it, unpairing a device and a new code for
-/// the first phone. Every call on the secret store and the shared store goes through one worker of its
-/// own, one after another; the main thread only awaits it. Main thread.
+/// the first phone. Every call on the secret store and the shared store goes through the keyring's
+/// worker, in the order made; the main thread only awaits it. Main thread.
 class PairingDesk {
 public:
     struct Parts {
@@ -36,6 +36,8 @@ public:
         QString macID;
         QString macName;
         Confirmations* confirmations = nullptr;
+        /// Where the stores are asked; null gives the desk a worker of its own. It must outlive the desk.
+        KeyringWorker* keyring = nullptr;
     };
 
     explicit PairingDesk(Parts parts);
@@ -91,8 +93,9 @@ private:
     std::map<QString, QByteArray> keys_;
     std::optional<MacInvite> invite_;
     bool makingCode_ = false;
-    /// Waits for the call in flight when the desk goes.
-    QThreadPool worker_;
+    /// Its own waits for the call in flight when the desk goes.
+    std::unique_ptr<KeyringWorker> ownKeyring_;
+    KeyringWorker& keyring_;
     Scope scope_;
 };
 

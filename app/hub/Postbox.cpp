@@ -471,7 +471,7 @@ ParcelReceiver::Hooks Postbox::receiverHooks(std::int64_t generation)
         const auto pub = key32(key);
         if (!self || !pub)
             return ready(SenderTrust::unknown);
-        return ready(self->owner_.trust(*pub, self->ownCards()));
+        return self->owner_.trust(*pub, self->ownCards());
     };
     hooks.deliver = [weak](ReceivedParcel parcel) { return handOver(weak, std::move(parcel)); };
     hooks.card = [with](const DeviceCard& card, const QByteArray&, const std::optional<QString>& via) {

@@ -66,7 +66,7 @@ Station::Station(Parts parts)
       book_(parts.settings, parts.keys, parts.clock),
       devices_(book_),
       macID_(readMacID(parts.settings)),
-      pairing_({devices_, parts.keys, parts.shared, parts.clock, macID_, macName_, parts.confirmations}),
+      pairing_({devices_, parts.keys, parts.shared, parts.clock, macID_, macName_, parts.confirmations, parts.keyring}),
       life_({parts.clock, parts.linkClock, parts.advertise}),
       trust_(devices_, parts.clock, [this](QStringView id) { return pairing_.key(id); }),
       inbox_(folders_.support / "inbox.json", parts.settings),

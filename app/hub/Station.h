@@ -79,6 +79,9 @@ public:
         Clipboard* clipboard = nullptr;
         Confirmations* confirmations = nullptr;
         Revealer* revealer = nullptr;
+        /// Where the pairing keys are asked; null gives the Station a worker of its own. It must outlive
+        /// the Station.
+        KeyringWorker* keyring = nullptr;
     };
 
     explicit Station(Parts parts);

@@ -108,6 +108,7 @@ StationHub::StationHub(Parts parts)
         .clipboard = parts.desktop.clipboard,
         .confirmations = parts.desktop.confirmations,
         .revealer = parts.desktop.revealer,
+        .keyring = keyring_.get(),
     });
     station_->setDesktop(parts.desktop.handlers);
     station_->setLoginStart(parts.desktop.login);

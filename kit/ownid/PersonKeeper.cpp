@@ -181,6 +181,7 @@ PersonKeeper::Reading PersonKeeper::read(const SharedStore& shared, const Secret
         reading.abandoned = abandonedKeys(shared);
         reading.shared = readShared(shared);
         reading.local = readLocal(local);
+        reading.moved = local.load(key(movedKey));
     } catch (...) {
         reading.failure = std::current_exception();
     }
@@ -190,7 +191,9 @@ PersonKeeper::Reading PersonKeeper::read(const SharedStore& shared, const Secret
 PersonKeeper::Stored PersonKeeper::storedEntriesForRefresh()
 {
     checkThread();
-    return storedEntriesForRefresh(Reading{abandonedKeys(), readShared(), readLocal(), nullptr});
+    Reading reading{abandonedKeys(), readShared(), readLocal(), nullptr};
+    reading.moved = local_.load(key(movedKey));
+    return storedEntriesForRefresh(std::move(reading));
 }
 
 PersonKeeper::Stored PersonKeeper::storedEntriesForRefresh(Reading reading)
@@ -198,6 +201,7 @@ PersonKeeper::Stored PersonKeeper::storedEntriesForRefresh(Reading reading)
     checkThread();
     if (reading.failure)
         std::rethrow_exception(reading.failure);
+    moved_ = decodeMove(reading.moved);
     const auto& abandoned = reading.abandoned;
     Stored stored{std::move(reading.shared), std::move(reading.local), false};
     std::optional<Key32> check;
@@ -347,6 +351,7 @@ PersonKeeper::Change PersonKeeper::receiveIdentity(const std::optional<QByteArra
     refreshOwnCard(entry, nullptr, nullptr, device, verified->name, false, nowSeconds(), false);
     local_.remove(key(originKey));
     local_.remove(key(movedKey));
+    moved_.reset();
     return Change::cardChanged;
 }
 
@@ -388,6 +393,7 @@ void PersonKeeper::clearLocalRecords()
 {
     for (const char* each : {usedKey, movedKey, originKey, listedKey, findKey})
         local_.remove(key(each));
+    moved_.reset();
     setIdentity(std::nullopt);
     setCard(std::nullopt);
     setOwn(std::nullopt);
@@ -399,23 +405,29 @@ void PersonKeeper::recordMove(const PersonIdentity& from, const Key32& to, std::
 {
     if (now - from.born() > moveWindow) {
         local_.remove(key(movedKey));
+        moved_.reset();
         return;
     }
     const Moved note{Who::Moved::make(from, to), now};
     local_.write(Json::encode(note), key(movedKey));
+    moved_ = note;
+}
+
+std::optional<PersonKeeper::Moved> PersonKeeper::decodeMove(const std::optional<QByteArray>& bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return Json::decode<Moved>(*bytes);
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<Who::Moved> PersonKeeper::moveNote() const
 {
-    const auto bytes = local_.read(key(movedKey));
-    if (!bytes)
-        return std::nullopt;
-    try {
-        const auto note = Json::decode<Moved>(*bytes);
-        if (nowSeconds() < note.at + moveWindow)
-            return note.moved;
-    } catch (const JsonError&) {
-    }
+    if (moved_ && nowSeconds() < moved_->at + moveWindow)
+        return moved_->moved;
     return std::nullopt;
 }
 

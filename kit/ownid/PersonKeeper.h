@@ -105,6 +105,8 @@ public:
         std::optional<Entry> shared;
         std::optional<Entry> local;
         std::exception_ptr failure;
+        /// The stored move note as it stands, unread or not.
+        std::optional<QByteArray> moved;
     };
     /// Reads what update(device, name, reading) needs. Blocks on the stores; any thread may call it,
     /// since it touches nothing but them.
@@ -133,7 +135,7 @@ public:
     /// The card last listed at the name directory, when it verifies and belongs to `identity`.
     [[nodiscard]] std::optional<PersonCard> listedCard(const PersonIdentity& identity) const;
     void storeFindKeys(const std::vector<FindKey>& keys);
-    /// The move note while it is less than a week old.
+    /// The move note while it is less than a week old, as last read or written; reads no store.
     [[nodiscard]] std::optional<Who::Moved> moveNote() const;
 
     /// The own device's card presenting itself under the person's name with a sender proof: short when
@@ -178,6 +180,7 @@ private:
     [[nodiscard]] static std::vector<QByteArray> abandonedKeys(const SharedStore& shared);
     [[nodiscard]] static std::optional<Entry> readShared(const SharedStore& shared);
     [[nodiscard]] static std::optional<Entry> readLocal(const SecretStore& local);
+    [[nodiscard]] static std::optional<Moved> decodeMove(const std::optional<QByteArray>& bytes);
     [[nodiscard]] Stored storedEntriesForRefresh(Reading reading);
     [[nodiscard]] Stored storedEntries() const;
     [[nodiscard]] Stored storedEntriesForRefresh();
@@ -209,6 +212,9 @@ private:
     std::optional<PersonCard> card_;
     std::optional<OwnPerson> own_;
     std::optional<PersonCard::Device> lastDevice_;
+    /// The stored move note, kept with every reading and write, so that a card presented with it never
+    /// waits for the secret store.
+    std::optional<Moved> moved_;
     std::optional<CardEdit> edit_;
     std::optional<Naming> naming_;
     std::vector<std::function<void()>> observers_;

@@ -35,28 +35,63 @@ std::map<QString, T> storedMap(const SecretStore& store, const QString& key)
 } // namespace
 
 PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now)
+    : PeopleStore(file, shared, local, std::move(now), open(file, shared, local))
+{
+}
+
+PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening)
     : file_(std::move(file)), shared_(shared), local_(local), now_(std::move(now))
 {
-    const PeopleFile::Loaded loaded = PeopleFile::load(file_);
-    if (loaded.which == PeopleFile::Loaded::Case::people) {
-        people_ = loaded.people;
-        inFile_ = loaded.people.list;
+    if (opening.file.which == PeopleFile::Loaded::Case::people) {
+        people_ = std::move(opening.file.people);
+        inFile_ = people_.list;
     } else {
-        problem_ = loaded.reason;
+        problem_ = std::move(opening.file.reason);
     }
-    revoked_ = revokedSaved_ = storedMap<std::int64_t>(local_, revokedKey);
-    overflow_ = overflowSaved_ = storedMap<QString>(local_, overflowKey);
-    try {
-        blocked_ = readBlocked().value_or(std::vector<QString>{});
-    } catch (const std::exception&) {
-        blocked_.clear();
-    }
-    (void)mergeShared(false, read(shared_, local_));
+    revoked_ = revokedSaved_ = std::move(opening.revoked);
+    overflow_ = overflowSaved_ = std::move(opening.overflow);
+    // Rejected keys that could not be read count as none until a reload reads them.
+    const auto& blocked = opening.snapshot.blocked;
+    blocked_ = blocked && *blocked ? **blocked : std::vector<QString>{};
+    (void)mergeShared(false, opening.snapshot);
+}
+
+PeopleStore::Opening PeopleStore::open(const std::filesystem::path& file, const SharedStore* shared,
+                                       const SecretStore& local)
+{
+    return {PeopleFile::load(file), storedMap<std::int64_t>(local, revokedKey), storedMap<QString>(local, overflowKey),
+            read(shared, local)};
 }
 
 std::int64_t PeopleStore::seconds() const
 {
     return PeopleRules::seconds(now_());
+}
+
+std::unique_ptr<PeopleStore> PeopleStore::waiting(SecretStore& local, Now now)
+{
+    auto store = std::make_unique<PeopleStore>(std::filesystem::path(), nullptr, local, std::move(now), Opening{});
+    store->waiting_ = true;
+    return store;
+}
+
+void PeopleStore::takeEarly(const PeopleStore& early)
+{
+    // The waiting list started empty, so all it holds was added meanwhile; whoever this store read
+    // already stays as read.
+    bool added = false;
+    for (const Person& person : early.people_.list) {
+        if (isListed(person, people_.list))
+            continue;
+        people_.list.push_back(person);
+        added = true;
+    }
+    if (added) {
+        if (onPeopleChanged)
+            onPeopleChanged();
+        save();
+    }
+    carryRejected(early);
 }
 
 void PeopleStore::change(const std::function<void(People&)>& edit)
@@ -69,6 +104,8 @@ void PeopleStore::change(const std::function<void(People&)>& edit)
 
 PeopleStore::Reloaded PeopleStore::reload(const Snapshot& snapshot)
 {
+    if (waiting_)
+        return {}; // nothing is bound yet; the store that follows reads its stores itself
     Reloaded result = mergeShared(true, snapshot);
     if (!unsent_.empty())
         storeBlocked();
@@ -132,6 +169,8 @@ std::optional<std::vector<QString>> PeopleStore::readBlocked(const SharedStore* 
 
 void PeopleStore::storeBlocked()
 {
+    if (waiting_)
+        return;
     std::optional<std::vector<QString>> stored;
     try {
         stored = readBlocked();

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/Json.h"
 #include "kit/people/People.h"
+#include "kit/people/PeopleFile.h"
 #include "platform/SecretStore.h"
 #include "platform/SharedStore.h"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -70,10 +72,31 @@ public:
         std::optional<std::optional<std::vector<QString>>> blocked;
     };
 
+    /// Everything a new store starts from: the file, this device's two maps and what the shared store
+    /// holds, read in one go so that the reading may happen on another thread than the one the list
+    /// will live on.
+    struct Opening {
+        PeopleFile::Loaded file;
+        std::map<QString, std::int64_t> revoked;
+        std::map<QString, QString> overflow;
+        Snapshot snapshot;
+    };
+
     using Now = std::function<WallTime()>;
 
     /// `shared` may be null: then everything lives in the file. Both stores must outlive this object.
     PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now);
+    /// The same over what open() read beforehand for this file and these stores; reads nothing.
+    PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening);
+    /// What making a store reads. Blocks on the disk and the stores; may be called on any thread.
+    [[nodiscard]] static Opening open(const std::filesystem::path& file, const SharedStore* shared,
+                                      const SecretStore& local);
+    /// A store whose stores are still being read: it starts empty and writes nothing. Whoever is added
+    /// and rejected meanwhile is kept for takeEarly() of the store that replaces it.
+    [[nodiscard]] static std::unique_ptr<PeopleStore> waiting(SecretStore& local, Now now);
+    /// Takes in whoever a waiting store holds and this one does not list, and what it rejected; saves.
+    void takeEarly(const PeopleStore& early);
+    [[nodiscard]] bool isWaiting() const { return waiting_; }
     PeopleStore(const PeopleStore&) = delete;
     PeopleStore& operator=(const PeopleStore&) = delete;
 
@@ -162,6 +185,8 @@ private:
     std::vector<QString> blocked_;
     std::vector<QString> unsent_;
     std::set<Part> failed_;
+    /// Made before its stores were read: nothing is written.
+    bool waiting_ = false;
 };
 
 } // namespace plivok

@@ -30,6 +30,8 @@ std::optional<std::pair<Person, QByteArray>> PeopleStore::fittingEntry(const Per
 
 void PeopleStore::save()
 {
+    if (waiting_)
+        return;
     const std::vector<Person>& list = people_.list;
     std::vector<bool> localOnly(list.size(), true);
 

@@ -8,6 +8,7 @@
 #include "kit/link/Pairing.h"
 #include "kit/link/Uplink.h"
 #include "kit/parcels/ReceiveError.h"
+#include "kit/people/PeopleFile.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/HttpError.h"
 #include "platform/MemorySecretStore.h"
@@ -221,6 +222,12 @@ private:
     std::mutex lock_;
     std::vector<AgentEntry> list_;
 };
+
+// Until its stores are read on the keyring's thread the people list waits.
+void opened(OwnerSync& sync)
+{
+    ASSERT_TRUE(test::waitFor([&] { return !sync.store().isWaiting(); }));
+}
 
 // A Postbox alone, on the manual clock, over the stand-in relay.
 struct Lone {
@@ -751,6 +758,7 @@ TEST(OwnerSync, APeopleFileThatCannotBeWrittenIsLoggedOnce)
             lines.emplace_back(level, message.toString());
     });
     OwnerSync mac{{shared, secrets, clock, http, root / "blocked" / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    opened(mac);
     const auto add = [&](char fill) {
         mac.store().change([&](People& people) {
             people.list.push_back(test::entry(test::device(std::uint8_t(fill), u"Ewa Nowak"_s, fill),
@@ -783,6 +791,8 @@ TEST(OwnerSync, EveryChangeOfThePeopleListIsTold)
     int told = 0;
     OwnerSync mac{{shared, secrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"},
                   {.storeChanged = [&told] { ++told; }}};
+    opened(mac);
+    told = 0;
     (void)mac.takeCard(test::device(3, u"Ewa"_s, 'E'), std::nullopt);
     EXPECT_EQ(told, 1);
     mac.store().change([](People& people) { people.list.clear(); });
@@ -805,6 +815,7 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
                            "p",       "s",   "telefon",       UnixTime{1.0}};
     WatchedBook book{{agent}};
     OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", &book}, {}};
+    opened(mac);
     ASSERT_TRUE(mac.storeIsShared());
     // This computer takes up the owner's identity once; later notes of its own card change nothing.
     const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
@@ -859,6 +870,63 @@ TEST(OwnerSync, TakingThePhonesIdentityLeavesTheMainThreadFree)
     EXPECT_EQ(card->verified()->person, phone.identity()->publicKey());
     EXPECT_EQ(test::run(mac.waitingForIdentity()), false);
     EXPECT_FALSE(test::run(mac.takePerson(person, secret, phone.ownSignedCard()))) << "taken once only";
+    // The people screens present this computer with the owner's whole card, move note and all.
+    EXPECT_TRUE(mac.person().who(DeviceCard(test::filled(8), DeviceKind::mac, u"Biurko"), false).who->card);
+    EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(macSecrets.askedOnMainThread().size(), before);
+}
+
+// The people list is first read, and read again for the other binding, away from the main thread; what
+// is added before the first reading is kept; an agent sender is checked against the book read there.
+TEST(OwnerSync, OpeningThePeopleListAndTrustingAnAgentLeaveTheMainThreadFree)
+{
+    const fs::path root = test::freshFolder("owner");
+    const auto ewa = test::device(3, u"Ewa"_s, 'E');
+    const auto ola = test::device(4, u"Ola"_s, 'O');
+    People saved;
+    saved.list.push_back(test::entry(ewa, Person::State::added, std::nullopt));
+    PeopleFile::save(saved, root / "people.json");
+    WatchedShared shared;
+    SlowSecrets macSecrets{std::chrono::milliseconds{100}, true};
+    MemorySecretStore phoneSecrets;
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    const AgentEntry agent{"agent-1", "Kod", test::filled(6), test::server(), "skrzynka", "k",
+                           "p",       "s",   "telefon",       UnixTime{1.0}};
+    WatchedBook book{{agent}};
+
+    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", &book}, {}};
+    EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_TRUE(macSecrets.askedOnMainThread().empty());
+    ASSERT_TRUE(mac.store().isWaiting());
+    mac.store().change(
+        [&](People& people) { people.list.push_back(test::entry(ola, Person::State::added, std::nullopt)); });
+    ASSERT_TRUE(test::waitFor([&] { return !mac.store().isWaiting(); }));
+    EXPECT_TRUE(mac.store().people().person(ewa.pub).has_value());
+    EXPECT_TRUE(mac.store().people().person(ola.pub).has_value());
+    EXPECT_FALSE(mac.storeIsShared());
+
+    // The phone makes the owner's identity, and this computer has taken it up as a start before did:
+    // the list moves to the shared store, read off the main thread.
+    PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
+    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+    PersonKeeper(shared, macSecrets, PersonKeeper::Role::receives, clock)
+        .update({own.pub, own.kind, own.server, own.box}, "Biurko");
+    shared.onMainThread = 0;
+    const auto before = macSecrets.askedOnMainThread().size();
+    mac.noteOwnDevice(false, own);
+    ASSERT_TRUE(test::waitFor([&] { return mac.storeIsShared(); }, std::chrono::seconds{30}));
+
+    mac.reloadPeople();
+    ASSERT_TRUE(test::waitFor([&] { return mac.agents() == std::vector{agent}; }, std::chrono::seconds{30}));
+    book.onMainThread = 0;
+    EXPECT_EQ(test::run(mac.trust(agent.pub, {})), SenderTrust::agent);
+    // Another device removed the agent: the next delivery of it finds out.
+    std::thread([&] { book.markRemoved(agent.id, clock.now()); }).join();
+    EXPECT_EQ(test::run(mac.trust(agent.pub, {})), SenderTrust::unknown);
+    EXPECT_TRUE(mac.agents().empty());
+    EXPECT_EQ(book.onMainThread, 0);
     EXPECT_EQ(shared.onMainThread, 0);
     EXPECT_EQ(macSecrets.askedOnMainThread().size(), before);
 }
@@ -874,6 +942,7 @@ TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
     SystemClock clock;
     CurlHttpClient http{clock};
     OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    opened(mac);
     ASSERT_FALSE(mac.storeIsShared());
     const test::Someone ewa;
     const auto ewaCard = test::device(3, u"Ewa"_s, 'E');

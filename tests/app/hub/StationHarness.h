@@ -59,10 +59,12 @@ public:
     }
     std::atomic<bool> locked = false;
     mutable std::atomic<int> onMainThread = 0;
+    mutable std::atomic<int> calls = 0;
 
 private:
     void note() const
     {
+        ++calls;
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
             ++onMainThread;
     }
@@ -131,14 +133,19 @@ struct Harness {
     std::vector<Arrival> announced;
     /// Plugged in before each start when set.
     RelaySide* relay = nullptr;
+    /// The keyring's queue the Station shares; none gives it one of its own.
+    KeyringWorker* keyring = nullptr;
 
     struct Options {
         Clock* time = nullptr;
         std::optional<fs::path> downloads;
+        KeyringWorker* keyring = nullptr;
     };
     Harness() : Harness(Options{}) {}
     explicit Harness(const Options& options)
-        : stationClock(options.time ? options.time : &clock), downloads(options.downloads.value_or(root / "Downloads"))
+        : stationClock(options.time ? options.time : &clock),
+          downloads(options.downloads.value_or(root / "Downloads")),
+          keyring(options.keyring)
     {
         make();
     }
@@ -146,6 +153,7 @@ struct Harness {
     {
         auto parts = stationParts(root, settings, keys, shared, *stationClock, linkClock, {.clipboard = &clipboard});
         parts.folders.downloads = downloads;
+        parts.keyring = keyring;
         station = std::make_unique<Station>(std::move(parts));
         station->onArrival = [this](const Arrival& arrival) { announced.push_back(arrival); };
         if (relay)

@@ -4,6 +4,10 @@
 #include "kit/link/Uplink.h"
 #include "tests/app/hub/StationHarness.h"
 
+#include <QDeadlineTimer>
+
+#include <future>
+
 using namespace plivok;
 using namespace plivok::test;
 
@@ -126,6 +130,36 @@ TEST(Station, PairingNeverWaitsForTheKeychainOnTheMainThread)
     EXPECT_EQ(h.keys.onMainThread, 0);
     EXPECT_NE(h.station->legacyPairingLink()->key, link.key);
     EXPECT_FALSE(h.keys.load(DeviceBook::keyName(*code.deviceID))); // the cancelled code's key is gone
+}
+
+// The pairing keys wait their turn in the one queue of the keyring that the rest of the program asks it
+// through, so that a keyring asking for its password is asked once, never twice at the same time.
+TEST(Station, PairingKeysAreAskedInTheKeyringsOneQueue)
+{
+    // The queue goes after the Station and before the stores, as in the program, since work it holds
+    // may ask them still.
+    auto keyring = std::make_unique<KeyringWorker>();
+    Harness h{{.keyring = keyring.get()}};
+    std::promise<void> gate;
+    Scope scope;
+    scope.spawn([](KeyringWorker& keyring, std::shared_future<void> open) -> Task<void> {
+        co_await keyring.run([open] { open.wait(); });
+    }(*keyring, gate.get_future().share()));
+    const int before = h.keys.calls;
+    std::optional<bool> renewed;
+    scope.spawn([](Station& station, std::optional<bool>& renewed) -> Task<void> {
+        renewed = co_await station.renewLegacyCode();
+    }(*h.station, renewed));
+    // The Station's turns go on meanwhile; its call waits behind the one that holds the queue.
+    for (QDeadlineTimer deadline(300); !deadline.hasExpired() && h.keys.calls == before;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(h.keys.calls, before);
+    gate.set_value();
+    EXPECT_TRUE(test::waitFor([&] { return renewed.has_value(); }));
+    EXPECT_EQ(renewed, std::optional(true));
+    EXPECT_GT(h.keys.calls, before);
+    h.station.reset();
+    keyring.reset();
 }
 
 TEST(Station, ALockedKeyringIsWaitedForAndTheListenerComesUpWithItsKeys)

@@ -11,6 +11,8 @@
 #include <QDBusVariant>
 #include <QRect>
 
+#include <functional>
+
 namespace plivok::e2e {
 
 class ScreenReader {
@@ -92,11 +94,18 @@ public:
         return list;
     }
 
-    /// The screen's rectangle of the first thing shown with this name and role.
-    [[nodiscard]] std::optional<QRect> where(qint64 pid, const QString& name, const QString& role) const
+    /// The screen's rectangle of the first thing shown with this name and role, or of any role.
+    [[nodiscard]] std::optional<QRect> where(qint64 pid, const QString& name,
+                                             const std::optional<QString>& role = std::nullopt) const
+    {
+        return where(pid, [&](const Node& node) { return node.name == name && (!role || node.role == *role); });
+    }
+
+    /// The screen's rectangle of the first thing shown that `wanted` picks.
+    [[nodiscard]] std::optional<QRect> where(qint64 pid, const std::function<bool(const Node&)>& wanted) const
     {
         for (const auto& node : read(pid)) {
-            if (node.name != name || node.role != role)
+            if (!wanted(node))
                 continue;
             auto ask = QDBusMessage::createMethodCall(
                 node.service, node.path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"));

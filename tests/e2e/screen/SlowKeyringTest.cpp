@@ -1,8 +1,9 @@
 // The shipped program over a desktop keyring that takes three seconds for every answer: while the phone
-// throws and the menu opens and closes, the tray answers at once, and everything the phone was told
-// was taken is in Downloads.
+// throws, the menu opens and closes, the code is renewed and the phone unpaired, the tray answers at once,
+// and everything the phone was told was taken is in Downloads.
 
 #include "tests/e2e/screen/Program.h"
+#include "tests/e2e/screen/ScreenReader.h"
 #include "tools/keyring/WireSecret.h"
 
 #include <QDBusArgument>
@@ -113,8 +114,9 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
-    enum Step { starting, opening, throwing, closing, steps };
-    static constexpr const char* stepNames[] = {"starting", "opening the menu", "throwing", "closing the menu"};
+    enum Step { starting, renewing, opening, throwing, closing, unpairing, steps };
+    static constexpr const char* stepNames[] = {"starting", "renewing the code", "opening the menu",
+                                                "throwing", "closing the menu",  "unpairing"};
     /// What the program is being made to do from now on.
     void mark(Step step) { step_ = step; }
     [[nodiscard]] long long longest() const
@@ -161,15 +163,99 @@ void clickIcon(const QString& service)
     QDBusConnection::sessionBus().call(click, QDBus::Block, 30'000);
 }
 
+/// Points at what the screen reader finds shown under `name`, once it is there, and clicks `button`.
+::testing::AssertionResult clickOn(const ScreenReader& reader, qint64 pid, const QString& name,
+                                   const std::optional<QString>& role = std::nullopt, int button = 1)
+{
+    std::optional<QRect> found;
+    if (!test::waitFor([&] { return (found = reader.where(pid, name, role)).has_value(); }, 60s))
+        return ::testing::AssertionFailure()
+               << name.toStdString() << " is not shown; shown: " << reader.names(pid).join(" | ").toStdString();
+    const auto centre = found->center();
+    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                     QString::number(centre.y()), QStringLiteral("click"), QString::number(button)});
+    return ::testing::AssertionSuccess();
+}
+
+/// Opens the menu from the icon unless it is open already, and goes back to its first page, with the
+/// keyboard there: a click that came while it was still closing would close it again, so the icon is
+/// clicked until the menu shows.
+::testing::AssertionResult openMenu(const ScreenReader& reader, qint64 pid, const QString& icon)
+{
+    const auto shown = [&](const char* name) {
+        return reader.where(pid, QString::fromUtf8(name), QStringLiteral("push button"));
+    };
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!shown("Więcej") && !shown("Wstecz"))
+            clickIcon(icon);
+        for (int look = 0; look < 100; ++look) {
+            if (shown("Więcej") && focusedProcess() == pid)
+                return ::testing::AssertionSuccess();
+            if (const auto back = shown("Wstecz")) {
+                tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(back->center().x()),
+                      QString::number(back->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+                std::this_thread::sleep_for(1s); // the page slides back
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    return ::testing::AssertionFailure() << "the menu did not open; shown: "
+                                         << reader.names(pid).join(" | ").toStdString();
+}
+
+/// The alert that asks the owner first, answered with its confirming button.
+::testing::AssertionResult confirm(const ScreenReader& reader, qint64 pid, const QString& question,
+                                   const QString& button)
+{
+    if (!test::waitFor([&] { return reader.names(pid).contains(question); }, 60s))
+        return ::testing::AssertionFailure() << "no question " << question.toStdString();
+    return clickOn(reader, pid, button, QStringLiteral("push button"));
+}
+
+/// The pairing key of the first phone, once the keyring holds one other than `old`.
+std::optional<QByteArray> newPairingKey(const std::optional<QByteArray>& old)
+{
+    std::optional<QByteArray> key;
+    if (!test::waitFor(
+            [&] {
+                key = SlowKeyring::pairingSecret("station");
+                return key && key != old;
+            },
+            90s))
+        return std::nullopt;
+    return key;
+}
+
+/// What is shown, with the role of each, for a failure's message.
+std::string roles(const ScreenReader& reader, qint64 pid)
+{
+    std::string out;
+    for (const auto& node : reader.read(pid))
+        out += (node.name + " (" + node.role + ") | ").toStdString();
+    return out;
+}
+
+QByteArray pairingLink(const QByteArray& key)
+{
+    return "vesmarick://pair?k=" + key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+           + "&n=Mac";
+}
+
 } // namespace
 
 TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
 {
     Tray tray;
+    ScreenReader reader;
     SlowKeyring keyring;
     Owner owner;
+    reader.tell(owner);
+    // A phone is paired with the standing code, but nothing has come from it yet.
     fs::create_directories(owner.config / "Plivok");
-    std::ofstream(owner.config / "Plivok" / "settings.json") << R"({"secretStore":"keyring","powitanieGotowe":true})";
+    std::ofstream(owner.config / "Plivok" / "settings.json")
+        << R"({"secretStore":"keyring","powitanieGotowe":true,)"
+        << R"("devices":[{"id":"legacy","name":"Telefon Ani","added":788918400,"confirmed":true}]})";
     const auto program = owner.start({});
 
     // Starting waits for the keyring before anything is shown; from the icon on, nothing may.
@@ -189,9 +275,53 @@ TEST(SlowKeyring, TheTrayNeverWaitsForTheKeyringAndEveryTakenThrowLands)
     ASSERT_TRUE(test::waitFor([&] { return (port = listeningPort()).has_value(); }, 120s));
     std::optional<QByteArray> key;
     ASSERT_TRUE(test::waitFor([&] { return (key = SlowKeyring::pairingSecret("station")).has_value(); }, 60s));
-    const QByteArray link = "vesmarick://pair?k="
-                            + key->toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + "&n=Mac";
+    const qint64 pid = program->processId();
+    // After a change of keys the listener starts again, on a port of its own.
+    const auto nextPort = [&port] {
+        const auto old = port;
+        return test::waitFor(
+            [&] {
+                port = listeningPort();
+                return port && port != old;
+            },
+            60s);
+    };
 
+    // The keyring holds a new key for the phone and the listener has started again with it; the menu
+    // is then closed.
+    const auto changedKey = [&](const std::optional<QByteArray>& old) -> std::optional<QByteArray> {
+        auto fresh = newPairingKey(old);
+        if (!fresh || !nextPort())
+            return std::nullopt;
+        watchdog.mark(Watchdog::closing);
+        press("Escape");
+        return fresh;
+    };
+
+    // The phone is unpaired from the devices screen, through its row's own menu: its key is replaced.
+    watchdog.mark(Watchdog::unpairing);
+    ASSERT_TRUE(openMenu(reader, pid, icon));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Więcej"), QStringLiteral("push button")));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Urządzenia…"), QStringLiteral("menu item")));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Telefon Ani"), QStringLiteral("list item"), 3))
+        << roles(reader, pid);
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Odłącz"), QStringLiteral("menu item")));
+    ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Odłączyć Telefon Ani?"), QStringLiteral("Odłącz")));
+    const auto unpaired = changedKey(key);
+    ASSERT_TRUE(unpaired) << "the phone was not unpaired";
+    press("Escape");
+
+    // Before anything arrived the menu shows the code, which its own menu replaces.
+    watchdog.mark(Watchdog::renewing);
+    ASSERT_TRUE(openMenu(reader, pid, icon));
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Kod do sparowania"), std::nullopt, 3)) << roles(reader, pid);
+    ASSERT_TRUE(clickOn(reader, pid, QStringLiteral("Nowy kod"), QStringLiteral("menu item")));
+    ASSERT_TRUE(confirm(reader, pid, QStringLiteral("Utworzyć nowy kod?"), QStringLiteral("Nowy kod")));
+    const auto renewed = changedKey(unpaired);
+    ASSERT_TRUE(renewed) << "the code was not renewed";
+    const QByteArray link = pairingLink(*renewed);
+
+    // The phone pairs again with the new code and throws, while the menu opens and closes.
     const auto phoneFolder = test::freshFolder("phone");
     int taken = 0;
     std::vector<std::string> names;

@@ -168,10 +168,24 @@ TEST_F(PersonKeeperTest, MoveNoteOnlyForAYoungIdentity)
         EXPECT_EQ(moved.update(phone.entry, QStringLiteral("Telefon")), Change::switched) << age;
         EXPECT_EQ(phone.local.store.load(QStringLiteral("osoba.moved")).has_value(), age == 604'800) << age;
         if (age == 604'800) {
+            // The full card carries the note, as written here or read by a later keeper, without asking
+            // the secret store, which may be slow or locked by then.
+            PersonKeeper later{store, phone.local, Role::creates, local};
+            later.update(phone.entry, QStringLiteral("Telefon"));
+            phone.local.failReads = true;
+            const DeviceCard mine{keyOf(1),           DeviceKind::mac, u"Laptop",
+                                  phone.entry.server, phone.entry.box, QString(43, u'P')};
+            for (const PersonKeeper* keeper : {&moved, &later}) {
+                const DeviceCard shown = keeper->who(mine, false);
+                ASSERT_TRUE(shown.who && shown.who->card);
+                EXPECT_TRUE(shown.who->moved);
+                EXPECT_EQ(shown.who->moved, moved.moveNote());
+            }
             local.advance(std::chrono::seconds{604'799});
             EXPECT_TRUE(moved.moveNote());
             local.advance(std::chrono::seconds{1});
             EXPECT_FALSE(moved.moveNote());
+            EXPECT_FALSE(moved.who(mine, false).who->moved);
         }
     }
 }

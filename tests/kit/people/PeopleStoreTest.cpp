@@ -146,6 +146,40 @@ TEST(PeopleStore, RejectedPeopleSurviveSwitchingTheSharedStore)
     EXPECT_TRUE(other.items.contains(u"odrzuceni"_s));
 }
 
+// While its stores are still being read, a store writes nothing; what was added and rejected in it
+// meanwhile lands in the store opened after, next to what that one read.
+TEST(PeopleStore, AWaitingStoreHandsItsChangesToTheStoreOpenedAfter)
+{
+    FakeShared shared;
+    Device one;
+    const Someone ola, jan, ewa;
+    addOla(*one.open(&shared), ewa, 1, u"Ewa"_s);
+    const auto before = shared.items;
+
+    auto early = PeopleStore::waiting(one.local, [&] { return at(one.clock); });
+    early->change([&](People& people) {
+        (void)people.admit(ola.fullProof(device(2, u"Tablet"_s, 'B'), 2, u"Ola"_s), now, keys());
+        (void)people.accept(people.list.back().id(), box('Y'), now);
+    });
+    early->block(jan.key());
+    EXPECT_EQ(early->people().list.size(), 1u);
+    EXPECT_EQ(shared.items, before);
+    EXPECT_TRUE(one.local.items.empty());
+    EXPECT_TRUE(early->reload(PeopleStore::read(&shared, one.local)).arrived.empty());
+
+    PeopleStore opened{one.file, &shared, one.local, [&] { return at(one.clock); },
+                       PeopleStore::open(one.file, &shared, one.local)};
+    opened.takeEarly(*early);
+    EXPECT_EQ(opened.people().list.size(), 2u);
+    EXPECT_TRUE(opened.isBlocked(jan.key()));
+    // And it is stored; a store reads the shared items in the order of their keys.
+    const auto reopened = one.open(&shared);
+    EXPECT_EQ(reopened->people().list.size(), 2u);
+    for (const Person& person : opened.people().list)
+        EXPECT_TRUE(PeopleStore::isListed(person, reopened->people().list));
+    EXPECT_TRUE(reopened->isBlocked(jan.key()));
+}
+
 TEST(PeopleStore, ARejectedListThatCannotBeStoredIsTriedAgain)
 {
     FakeShared shared;
