@@ -46,13 +46,28 @@ Item {
                 y: 4
                 width: scroll.width - 48
                 // A screen is made afresh each time it is chosen; screens without a view show nothing.
-                sourceComponent: panel.reruvu && panel.reruvu.ekran === "dziennik" ? dziennik : null
+                sourceComponent: {
+                    switch (panel.reruvu ? panel.reruvu.ekran : "") {
+                    case "dziennik": return dziennik
+                    case "konta": return konta
+                    case "zgloszenia": return zgloszenia
+                    default: return null
+                    }
+                }
             }
         }
     }
     Component {
         id: dziennik
         RwDziennikEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: konta
+        RwKontaEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: zgloszenia
+        RwZgloszeniaEkran { reruvu: panel.reruvu; rw: panel.rw }
     }
 
     RwWarstwa {

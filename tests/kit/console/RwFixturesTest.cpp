@@ -64,6 +64,7 @@ const Answer answers[] = {
     {"maszyna-skromna.json", read<std::optional<RwMaszyna>>},
     {"konto.json", read<std::optional<RwKonto>>},
     {"konto-nowe.json", read<std::optional<RwKonto>>},
+    {"konto-bez-urzadzen.json", read<std::optional<RwKonto>>},
     {"konto-null.json", read<std::optional<RwKonto>>},
     {"nazwy-podobne.json", read<RwNazwy>},
     {"nazwy-nowe.json", read<RwNazwy>},
