@@ -50,6 +50,7 @@ Item {
                     switch (panel.reruvu ? panel.reruvu.ekran : "") {
                     case "dziennik": return dziennik
                     case "konta": return konta
+                    case "nazwy": return nazwy
                     case "zgloszenia": return zgloszenia
                     default: return null
                     }
@@ -64,6 +65,10 @@ Item {
     Component {
         id: konta
         RwKontaEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: nazwy
+        RwNazwyEkran { reruvu: panel.reruvu; rw: panel.rw }
     }
     Component {
         id: zgloszenia
