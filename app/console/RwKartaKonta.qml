@@ -50,7 +50,6 @@ Item {
                 font.pixelSize: 24
                 font.weight: Font.DemiBold
                 font.letterSpacing: -0.8
-                font.features: { "tnum": 1 }
                 elide: Text.ElideRight
             }
             RwDrobny {
@@ -77,7 +76,7 @@ Item {
                             rw: card.rw
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.etykieta
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                             color: card.rw.tusz2
                         }
                         RwText {
@@ -86,8 +85,7 @@ Item {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.tekst
-                            font.pixelSize: 12.5
-                            font.features: { "tnum": 1 }
+                            font.pixelSize: 13
                         }
                     }
                     RwMiarka {
@@ -117,7 +115,7 @@ Item {
                         width: body.width - 12 - seen.implicitWidth
                         text: modelData.nazwa
                         font.family: Paper.monoFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }

@@ -1,6 +1,7 @@
 #include "app/console/RwKontaEkranStan.h"
 
 #include "app/console/RwFormat.h"
+#include "app/console/RwKarty.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 
@@ -36,21 +37,6 @@ bool rwMayOpenAccount(const QString& q, const QString& powod)
     return !rwTrimBlanks(q).isEmpty() && Text::graphemeCount(rwTrimBlanks(powod)) >= 3;
 }
 
-QVariantMap rwPaczkaMap(const RwPaczka& paczka)
-{
-    QVariantMap map{{QStringLiteral("waga"), paczka.waga},
-                    {QStringLiteral("rzeczy"), qlonglong(paczka.rzeczy)},
-                    {QStringLiteral("droga"), paczka.droga},
-                    {QStringLiteral("wiek"), paczka.wiek}};
-    if (paczka.wgrane)
-        map.insert(QStringLiteral("wgrane"), *paczka.wgrane);
-    if (paczka.stan)
-        map.insert(QStringLiteral("stan"), *paczka.stan);
-    if (paczka.magazyn)
-        map.insert(QStringLiteral("magazyn"), *paczka.magazyn);
-    return map;
-}
-
 void RwKontaEkranStan::setReruvu(Reruvu* reruvu)
 {
     if (reruvu_ == reruvu)
@@ -59,8 +45,11 @@ void RwKontaEkranStan::setReruvu(Reruvu* reruvu)
         disconnect(reruvu_, nullptr, this, nullptr);
     tasks_.cancel();
     reruvu_ = reruvu;
-    if (reruvu_)
+    if (reruvu_) {
         connect(reruvu_, &Reruvu::kontoChanged, this, &RwKontaEkranStan::changed);
+        // The model's own operations must not resume into a model that has gone.
+        connect(reruvu_, &QObject::destroyed, this, [this] { tasks_.cancel(); });
+    }
     emit reruvuChanged();
     emit changed();
 }
@@ -167,12 +156,7 @@ void RwKontaEkranStan::otworz()
 
 ReruvuKarta RwKontaEkranStan::card(QString rodzaj, Json::Value dane, QString tytul, QString opis) const
 {
-    ReruvuKarta karta;
-    karta.dwaKlucze = isTwoKeyKind(rodzaj);
-    karta.rodzaj = std::move(rodzaj);
-    karta.dane = std::move(dane);
-    karta.tytul = std::move(tytul);
-    karta.opis = std::move(opis);
+    auto karta = rwCommandCard(std::move(rodzaj), std::move(dane), std::move(tytul), std::move(opis));
     // The reason goes onto the card as typed; only the look-up trims it.
     karta.powodPodpowiedz = powod_;
     karta.powod = powod_;

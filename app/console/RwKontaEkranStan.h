@@ -16,9 +16,6 @@ namespace plivok {
 /// characters, as people count them.
 [[nodiscard]] bool rwMayOpenAccount(const QString& q, const QString& powod);
 
-/// A parcel as the parcel card reads it.
-[[nodiscard]] QVariantMap rwPaczkaMap(const RwPaczka& paczka);
-
 /// The accounts screen and its account card: the look-up with its reason, the account the model holds,
 /// and the two commands that act on it, which go to the model as command cards. The typed look-up and
 /// reason live here, so they start empty whenever the screen is made.

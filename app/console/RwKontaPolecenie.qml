@@ -28,7 +28,7 @@ Item {
             rw: row.rw
             width: parent.width
             text: row.opis
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: row.rw.tusz2
             wrapMode: Text.Wrap
         }

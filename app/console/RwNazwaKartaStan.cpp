@@ -1,6 +1,7 @@
 #include "app/console/RwNazwaKartaStan.h"
 
 #include "app/console/RwFormat.h"
+#include "app/console/RwKarty.h"
 #include "app/console/RwNazwyEkranStan.h"
 #include "app/console/RwReportKinds.h"
 #include "base/Strings.h"
@@ -93,13 +94,7 @@ QVariantList RwNazwaKartaStan::zgloszenia() const
 
 void RwNazwaKartaStan::prepare(QString rodzaj, Json::Value dane, QString tytul, QString opis)
 {
-    ReruvuKarta karta;
-    karta.dwaKlucze = isTwoKeyKind(rodzaj);
-    karta.rodzaj = std::move(rodzaj);
-    karta.dane = std::move(dane);
-    karta.tytul = std::move(tytul);
-    karta.opis = std::move(opis);
-    reruvu_->setKarta(std::move(karta));
+    reruvu_->setKarta(rwCommandCard(std::move(rodzaj), std::move(dane), std::move(tytul), std::move(opis)));
 }
 
 void RwNazwaKartaStan::zostaw()

@@ -61,7 +61,7 @@ Item {
                                 width: parent.parent.width - 12 - until.implicitWidth
                                 text: modelData.szkielet
                                 font.family: Paper.monoFamily
-                                font.pixelSize: 13.5
+                                font.pixelSize: 14
                                 font.weight: Font.Medium
                                 elide: Text.ElideRight
                             }

@@ -91,9 +91,12 @@ void RwNazwyEkranStan::setReruvu(Reruvu* reruvu)
         disconnect(reruvu_, nullptr, this, nullptr);
     tasks_.cancel();
     reruvu_ = reruvu;
-    if (reruvu_)
+    if (reruvu_) {
         for (auto signal : {&Reruvu::nazwyChanged, &Reruvu::nazwaChanged})
             connect(reruvu_, signal, this, &RwNazwyEkranStan::changed);
+        // The model's own operations must not resume into a model that has gone.
+        connect(reruvu_, &QObject::destroyed, this, [this] { tasks_.cancel(); });
+    }
     emit reruvuChanged();
     emit changed();
 }

@@ -107,7 +107,7 @@ Item {
             id: right
             width: parent.width
             property string grupa: stan.grupa
-            sourceComponent: grupa === "" ? headline : card
+            sourceComponent: grupa === "" ? headline : stan.kodu ? code : card
             // A card of its own for each group, so that choosing another starts it afresh.
             onGrupaChanged: {
                 if (grupa !== "" && item) {
@@ -126,11 +126,19 @@ Item {
         }
     }
     Component {
+        id: code
+        RwNaglowek {
+            rw: screen.rw
+            zdanie: stan.kod.zdanie || ""
+            pod: stan.kod.pod || ""
+        }
+    }
+    Component {
         id: card
         RwZgloszenie {
             rw: screen.rw
             reruvu: screen.reruvu
-            grupa: right.grupa
+            grupa: stan.grupa
         }
     }
 }

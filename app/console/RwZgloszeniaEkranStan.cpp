@@ -75,8 +75,11 @@ void RwZgloszeniaEkranStan::setReruvu(Reruvu* reruvu)
         disconnect(reruvu_, nullptr, this, nullptr);
     tasks_.cancel();
     reruvu_ = reruvu;
-    if (reruvu_)
+    if (reruvu_) {
         connect(reruvu_, &Reruvu::zgloszeniaChanged, this, &RwZgloszeniaEkranStan::changed);
+        // The model's own operations must not resume into a model that has gone.
+        connect(reruvu_, &QObject::destroyed, this, [this] { tasks_.cancel(); });
+    }
     emit reruvuChanged();
     emit changed();
 }
@@ -154,6 +157,14 @@ bool RwZgloszeniaEkranStan::kodu() const
 {
     const auto* g = selected();
     return g && isCodeParcel(*g);
+}
+
+QVariantMap RwZgloszeniaEkranStan::kod() const
+{
+    const auto* g = selected();
+    if (!g || !isCodeParcel(*g))
+        return {};
+    return {{QStringLiteral("zdanie"), rwReportKindLabel(g->rodzaj)}, {QStringLiteral("pod"), rwReportSubtitle(*g)}};
 }
 
 QString RwZgloszeniaEkranStan::naglowek() const

@@ -44,6 +44,9 @@ class RwZgloszeniaEkranStan : public QObject {
     Q_PROPERTY(QString grupa READ grupa NOTIFY changed)
     /// Whether that group is about a parcel sent by code.
     Q_PROPERTY(bool kodu READ kodu NOTIFY changed)
+    /// The kind and the list's second line of a code-parcel group, whose decisions this screen does not
+    /// offer yet: {zdanie, pod}.
+    Q_PROPERTY(QVariantMap kod READ kod NOTIFY changed)
     /// The headline shown in place of a card.
     Q_PROPERTY(QString naglowek READ naglowek NOTIFY changed)
 
@@ -63,6 +66,7 @@ public:
     [[nodiscard]] QVariant dowody() const;
     [[nodiscard]] QString grupa() const;
     [[nodiscard]] bool kodu() const;
+    [[nodiscard]] QVariantMap kod() const;
     [[nodiscard]] QString naglowek() const;
 
     /// Loads the list of this key, opening it at its first group.

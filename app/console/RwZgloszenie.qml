@@ -72,7 +72,6 @@ Column {
                             font.pixelSize: 30
                             font.weight: Font.DemiBold
                             font.letterSpacing: -1.05
-                            font.features: { "tnum": 1 }
                         }
                         RwEtyk {
                             rw: card.rw

@@ -1,7 +1,7 @@
 #include "app/console/RwZgloszenieStan.h"
 
 #include "app/console/RwFormat.h"
-#include "app/console/RwKontaEkranStan.h"
+#include "app/console/RwKarty.h"
 #include "app/console/RwReportKinds.h"
 #include "app/console/RwZgloszeniaEkranStan.h"
 #include "base/Strings.h"
@@ -163,12 +163,7 @@ QString RwZgloszenieStan::decyzja() const
 void RwZgloszenieStan::prepare(const RwZgloszenia::Grupa& g, QString rodzaj, Json::Value dane, QString tytul,
                                QString opis, bool closesReport)
 {
-    ReruvuKarta karta;
-    karta.dwaKlucze = isTwoKeyKind(rodzaj);
-    karta.rodzaj = std::move(rodzaj);
-    karta.dane = std::move(dane);
-    karta.tytul = std::move(tytul);
-    karta.opis = std::move(opis);
+    auto karta = rwCommandCard(std::move(rodzaj), std::move(dane), std::move(tytul), std::move(opis));
     karta.powodPodpowiedz = rwReportReasonPrompt(g);
     karta.powod = karta.powodPodpowiedz;
     if (closesReport)

@@ -31,9 +31,17 @@ void addConsoleModerationScenes(SceneRegistry& registry)
     // the closed list with a group decided by the server's words and one closed without a word.
     add("reports-open", modelOf({{"ekran", text("zgloszenia")}}));
     add("reports-blocked-sender", modelOf({{"ekran", text("zgloszenia")}, {"grupa", text("g_24833")}}));
+    add("reports-code-parcel", modelOf({{"ekran", text("zgloszenia")}, {"grupa", text("g_24840")}}));
     add("reports-closed", modelOf({{"ekran", text("zgloszenia")}, {"lista", text("zamkniete")}}));
     add("reports-closed-other",
         modelOf({{"ekran", text("zgloszenia")}, {"lista", text("zamkniete")}, {"grupa", text("g_24688")}}));
+    // @names: each of the four lists, a card with a look-alike and one without, and an empty list.
+    add("names-similar-card", modelOf({{"ekran", text("nazwy")}, {"nazwa", text("anna.nowak")}}));
+    add("names-new", modelOf({{"ekran", text("nazwy")}, {"lista", text("nowe")}}));
+    add("names-reported-card",
+        modelOf({{"ekran", text("nazwy")}, {"lista", text("zgloszone")}, {"nazwa", text("anna.nowak")}}));
+    add("names-reserved", modelOf({{"ekran", text("nazwy")}, {"lista", text("zastrzezone")}}));
+    add("names-empty", modelOf({{"ekran", text("nazwy")}, {"lista", text("puste")}}));
     registry.add(std::move(scene));
 }
 

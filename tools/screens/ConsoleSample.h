@@ -25,6 +25,9 @@ namespace plivok::screens {
 ///   karta       true for a command card on screen
 ///   propozycja  true for another server proposed by a link
 ///   imie        the operator's name
+///   q, powod    an account looked up with this text and reason
+///   lista       the @name list or the report list loaded on its screen
+///   nazwa       the @name whose card is open
 class ConsoleSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

@@ -86,6 +86,13 @@ TEST(RwNazwyEkran, ShowsEachListWithItsOwnSecondLines)
     EXPECT_EQ(rows[0].toMap()["szkielet"], "pomoc");
     EXPECT_EQ(rows[0].toMap()["kiedy"], QString::fromUtf8("na stałe"));
     EXPECT_EQ(rows[3].toMap()["kiedy"], "do 26 stycznia 2027");
+
+    // An empty list says so, and a list the server does not count shows no count.
+    rig.screen.pokaz(QStringLiteral("puste"));
+    ASSERT_TRUE(rig.settle());
+    EXPECT_TRUE(rig.screen.wiersze().isEmpty());
+    EXPECT_EQ(rig.screen.pusto(), QString::fromUtf8("Brak nowych @nazw z ostatnich 7 dni."));
+    EXPECT_FALSE(rig.screen.listy()[1].toMap().contains("ile"));
 }
 
 TEST(RwNazwyEkran, OpensACardWhoseDecisionsBecomeCommandCards)

@@ -153,6 +153,7 @@ TEST(RwZgloszeniaEkran, ListsTheOpenGroupsThenTheClosedOnes)
     rig.screen.wybierz(QStringLiteral("g_24840"));
     EXPECT_EQ(rig.screen.grupa(), "g_24840");
     EXPECT_TRUE(rig.screen.kodu());
+    EXPECT_EQ(rig.screen.kod()["zdanie"], "Oszustwo albo wirus");
     EXPECT_TRUE(rig.screen.pozycje()[2].toMap()["wybrana"].toBool());
 
     rig.screen.pokaz(QStringLiteral("zamkniete"));

@@ -70,6 +70,7 @@ const Answer answers[] = {
     {"nazwy-nowe.json", read<RwNazwy>},
     {"nazwy-zgloszone.json", read<RwNazwy>},
     {"nazwy-zastrzezone.json", read<RwNazwy>},
+    {"nazwy-puste.json", read<RwNazwy>},
     {"nazwa.json", read<RwNazwa>},
     {"nazwa-bez-podobnej.json", read<RwNazwa>},
     {"zgloszenia-otwarte.json", read<std::optional<RwZgloszenia>>},

@@ -2,9 +2,9 @@ import QtQuick
 import Plivok.Console
 import Plivok.Screens
 
-// One moderation screen over a real model, as wide as the window's smallest panel leaves it. The model
-// may name what the operator typed and chose: `q` and `powod` (then the account is looked up), `lista`
-// and `grupa` for the reports.
+// One moderation screen over a real model, as wide as the window's smallest panel leaves it. The sample
+// has loaded what the state names; the screen gets what the operator typed (`q`, `powod`) and chose
+// (`grupa`).
 Item {
     id: scene
     property var model: ({})
@@ -26,7 +26,7 @@ Item {
         x: 24
         y: 32
         width: scene.width - 48
-        sourceComponent: scene.model.ekran === "zgloszenia" ? reports : accounts
+        sourceComponent: scene.model.ekran === "zgloszenia" ? reports : scene.model.ekran === "nazwy" ? names : accounts
     }
     Component {
         id: accounts
@@ -36,7 +36,6 @@ Item {
             Component.onCompleted: {
                 q = scene.model.q || ""
                 powod = scene.model.powod || ""
-                otworz()
             }
         }
     }
@@ -46,11 +45,16 @@ Item {
             reruvu: sample.reruvu
             rw: scene.rw
             Component.onCompleted: {
-                if (scene.model.lista)
-                    pokaz(scene.model.lista)
                 if (scene.model.grupa)
                     wybierz(scene.model.grupa)
             }
+        }
+    }
+    Component {
+        id: names
+        RwNazwyEkran {
+            reruvu: sample.reruvu
+            rw: scene.rw
         }
     }
 }
