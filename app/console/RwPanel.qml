@@ -46,7 +46,15 @@ Item {
                 y: 4
                 width: scroll.width - 48
                 // A screen is made afresh each time it is chosen; screens without a view show nothing.
-                sourceComponent: panel.reruvu && panel.reruvu.ekran === "dziennik" ? dziennik : null
+                sourceComponent: {
+                    switch (panel.reruvu ? panel.reruvu.ekran : "") {
+                    case "dziennik": return dziennik
+                    case "konta": return konta
+                    case "nazwy": return nazwy
+                    case "zgloszenia": return zgloszenia
+                    default: return null
+                    }
+                }
             }
         }
         // The scroll indicator, only while the screen is taller than its area.
@@ -63,6 +71,18 @@ Item {
     Component {
         id: dziennik
         RwDziennikEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: konta
+        RwKontaEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: nazwy
+        RwNazwyEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: zgloszenia
+        RwZgloszeniaEkran { reruvu: panel.reruvu; rw: panel.rw }
     }
 
     RwWarstwa {

@@ -166,6 +166,18 @@ void ConsoleSample::setState(const QVariantMap& state)
             model.setPeriod(okres);
         // The pulse comes with the timer's third tick; the pictures want it at once.
         console.spawn(model.pulse());
+        // What a moderation screen would have asked for, so that the picture shows its answer.
+        if (state.contains(QStringLiteral("q")))
+            console.spawn(model.lookUpAccount(state.value(QStringLiteral("q")).toString().trimmed(),
+                                              state.value(QStringLiteral("powod")).toString().trimmed()));
+        if (const auto lista = state.value(QStringLiteral("lista")).toString(); !lista.isEmpty()) {
+            console.settle();
+            console.spawn(model.ekran() == ReruvuEkran::nazwy ? model.loadNames(lista) : model.loadReports(lista));
+        }
+        if (const auto nazwa = state.value(QStringLiteral("nazwa")).toString(); !nazwa.isEmpty()) {
+            console.settle();
+            console.spawn(model.lookUpName(nazwa));
+        }
     } else if (stan == u"zamkniety") {
         model.close(state.value(QStringLiteral("powod")).toString());
     }

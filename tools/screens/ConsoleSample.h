@@ -30,6 +30,9 @@ namespace plivok::screens {
 ///   filtr       the audit log's kind filter
 ///   lancuch     "przepisany" for an entry changed on the server, "krotszy" for newest entries gone since
 ///               the check at sign-in, "wolny" for a server slow to answer the next check
+///   q, powod    an account looked up with this text and reason
+///   lista       the @name list or the report list loaded on its screen
+///   nazwa       the @name whose card is open
 class ConsoleSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

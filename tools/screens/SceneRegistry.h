@@ -71,5 +71,7 @@ void addConsoleCardScenes(SceneRegistry& registry);
 /// The audit-log screen over a real model: every verdict of the chain, a filter, an empty and a long log,
 /// and an operator who sees only their own entries.
 void addConsoleDziennikScenes(SceneRegistry& registry);
+/// The console's accounts and reports screens over a real model, in the states their operators meet.
+void addConsoleModerationScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

@@ -113,6 +113,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addConsoleLockScenes(registry);
     addConsoleCardScenes(registry);
     addConsoleDziennikScenes(registry);
+    addConsoleModerationScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {

@@ -84,9 +84,29 @@ bool hasText(const Doc& object, const char* key)
     return found != object.end() && found->is_string() && !found->get<std::string>().empty();
 }
 
-/// The command's data hold what doing it takes; team commands are checked against the team now.
-bool wellFormed(Doc& state, const std::string& kind, const Doc& data)
+/// A delete that names its account also by a device must name one of that account's devices, or none
+/// for an account without any: the device alone does not say which account goes.
+bool namesOneAccount(const Context& context, const Doc& data)
 {
+    if (!data.contains("konto") || !data.contains("urzadzenie"))
+        return true;
+    if (!hasText(data, "konto") || !data["urzadzenie"].is_string() || !context.account)
+        return false;
+    const auto account = context.account(text(data, "konto"));
+    if (!account || text(*account, "konto") != text(data, "konto"))
+        return false;
+    const auto device = text(data, "urzadzenie");
+    const auto devices = account->value("urzadzenia", Doc::array());
+    if (device.empty())
+        return devices.empty();
+    return std::ranges::any_of(devices, [&](const Doc& one) { return text(one, "nazwa") == device; });
+}
+
+/// The command's data hold what doing it takes; team commands are checked against the team now.
+bool wellFormed(Doc& state, const Context& context, const std::string& kind, const Doc& data)
+{
+    if (kind == "usun_konto")
+        return namesOneAccount(context, data);
     if (kind == "dodaj_osobe") {
         const auto role = text(data, "rola");
         return consoleKey(text(data, "klucz")) && hasText(data, "imie") && hasText(data, "urzadzenie")
@@ -140,7 +160,7 @@ void carryOut(Doc& state, const Context& context, Doc& command)
         command["stan"] = "przekazane"; // the relay will hear of it once it answers again
         return;
     }
-    if (!wellFormed(state, kind, data)) {
+    if (!wellFormed(state, context, kind, data)) {
         command["stan"] = "nieaktualne"; // the team changed while the command waited
         return;
     }
@@ -243,7 +263,7 @@ Outcome post(Doc& state, const Context& context, const Doc& author, const std::s
         return refuse(403, "rola");
     if (std::ranges::any_of(state["polecenia"], [&](const Doc& c) { return c["tresc_id"] == body["id"]; }))
         return refuse(409, "jest");
-    if (!wellFormed(state, kind, body["dane"]))
+    if (!wellFormed(state, context, kind, body["dane"]))
         return refuse(400, "zle");
 
     const bool twoKeys = among(twoKeyKinds, kind) && secondKeyExists(state, author, kind);

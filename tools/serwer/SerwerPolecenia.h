@@ -3,6 +3,7 @@
 #include "base/Ed25519.h"
 #include "tools/serwer/SerwerStan.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,8 @@ struct Context {
     double now = 0;
     std::string relay;      ///< the relay service's name, which a command's content must name
     bool relayDown = false; ///< commands for the relay service are passed on, not done
+    /// The relay account of this name, as the look-up answers it; none when there is none.
+    std::function<std::optional<Doc>(const std::string& konto)> account;
 };
 
 [[nodiscard]] Outcome post(Doc& state, const Context& context, const Doc& author, const std::string& tresc,

@@ -374,7 +374,8 @@ StandInSerwer::Answer StandInSerwer::session(const Request& request, const std::
 
 StandInSerwer::Answer StandInSerwer::route(Doc& state, Doc& person, const Request& request, const std::string& path)
 {
-    const SerwerPolecenia::Context context{stan_.key(), now(), options_.relay, faults_.relayIsDown()};
+    const SerwerPolecenia::Context context{stan_.key(), now(), options_.relay, faults_.relayIsDown(),
+                                           [this](const std::string& konto) { return lookUp("konto", konto); }};
     SerwerPolecenia::retry(state, context);
     if (request.method == "POST") {
         const Doc body = Doc::parse(request.body, nullptr, false);

@@ -1,0 +1,218 @@
+import QtQuick
+import Plivok.Console
+
+// The accounts screen: an account opens only with a reason; the one the model holds is shown as its
+// card beside the commands that act on it and what the console did with it before.
+Item {
+    id: screen
+    property Reruvu reruvu
+    property RwPaleta rw: Rw.jasne
+    /// The typed look-up and reason.
+    property alias q: q.text
+    property alias powod: reason.text
+
+    function otworz() {
+        stan.otworz()
+    }
+
+    implicitHeight: body.height
+    height: implicitHeight
+
+    RwKontaEkranStan {
+        id: stan
+        reruvu: screen.reruvu
+    }
+
+    Column {
+        id: body
+        width: screen.width
+        spacing: 26
+
+        Row {
+            id: lookup
+            width: parent.width
+            spacing: 10
+            RwPole {
+                id: q
+                rw: screen.rw
+                width: lookup.width - reason.width - open.width - 2 * lookup.spacing
+                podpowiedz: tx("@nazwa albo nazwa urządzenia")
+                dalej: reason.input
+                onTextChanged: stan.q = text
+                onAccepted: stan.otworz()
+            }
+            RwPole {
+                id: reason
+                rw: screen.rw
+                width: 300
+                podpowiedz: tx("Powód, na przykład zgłoszenie #130")
+                onTextChanged: stan.powod = text
+                onAccepted: stan.otworz()
+            }
+            RwPrzycisk {
+                id: open
+                anchors.verticalCenter: parent.verticalCenter
+                rw: screen.rw
+                rodzaj: "tusz"
+                text: tx("Otwórz konto")
+                enabled: stan.mozna
+                onClicked: stan.otworz()
+            }
+        }
+
+        RwNaglowek {
+            visible: !stan.jest
+            rw: screen.rw
+            zdanie: tx("Konto otwiera się tylko z powodem.")
+            pod: tx("Każde zajrzenie zapisuje się w dzienniku razem z powodem i widzi je cały zespół.")
+        }
+
+        Row {
+            visible: stan.jest
+            width: parent.width
+            spacing: 32
+            RwKartaKonta {
+                id: card
+                rw: screen.rw
+                stan: stan
+                width: 380
+                height: implicitHeight
+            }
+            Column {
+                id: side
+                width: body.width - card.width - 32
+                spacing: 26
+
+                RwDzial {
+                    rw: screen.rw
+                    width: side.width
+                    tytul: tx("Polecenia")
+                    Item {
+                        width: side.width
+                        height: detach.height
+                        z: 2
+                        RwKontaPolecenie {
+                            id: detach
+                            rw: screen.rw
+                            width: parent.width
+                            tytul: tx("Odłącz urządzenie")
+                            opis: tx("Urządzenie traci dostęp; konto i paczki zostają.")
+                            RwPrzycisk {
+                                id: choose
+                                rw: screen.rw
+                                rodzaj: "cichy"
+                                text: tx("Wybierz")
+                                enabled: stan.urzadzenia.length > 0
+                                onClicked: menu.visible = !menu.visible
+                            }
+                        }
+                        // The device menu: one entry per device, titled with its name as it is.
+                        Rectangle {
+                            id: menu
+                            visible: false
+                            anchors.right: parent.right
+                            y: detach.height - 8
+                            width: Math.max(200, items.implicitWidth + 12)
+                            height: items.height + 12
+                            radius: 10
+                            color: screen.rw.papier
+                            border.width: 0.5
+                            border.color: screen.rw.kreska
+                            RwCien {
+                                z: -1
+                                anchors.fill: parent
+                                blur: 12
+                                dy: 6
+                                strength: 0.12
+                                radius: 10
+                            }
+                            Column {
+                                id: items
+                                x: 6
+                                y: 6
+                                width: menu.width - 12
+                                Repeater {
+                                    model: stan.urzadzenia
+                                    Rectangle {
+                                        required property var modelData
+                                        width: items.width
+                                        implicitWidth: name.implicitWidth + 20
+                                        height: 30
+                                        radius: 6
+                                        color: hover.containsMouse ? screen.rw.papier2 : "transparent"
+                                        RwText {
+                                            id: name
+                                            rw: screen.rw
+                                            x: 10
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: modelData.nazwa
+                                            font.pixelSize: 13
+                                        }
+                                        MouseArea {
+                                            id: hover
+                                            anchors.fill: parent
+                                            hoverEnabled: true
+                                            onClicked: {
+                                                menu.visible = false
+                                                stan.odlacz(modelData.nazwa)
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    RwKontaPolecenie {
+                        rw: screen.rw
+                        width: side.width
+                        tytul: tx("Usuń konto")
+                        opis: tx("Wszystkie urządzenia, paczki, kontakty i @nazwy. Wymaga drugiego klucza.")
+                        RwPrzycisk {
+                            rw: screen.rw
+                            rodzaj: "cichy"
+                            text: tx("Usuń")
+                            onClicked: stan.usun()
+                        }
+                    }
+                }
+
+                RwDzial {
+                    rw: screen.rw
+                    width: side.width
+                    tytul: tx("Historia konta w Reruvuie")
+                    Repeater {
+                        model: stan.historia
+                        RwWiersz {
+                            required property var modelData
+                            rw: screen.rw
+                            width: side.width
+                            RwText {
+                                rw: screen.rw
+                                width: 64
+                                text: modelData.dzien
+                                font.pixelSize: 13
+                                color: screen.rw.tusz3
+                            }
+                            RwText {
+                                rw: screen.rw
+                                width: 80
+                                text: modelData.imie
+                                font.pixelSize: 13
+                                color: screen.rw.tusz2
+                                elide: Text.ElideRight
+                            }
+                            RwText {
+                                rw: screen.rw
+                                width: side.width - 64 - 80 - 24
+                                text: modelData.tekst
+                                font.pixelSize: 13
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
