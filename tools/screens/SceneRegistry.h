@@ -62,5 +62,7 @@ void addConsoleScenes(SceneRegistry& registry);
 /// The console window over a real model: locked, open with several sets of rights, with a card, a
 /// proposed server and commands waiting; the status-bar card closed and open.
 void addConsoleWindowScenes(SceneRegistry& registry);
+/// The console's statistics screens over a real model, in the states their records take.
+void addConsoleStatsScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

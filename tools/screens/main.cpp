@@ -110,6 +110,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addPeopleScenes(registry);
     addConsoleScenes(registry);
     addConsoleWindowScenes(registry);
+    addConsoleStatsScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {
