@@ -38,7 +38,8 @@ for path in sorted(root.rglob("*")):
     if own is None:
         continue
     for target in include.findall(path.read_text(errors="replace")):
-        if testing and target.startswith("tests/support/"):
+        # Tests may stand on the helpers of tests/support and on the stand-ins of tools/.
+        if testing and target.startswith(("tests/support/", "tools/")):
             continue
         used = folder_of(target)
         if used is None or rank[used] <= rank[own]:
