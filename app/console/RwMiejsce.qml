@@ -66,7 +66,6 @@ Row {
                     width: Math.min(implicitWidth, parent.width - title.width - 4)
                     text: row.line.wartosc
                     font.pixelSize: 13.5
-                    font.features: { "tnum": 1 }
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 10.8
                     maximumLineCount: 1

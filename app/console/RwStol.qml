@@ -44,7 +44,6 @@ Item {
                     text: table.t.ileWgrywa || "0"
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
                 }
             }
             Item { width: 1; height: Math.max(0, (first.height - firstHead.height - upFan.height) / 2) }

@@ -64,7 +64,6 @@ Item {
             font.pixelSize: 20
             font.weight: Font.DemiBold
             font.letterSpacing: -0.6
-            font.features: { "tnum": 1 }
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 12
             maximumLineCount: 1
@@ -88,7 +87,6 @@ Item {
             anchors.bottomMargin: 11
             text: visible ? deck.stopka : ""
             font.pixelSize: 10
-            font.features: { "tnum": 1 }
             wrapMode: Text.Wrap
             color: deck.rw.tusz3
         }

@@ -85,8 +85,7 @@ QString rwLiveHeadline(const RwTeraz& teraz)
     const std::int64_t onTheirWay = saturatingAdd(rwWholeCount(paczki.odbiera), paczki.ileWgrywa);
     if (onTheirWay == 0 && paczki.ileCzeka == 0)
         return tx("Stół jest pusty: nic nie jest w drodze.");
-    const QString waiting =
-        whole(double(paczki.ileCzeka)) + u' ' + tx("%lld czeka na odbiór", qint64(paczki.ileCzeka));
+    const QString waiting = whole(double(paczki.ileCzeka)) + u' ' + tx("%lld czeka na odbiór", qint64(paczki.ileCzeka));
     return tx("%@ w drodze, %@.", rwParcelCount(double(onTheirWay)), waiting);
 }
 
@@ -296,9 +295,8 @@ QVariantMap RwTerazStan::stol() const
                                           tx("%@ przez serwer", rwBytes(t->dzis.pobrane)), pickedUp)},
     };
     if (p.ileCzeka >= 1)
-        map.insert(QStringLiteral("czekaTalia"),
-                   deck(whole(double(p.ileCzeka)), tx("%lld paczek", qint64(p.ileCzeka)),
-                        tx("najdłużej %@", rwDuration(p.najdluzej)), p.ileCzeka));
+        map.insert(QStringLiteral("czekaTalia"), deck(whole(double(p.ileCzeka)), tx("%lld paczek", qint64(p.ileCzeka)),
+                                                      tx("najdłużej %@", rwDuration(p.najdluzej)), p.ileCzeka));
     return map;
 }
 

@@ -31,7 +31,7 @@ TEST(RwTerazStan, WordsTheHeadlineFromTheCountsOnTheTable)
         {false, 0, 0, 0.6, Language::pl, "Stół jest pusty: nic nie jest w drodze."},
         {false, 2, 0, 1, Language::pl, "3 paczki w drodze, 0 czeka na odbiór."},
         {false, 1, 3, 0, Language::pl, "1 paczka w drodze, 3 czekają na odbiór."},
-        {false, 0, 1234, 5.9, Language::pl, "5 paczek w drodze, 1\u00a0234 czeka na odbiór."},
+        {false, 0, 1234, 5.9, Language::pl, "5 paczek w drodze, 1\u00a0234 czekają na odbiór."},
         {false, 0, 0, std::nan(""), Language::pl, "Stół jest pusty: nic nie jest w drodze."},
         {false, 1, 2, 0, Language::en, "1 parcel on their way, 2 waiting for pickup."},
         {true, 3, 12, 0, Language::en, "Uploading · 3   Awaiting pickup · 12"},
@@ -66,7 +66,7 @@ TEST(RwTerazStan, CutsTheServersCountsWithoutWrapping)
 
 TEST(RwTerazStan, LaysOutDecksFansAndColumns)
 {
-    const std::pair<std::int64_t, int> backs[] = {{-4, 0}, {0, 0}, {1, 0}, {2, 1},   {9, 1},
+    const std::pair<std::int64_t, int> backs[] = {{-4, 0}, {0, 0},  {1, 0},   {2, 1},      {9, 1},
                                                   {10, 2}, {99, 2}, {100, 3}, {1000000, 3}};
     for (const auto& [ile, expected] : backs)
         EXPECT_EQ(rwDeckBacks(ile), expected) << ile;
@@ -191,7 +191,7 @@ TEST(RwTerazStan, ShowsTheSampleServersLiveRecord)
     EXPECT_EQ(table.value("wgrywa").toList().size(), 3);
     EXPECT_EQ(table.value("czeka").toList().size(), 2);
     const auto waiting = table.value("czekaTalia").toMap();
-    EXPECT_EQ(waiting.value("podpis").toString(), u8("paczki"));
+    EXPECT_EQ(waiting.value("podpis").toString(), u8("paczek")); // 212: the teens take the many form
     EXPECT_EQ(waiting.value("stopka").toString(), u8("najdłużej 6 dni"));
     const auto picked = table.value("odebrane").toMap();
     EXPECT_EQ(picked.value("liczba").toString(), u8("1\u00a0286"));
