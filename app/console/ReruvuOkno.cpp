@@ -68,15 +68,20 @@ void ReruvuOkno::make()
     window_ = std::make_unique<QQuickWindow>();
     window_->setTitle(QStringLiteral("Reruvu"));
     window_->setMinimumSize(minimum);
-    window_->resize(size);
+    // On a screen smaller than the window it takes what the screen has, down to its minimum.
+    QSize shown = size;
+    const auto* screen = QGuiApplication::primaryScreen();
+    if (screen)
+        shown = shown.boundedTo(screen->availableGeometry().size()).expandedTo(minimum);
+    window_->resize(shown);
     root_ = std::move(root);
     root_->setParentItem(window_->contentItem());
-    root_->setSize(QSizeF(size));
+    root_->setSize(QSizeF(shown));
     connect(window_.get(), &QWindow::widthChanged, root_.get(), [this](int width) { root_->setWidth(width); });
     connect(window_.get(), &QWindow::heightChanged, root_.get(), [this](int height) { root_->setHeight(height); });
-    if (const auto* screen = QGuiApplication::primaryScreen()) {
+    if (screen) {
         const auto free = screen->availableGeometry();
-        window_->setPosition(free.center() - QPoint(size.width() / 2, size.height() / 2));
+        window_->setPosition(free.center() - QPoint(shown.width() / 2, shown.height() / 2));
     }
     window_->installEventFilter(this);
 }

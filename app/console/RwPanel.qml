@@ -46,13 +46,40 @@ Item {
                 y: 4
                 width: scroll.width - 48
                 // A screen is made afresh each time it is chosen; screens without a view show nothing.
-                sourceComponent: panel.reruvu && panel.reruvu.ekran === "dziennik" ? dziennik : null
+                sourceComponent: panel.reruvu ? ({ dziennik: dziennik, teraz: teraz, ruch: ruch, maszyna: maszyna,
+                                                   zespol: zespol })[panel.reruvu.ekran] || null : null
             }
+        }
+        // The scroll indicator, only while the screen is taller than its area.
+        Rectangle {
+            visible: scroll.contentHeight > scroll.height
+            x: scroll.width - width - 3
+            y: scroll.y + 2 + (scroll.height - 4 - height) * (scroll.contentY / Math.max(1, scroll.contentHeight - scroll.height))
+            width: 5
+            height: Math.max(24, (scroll.height - 4) * scroll.height / Math.max(1, scroll.contentHeight))
+            radius: 2.5
+            color: Qt.rgba(panel.rw.tusz.r, panel.rw.tusz.g, panel.rw.tusz.b, 0.25)
         }
     }
     Component {
         id: dziennik
         RwDziennikEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: teraz
+        RwTerazEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: ruch
+        RwRuchEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: maszyna
+        RwMaszynaEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: zespol
+        RwZespolEkran { reruvu: panel.reruvu; rw: panel.rw }
     }
 
     RwWarstwa {

@@ -25,6 +25,10 @@ namespace plivok::screens {
 ///   karta       true for a command card on screen
 ///   propozycja  true for another server proposed by a link
 ///   imie        the operator's name
+///   dziennik    how many earlier entries the server's audit log holds before those of the owner's arrival
+///   filtr       the audit log's kind filter
+///   lancuch     "przepisany" for an entry changed on the server, "krotszy" for newest entries gone since
+///               the check at sign-in, "wolny" for a server slow to answer the next check
 class ConsoleSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

@@ -39,6 +39,9 @@ TEST(ConsoleWindow, ShowingTwiceBringsTheOneWindowForward)
     ASSERT_TRUE(test::waitFor([&] { return first->isExposed() && first->isActive(); }));
     EXPECT_EQ(first->title(), "Reruvu");
     EXPECT_EQ(first->minimumSize(), QSize(1120, 720));
+    // The test's screen is 1280 × 800, less than the window would take.
+    const auto free = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(first->size(), QSize(1368, 896).boundedTo(free).expandedTo(QSize(1120, 720)));
     d.window.show();
     EXPECT_EQ(d.window.okno(), first);
     EXPECT_TRUE(first->isVisible());
