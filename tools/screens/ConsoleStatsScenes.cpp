@@ -30,6 +30,24 @@ void addConsoleStatsScenes(SceneRegistry& registry)
                      modelOf({{"ekran", text("teraz")}, {"relayDown", true}}));
     addInBothSchemes(live, QStringLiteral("waiting"), modelOf({{"ekran", text("teraz")}, {"stan", text("zamkniety")}}));
     registry.add(std::move(live));
+
+    // The traffic screen for a month and an hour; the machine screen for a day, a week with day labels, and
+    // a host that reports nearly nothing with its relay down.
+    Scene traffic{QStringLiteral("console-traffic"), QUrl{QStringLiteral("qrc:/screens/ConsoleStats.qml")}, {}};
+    addInBothSchemes(traffic, QStringLiteral("month"), modelOf({{"ekran", text("ruch")}}));
+    addInBothSchemes(traffic, QStringLiteral("hour"), modelOf({{"ekran", text("ruch")}, {"okres", text("1h")}}));
+    registry.add(std::move(traffic));
+
+    Scene machine{QStringLiteral("console-machine"), QUrl{QStringLiteral("qrc:/screens/ConsoleStats.qml")}, {}};
+    addInBothSchemes(machine, QStringLiteral("day"), modelOf({{"ekran", text("maszyna")}}));
+    addInBothSchemes(machine, QStringLiteral("week"), modelOf({{"ekran", text("maszyna")}, {"okres", text("7d")}}));
+    addInBothSchemes(machine, QStringLiteral("relay-down"), modelOf({{"ekran", text("maszyna")}, {"relayDown", true}}));
+    registry.add(std::move(machine));
+
+    // The team screen: its owner alone with the door open.
+    Scene team{QStringLiteral("console-team"), QUrl{QStringLiteral("qrc:/screens/ConsoleStats.qml")}, {}};
+    addInBothSchemes(team, QStringLiteral("owner"), modelOf({{"ekran", text("zespol")}}));
+    registry.add(std::move(team));
 }
 
 } // namespace plivok::screens

@@ -62,13 +62,10 @@ void addConsoleScenes(SceneRegistry& registry);
 /// The console window over a real model: locked, open with several sets of rights, with a card, a
 /// proposed server and commands waiting; the status-bar card closed and open.
 void addConsoleWindowScenes(SceneRegistry& registry);
-<<<<<<< HEAD
-/// The console's statistics screens over a real model, in the states their records take.
+/// The console's statistics and team screens over a real model, in the states their records take.
 void addConsoleStatsScenes(SceneRegistry& registry);
-=======
 /// The audit-log screen over a real model: every verdict of the chain, a filter, an empty and a long log,
 /// and an operator who sees only their own entries.
 void addConsoleDziennikScenes(SceneRegistry& registry);
->>>>>>> main
 
 } // namespace plivok::screens

@@ -2,7 +2,7 @@ import QtQuick
 import Plivok.Console
 import Plivok.Screens
 
-// A statistics screen over a real model, as wide as the panel gives it at the window's usual size.
+// A console screen over a real model, as wide as the panel gives it at the window's usual size.
 Rectangle {
     id: scene
     property var model: ({})
@@ -21,7 +21,7 @@ Rectangle {
         x: 24
         y: 24
         width: scene.width - 48
-        sourceComponent: ({ teraz: teraz, ruch: ruch, maszyna: maszyna })[scene.model.ekran] || null
+        sourceComponent: ({ teraz: teraz, ruch: ruch, maszyna: maszyna, zespol: zespol })[scene.model.ekran] || null
     }
     Component {
         id: teraz
@@ -29,10 +29,14 @@ Rectangle {
     }
     Component {
         id: ruch
-        Item {}
+        RwRuchEkran { reruvu: sample.reruvu; rw: scene.rw }
     }
     Component {
         id: maszyna
-        Item {}
+        RwMaszynaEkran { reruvu: sample.reruvu; rw: scene.rw }
+    }
+    Component {
+        id: zespol
+        RwZespolEkran { reruvu: sample.reruvu; rw: scene.rw }
     }
 }
