@@ -61,7 +61,7 @@ Item {
                             teraz: modelData.teraz
                             cienie: modelData.cienie
                             wysokosc: 110
-                            format: function (value) { return RwMaszynaStan.osi(modelData.os, value) }
+                            format: function (value) { return stan.osi(modelData.os, value) }
                             prog: modelData.prog
                             pole: true
                             osie: true
@@ -92,7 +92,7 @@ Item {
                         width: modelData.w
                         horizontalAlignment: modelData.r ? Text.AlignLeft : Text.AlignRight
                         text: modelData.t
-                        font.pixelSize: 11.5
+                        font.pixelSize: 11
                         font.weight: Font.Medium
                         color: screen.rw.tusz3
                     }
@@ -102,7 +102,7 @@ Item {
                     leftPadding: 16
                     width: 176
                     text: tx("p95 w czasie")
-                    font.pixelSize: 11.5
+                    font.pixelSize: 11
                     font.weight: Font.Medium
                     color: screen.rw.tusz3
                 }
@@ -118,7 +118,7 @@ Item {
                         width: routes.rest
                         text: modelData.droga
                         font.family: "monospace"
-                        font.pixelSize: 12.5
+                        font.pixelSize: 12
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -171,7 +171,7 @@ Item {
                             width: modelData.w
                             horizontalAlignment: modelData.l ? Text.AlignLeft : Text.AlignRight
                             text: modelData.t
-                            font.pixelSize: 11.5
+                            font.pixelSize: 11
                             font.weight: Font.Medium
                             color: screen.rw.tusz3
                         }
@@ -185,7 +185,7 @@ Item {
                         width: services.width
                         RwText {
                             rw: screen.rw; width: 150; text: modelData.nazwa; font.family: "monospace"
-                            font.pixelSize: 12.5; elide: Text.ElideRight
+                            font.pixelSize: 12; elide: Text.ElideRight
                         }
                         RwText {
                             rw: screen.rw; width: services.rest; text: modelData.opis; font.pixelSize: 13

@@ -1,5 +1,6 @@
 #include "app/console/RwMaszynaStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwTerazStan.h"
 #include "base/Strings.h"
@@ -128,16 +129,7 @@ QVariantList rwServiceRows(const std::vector<RwMaszyna::Usluga>& uslugi, double 
 
 void RwMaszynaStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
-        return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
-    reruvu_ = reruvu;
-    if (reruvu_)
-        for (auto signal : {&Reruvu::maszynaChanged, &Reruvu::terazChanged, &Reruvu::okresyChanged})
-            connect(reruvu_, signal, this, &RwMaszynaStan::changed);
-    emit reruvuChanged();
-    emit changed();
+    rwFollow(this, reruvu_, reruvu, {&Reruvu::maszynaChanged, &Reruvu::terazChanged, &Reruvu::okresyChanged});
 }
 
 const RwMaszyna* RwMaszynaStan::record() const

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Plivok.Console
 
 // The storage panel: the object-storage container when there is one, the server's disk and the shared
@@ -45,8 +44,7 @@ Row {
             readonly property var line: parent ? parent.line : ({})
             spacing: 7
             HoverHandler { id: hover }
-            ToolTip.visible: hover.hovered && row.line.pomoc !== ""
-            ToolTip.text: row.line.pomoc || ""
+            Accessible.description: row.line.pomoc || ""
             Item {
                 width: row.width
                 height: Math.max(title.height, value.height)
@@ -55,7 +53,7 @@ Row {
                     rw: panel.rw
                     width: Math.min(implicitWidth, parent.width - 4 - Math.min(value.implicitWidth, parent.width / 2))
                     text: row.line.tekst
-                    font.pixelSize: 13.5
+                    font.pixelSize: 13
                     font.weight: Font.Medium
                     elide: Text.ElideRight
                 }
@@ -65,9 +63,9 @@ Row {
                     anchors.right: parent.right
                     width: Math.min(implicitWidth, parent.width - title.width - 4)
                     text: row.line.wartosc
-                    font.pixelSize: 13.5
+                    font.pixelSize: 13
                     fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 10.8
+                    minimumPixelSize: 11
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     color: row.line.alarm ? panel.rw.alarm : panel.rw.tusz
@@ -79,6 +77,31 @@ Row {
                 ile: row.line.ile
                 zIle: row.line.zIle
                 prog: row.line.prog
+            }
+            // The help tag, under the pointer's row while it rests there.
+            Item {
+                width: row.width
+                height: 0
+                z: 10
+                Rectangle {
+                    visible: hover.hovered && (row.line.pomoc || "") !== ""
+                    y: 6
+                    width: Math.min(row.width, tip.implicitWidth + 16)
+                    height: tip.height + 10
+                    radius: 6
+                    color: panel.rw.papier
+                    border.width: 0.5
+                    border.color: panel.rw.kreska
+                    RwDrobny {
+                        id: tip
+                        rw: panel.rw
+                        x: 8
+                        y: 5
+                        width: Math.min(row.width - 16, implicitWidth)
+                        wrapMode: Text.Wrap
+                        tekst: row.line.pomoc || ""
+                    }
+                }
             }
         }
     }

@@ -55,7 +55,7 @@ Item {
                         width: modelData.w
                         horizontalAlignment: modelData.r ? Text.AlignRight : Text.AlignLeft
                         text: modelData.t
-                        font.pixelSize: 11.5
+                        font.pixelSize: 11
                         font.weight: Font.Medium
                         color: screen.rw.tusz3
                     }
@@ -122,7 +122,7 @@ Item {
                                     rw: screen.rw
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: modelData.udzial
-                                    font.pixelSize: 10.5
+                                    font.pixelSize: 11
                                     color: screen.rw.tusz3
                                 }
                                 Rectangle {
@@ -140,7 +140,7 @@ Item {
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: modelData.etykieta
-                                        font.pixelSize: 10.5
+                                        font.pixelSize: 11
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
                                         color: screen.rw.tusz2

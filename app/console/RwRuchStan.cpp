@@ -1,5 +1,6 @@
 #include "app/console/RwRuchStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwTerazStan.h"
 #include "base/Strings.h"
@@ -118,15 +119,7 @@ QString rwPickupBucketLabel(std::size_t position)
 
 void RwRuchStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
-        return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
-    reruvu_ = reruvu;
-    if (reruvu_)
-        connect(reruvu_, &Reruvu::ruchChanged, this, &RwRuchStan::changed);
-    emit reruvuChanged();
-    emit changed();
+    rwFollow(this, reruvu_, reruvu, {&Reruvu::ruchChanged});
 }
 
 const RwRuch* RwRuchStan::record() const

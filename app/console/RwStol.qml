@@ -5,8 +5,10 @@ import Plivok.Console
 // picked up today.
 Item {
     id: table
+    // Only its geometry rules; it follows no model.
+    RwTerazStan { id: rules }
     property RwPaleta rw: Rw.jasne
-    /// RwTerazStan.stol
+    /// rules.stol
     property var t: ({})
 
     readonly property real inner: width - 44
@@ -27,7 +29,7 @@ Item {
 
         Column {
             id: first
-            width: RwTerazStan.kolumna(0, table.inner)
+            width: rules.kolumna(0, table.inner)
             height: parent.height
             Row {
                 id: firstHead
@@ -56,7 +58,7 @@ Item {
         }
         Column {
             id: second
-            width: RwTerazStan.kolumna(1, table.inner)
+            width: rules.kolumna(1, table.inner)
             height: parent.height
             RwText {
                 id: secondHead
@@ -91,7 +93,7 @@ Item {
             Column {
                 id: column
                 required property var modelData
-                width: RwTerazStan.kolumna(modelData.share, table.inner)
+                width: rules.kolumna(modelData.share, table.inner)
                 height: table.height - 44
                 RwText {
                     id: head

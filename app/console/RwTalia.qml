@@ -4,13 +4,15 @@ import Plivok.Console
 // A deck: a front card with a large figure over as many back cards as the count has orders of magnitude.
 Item {
     id: deck
+    // Only its geometry rules; it follows no model.
+    RwTerazStan { id: rules }
     property RwPaleta rw: Rw.jasne
     property string liczba
     property string podpis
     property var stopka: undefined
     property real ile: 0
 
-    readonly property int backs: RwTerazStan.tyl(ile)
+    readonly property int backs: rules.tyl(ile)
     width: 106
     height: 154
     Accessible.role: Accessible.StaticText
@@ -74,7 +76,7 @@ Item {
             y: 11 + 26 + 3
             width: 96 - 22
             text: deck.podpis
-            font.pixelSize: 10.5
+            font.pixelSize: 11
             wrapMode: Text.Wrap
             color: deck.rw.tusz2
         }

@@ -1,5 +1,6 @@
 #include "app/console/RwTerazStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "base/Checked.h"
 #include "base/Strings.h"
@@ -200,16 +201,7 @@ QVariantMap rwParcelVariant(const RwPaczka& p)
 
 void RwTerazStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
-        return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
-    reruvu_ = reruvu;
-    if (reruvu_)
-        for (auto signal : {&Reruvu::terazChanged, &Reruvu::okresyChanged})
-            connect(reruvu_, signal, this, &RwTerazStan::changed);
-    emit reruvuChanged();
-    emit changed();
+    rwFollow(this, reruvu_, reruvu, {&Reruvu::terazChanged, &Reruvu::okresyChanged});
 }
 
 const RwTeraz* RwTerazStan::record() const

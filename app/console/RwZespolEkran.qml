@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Plivok.Console
 
 // The team screen: who holds which key with which role, what each role sees, the door, and the form that
@@ -57,7 +56,7 @@ Item {
                             width: modelData.w
                             horizontalAlignment: modelData.r ? Text.AlignRight : Text.AlignLeft
                             text: modelData.t
-                            font.pixelSize: 11.5
+                            font.pixelSize: 11
                             font.weight: Font.Medium
                             color: screen.rw.tusz3
                         }
@@ -115,20 +114,26 @@ Item {
                                 anchors.fill: parent
                                 enabled: !row.modelData.odwolany
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: menu.open()
+                                onClicked: menu.visible = !menu.visible
                             }
-                            Popup {
+                            // The row's menu, a pull-down over the rows below it.
+                            Rectangle {
                                 id: menu
+                                visible: false
+                                z: 100
                                 x: parent.width - width
                                 y: parent.height
-                                padding: 6
-                                background: Rectangle {
-                                    radius: 8
-                                    color: screen.rw.papier
-                                    border.width: 0.5
-                                    border.color: screen.rw.kreska
-                                }
+                                width: items.width + 12
+                                height: items.height + 12
+                                radius: 8
+                                color: screen.rw.papier
+                                border.width: 0.5
+                                border.color: screen.rw.kreska
+                                function close() { visible = false }
                                 Column {
+                                    id: items
+                                    x: 6
+                                    y: 6
                                     spacing: 0
                                     RwDrobny { rw: screen.rw; tekst: tx("Zmień rolę"); leftPadding: 8; topPadding: 4; bottomPadding: 4 }
                                     Repeater {
@@ -188,7 +193,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             text: modelData
-                            font.pixelSize: 11.5
+                            font.pixelSize: 11
                             font.weight: Font.Medium
                             color: screen.rw.tusz3
                         }

@@ -1,5 +1,6 @@
 #include "app/console/RwZespolStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "base/Strings.h"
 #include "kit/console/ReruvuSigning.h"
@@ -146,16 +147,7 @@ std::optional<ReruvuKarta> rwAddPersonCard(const QString& klucz, const QString& 
 
 void RwZespolStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
-        return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
-    reruvu_ = reruvu;
-    if (reruvu_)
-        for (auto signal : {&Reruvu::zespolChanged, &Reruvu::kluczChanged})
-            connect(reruvu_, signal, this, &RwZespolStan::changed);
-    emit reruvuChanged();
-    emit changed();
+    rwFollow(this, reruvu_, reruvu, {&Reruvu::zespolChanged, &Reruvu::kluczChanged});
 }
 
 const RwZespol* RwZespolStan::record() const
