@@ -64,6 +64,9 @@ void addConsoleScenes(SceneRegistry& registry);
 void addConsoleWindowScenes(SceneRegistry& registry);
 /// The console's statistics and team screens over a real model, in the states their records take.
 void addConsoleStatsScenes(SceneRegistry& registry);
+/// The console's lock view in its three faces, the confirmation of a proposed server and the key's
+/// prompt in its four kinds, light and dark.
+void addConsoleLockScenes(SceneRegistry& registry);
 /// The audit-log screen over a real model: every verdict of the chain, a filter, an empty and a long log,
 /// and an operator who sees only their own entries.
 void addConsoleDziennikScenes(SceneRegistry& registry);

@@ -110,6 +110,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addPeopleScenes(registry);
     addConsoleScenes(registry);
     addConsoleWindowScenes(registry);
+    addConsoleLockScenes(registry);
     addConsoleDziennikScenes(registry);
     addConsoleStatsScenes(registry);
     bool drawn = true;
