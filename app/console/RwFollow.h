@@ -2,28 +2,27 @@
 
 #include "kit/console/Reruvu.h"
 
-#include <QObject>
 #include <QPointer>
 
 #include <initializer_list>
 
 namespace plivok {
 
-/// Points a screen's adapter at another model: it stops listening to the one it held and announces
-/// `changed` whenever one of the `watched` signals of the new one fires. False when it already held `next`.
+/// Points a view's model at `model` and has each of the model's `followed` signals emit the view's `changed`;
+/// what tied the view to the model it held before goes. False, with nothing done, when the view holds
+/// `model` already.
 template <class View>
-bool rwFollow(View* view, QPointer<Reruvu>& held, Reruvu* next, std::initializer_list<void (Reruvu::*)()> watched)
+bool rwFollow(View* view, QPointer<Reruvu>& held, Reruvu* model, std::initializer_list<void (Reruvu::*)()> followed,
+              void (View::*changed)())
 {
-    if (held == next)
+    if (held == model)
         return false;
     if (held)
         QObject::disconnect(held, nullptr, view, nullptr);
-    held = next;
-    if (held)
-        for (auto signal : watched)
-            QObject::connect(held, signal, view, &View::changed);
-    emit view->reruvuChanged();
-    emit view->changed();
+    held = model;
+    if (model)
+        for (const auto signal : followed)
+            QObject::connect(model, signal, view, changed);
     return true;
 }
 

@@ -129,7 +129,11 @@ QVariantList rwServiceRows(const std::vector<RwMaszyna::Usluga>& uslugi, double 
 
 void RwMaszynaStan::setReruvu(Reruvu* reruvu)
 {
-    rwFollow(this, reruvu_, reruvu, {&Reruvu::maszynaChanged, &Reruvu::terazChanged, &Reruvu::okresyChanged});
+    if (rwFollow(this, reruvu_, reruvu, {&Reruvu::maszynaChanged, &Reruvu::terazChanged, &Reruvu::okresyChanged},
+                 &RwMaszynaStan::changed)) {
+        emit reruvuChanged();
+        emit changed();
+    }
 }
 
 const RwMaszyna* RwMaszynaStan::record() const

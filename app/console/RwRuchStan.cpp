@@ -119,7 +119,10 @@ QString rwPickupBucketLabel(std::size_t position)
 
 void RwRuchStan::setReruvu(Reruvu* reruvu)
 {
-    rwFollow(this, reruvu_, reruvu, {&Reruvu::ruchChanged});
+    if (rwFollow(this, reruvu_, reruvu, {&Reruvu::ruchChanged}, &RwRuchStan::changed)) {
+        emit reruvuChanged();
+        emit changed();
+    }
 }
 
 const RwRuch* RwRuchStan::record() const

@@ -201,7 +201,10 @@ QVariantMap rwParcelVariant(const RwPaczka& p)
 
 void RwTerazStan::setReruvu(Reruvu* reruvu)
 {
-    rwFollow(this, reruvu_, reruvu, {&Reruvu::terazChanged, &Reruvu::okresyChanged});
+    if (rwFollow(this, reruvu_, reruvu, {&Reruvu::terazChanged, &Reruvu::okresyChanged}, &RwTerazStan::changed)) {
+        emit reruvuChanged();
+        emit changed();
+    }
 }
 
 const RwTeraz* RwTerazStan::record() const

@@ -147,7 +147,10 @@ std::optional<ReruvuKarta> rwAddPersonCard(const QString& klucz, const QString& 
 
 void RwZespolStan::setReruvu(Reruvu* reruvu)
 {
-    rwFollow(this, reruvu_, reruvu, {&Reruvu::zespolChanged, &Reruvu::kluczChanged});
+    if (rwFollow(this, reruvu_, reruvu, {&Reruvu::zespolChanged, &Reruvu::kluczChanged}, &RwZespolStan::changed)) {
+        emit reruvuChanged();
+        emit changed();
+    }
 }
 
 const RwZespol* RwZespolStan::record() const

@@ -6,6 +6,7 @@
 
 #include <QtQml/qqml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -78,6 +79,20 @@ void logSample(SerwerStan& stan, int count)
     });
 }
 
+/// The last `count` commands waiting on the server carry content that does not read, as a server at fault
+/// would send it.
+void garbleLast(SerwerStan& stan, int count)
+{
+    if (count <= 0)
+        return;
+    stan.with([&](SerwerStan::Doc& state) {
+        auto& commands = state["polecenia"];
+        const auto from = commands.size() - std::min(commands.size(), std::size_t(count));
+        for (auto n = from; n < commands.size(); ++n)
+            commands[n]["tresc"] = "eyJyb2R6YWoiOiJpbm55In0*";
+    });
+}
+
 ReruvuSerwer otherServer()
 {
     const auto key = Ed25519::PrivateKey::generate().publicKey();
@@ -125,6 +140,7 @@ void ConsoleSample::setState(const QVariantMap& state)
     auto& console = rig_->console;
     auto& model = console.model();
     logSample(console.server().stan(), state.value(QStringLiteral("dziennik")).toInt());
+    garbleLast(console.server().stan(), state.value(QStringLiteral("nieczytelne")).toInt());
     console.start();
     const auto stan = state.value(QStringLiteral("stan"), QStringLiteral("otwarty")).toString();
     if (stan == u"otwiera") {

@@ -21,6 +21,7 @@ namespace plivok::screens {
 ///   ekran       the screen to show once the console is open
 ///   okres       the period chosen for that screen
 ///   czeka       how many commands wait for a second key
+///   nieczytelne how many of those (the last ones) carry content that does not read
 ///   relayDown   true when the relay service does not answer
 ///   karta       true for a command card on screen
 ///   propozycja  true for another server proposed by a link

@@ -111,6 +111,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addConsoleScenes(registry);
     addConsoleWindowScenes(registry);
     addConsoleLockScenes(registry);
+    addConsoleCardScenes(registry);
     addConsoleDziennikScenes(registry);
     addConsoleStatsScenes(registry);
     bool drawn = true;
