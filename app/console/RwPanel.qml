@@ -48,10 +48,14 @@ Item {
                 // A screen is made afresh each time it is chosen; screens without a view show nothing.
                 sourceComponent: {
                     switch (panel.reruvu ? panel.reruvu.ekran : "") {
-                    case "dziennik": return dziennik
+                    case "teraz": return teraz
+                    case "ruch": return ruch
+                    case "maszyna": return maszyna
                     case "konta": return konta
                     case "nazwy": return nazwy
                     case "zgloszenia": return zgloszenia
+                    case "dziennik": return dziennik
+                    case "zespol": return zespol
                     default: return null
                     }
                 }
@@ -83,6 +87,22 @@ Item {
     Component {
         id: zgloszenia
         RwZgloszeniaEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: teraz
+        RwTerazEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: ruch
+        RwRuchEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: maszyna
+        RwMaszynaEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: zespol
+        RwZespolEkran { reruvu: panel.reruvu; rw: panel.rw }
     }
 
     RwWarstwa {

@@ -62,6 +62,8 @@ void addConsoleScenes(SceneRegistry& registry);
 /// The console window over a real model: locked, open with several sets of rights, with a card, a
 /// proposed server and commands waiting; the status-bar card closed and open.
 void addConsoleWindowScenes(SceneRegistry& registry);
+/// The console's statistics and team screens over a real model, in the states their records take.
+void addConsoleStatsScenes(SceneRegistry& registry);
 /// The console's lock view in its three faces, the confirmation of a proposed server and the key's
 /// prompt in its four kinds, light and dark.
 void addConsoleLockScenes(SceneRegistry& registry);
