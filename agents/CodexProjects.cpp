@@ -2,10 +2,10 @@
 
 #include "agents/NaturalOrder.h"
 #include "agents/SessionText.h"
+#include "agents/SqliteLibrary.h"
+#include "platform/SharedLibrary.h"
 
 #include <QByteArrayView>
-
-#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
@@ -99,27 +99,34 @@ std::map<QString, WallTime> threadDates(const fs::path& codexFolder)
     const auto file = newestDatabase(codexFolder);
     if (!file)
         return dates;
+    const SqliteLibrary* sqlite = nullptr;
+    try {
+        sqlite = &SqliteLibrary::get();
+    } catch (const LibraryError&) {
+        return dates; // without SQLite the dates are unknown, as with a database that does not open
+    }
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(file->c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const int opened = sqlite->open_v2(file->c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     struct Close {
+        const SqliteLibrary& sqlite;
         sqlite3* db;
-        ~Close() { sqlite3_close(db); }
-    } close{db};
+        ~Close() { sqlite.close(db); }
+    } close{*sqlite, db};
     if (opened != SQLITE_OK)
         return dates;
     static constexpr char query[] = "select cwd, max(updated_at_ms) from threads group by cwd";
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK)
+    if (sqlite->prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK)
         return dates;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
+    while (sqlite->step(statement) == SQLITE_ROW) {
+        if (sqlite->column_type(statement, 0) == SQLITE_NULL)
             continue;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        const auto key = QString::fromUtf8(text, sqlite3_column_bytes(statement, 0));
-        const auto millis = sqlite3_column_int64(statement, 1);
+        const auto* text = reinterpret_cast<const char*>(sqlite->column_text(statement, 0));
+        const auto key = QString::fromUtf8(text, sqlite->column_bytes(statement, 0));
+        const auto millis = sqlite->column_int64(statement, 1);
         dates[key] = WallTime{std::chrono::milliseconds{millis}};
     }
-    sqlite3_finalize(statement);
+    sqlite->finalize(statement);
     return dates;
 }
 

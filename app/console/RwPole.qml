@@ -2,21 +2,27 @@ import QtQuick
 import Plivok.Console
 import Plivok.Ui
 
-// A one-line field on the paper: a rounded well, the hint inside it while it is empty, masked for secrets.
+// A one-line field on the paper: a rounded well 36 high, the hint inside it while it is empty, masked for
+// secrets. The full width offered unless `szer` gives its own; monospaced type for keys and codes. The text
+// is the caller's through `text`; Enter gives `accepted`, and editing alone gives nothing else.
 Rectangle {
     id: field
     property RwPaleta rw: Rw.jasne
     property alias text: input.text
     property string podpowiedz
     property bool tajne: false
+    /// A width of its own; 0 takes the full width offered.
+    property real szer: 0
+    property bool mono: false
     property alias input: input
     /// Where Tab goes from here.
     property Item dalej: null
     signal accepted
 
-    implicitWidth: 280
+    implicitWidth: szer > 0 ? szer : 280
     implicitHeight: 36
-    width: parent ? parent.width : implicitWidth
+    width: szer > 0 ? szer : (parent ? parent.width : implicitWidth)
+    height: 36
     radius: 10
     color: rw.papier2
     border.width: input.activeFocus ? 1 : 0.5
@@ -34,8 +40,8 @@ Rectangle {
         color: field.rw.tusz
         selectionColor: field.rw.tusz3
         selectedTextColor: field.rw.papier
-        font.family: Paper.family
-        font.pixelSize: 13
+        font.family: field.mono ? Paper.monoFamily : Paper.family
+        font.pixelSize: field.mono ? 12 : 14
         clip: true
         selectByMouse: true
         echoMode: field.tajne ? TextInput.Password : TextInput.Normal
@@ -52,7 +58,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         visible: input.text.length === 0
         text: field.podpowiedz
-        font.pixelSize: 13
+        font.family: input.font.family
+        font.pixelSize: input.font.pixelSize
         color: field.rw.tusz3
         elide: Text.ElideRight
         maximumLineCount: 1

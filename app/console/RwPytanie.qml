@@ -78,10 +78,6 @@ Item {
             Column {
                 width: parent.width
                 spacing: 6
-                RwEtyk {
-                    rw: view.rw
-                    tekst: view.pytanie ? view.pytanie.pole : ""
-                }
                 RwPole {
                     id: first
                     rw: view.rw
@@ -95,10 +91,6 @@ Item {
                 width: parent.width
                 spacing: 6
                 visible: view.pytanie !== null && view.pytanie.nowy
-                RwEtyk {
-                    rw: view.rw
-                    tekst: view.pytanie ? view.pytanie.powtorzenie : ""
-                }
                 RwPole {
                     id: second
                     rw: view.rw

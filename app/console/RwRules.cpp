@@ -2,6 +2,7 @@
 
 #include "base/Language.h"
 #include "base/Strings.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -113,6 +114,24 @@ std::optional<QString> rwStorageLabel(const std::optional<QString>& magazyn)
     if (!magazyn)
         return std::nullopt;
     return *magazyn == u"s3" ? QStringLiteral("S3") : tx("dysk");
+}
+
+QString rwTrimmedSpaces(QStringView text)
+{
+    // Spaces are the separators of Unicode's category Zs; every one of them is a single UTF-16 unit.
+    const auto space = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+bool rwReasonReady(QStringView powod)
+{
+    return Text::graphemeCount(rwTrimmedSpaces(powod)) >= 3;
 }
 
 } // namespace plivok

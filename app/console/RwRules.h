@@ -3,6 +3,7 @@
 #include "kit/console/RwPaczka.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <utility>
@@ -42,6 +43,12 @@ RwDrumPlace rwDrumPlace(double distance);
 
 /// A figure and its unit, split at the first ordinary space; leading spaces skipped.
 std::pair<QString, std::optional<QString>> rwValueParts(const QString& tekst);
+
+/// The text without spaces and tabs at either end; line breaks stay, as they do in a typed reason.
+QString rwTrimmedSpaces(QStringView text);
+/// Whether a reason may go with a command or a look-up: three characters or more once spaces and tabs
+/// are trimmed.
+bool rwReasonReady(QStringView powod);
 
 /// How much of a parcel being uploaded has arrived, from 0 to 1; nothing when it is not being uploaded.
 std::optional<double> rwUploadFraction(const RwPaczka& paczka);

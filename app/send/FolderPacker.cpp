@@ -1,9 +1,11 @@
 #include "app/send/FolderPacker.h"
 
+#include "app/send/ZipLibrary.h"
 #include "app/send/ZipNames.h"
 #include "base/Await.h"
 #include "base/CrossThread.h"
 #include "base/Log.h"
+#include "platform/SharedLibrary.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -13,7 +15,6 @@
 #include <cstdlib>
 
 #include <sys/stat.h>
-#include <zip.h>
 
 namespace plivok {
 
@@ -48,22 +49,22 @@ int cancelRequested(zip_t*, void* state)
 }
 
 /// Unix mode bits in the external attributes, so that unzippers restore modes and links.
-void setMode(zip_t* archive, zip_int64_t index, mode_t mode)
+void setMode(const ZipLibrary& zip, zip_t* archive, zip_int64_t index, mode_t mode)
 {
-    zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
+    zip.file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
 }
 
-bool addEntry(zip_t* archive, const fs::directory_entry& entry, const std::string& name)
+bool addEntry(const ZipLibrary& zip, zip_t* archive, const fs::directory_entry& entry, const std::string& name)
 {
     const zip_flags_t encoding = isUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW;
     struct stat info{};
     if (::lstat(entry.path().c_str(), &info) != 0)
         return false;
     if (S_ISDIR(info.st_mode)) {
-        const zip_int64_t index = zip_dir_add(archive, (name + '/').c_str(), encoding);
+        const zip_int64_t index = zip.dir_add(archive, (name + '/').c_str(), encoding);
         if (index < 0)
             return false;
-        setMode(archive, index, info.st_mode);
+        setMode(zip, archive, index, info.st_mode);
         return true;
     }
     zip_source_t* source = nullptr;
@@ -77,13 +78,13 @@ bool addEntry(zip_t* archive, const fs::directory_entry& entry, const std::strin
         if (!copy)
             return false;
         std::ranges::copy(target, copy);
-        source = zip_source_buffer(archive, copy, target.size(), 1);
+        source = zip.source_buffer(archive, copy, target.size(), 1);
         if (!source) {
             std::free(copy);
             return false;
         }
     } else if (S_ISREG(info.st_mode)) {
-        source = zip_source_file(archive, entry.path().c_str(), 0, -1);
+        source = zip.source_file(archive, entry.path().c_str(), 0, -1);
         if (!source)
             return false;
     } else {
@@ -92,14 +93,14 @@ bool addEntry(zip_t* archive, const fs::directory_entry& entry, const std::strin
     // The source owns a link's copied target from here, and frees it with itself or with the archive;
     // the analyser cannot see into libzip.
     const zip_int64_t index =
-        zip_file_add(archive, name.c_str(), source, encoding); // NOLINT(clang-analyzer-unix.Malloc)
+        zip.file_add(archive, name.c_str(), source, encoding); // NOLINT(clang-analyzer-unix.Malloc)
     if (index < 0) {
-        zip_source_free(source);
+        zip.source_free(source);
         return false;
     }
     if (S_ISLNK(info.st_mode))
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    setMode(archive, index, info.st_mode);
+        zip.set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    setMode(zip, archive, index, info.st_mode);
     return true;
 }
 
@@ -129,18 +130,25 @@ void FolderPacker::stop()
 bool FolderPacker::write(const fs::path& folder, const fs::path& archivePath, const std::function<bool()>& stop,
                          const std::function<void(double)>& progress)
 {
+    const ZipLibrary* zip = nullptr;
+    try {
+        zip = &ZipLibrary::get();
+    } catch (const LibraryError& error) {
+        log.error("bez libzip nie da się spakować folderu: %1", QString::fromUtf8(error.what()));
+        return false;
+    }
     int error = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+    zip_t* archive = zip->open(archivePath.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!archive)
         return false;
     const auto fail = [&] {
-        zip_discard(archive);
+        zip->discard(archive);
         std::error_code ignored;
         fs::remove(archivePath, ignored);
         return false;
     };
     const std::string top = folder.filename().string();
-    if (!addEntry(archive, fs::directory_entry(folder), top))
+    if (!addEntry(*zip, archive, fs::directory_entry(folder), top))
         return fail();
     std::error_code walkError;
     fs::recursive_directory_iterator walk(folder, fs::directory_options::none, walkError);
@@ -148,16 +156,16 @@ bool FolderPacker::write(const fs::path& folder, const fs::path& archivePath, co
         if (stop())
             return fail();
         const std::string name = (fs::path(top) / walk->path().lexically_relative(folder)).generic_string();
-        if (!addEntry(archive, *walk, name))
+        if (!addEntry(*zip, archive, *walk, name))
             return fail();
     }
     if (walkError)
         return fail();
     Callbacks callbacks{&stop, &progress};
-    zip_register_progress_callback_with_state(archive, 0.005, reportProgress, nullptr, &callbacks);
-    zip_register_cancel_callback_with_state(archive, cancelRequested, nullptr, &callbacks);
-    if (zip_close(archive) != 0) {
-        log.notice("archiwum się nie zapisało: %1", QString::fromUtf8(zip_strerror(archive)));
+    zip->register_progress_callback_with_state(archive, 0.005, reportProgress, nullptr, &callbacks);
+    zip->register_cancel_callback_with_state(archive, cancelRequested, nullptr, &callbacks);
+    if (zip->close(archive) != 0) {
+        log.notice("archiwum się nie zapisało: %1", QString::fromUtf8(zip->strerror(archive)));
         return fail();
     }
     return !stop();

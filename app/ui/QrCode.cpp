@@ -1,5 +1,7 @@
 #include "app/ui/QrCode.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <QByteArray>
 
 #include <qrencode.h>
@@ -8,15 +10,45 @@
 
 namespace plivok {
 
+namespace {
+
+/// libqrencode, opened when the first code is drawn rather than at every start of the program.
+struct QrLibrary {
+    decltype(&::QRcode_encodeString8bit) encodeString8bit;
+    decltype(&::QRcode_free) free;
+
+    /// Nothing when the library cannot be opened; the next call tries again.
+    static const QrLibrary* get()
+    {
+        try {
+            static const QrLibrary qr = [] {
+                const SharedLibrary library{"libqrencode.so.4"};
+                QrLibrary bound{};
+                library.bind(bound.encodeString8bit, "QRcode_encodeString8bit");
+                library.bind(bound.free, "QRcode_free");
+                return bound;
+            }();
+            return &qr;
+        } catch (const LibraryError&) {
+            return nullptr;
+        }
+    }
+};
+
+} // namespace
+
 std::optional<QrCode> QrCode::encode(QByteArrayView utf8)
 {
     // The library wants a terminated string and treats a zero byte as its end; 8-bit mode keeps every
     // other byte as it is.
     if (utf8.contains('\0'))
         return std::nullopt;
+    const QrLibrary* qr = QrLibrary::get();
+    if (!qr)
+        return std::nullopt;
     const QByteArray text = utf8.toByteArray();
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code{QRcode_encodeString8bit(text.constData(), 0, QR_ECLEVEL_M),
-                                                         &QRcode_free};
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code{qr->encodeString8bit(text.constData(), 0, QR_ECLEVEL_M),
+                                                         qr->free};
     if (!code || code->width <= 0)
         return std::nullopt;
     const int size = code->width;

@@ -11,7 +11,7 @@ namespace plivok {
 /// A QR code at error-correction level M, as a square of modules without its quiet zone.
 class QrCode {
 public:
-    /// Nothing when the text is too long for any version of the code.
+    /// Nothing when the text is too long for any version of the code, or when libqrencode is missing.
     [[nodiscard]] static std::optional<QrCode> encode(QByteArrayView utf8);
 
     /// Modules along one edge.

@@ -2,6 +2,8 @@
 
 #include "base/Strings.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace plivok {
@@ -71,6 +73,8 @@ Task<void> Reruvu::refresh(bool quietly)
         co_return;
     if (!quietly)
         setTrwa(true);
+    // A view that started the refresh may go before it ends; the model is not left busy then.
+    const auto busy = qScopeGuard([this] { setTrwa(false); });
     bool failed = false;
     try {
         co_await refreshScreen();
@@ -84,7 +88,6 @@ Task<void> Reruvu::refresh(bool quietly)
         co_await loadPendingCommands();
         setKomunikat(std::nullopt);
     }
-    setTrwa(false);
 }
 
 // Each answer is kept only while it still answers what the operator has chosen: an answer for a period,

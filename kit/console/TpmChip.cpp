@@ -1,6 +1,7 @@
 #include "kit/console/TpmChip.h"
 
 #include "kit/console/OperatorKey.h"
+#include "platform/SharedLibrary.h"
 
 #include <tss2/tss2_esys.h>
 #include <tss2/tss2_mu.h>
@@ -16,9 +17,63 @@ namespace {
 
 using Case = KluczBlad::Case;
 
+/// The TPM software stack, opened when the console first talks to the chip rather than at every start
+/// of the program. Each library stays open with the process once opened.
+struct Tss {
+    decltype(&::Esys_Free) Esys_Free;
+    decltype(&::Esys_Initialize) Esys_Initialize;
+    decltype(&::Esys_Finalize) Esys_Finalize;
+    decltype(&::Esys_FlushContext) Esys_FlushContext;
+    decltype(&::Esys_Load) Esys_Load;
+    decltype(&::Esys_ReadPublic) Esys_ReadPublic;
+    decltype(&::Esys_CreatePrimary) Esys_CreatePrimary;
+    decltype(&::Esys_Create) Esys_Create;
+    decltype(&::Esys_TR_SetAuth) Esys_TR_SetAuth;
+    decltype(&::Esys_Sign) Esys_Sign;
+    decltype(&::Tss2_TctiLdr_Initialize) Tss2_TctiLdr_Initialize;
+    decltype(&::Tss2_TctiLdr_Finalize) Tss2_TctiLdr_Finalize;
+    decltype(&::Tss2_MU_TPM2B_PUBLIC_Unmarshal) Tss2_MU_TPM2B_PUBLIC_Unmarshal;
+    decltype(&::Tss2_MU_TPM2B_PRIVATE_Unmarshal) Tss2_MU_TPM2B_PRIVATE_Unmarshal;
+    decltype(&::Tss2_MU_TPM2B_PUBLIC_Marshal) Tss2_MU_TPM2B_PUBLIC_Marshal;
+    decltype(&::Tss2_MU_TPM2B_PRIVATE_Marshal) Tss2_MU_TPM2B_PRIVATE_Marshal;
+};
+
+/// Throws brakSecureEnclave when the stack is not installed: without it there is no chip to use.
+const Tss& tss()
+{
+    try {
+        static const Tss library = [] {
+            const SharedLibrary esys{"libtss2-esys.so.0"};
+            const SharedLibrary loader{"libtss2-tctildr.so.0"};
+            const SharedLibrary marshal{"libtss2-mu.so.0"};
+            Tss bound{};
+            esys.bind(bound.Esys_Free, "Esys_Free");
+            esys.bind(bound.Esys_Initialize, "Esys_Initialize");
+            esys.bind(bound.Esys_Finalize, "Esys_Finalize");
+            esys.bind(bound.Esys_FlushContext, "Esys_FlushContext");
+            esys.bind(bound.Esys_Load, "Esys_Load");
+            esys.bind(bound.Esys_ReadPublic, "Esys_ReadPublic");
+            esys.bind(bound.Esys_CreatePrimary, "Esys_CreatePrimary");
+            esys.bind(bound.Esys_Create, "Esys_Create");
+            esys.bind(bound.Esys_TR_SetAuth, "Esys_TR_SetAuth");
+            esys.bind(bound.Esys_Sign, "Esys_Sign");
+            loader.bind(bound.Tss2_TctiLdr_Initialize, "Tss2_TctiLdr_Initialize");
+            loader.bind(bound.Tss2_TctiLdr_Finalize, "Tss2_TctiLdr_Finalize");
+            marshal.bind(bound.Tss2_MU_TPM2B_PUBLIC_Unmarshal, "Tss2_MU_TPM2B_PUBLIC_Unmarshal");
+            marshal.bind(bound.Tss2_MU_TPM2B_PRIVATE_Unmarshal, "Tss2_MU_TPM2B_PRIVATE_Unmarshal");
+            marshal.bind(bound.Tss2_MU_TPM2B_PUBLIC_Marshal, "Tss2_MU_TPM2B_PUBLIC_Marshal");
+            marshal.bind(bound.Tss2_MU_TPM2B_PRIVATE_Marshal, "Tss2_MU_TPM2B_PRIVATE_Marshal");
+            return bound;
+        }();
+        return library;
+    } catch (const LibraryError&) {
+        throw KluczBlad(Case::brakSecureEnclave);
+    }
+}
+
 template <class T>
 struct EsysFree {
-    void operator()(T* p) const noexcept { Esys_Free(p); }
+    void operator()(T* p) const noexcept { tss().Esys_Free(p); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, EsysFree<T>>;
@@ -44,10 +99,10 @@ class Session {
 public:
     explicit Session(const QByteArray& tcti)
     {
-        if (Tss2_TctiLdr_Initialize(tcti.constData(), &tcti_) != TSS2_RC_SUCCESS)
+        if (tss().Tss2_TctiLdr_Initialize(tcti.constData(), &tcti_) != TSS2_RC_SUCCESS)
             throw KluczBlad(Case::brakSecureEnclave);
-        if (Esys_Initialize(&esys_, tcti_, nullptr) != TSS2_RC_SUCCESS) {
-            Tss2_TctiLdr_Finalize(&tcti_);
+        if (tss().Esys_Initialize(&esys_, tcti_, nullptr) != TSS2_RC_SUCCESS) {
+            tss().Tss2_TctiLdr_Finalize(&tcti_);
             throw KluczBlad(Case::brakSecureEnclave);
         }
         makeStorageKey();
@@ -56,9 +111,9 @@ public:
     {
         for (const ESYS_TR handle : {key_, storage_})
             if (handle != ESYS_TR_NONE)
-                Esys_FlushContext(esys_, handle);
-        Esys_Finalize(&esys_);
-        Tss2_TctiLdr_Finalize(&tcti_);
+                tss().Esys_FlushContext(esys_, handle);
+        tss().Esys_Finalize(&esys_);
+        tss().Tss2_TctiLdr_Finalize(&tcti_);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -74,13 +129,14 @@ public:
         std::size_t offset = 0;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(blob.data());
         const auto size = std::size_t(blob.size());
-        if (Tss2_MU_TPM2B_PUBLIC_Unmarshal(bytes, size, &offset, &publicArea) != TSS2_RC_SUCCESS
-            || Tss2_MU_TPM2B_PRIVATE_Unmarshal(bytes, size, &offset, &privateArea) != TSS2_RC_SUCCESS || offset != size)
+        if (tss().Tss2_MU_TPM2B_PUBLIC_Unmarshal(bytes, size, &offset, &publicArea) != TSS2_RC_SUCCESS
+            || tss().Tss2_MU_TPM2B_PRIVATE_Unmarshal(bytes, size, &offset, &privateArea) != TSS2_RC_SUCCESS
+            || offset != size)
             return false;
         if (publicArea.publicArea.type != TPM2_ALG_ECC)
             return false;
-        const auto rc =
-            Esys_Load(esys_, storage_, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &privateArea, &publicArea, &key_);
+        const auto rc = tss().Esys_Load(esys_, storage_, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &privateArea,
+                                        &publicArea, &key_);
         if (rc == TSS2_RC_SUCCESS)
             return true;
         // Only the chip's refusal of the blob itself means the key is gone. A busy or failing chip, or a
@@ -93,7 +149,7 @@ public:
     [[nodiscard]] QByteArray loadedPublicKey() const
     {
         TPM2B_PUBLIC* out = nullptr;
-        if (Esys_ReadPublic(esys_, key_, ESYS_TR_NONE, ESYS_TR_NONE, ESYS_TR_NONE, &out, nullptr, nullptr)
+        if (tss().Esys_ReadPublic(esys_, key_, ESYS_TR_NONE, ESYS_TR_NONE, ESYS_TR_NONE, &out, nullptr, nullptr)
             != TSS2_RC_SUCCESS)
             throw KluczBlad(Case::uszkodzony);
         const Owned<TPM2B_PUBLIC> hold(out);
@@ -135,12 +191,12 @@ private:
         TPM2B_DATA outside{};
         TPML_PCR_SELECTION pcrs{};
         const auto rc =
-            Esys_CreatePrimary(esys_, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive,
-                               &templ, &outside, &pcrs, &storage_, nullptr, nullptr, nullptr, nullptr);
+            tss().Esys_CreatePrimary(esys_, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive,
+                                     &templ, &outside, &pcrs, &storage_, nullptr, nullptr, nullptr, nullptr);
         if (rc != TSS2_RC_SUCCESS) {
             // An owner with a password of its own, or a chip that is not started: either way not usable.
-            Esys_Finalize(&esys_);
-            Tss2_TctiLdr_Finalize(&tcti_);
+            tss().Esys_Finalize(&esys_);
+            tss().Tss2_TctiLdr_Finalize(&tcti_);
             throw KluczBlad(Case::brakSecureEnclave);
         }
     }
@@ -191,8 +247,8 @@ Made create(const QByteArray& tcti, QByteArrayView authorisation)
     TPM2B_PRIVATE* outPrivate = nullptr;
     TPM2B_PUBLIC* outPublic = nullptr;
     const auto rc =
-        Esys_Create(session.esys(), session.storage(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive, &templ,
-                    &outside, &pcrs, &outPrivate, &outPublic, nullptr, nullptr, nullptr);
+        tss().Esys_Create(session.esys(), session.storage(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive,
+                          &templ, &outside, &pcrs, &outPrivate, &outPublic, nullptr, nullptr, nullptr);
     wipe(&sensitive, sizeof sensitive);
     const Owned<TPM2B_PRIVATE> holdPrivate(outPrivate);
     const Owned<TPM2B_PUBLIC> holdPublic(outPublic);
@@ -202,8 +258,8 @@ Made create(const QByteArray& tcti, QByteArrayView authorisation)
     QByteArray blob(sizeof(TPM2B_PUBLIC) + sizeof(TPM2B_PRIVATE), '\0');
     std::size_t offset = 0;
     auto* out = reinterpret_cast<std::uint8_t*>(blob.data());
-    if (Tss2_MU_TPM2B_PUBLIC_Marshal(outPublic, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS
-        || Tss2_MU_TPM2B_PRIVATE_Marshal(outPrivate, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS)
+    if (tss().Tss2_MU_TPM2B_PUBLIC_Marshal(outPublic, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS
+        || tss().Tss2_MU_TPM2B_PRIVATE_Marshal(outPrivate, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS)
         throw KluczBlad(Case::uszkodzony);
     blob.truncate(qsizetype(offset));
     return {Session::uncompressed(*outPublic), blob};
@@ -224,7 +280,7 @@ P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView
         throw KluczBlad(Case::uniewazniony);
     TPM2B_AUTH auth{};
     fill(auth, authorisation);
-    const auto set = Esys_TR_SetAuth(session.esys(), session.key(), &auth);
+    const auto set = tss().Esys_TR_SetAuth(session.esys(), session.key(), &auth);
     wipe(&auth, sizeof auth);
     if (set != TSS2_RC_SUCCESS)
         throw KluczBlad(Case::uszkodzony);
@@ -239,8 +295,8 @@ P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView
     ticket.tag = TPM2_ST_HASHCHECK;
     ticket.hierarchy = TPM2_RH_NULL;
     TPMT_SIGNATURE* signature = nullptr;
-    const auto rc = Esys_Sign(session.esys(), session.key(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &toSign,
-                              &scheme, &ticket, &signature);
+    const auto rc = tss().Esys_Sign(session.esys(), session.key(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE,
+                                    &toSign, &scheme, &ticket, &signature);
     const Owned<TPMT_SIGNATURE> hold(signature);
     if (rc != TSS2_RC_SUCCESS)
         throw KluczBlad(authorisationRefused(rc) ? Case::odmowa : Case::uszkodzony);

@@ -96,12 +96,6 @@ public:
         }
     }
 
-    /// Asks the disk to start writing what lies in the range, without waiting for it.
-    void startWriting(std::int64_t from, std::size_t length)
-    {
-        ::sync_file_range(fd_, off_t(from), off_t(length), SYNC_FILE_RANGE_WRITE);
-    }
-
     void adviseSequential() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 private:
@@ -221,12 +215,12 @@ std::int64_t RelayCrypto::encryptFile(const fs::path& input, QByteArrayView pref
 namespace {
 
 /// The plaintext of the sealed object that `read` gives, written to `output`, which is removed unless
-/// every segment opened. With `writeBehind` each chunk is sent on to the disk once written: a file that
-/// is kept then never lies in memory whole, for the next fsync of any small file to wait on.
+/// every segment opened. The bytes are left to the page cache and the kernel's own writeback: asking
+/// for them to be written at once would give them blocks in the file system's running transaction,
+/// and every small file synced after it, a settings file or the inbox, would then wait for all of it.
 void openObject(const std::function<std::size_t(std::span<std::uint8_t>)>& read, const fs::path& output,
-                const ShareKey& key, std::int64_t index, bool writeBehind)
+                const ShareKey& key, std::int64_t index)
 {
-    std::int64_t written = 0;
     AesGcm cipher(RelayCrypto::objectKey(key, index).view());
     Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
     RemoveUnlessKept guard(output);
@@ -250,13 +244,7 @@ void openObject(const std::function<std::size_t(std::span<std::uint8_t>)>& read,
                 } while (used < sealed.size());
                 return ready;
             },
-        .write =
-            [&](std::span<const std::uint8_t> bytes) {
-                out.writeAll(bytes.data(), bytes.size());
-                if (writeBehind)
-                    out.startWriting(written, bytes.size());
-                written += std::int64_t(bytes.size());
-            },
+        .write = [&](std::span<const std::uint8_t> bytes) { out.writeAll(bytes.data(), bytes.size()); },
     });
     guard.keep();
 }
@@ -268,8 +256,7 @@ void RelayCrypto::decryptFile(const fs::path& sealedPath, const fs::path& output
 {
     Fd in(sealedPath, O_RDONLY, "open");
     in.adviseSequential();
-    openObject([&](std::span<std::uint8_t> into) { return in.readFull(into.data(), into.size()); }, output, key, index,
-               false);
+    openObject([&](std::span<std::uint8_t> into) { return in.readFull(into.data(), into.size()); }, output, key, index);
 }
 
 void RelayCrypto::decryptGrowing(const fs::path& sealedPath, std::int64_t size,
@@ -306,7 +293,7 @@ void RelayCrypto::decryptGrowing(const fs::path& sealedPath, std::int64_t size,
             }
             return got;
         },
-        output, key, index, true);
+        output, key, index);
 }
 
 QByteArray RelayCrypto::sealMeta(const ShareMeta& meta, const ShareKey& key, QByteArrayView nonce)

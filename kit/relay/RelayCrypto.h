@@ -62,8 +62,7 @@ public:
     /// As decryptFile, for a sealed object of `size` bytes that a download is still writing.
     /// `beyond(at)` blocks until more than `at` bytes of the file are known to be on disk and gives how
     /// many are; it throws to give up, and that exception passes on. Bytes are read only below what it
-    /// gave, and read again where a download that started over has cut the file back. The plaintext goes
-    /// on to the disk as it is written, since it is kept while the sealed object is not.
+    /// gave, and read again where a download that started over has cut the file back.
     static void decryptGrowing(const std::filesystem::path& sealed, std::int64_t size,
                                const std::function<std::int64_t(std::int64_t at)>& beyond,
                                const std::filesystem::path& output, const ShareKey& key, std::int64_t index);

@@ -21,10 +21,15 @@ namespace plivok::screens {
 ///   ekran       the screen to show once the console is open
 ///   okres       the period chosen for that screen
 ///   czeka       how many commands wait for a second key
+///   nieczytelne how many of those (the last ones) carry content that does not read
 ///   relayDown   true when the relay service does not answer
 ///   karta       true for a command card on screen
 ///   propozycja  true for another server proposed by a link
 ///   imie        the operator's name
+///   dziennik    how many earlier entries the server's audit log holds before those of the owner's arrival
+///   filtr       the audit log's kind filter
+///   lancuch     "przepisany" for an entry changed on the server, "krotszy" for newest entries gone since
+///               the check at sign-in, "wolny" for a server slow to answer the next check
 class ConsoleSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

@@ -62,5 +62,14 @@ void addConsoleScenes(SceneRegistry& registry);
 /// The console window over a real model: locked, open with several sets of rights, with a card, a
 /// proposed server and commands waiting; the status-bar card closed and open.
 void addConsoleWindowScenes(SceneRegistry& registry);
+/// The console's lock view in its three faces, the confirmation of a proposed server and the key's
+/// prompt in its four kinds, light and dark.
+void addConsoleLockScenes(SceneRegistry& registry);
+/// The command card's form and its results, the sheet of commands waiting for a second key, and the
+/// moderation screens' form pieces with the six-word grid.
+void addConsoleCardScenes(SceneRegistry& registry);
+/// The audit-log screen over a real model: every verdict of the chain, a filter, an empty and a long log,
+/// and an operator who sees only their own entries.
+void addConsoleDziennikScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

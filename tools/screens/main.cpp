@@ -110,6 +110,9 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addPeopleScenes(registry);
     addConsoleScenes(registry);
     addConsoleWindowScenes(registry);
+    addConsoleLockScenes(registry);
+    addConsoleCardScenes(registry);
+    addConsoleDziennikScenes(registry);
     bool drawn = true;
     int position = -1;
     for (const auto& scene : registry.scenes()) {

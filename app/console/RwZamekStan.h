@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace plivok {
+
+class Reruvu;
+class Scope;
+
+/// The lock view as it shows the console before a session: which of its three faces (no key, no server,
+/// closed), their texts, the link field's rule and error line, and its actions: making the key, copying
+/// the owner's command line, taking a pasted console link and opening the console. Main thread.
+class RwZamekStan : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(plivok::Reruvu* reruvu READ reruvu WRITE setReruvu NOTIFY reruvuChanged)
+    /// "bezKlucza", "bezSerwera" or "zamkniety" (which also stands for a session being opened).
+    Q_PROPERTY(QString twarz READ twarz NOTIFY changed)
+    Q_PROPERTY(bool otwiera READ otwiera NOTIFY changed)
+    /// Why the last session closed; empty when nothing is to be said.
+    Q_PROPERTY(QString powod READ powod NOTIFY changed)
+    /// The six words of this computer's key; none without a key.
+    Q_PROPERTY(QStringList slowa READ slowa NOTIFY changed)
+    /// "klucz tego komputera: ID · SERVER".
+    Q_PROPERTY(QString kluczLinia READ kluczLinia NOTIFY changed)
+    Q_PROPERTY(QString link READ link WRITE setLink NOTIFY linkChanged)
+    /// "Połącz z serwerem" may be pressed: the field is not empty (blanks count).
+    Q_PROPERTY(bool moznaLaczyc READ moznaLaczyc NOTIFY linkChanged)
+    Q_PROPERTY(bool skopiowano READ skopiowano NOTIFY changed)
+    /// The error line above the face's main button; empty when there is none.
+    Q_PROPERTY(QString blad READ blad NOTIFY changed)
+    /// A key is being made: its prompt is up or the key is being stored.
+    Q_PROPERTY(bool robi READ robi NOTIFY changed)
+
+public:
+    /// Where the copied line goes; the desktop's clipboard unless given another.
+    using Schowek = std::function<void(const QString& text)>;
+
+    explicit RwZamekStan(QObject* parent = nullptr);
+    ~RwZamekStan() override;
+
+    [[nodiscard]] Reruvu* reruvu() const { return reruvu_; }
+    void setReruvu(Reruvu* reruvu);
+    void setSchowek(Schowek schowek);
+    /// Who is at this computer, in place of what the system says.
+    void setKomputer(QString fullName, QString computerName);
+
+    [[nodiscard]] QString twarz() const;
+    [[nodiscard]] bool otwiera() const;
+    [[nodiscard]] QString powod() const;
+    [[nodiscard]] QStringList slowa() const;
+    [[nodiscard]] QString kluczLinia() const;
+    [[nodiscard]] const QString& link() const { return link_; }
+    void setLink(const QString& link);
+    [[nodiscard]] bool moznaLaczyc() const { return !link_.isEmpty(); }
+    [[nodiscard]] bool skopiowano() const { return skopiowano_; }
+    [[nodiscard]] const QString& blad() const { return blad_; }
+    [[nodiscard]] bool robi() const { return robi_; }
+
+    /// This computer's public key as the server's command line takes it: base64url without padding;
+    /// empty without a key.
+    [[nodiscard]] QString kluczTekst() const;
+    /// The line the copy button puts on the clipboard.
+    [[nodiscard]] QString ownerLine() const;
+
+    /// "Zrób klucz": makes the key; a failure's text goes to `blad`, a success clears it.
+    Q_INVOKABLE void createKey();
+    /// Copies the owner's command line, again at every press.
+    Q_INVOKABLE void copyOwnerCommand();
+    /// "Połącz z serwerem", or Return in the link field: proposes the link's server, or says that the text
+    /// is no console link.
+    Q_INVOKABLE void connectWithLink();
+    /// "Otwórz": starts opening a session; the model's state shows how it goes.
+    Q_INVOKABLE void openConsole();
+
+signals:
+    void reruvuChanged();
+    void changed();
+    void linkChanged();
+
+private:
+    void setBlad(QString text);
+    void lookUpKomputer();
+
+    QPointer<Reruvu> reruvu_;
+    QString link_;
+    bool skopiowano_ = false;
+    QString blad_;
+    bool robi_ = false;
+    Schowek schowek_;
+    std::optional<QString> fullName_;
+    std::optional<QString> computerName_;
+    std::unique_ptr<Scope> scope_;
+};
+
+} // namespace plivok
