@@ -7,6 +7,7 @@
 #include "base/Strings.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -98,8 +99,14 @@ bool ReruvuOkno::eventFilter(QObject* watched, QEvent* event)
     if (!window_ || watched != window_.get())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
+        // Activity is a press of the main or the secondary button, the pointer moving, a key or the wheel.
+        if (const auto button = static_cast<QMouseEvent*>(event)->button();
+            button == Qt::LeftButton || button == Qt::RightButton)
+            reruvu_.noteActivity();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::TouchBegin:
         reruvu_.noteActivity();

@@ -36,7 +36,8 @@ Rectangle {
                 id: server
                 x: 10
                 y: 8
-                width: parent.width - 20
+                // Room kept on the right for the free space after the lines.
+                width: parent.width - 20 - 16
                 spacing: 2
                 RwText {
                     rw: side.rw

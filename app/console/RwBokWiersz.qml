@@ -41,8 +41,11 @@ Item {
         id: title
         rw: row.rw
         x: 10 + 18 + 10
-        anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(0, (badge.visible ? badge.x - 4 : row.width - 10) - x)
+        // A title shrunk to fit stays on the row's middle.
+        height: row.height
+        verticalAlignment: Text.AlignVCenter
+        // Items stand 10 apart, with at least 4 free between the title and the badge.
+        width: Math.max(0, (badge.visible ? badge.x - 10 - 4 - 10 : row.width - 10 - 10 - 4) - x)
         text: row.wiersz.tytul || ""
         color: row.wybrany ? row.rw.papier : row.rw.tusz
         font.pixelSize: 14

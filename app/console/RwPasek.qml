@@ -21,7 +21,8 @@ Item {
         id: title
         x: 24
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(0, tools.x - 12 - x)
+        // At least 12 free between the title and the tools, each 14 away from it.
+        width: Math.max(0, tools.x - 14 - 12 - 14 - x)
         spacing: 3
         RwText {
             rw: bar.rw

@@ -1,5 +1,6 @@
 #include "app/console/RwPasekStan.h"
 
+#include "app/console/RwZadania.h"
 #include "base/Strings.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ void RwPasekStan::setReruvu(Reruvu* reruvu)
         return;
     if (reruvu_)
         disconnect(reruvu_, nullptr, this, nullptr);
-    tasks_.cancel();
     reruvu_ = reruvu;
     if (reruvu_)
         for (auto signal :
@@ -59,8 +59,9 @@ QString RwPasekStan::okres() const
 
 void RwPasekStan::odswiez()
 {
+    // The model's own: a refresh that the closing console outlasts still ends, and says so.
     if (reruvu_)
-        tasks_.spawn(reruvu_->refresh(false));
+        RwZadania::of(*reruvu_).spawn(reruvu_->refresh(false));
 }
 
 void RwPasekStan::zamknij()

@@ -48,7 +48,6 @@ signals:
 
 private:
     QPointer<Reruvu> reruvu_;
-    Scope tasks_;
 };
 
 } // namespace plivok

@@ -83,5 +83,21 @@ TEST(RwPasekStan, ClosesByHandAndRefreshesOnlyThroughTheModel)
     EXPECT_FALSE(console.model().trwa());
 }
 
+TEST(RwPasekStan, ARefreshUnderWayEndsAfterThePanelHasGone)
+{
+    StandInConsole console{{}};
+    console.start();
+    console.open();
+    {
+        RwPasekStan bar;
+        bar.setReruvu(&console.model());
+        bar.odswiez();
+        EXPECT_TRUE(console.model().trwa());
+    }
+    // Closing the console takes the panel away while the answer is still coming.
+    console.model().close(QStringLiteral("Zamknięty ręcznie."));
+    EXPECT_TRUE(StandInConsole::pumpUntil([&] { return !console.model().trwa(); }));
+}
+
 } // namespace
 } // namespace plivok

@@ -98,6 +98,15 @@ TEST(ConsoleWindow, InputInItCountsAsTheOperatorsActivity)
     QTest::qWait(20);
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(700, 500));
     EXPECT_GT(d.console.model().ostatniRuch(), afterKey);
+    const auto afterClick = d.console.model().ostatniRuch();
+    QTest::qWait(20);
+    QTest::mouseMove(window, QPoint(400, 300));
+    EXPECT_GT(d.console.model().ostatniRuch(), afterClick);
+    // The middle button is no press of the operator's.
+    const auto afterMove = d.console.model().ostatniRuch();
+    QTest::qWait(20);
+    QTest::mouseClick(window, Qt::MiddleButton, {}, QPoint(400, 300));
+    EXPECT_EQ(d.console.model().ostatniRuch(), afterMove);
 }
 
 TEST(ConsoleWindow, TheCardsButtonPutsTheCardAwayAndBringsTheWindow)
