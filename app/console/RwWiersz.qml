@@ -8,8 +8,9 @@ Item {
     property bool glowka: false
     property bool wybrany: false
     default property alias tresc: cells.data
-    /// The cells' text style, for RwText cells that take it.
-    readonly property real fontSize: glowka ? 11.5 : 13
+    /// The cells' text style, for RwText cells that take it. Pixel sizes are whole, so the header's
+    /// eleven and a half rounds up to twelve, as the other half sizes of the console do.
+    readonly property int fontSize: glowka ? 12 : 13
     readonly property int fontWeight: glowka ? Font.Medium : Font.Normal
     readonly property color ink: glowka ? rw.tusz3 : rw.tusz
 

@@ -57,7 +57,6 @@ Rectangle {
                 width: 200
                 wiersze: [[desk.words("Jeden", "One"), "1"]]
             }
-            RwPudelko { rw: desk.rw; width: 60; wiersze: [] }
         }
         RwPrzelacznik {
             rw: desk.rw
