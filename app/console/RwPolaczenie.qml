@@ -60,7 +60,7 @@ RwKartka {
                     horizontalAlignment: Text.AlignHCenter
                     text: stan.kluczId
                     font.family: Paper.monoFamily
-                    font.pixelSize: 26
+                    font.pixelSize: 30
                     font.weight: Font.DemiBold
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 16

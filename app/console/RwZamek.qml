@@ -124,6 +124,7 @@ Item {
                     id: linkField
                     rw: view.rw
                     podpowiedz: tx("Link z terminala: vesmarick://reruvu?...")
+                    input.font.pixelSize: 13
                     text: stan.link
                     onTextChanged: stan.link = text
                     onAccepted: stan.connectWithLink()

@@ -92,3 +92,19 @@ TEST(OwnerLineInAShell, EnrolsTheKeyAtTheStandInServer)
         }
     });
 }
+
+TEST(OwnerLine, NamesTheOperatorByTheFirstWordAndFallsBackWhenNothingIsGiven)
+{
+    const struct {
+        QString fullName, computer, names;
+    } cases[] = {
+        {"Ola Maria Nowak", "Pracownia", "'Ola' 'Pracownia'"},
+        {"   Ola   Nowak ", "Pracownia", "'Ola' 'Pracownia'"},
+        {"", "Pracownia", "'Ty' 'Pracownia'"},
+        {"    ", "", "'Ty' 'komputer'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OwnerLine::line(u"KEY", c.fullName, c.computer),
+                  "sudo plivok-serwer reruvu wlasciciel KEY " + c.names)
+            << c.fullName.toStdString();
+}
