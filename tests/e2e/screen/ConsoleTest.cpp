@@ -227,11 +227,10 @@ TEST_F(Console, AnOwnerMakesAKeyEnrolsItConnectsOpensAndClosesByHandAndWithTheSc
         << shown().join(" | ").toStdString();
     shot("6-otwarty");
 
-    // Ctrl+L closes the session and the lock view comes back; its reason is drawn as text, which the
-    // toolkit does not publish to readers, so the picture shows it.
+    // Ctrl+L closes the session, and the lock view says why.
     ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == program->processId(); }, 30s));
     press("ctrl+l");
-    ASSERT_TRUE(waitShown("Otwórz"));
+    ASSERT_TRUE(waitShown("Zamknięty ręcznie."));
     shot("7-zamkniety-recznie");
 
     // Opened again, it closes with the screen when the desktop locks it.
@@ -243,6 +242,6 @@ TEST_F(Console, AnOwnerMakesAKeyEnrolsItConnectsOpensAndClosesByHandAndWithTheSc
         QDBusMessage::createSignal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged");
     signal << true;
     desk.send(signal);
-    ASSERT_TRUE(waitShown("Otwórz"));
+    ASSERT_TRUE(waitShown("Zamknął się razem z ekranem."));
     shot("8-zamkniety-z-ekranem");
 }
