@@ -169,6 +169,9 @@ Item {
                     width: parent.width
                     visible: stan.powod !== ""
                     text: stan.powod
+                    // Why the console closed, also for screen readers.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: 15
                     color: view.rw.tusz2
                     wrapMode: Text.Wrap
