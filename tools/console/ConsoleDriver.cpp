@@ -190,6 +190,10 @@ Task<void> ConsoleDriver::execute(const QString& command, const QString& rest)
         co_await model_.makeKey();
     } else if (command == u"open") {
         co_await model_.open();
+        // The login starts the pulse and the chain check on the model's own tasks; the command ends once
+        // they have, so that its lines tell what the opening came to, however slow the machine.
+        for (int waited = 0; model_.working() > 0 && waited < 1500; ++waited)
+            co_await clock_.sleep(std::chrono::milliseconds{20});
     } else if (command == u"close") {
         model_.close(rest);
     } else if (command == u"select") {
