@@ -41,7 +41,7 @@ Rectangle {
         selectionColor: field.rw.tusz3
         selectedTextColor: field.rw.papier
         font.family: field.mono ? Paper.monoFamily : Paper.family
-        font.pixelSize: field.mono ? 12 : 14
+        font.pixelSize: field.mono ? 13 : 14
         clip: true
         selectByMouse: true
         echoMode: field.tajne ? TextInput.Password : TextInput.Normal

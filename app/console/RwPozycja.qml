@@ -18,7 +18,10 @@ Item {
     readonly property bool maPod: pod !== undefined && pod !== null && pod !== ""
     readonly property bool maPrawo: prawo !== undefined && prawo !== null && prawo !== ""
 
-    implicitWidth: 10 + title.implicitWidth + 6 + (maPrawo ? 10 + value.implicitWidth : 0) + 10
+    // The texts, 10 apart from a gap of at least 6, then 10 more to the value at the right end.
+    readonly property real luka: maPrawo ? 10 + 6 + 10 + value.implicitWidth : 10 + 6
+
+    implicitWidth: 10 + title.implicitWidth + luka + 10
     implicitHeight: 8 + texts.height + 8
     Accessible.role: Accessible.Button
     Accessible.name: tytul
@@ -35,10 +38,11 @@ Item {
         id: texts
         x: 10
         y: 8
-        width: Math.max(0, entry.width - 20 - (entry.maPrawo ? value.implicitWidth + 10 : 6))
+        width: Math.max(0, entry.width - 20 - entry.luka)
         spacing: 2
         RwText {
             id: title
+            objectName: "tytul"
             rw: entry.rw
             width: parent.width
             text: entry.tytul
@@ -60,6 +64,7 @@ Item {
     }
     RwText {
         id: value
+        objectName: "prawo"
         rw: entry.rw
         visible: entry.maPrawo
         anchors.right: parent.right

@@ -81,6 +81,23 @@ TEST_F(Views, AnEntryTakesAClickAnywhereInItsRectangle)
     EXPECT_EQ(entry->property("clicks").toInt(), 2);
 }
 
+TEST_F(Views, AnEntrysLongTitleIsCutShortOfItsValue)
+{
+    auto* entry = load(R"(RwPozycja {
+        width: 200; tytul: "@sklep-z-bardzo-dluga-nazwa-ktora-sie-nie-miesci"; prawo: "128" })");
+    ASSERT_TRUE(entry);
+    auto* title = find(entry, "tytul");
+    auto* value = find(entry, "prawo");
+    ASSERT_TRUE(title && value);
+    EXPECT_TRUE(title->property("truncated").toBool());
+    EXPECT_EQ(title->property("lineCount").toInt(), 1);
+    const auto titleEnd = title->mapToItem(entry, QPointF(title->width(), 0)).x();
+    const auto valueStart = value->mapToItem(entry, QPointF(0, 0)).x();
+    // 10 after the texts, at least 6 of free space, 10 before the value; 10 of padding at the right end.
+    EXPECT_GE(valueStart - titleEnd, 26 - 0.5);
+    EXPECT_NEAR(valueStart + value->width(), 200 - 10, 0.5);
+}
+
 TEST_F(Views, ACommandRowGrowsWithItsEffectAndKeepsItsButtonCentred)
 {
     auto* root = load(R"(Column {
