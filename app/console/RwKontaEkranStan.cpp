@@ -1,5 +1,6 @@
 #include "app/console/RwKontaEkranStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwKarty.h"
 #include "base/Strings.h"
@@ -41,15 +42,12 @@ void RwKontaEkranStan::setReruvu(Reruvu* reruvu)
 {
     if (reruvu_ == reruvu)
         return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
     tasks_.cancel();
-    reruvu_ = reruvu;
-    if (reruvu_) {
-        connect(reruvu_, &Reruvu::kontoChanged, this, &RwKontaEkranStan::changed);
-        // The model's own operations must not resume into a model that has gone.
+    if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::kontoChanged}, &RwKontaEkranStan::changed))
+        return;
+    // The model's own operations must not resume into a model that has gone.
+    if (reruvu_)
         connect(reruvu_, &QObject::destroyed, this, [this] { tasks_.cancel(); });
-    }
     emit reruvuChanged();
     emit changed();
 }

@@ -1,5 +1,6 @@
 #include "app/console/RwNazwaKartaStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwKarty.h"
 #include "app/console/RwNazwyEkranStan.h"
@@ -29,13 +30,8 @@ QVariantMap spelling(const QString& label, const QString& own, const QString& ot
 
 void RwNazwaKartaStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
+    if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::nazwaChanged}, &RwNazwaKartaStan::changed))
         return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
-    reruvu_ = reruvu;
-    if (reruvu_)
-        connect(reruvu_, &Reruvu::nazwaChanged, this, &RwNazwaKartaStan::changed);
     emit reruvuChanged();
     emit changed();
 }

@@ -1,5 +1,6 @@
 #include "app/console/RwNazwyEkranStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwZgloszeniaEkranStan.h"
 #include "base/Strings.h"
@@ -87,16 +88,12 @@ void RwNazwyEkranStan::setReruvu(Reruvu* reruvu)
 {
     if (reruvu_ == reruvu)
         return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
     tasks_.cancel();
-    reruvu_ = reruvu;
-    if (reruvu_) {
-        for (auto signal : {&Reruvu::nazwyChanged, &Reruvu::nazwaChanged})
-            connect(reruvu_, signal, this, &RwNazwyEkranStan::changed);
-        // The model's own operations must not resume into a model that has gone.
+    if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::nazwyChanged, &Reruvu::nazwaChanged}, &RwNazwyEkranStan::changed))
+        return;
+    // The model's own operations must not resume into a model that has gone.
+    if (reruvu_)
         connect(reruvu_, &QObject::destroyed, this, [this] { tasks_.cancel(); });
-    }
     emit reruvuChanged();
     emit changed();
 }

@@ -1,5 +1,6 @@
 #include "app/console/RwZgloszeniaEkranStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwReportKinds.h"
 #include "base/Strings.h"
@@ -71,15 +72,12 @@ void RwZgloszeniaEkranStan::setReruvu(Reruvu* reruvu)
 {
     if (reruvu_ == reruvu)
         return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
     tasks_.cancel();
-    reruvu_ = reruvu;
-    if (reruvu_) {
-        connect(reruvu_, &Reruvu::zgloszeniaChanged, this, &RwZgloszeniaEkranStan::changed);
-        // The model's own operations must not resume into a model that has gone.
+    if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::zgloszeniaChanged}, &RwZgloszeniaEkranStan::changed))
+        return;
+    // The model's own operations must not resume into a model that has gone.
+    if (reruvu_)
         connect(reruvu_, &QObject::destroyed, this, [this] { tasks_.cancel(); });
-    }
     emit reruvuChanged();
     emit changed();
 }

@@ -1,5 +1,6 @@
 #include "app/console/RwZgloszenieStan.h"
 
+#include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwKarty.h"
 #include "app/console/RwReportKinds.h"
@@ -47,13 +48,8 @@ QString rwReportReasonPrompt(const RwZgloszenia::Grupa& g)
 
 void RwZgloszenieStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
+    if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::zgloszeniaChanged}, &RwZgloszenieStan::changed))
         return;
-    if (reruvu_)
-        disconnect(reruvu_, nullptr, this, nullptr);
-    reruvu_ = reruvu;
-    if (reruvu_)
-        connect(reruvu_, &Reruvu::zgloszeniaChanged, this, &RwZgloszenieStan::changed);
     emit reruvuChanged();
     emit changed();
 }
