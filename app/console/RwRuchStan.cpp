@@ -4,6 +4,7 @@
 #include "app/console/RwFormat.h"
 #include "app/console/RwTerazStan.h"
 #include "base/Strings.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,15 +214,19 @@ QVariantList rwTrafficBrowsers(const RwRuch& ruch)
     const auto* r = &ruch;
     QVariantList list;
     std::vector<std::pair<QString, double>> entries(r->przegladarki.begin(), r->przegladarki.end());
-    std::ranges::sort(entries, [](const auto& a, const auto& b) { return a.second > b.second; });
+    // Equal counts keep the names' order, so that the list does not shuffle between two answers.
+    std::ranges::sort(entries, [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
     double total = 0;
     for (const auto& entry : entries)
         total += entry.second;
     total = std::max(total, 1.0);
     for (const auto& [name, count] : entries) {
-        QString shown = name;
-        if (!shown.isEmpty())
-            shown = shown.left(1).toUpper() + shown.mid(1);
+        // The first character as a reader sees it, so that a letter with its accent or a pair of
+        // surrogates is raised whole.
+        const QString first = Text::cutToGraphemes(name, 1);
+        const QString shown = first.toUpper() + name.mid(first.size());
         list.append(QVariantMap{{QStringLiteral("nazwa"), shown},
                                 {QStringLiteral("ile"), whole(count)},
                                 {QStringLiteral("udzial"), percent(100 * count / total, 0)}});

@@ -168,5 +168,19 @@ TEST(RwRuchStan, GuardsEveryShareOfAnEmptyPeriod)
     EXPECT_TRUE(rwTrafficBrowsers(RwRuch{}).isEmpty());
 }
 
+TEST(RwRuchStan, RaisesTheWholeFirstCharacterOfABrowsersName)
+{
+    const Language::Binding bound{Language::pl};
+    RwRuch ruch;
+    // A small letter outside the basic plane, two UTF-16 units, whose capital is too.
+    ruch.przegladarki[u8("\U00010428rowser")] = 3;
+    ruch.przegladarki[u8("łoś")] = 1;
+    const auto browsers = rwTrafficBrowsers(ruch);
+    ASSERT_EQ(browsers.size(), 2);
+    EXPECT_EQ(at(browsers, 0).value("nazwa").toString(), u8("\U00010400rowser"));
+    EXPECT_EQ(at(browsers, 1).value("nazwa").toString(), u8("Łoś"));
+    EXPECT_EQ(at(browsers, 0).value("udzial").toString(), u8("75%"));
+}
+
 } // namespace
 } // namespace plivok
