@@ -126,152 +126,63 @@ Item {
                             }
                             // The row's menu, a pull-down under its button: the roles the person may get
                             // in a submenu that opens towards the page, then revoking the key.
-                            Rectangle {
+                            MenuPanel {
                                 id: menu
                                 property bool rolesOpen: false
                                 visible: false
                                 x: parent.width - width
                                 y: parent.height
-                                width: Math.max(180, items.implicitWidth + 12)
-                                height: items.height + 12
-                                radius: 10
-                                color: screen.rw.papier
-                                border.width: 0.5
-                                border.color: screen.rw.kreska
-                                RwCien {
-                                    z: -1
-                                    anchors.fill: parent
-                                    blur: 12
-                                    dy: 6
-                                    strength: 0.12
-                                    radius: 10
-                                }
-                                Column {
-                                    id: items
-                                    x: 6
-                                    y: 6
-                                    width: menu.width - 12
-                                    Rectangle {
-                                        id: changeRole
-                                        width: items.width
-                                        implicitWidth: changeLabel.implicitWidth + 40
-                                        height: 30
-                                        radius: 6
-                                        color: changeHover.containsMouse || menu.rolesOpen ? screen.rw.papier2
-                                                                                           : "transparent"
-                                        RwText {
-                                            id: changeLabel
-                                            rw: screen.rw
-                                            x: 10
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            text: tx("Zmień rolę")
-                                            font.pixelSize: 13
-                                        }
-                                        Symbol {
-                                            anchors.right: parent.right
-                                            anchors.rightMargin: 8
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            name: "chevron.left"
-                                            size: 11
-                                            weight: Font.DemiBold
-                                            color: screen.rw.tusz3
-                                        }
-                                        MouseArea {
-                                            id: changeHover
-                                            anchors.fill: parent
-                                            hoverEnabled: true
-                                            onContainsMouseChanged: if (containsMouse) menu.rolesOpen = true
-                                            onClicked: menu.rolesOpen = true
-                                        }
-                                    }
-                                    Item {
-                                        width: items.width
-                                        height: 9
-                                        Rectangle {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            x: 4
-                                            width: parent.width - 8
-                                            height: 1
-                                            color: screen.rw.kreska2
-                                        }
-                                    }
-                                    Rectangle {
-                                        width: items.width
-                                        implicitWidth: revokeLabel.implicitWidth + 20
-                                        height: 30
-                                        radius: 6
-                                        color: revokeHover.containsMouse ? screen.rw.papier2 : "transparent"
-                                        RwText {
-                                            id: revokeLabel
-                                            rw: screen.rw
-                                            x: 10
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            text: tx("Odwołaj klucz")
-                                            font.pixelSize: 13
-                                        }
-                                        MouseArea {
-                                            id: revokeHover
-                                            anchors.fill: parent
-                                            hoverEnabled: true
-                                            onContainsMouseChanged: if (containsMouse) menu.rolesOpen = false
-                                            onClicked: {
-                                                menu.visible = false
-                                                stan.odwolaj(row.modelData.kluczId)
-                                            }
-                                        }
+                                width: 190
+                                MenuEntry {
+                                    id: changeRole
+                                    tekst: tx("Zmień rolę")
+                                    lit: menu.rolesOpen
+                                    onEntered: menu.rolesOpen = true
+                                    onChosen: menu.rolesOpen = true
+                                    Symbol {
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 8
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "chevron.left"
+                                        size: 11
+                                        weight: Font.DemiBold
+                                        color: screen.rw.tusz3
                                     }
                                 }
-                                // The submenu, beside "Zmień rolę" on the side of the page.
-                                Rectangle {
-                                    visible: menu.rolesOpen
-                                    x: -width + 4
-                                    y: changeRole.y
-                                    width: Math.max(160, roleItems.implicitWidth + 12)
-                                    height: roleItems.height + 12
-                                    radius: 10
-                                    color: screen.rw.papier
-                                    border.width: 0.5
-                                    border.color: screen.rw.kreska
-                                    RwCien {
-                                        z: -1
-                                        anchors.fill: parent
-                                        blur: 12
-                                        dy: 6
-                                        strength: 0.12
-                                        radius: 10
+                                Item {
+                                    width: parent.width
+                                    height: 9
+                                    Rectangle {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        x: 4
+                                        width: parent.width - 8
+                                        height: 1
+                                        color: screen.rw.kreska2
                                     }
-                                    Column {
-                                        id: roleItems
-                                        x: 6
-                                        y: 6
-                                        width: parent.width - 12
-                                        Repeater {
-                                            model: row.modelData.role
-                                            Rectangle {
-                                                required property var modelData
-                                                width: roleItems.width
-                                                implicitWidth: roleLabel.implicitWidth + 20
-                                                height: 30
-                                                radius: 6
-                                                color: roleHover.containsMouse ? screen.rw.papier2 : "transparent"
-                                                RwText {
-                                                    id: roleLabel
-                                                    rw: screen.rw
-                                                    x: 10
-                                                    anchors.verticalCenter: parent.verticalCenter
-                                                    text: modelData.nazwa
-                                                    font.pixelSize: 13
-                                                }
-                                                MouseArea {
-                                                    id: roleHover
-                                                    anchors.fill: parent
-                                                    hoverEnabled: true
-                                                    onClicked: {
-                                                        menu.visible = false
-                                                        stan.zmienRole(row.modelData.kluczId, modelData.klucz)
-                                                    }
-                                                }
-                                            }
+                                }
+                                MenuEntry {
+                                    tekst: tx("Odwołaj klucz")
+                                    onEntered: menu.rolesOpen = false
+                                    onChosen: {
+                                        menu.visible = false
+                                        stan.odwolaj(row.modelData.kluczId)
+                                    }
+                                }
+                            }
+                            // The submenu, beside its entry on the side of the page.
+                            MenuPanel {
+                                visible: menu.visible && menu.rolesOpen
+                                x: menu.x - width + 4
+                                y: menu.y + 6 + changeRole.y
+                                width: 170
+                                Repeater {
+                                    model: row.modelData.role
+                                    MenuEntry {
+                                        required property var modelData
+                                        tekst: modelData.nazwa
+                                        onChosen: {
+                                            menu.visible = false
+                                            stan.zmienRole(row.modelData.kluczId, modelData.klucz)
                                         }
                                     }
                                 }
@@ -438,6 +349,58 @@ Item {
                     onClicked: stan.dodaj()
                 }
             }
+        }
+    }
+    // A pull-down panel over the page and one entry of it.
+    component MenuPanel: Rectangle {
+        default property alias entries: column.data
+        height: column.height + 12
+        radius: 10
+        color: screen.rw.papier
+        border.width: 0.5
+        border.color: screen.rw.kreska
+        RwCien {
+            z: -1
+            anchors.fill: parent
+            blur: 12
+            dy: 6
+            strength: 0.12
+            radius: 10
+        }
+        Column {
+            id: column
+            x: 6
+            y: 6
+            width: parent.width - 12
+        }
+    }
+    component MenuEntry: Rectangle {
+        id: entry
+        property string tekst
+        property bool lit: false
+        signal entered
+        signal chosen
+        width: parent ? parent.width : 160
+        height: 30
+        radius: 6
+        color: hover.containsMouse || lit ? screen.rw.papier2 : "transparent"
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: tekst
+        RwText {
+            rw: screen.rw
+            x: 10
+            width: parent.width - 34
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.tekst
+            font.pixelSize: 13
+            elide: Text.ElideRight
+        }
+        MouseArea {
+            id: hover
+            anchors.fill: parent
+            hoverEnabled: true
+            onContainsMouseChanged: if (containsMouse) entry.entered()
+            onClicked: entry.chosen()
         }
     }
 }

@@ -168,6 +168,17 @@ TEST(RwRuchStan, GuardsEveryShareOfAnEmptyPeriod)
     EXPECT_TRUE(rwTrafficBrowsers(RwRuch{}).isEmpty());
 }
 
+TEST(RwRuchStan, KeepsItsFixedLabelsInEachLanguage)
+{
+    // Built once, but once for each language: the first language asked for never sticks to the other.
+    for (const auto language : {Language::pl, Language::en, Language::pl}) {
+        const Language::Binding bound{language};
+        const bool pl = language == Language::pl;
+        EXPECT_EQ(rwRouteLabels().front().second, pl ? u8("Między własnymi urządzeniami") : u8("Between own devices"));
+        EXPECT_EQ(rwPickupBucketLabel(12), pl ? u8("dłużej") : u8("longer"));
+    }
+}
+
 TEST(RwRuchStan, RaisesTheWholeFirstCharacterOfABrowsersName)
 {
     const Language::Binding bound{Language::pl};

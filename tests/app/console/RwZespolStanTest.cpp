@@ -187,6 +187,16 @@ TEST(RwZespolStan, ListsEveryKeyAndMarksTheOwnAndTheRevoked)
         EXPECT_FALSE(row.toMap().value("imie").toString().endsWith(u8(" (ty)")));
 }
 
+TEST(RwZespolStan, KeepsTheRightsGridInEachLanguage)
+{
+    for (const auto language : {Language::en, Language::pl, Language::en}) {
+        const Language::Binding bound{language};
+        const bool pl = language == Language::pl;
+        EXPECT_EQ(rwRightsRows().front().label, pl ? u8("Teraz, Ruch") : u8("Now, Traffic"));
+        EXPECT_EQ(rwRightsRows()[4].marks[3], pl ? u8("liczby") : u8("figures"));
+    }
+}
+
 TEST(RwZespolStan, WordsTheRoleAndRevokeCards)
 {
     const Language::Binding bound{Language::pl};
