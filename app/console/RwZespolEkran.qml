@@ -31,6 +31,8 @@ Item {
             id: left
             width: screen.width - 36 - 340
             spacing: 28
+            // A row's open menu lies over everything after it.
+            z: 1
 
             RwNaglowek {
                 rw: screen.rw
@@ -40,6 +42,7 @@ Item {
             }
             RwDzial {
                 id: people
+                z: 1
                 rw: screen.rw
                 width: left.width
                 tytul: tx("Ludzie i klucze")
@@ -114,6 +117,7 @@ Item {
                                 color: screen.rw.tusz2
                             }
                             MouseArea {
+                                objectName: "menuRzedu"
                                 anchors.fill: parent
                                 enabled: !row.modelData.odwolany
                                 cursorShape: Qt.PointingHandCursor
@@ -124,10 +128,20 @@ Item {
                                     menu.visible = !menu.visible
                                 }
                             }
+                            // A click anywhere but on the menu closes it, as it would any pull-down.
+                            MouseArea {
+                                visible: menu.visible
+                                x: -5000
+                                y: -5000
+                                width: 10000
+                                height: 10000
+                                onClicked: menu.visible = false
+                            }
                             // The row's menu, a pull-down under its button: the roles the person may get
                             // in a submenu that opens towards the page, then revoking the key.
                             MenuPanel {
                                 id: menu
+                                objectName: "menu"
                                 property bool rolesOpen: false
                                 visible: false
                                 x: parent.width - width
@@ -135,6 +149,7 @@ Item {
                                 width: 190
                                 MenuEntry {
                                     id: changeRole
+                                    objectName: "zmienRole"
                                     tekst: tx("Zmień rolę")
                                     lit: menu.rolesOpen
                                     onEntered: menu.rolesOpen = true
@@ -161,6 +176,7 @@ Item {
                                     }
                                 }
                                 MenuEntry {
+                                    objectName: "odwolaj"
                                     tekst: tx("Odwołaj klucz")
                                     onEntered: menu.rolesOpen = false
                                     onChosen: {
@@ -179,6 +195,7 @@ Item {
                                     model: row.modelData.role
                                     MenuEntry {
                                         required property var modelData
+                                        objectName: "rola-" + modelData.klucz
                                         tekst: modelData.nazwa
                                         onChosen: {
                                             menu.visible = false
