@@ -44,7 +44,8 @@ void RwWykresModel::setFormat(const QJSValue& value)
 {
     format_ = value;
     emit inputChanged();
-    rebuild();
+    if (!building_)
+        rebuild();
 }
 
 QString RwWykresModel::valueLabel(double value)

@@ -2,6 +2,7 @@
 
 #include <QJSValue>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,9 +10,11 @@ namespace plivok {
 
 /// The geometry of a period chart for its QML, in the plot's own points: polylines of the earlier periods
 /// and of the current one, the area under it, the threshold and the axis marks with their labels. Rows
-/// come as the server sends them: lists of [time, value], either of them null.
-class RwWykresModel : public QObject {
+/// come as the server sends them: lists of [time, value], either of them null. Made from QML, it works the
+/// geometry out once all its first values are in, not again for each of them.
+class RwWykresModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QVariant teraz MEMBER teraz_ WRITE setTeraz NOTIFY inputChanged)
     Q_PROPERTY(QVariant cienie MEMBER cienie_ WRITE setCienie NOTIFY inputChanged)
@@ -48,6 +51,13 @@ public:
     [[nodiscard]] QVariantList timeTicks() const { return timeTicks_; }
     [[nodiscard]] QVariantList valueTicks() const { return valueTicks_; }
 
+    void classBegin() override { building_ = true; }
+    void componentComplete() override
+    {
+        building_ = false;
+        rebuild();
+    }
+
 signals:
     void inputChanged();
     void changed();
@@ -60,11 +70,13 @@ private:
             return;
         field = value;
         emit inputChanged();
-        rebuild();
+        if (!building_)
+            rebuild();
     }
     void rebuild();
     [[nodiscard]] QString valueLabel(double value);
 
+    bool building_ = false;
     QVariant teraz_;
     QVariant cienie_;
     QVariant prog_;

@@ -42,6 +42,30 @@ TEST(RwWykresModel, PlacesTheLinesAreasAndThresholdInThePlot)
     EXPECT_EQ(ticks[2].toMap()[QStringLiteral("label")].toString(), "40");
 }
 
+TEST(RwWykresModel, WorksOutItsGeometryOnceAllItsFirstValuesAreIn)
+{
+    RwWykresModel model;
+    int changes = 0;
+    QObject::connect(&model, &RwWykresModel::changed, [&changes] { ++changes; });
+    model.classBegin();
+    model.setPlotWidth(200);
+    model.setPlotHeight(108);
+    model.setTeraz(QVariantList{row(0, 10), row(100, 20)});
+    model.setProg(5);
+    EXPECT_EQ(changes, 0);
+    model.componentComplete();
+    EXPECT_EQ(changes, 1);
+    // Values up to 20: the axis runs to 21.6, so 10 lies at 58 of 108 and 20 at 8.
+    ASSERT_EQ(model.lines().size(), 1);
+    const auto points = model.lines()[0].toMap()[QStringLiteral("points")].toList();
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points[0].toPointF(), QPointF(0, 58));
+    EXPECT_EQ(points[1].toPointF(), QPointF(200, 8));
+    // Once made, each change counts at once.
+    model.setProg(54);
+    EXPECT_NEAR(model.progY().toDouble(), 8, 1e-9);
+}
+
 TEST(RwWykresModel, DrawsNothingForAnEmptySeries)
 {
     RwWykresModel model;
