@@ -1,12 +1,27 @@
 #pragma once
 
+#include "kit/console/RwSeria.h"
+
 #include <QJSValue>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace plivok {
+
+/// A chart's rows as the server sent them, handed through QML untouched: a thousand rows a line would
+/// otherwise become as many script arrays and back again at every refresh. Where a list is wanted it
+/// reads as one, a list of [time, value] lists with nulls for what is missing.
+struct RwRows {
+    std::shared_ptr<const RwPunkty> rows;
+    friend bool operator==(const RwRows& a, const RwRows& b) { return a.rows == b.rows; }
+};
+
+/// The rows as a chart takes them from QML.
+[[nodiscard]] QVariant rwRowsVariant(RwPunkty rows);
 
 /// The geometry of a period chart for its QML, in the plot's own points: polylines of the earlier periods
 /// and of the current one, the area under it, the threshold and the axis marks with their labels. Rows
@@ -114,3 +129,5 @@ private:
 };
 
 } // namespace plivok
+
+Q_DECLARE_METATYPE(plivok::RwRows)

@@ -66,6 +66,23 @@ TEST(RwWykresModel, WorksOutItsGeometryOnceAllItsFirstValuesAreIn)
     EXPECT_NEAR(model.progY().toDouble(), 8, 1e-9);
 }
 
+TEST(RwWykresModel, TakesTheServersRowsAsTheyAre)
+{
+    RwWykresModel model;
+    model.setPlotWidth(200);
+    model.setPlotHeight(108);
+    // The same rows as above, held as the server sent them: the gap still breaks the line.
+    const RwPunkty rows = {{0, 10}, {50, 20}, {100, std::nullopt}, {150, 5}, {200, 0}};
+    model.setTeraz(rwRowsVariant(rows));
+    model.setCienie(QVariantList{rwRowsVariant({{0, 1}, {200, 2}})});
+    ASSERT_EQ(model.lines().size(), 3);
+    const auto current = model.lines()[1].toMap()[QStringLiteral("points")].toList();
+    ASSERT_EQ(current.size(), 2);
+    EXPECT_EQ(current[1].toPointF(), QPointF(50, 8));
+    // Where a list is asked for, they read as one.
+    EXPECT_EQ(rwRowsVariant(rows).toList().size(), 5);
+}
+
 TEST(RwWykresModel, DrawsNothingForAnEmptySeries)
 {
     RwWykresModel model;
