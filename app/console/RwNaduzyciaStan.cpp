@@ -2,6 +2,7 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
+#include "app/console/RwKarty.h"
 #include "app/console/RwRules.h"
 #include "base/Checked.h"
 #include "base/Strings.h"
@@ -22,17 +23,6 @@ constexpr int shownKeyCharacters = 8;
 QString whole(double value)
 {
     return rwNumber(value, 0);
-}
-
-ReruvuKarta card(QString rodzaj, Json::Value dane, QString tytul, QString opis)
-{
-    ReruvuKarta karta;
-    karta.dwaKlucze = isTwoKeyKind(rodzaj);
-    karta.rodzaj = std::move(rodzaj);
-    karta.dane = std::move(dane);
-    karta.tytul = std::move(tytul);
-    karta.opis = std::move(opis);
-    return karta;
 }
 
 /// A count that the server sent, summed without wrapping: a sum beyond 64 bits stays at the largest.
@@ -184,9 +174,10 @@ std::vector<RwProgWiersz> rwThresholdRows(const RwNaduzycia& record)
 
 ReruvuKarta rwUnblockCard(const RwNaduzycia::Blokada& blokada)
 {
-    return card(QStringLiteral("odblokuj"),
-                Json::Value{{"rodzaj", blokada.rodzaj.toStdString()}, {"wartosc", blokada.wartosc.toStdString()}},
-                tx("Odblokuj %@", rwBlockLabel(blokada)), tx("Blokada kończy się od razu."));
+    return rwCommandCard(
+        QStringLiteral("odblokuj"),
+        Json::Value{{"rodzaj", blokada.rodzaj.toStdString()}, {"wartosc", blokada.wartosc.toStdString()}},
+        tx("Odblokuj %@", rwBlockLabel(blokada)), tx("Blokada kończy się od razu."));
 }
 
 std::optional<ReruvuKarta> rwBlockAddressCard(const QString& adres, const QString& godziny)
@@ -198,23 +189,25 @@ std::optional<ReruvuKarta> rwBlockAddressCard(const QString& adres, const QStrin
     const QString trimmed = rwTrimmedSpaces(adres);
     if (trimmed.isEmpty())
         return std::nullopt;
-    return card(QStringLiteral("zablokuj_adres"), Json::Value{{"adres", trimmed.toStdString()}, {"godziny", *hours}},
-                tx("Zablokuj %@", adres), tx("Przez %lld h serwer odpowie temu adresowi tylko odmową.", *hours));
+    return rwCommandCard(QStringLiteral("zablokuj_adres"),
+                         Json::Value{{"adres", trimmed.toStdString()}, {"godziny", *hours}}, tx("Zablokuj %@", adres),
+                         tx("Przez %lld h serwer odpowie temu adresowi tylko odmową.", *hours));
 }
 
 ReruvuKarta rwCodesCard(bool heldNow)
 {
     if (heldNow)
-        return card(QStringLiteral("wstrzymaj_kody"), Json::Value{{"godziny", 0}}, tx("Wznów paczki z kodów"),
-                    tx("Nowe kody znowu działają."));
-    return card(QStringLiteral("wstrzymaj_kody"), Json::Value{{"godziny", 6}}, tx("Wstrzymaj paczki z kodów na 6 h"),
-                tx("Przez 6 godzin nikt nie zrobi nowej paczki z kodem."));
+        return rwCommandCard(QStringLiteral("wstrzymaj_kody"), Json::Value{{"godziny", 0}}, tx("Wznów paczki z kodów"),
+                             tx("Nowe kody znowu działają."));
+    return rwCommandCard(QStringLiteral("wstrzymaj_kody"), Json::Value{{"godziny", 6}},
+                         tx("Wstrzymaj paczki z kodów na 6 h"),
+                         tx("Przez 6 godzin nikt nie zrobi nowej paczki z kodem."));
 }
 
 ReruvuKarta rwCleanUpCard()
 {
-    return card(QStringLiteral("sprzatnij_teraz"), Json::Value::object(), tx("Sprzątnij teraz"),
-                tx("Serwer posprząta wygasłe paczki. Pliki z kontenera trafią do kolejki usuwania."));
+    return rwCommandCard(QStringLiteral("sprzatnij_teraz"), Json::Value::object(), tx("Sprzątnij teraz"),
+                         tx("Serwer posprząta wygasłe paczki. Pliki z kontenera trafią do kolejki usuwania."));
 }
 
 std::optional<ReruvuKarta> rwThresholdCard(const QString& nazwa, const QString& tytul, std::int64_t teraz,
@@ -223,9 +216,10 @@ std::optional<ReruvuKarta> rwThresholdCard(const QString& nazwa, const QString& 
     const auto value = rwTypedWhole(wartosc);
     if (!value || *value < 1 || *value > mostThreshold)
         return std::nullopt;
-    return card(QStringLiteral("zmien_limit"), Json::Value{{"nazwa", nazwa.toStdString()}, {"wartosc", *value}},
-                tytul + QStringLiteral(": ") + QString::number(*value),
-                tx("Teraz %lld. Zmiana działa od razu po drugim kluczu i zostaje po restarcie serwera.", teraz));
+    return rwCommandCard(
+        QStringLiteral("zmien_limit"), Json::Value{{"nazwa", nazwa.toStdString()}, {"wartosc", *value}},
+        tytul + QStringLiteral(": ") + QString::number(*value),
+        tx("Teraz %lld. Zmiana działa od razu po drugim kluczu i zostaje po restarcie serwera.", teraz));
 }
 
 void RwNaduzyciaStan::setReruvu(Reruvu* reruvu)
