@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace plivok;
 
 namespace {
@@ -176,4 +178,39 @@ TEST_F(Views, EscapeClosesTheSheet)
     ASSERT_TRUE(sheet);
     key(Qt::Key_Escape);
     EXPECT_EQ(sheet->property("closed").toInt(), 1);
+}
+
+TEST_F(Views, APopoverAsksToCloseOnAClickOutsideItsCardOnly)
+{
+    auto* root = load(R"(Item {
+        id: root
+        width: 400
+        height: 300
+        property int closes: 0
+        Item { id: anchor; x: 20; y: 20; width: 60; height: 30 }
+        RwDymek {
+            kotwica: anchor
+            otwarte: true
+            onZamknij: root.closes++
+            Item { objectName: "inside"; width: 100; height: 40 }
+        }
+    })");
+    ASSERT_TRUE(root);
+    scene.settle();
+    // The card lies over the whole window, under its control.
+    const std::function<QQuickItem*(QQuickItem*)> shown = [&](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == u"inside")
+            return item;
+        for (auto* child : item->childItems())
+            if (auto* found = shown(child))
+                return found;
+        return nullptr;
+    };
+    auto* inside = shown(scene.window().contentItem());
+    ASSERT_TRUE(inside);
+    EXPECT_GT(inside->mapToScene({0, 0}).y(), 50);
+    click(inside, {inside->width() / 2, inside->height() / 2});
+    EXPECT_EQ(root->property("closes").toInt(), 0);
+    click(root, {380, 280});
+    EXPECT_EQ(root->property("closes").toInt(), 1);
 }
