@@ -14,6 +14,10 @@ Item {
     function otworz() {
         stan.otworz()
     }
+    /// Opens the device menu, as its button does.
+    function pokazUrzadzenia() {
+        menu.otwarte = true
+    }
 
     implicitHeight: body.height
     height: implicitHeight
@@ -86,22 +90,100 @@ Item {
                 RwDzial {
                     rw: screen.rw
                     width: side.width
+                    // Its device menu lies over the history.
+                    z: 1
                     tytul: tx("Polecenia")
-                    RwPolecenieWiersz {
-                        rw: screen.rw
+                    Item {
                         width: side.width
-                        tytul: tx("Odłącz urządzenie")
-                        opis: tx("Urządzenie traci dostęp; konto i paczki zostają.")
-                        RwPrzycisk {
-                            id: choose
-                            objectName: "wybierz"
+                        height: detach.height
+                        // The device menu lies over the rows after this one.
+                        z: 1
+                        RwPolecenieWiersz {
+                            id: detach
                             rw: screen.rw
-                            rodzaj: "cichy"
-                            text: tx("Wybierz") + " \u25BE"
-                            enabled: stan.urzadzenia.length > 0
-                            Accessible.role: Accessible.ButtonMenu
-                            Accessible.name: tx("Wybierz")
-                            onClicked: menu.otwarte = !menu.otwarte
+                            width: parent.width
+                            tytul: tx("Odłącz urządzenie")
+                            opis: tx("Urządzenie traci dostęp; konto i paczki zostają.")
+                            RwPrzycisk {
+                                objectName: "wybierz"
+                                rw: screen.rw
+                                rodzaj: "cichy"
+                                text: tx("Wybierz") + " \u25BE"
+                                enabled: stan.urzadzenia.length > 0
+                                Accessible.role: Accessible.ButtonMenu
+                                Accessible.name: tx("Wybierz")
+                                onClicked: menu.otwarte = !menu.otwarte
+                            }
+                        }
+                        // While the menu is open, a click anywhere else only closes it.
+                        MouseArea {
+                            visible: menu.visible
+                            x: -10000
+                            y: -10000
+                            width: 20000
+                            height: 20000
+                            onClicked: menu.otwarte = false
+                        }
+                        // The device menu: one entry per device, titled with its name as it is.
+                        Rectangle {
+                            id: menu
+                            objectName: "urzadzenia"
+                            property bool otwarte: false
+                            visible: otwarte && stan.urzadzenia.length > 0
+                            onVisibleChanged: if (visible) items.forceActiveFocus()
+                            anchors.right: parent.right
+                            y: detach.height - 8
+                            width: Math.max(200, items.implicitWidth + 12)
+                            height: items.height + 12
+                            radius: 10
+                            color: screen.rw.papier
+                            border.width: 0.5
+                            border.color: screen.rw.kreska
+                            RwCien {
+                                z: -1
+                                anchors.fill: parent
+                                blur: 12
+                                dy: 6
+                                strength: 0.12
+                                radius: 10
+                            }
+                            Column {
+                                id: items
+                                x: 6
+                                y: 6
+                                width: menu.width - 12
+                                Keys.onEscapePressed: menu.otwarte = false
+                                Repeater {
+                                    model: stan.urzadzenia
+                                    Rectangle {
+                                        required property var modelData
+                                        width: items.width
+                                        implicitWidth: name.implicitWidth + 20
+                                        height: 30
+                                        radius: 6
+                                        color: hover.containsMouse ? screen.rw.papier2 : "transparent"
+                                        Accessible.role: Accessible.MenuItem
+                                        Accessible.name: modelData.nazwa
+                                        RwText {
+                                            id: name
+                                            rw: screen.rw
+                                            x: 10
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: modelData.nazwa
+                                            font.pixelSize: 13
+                                        }
+                                        MouseArea {
+                                            id: hover
+                                            anchors.fill: parent
+                                            hoverEnabled: true
+                                            onClicked: {
+                                                menu.otwarte = false
+                                                stan.odlacz(modelData.nazwa)
+                                            }
+                                        }
+                                    }
+                                }
+                            }
                         }
                     }
                     RwPolecenieWiersz {
@@ -154,77 +236,6 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    // A click anywhere else closes the device menu.
-    MouseArea {
-        anchors.fill: parent
-        visible: menu.otwarte
-        z: 9
-        onClicked: menu.otwarte = false
-    }
-    // The device menu: one entry per device, titled with its name as it is.
-    Rectangle {
-        id: menu
-        objectName: "urzadzenia"
-        property bool otwarte: false
-        readonly property point place: choose.mapToItem(screen, choose.width, choose.height + 4)
-        visible: otwarte && stan.urzadzenia.length > 0
-        onVisibleChanged: if (visible) items.forceActiveFocus()
-        z: 10
-        x: Math.max(0, place.x - width)
-        y: place.y
-        width: Math.max(200, items.implicitWidth + 12)
-        height: items.height + 12
-        radius: 10
-        color: screen.rw.papier
-        border.width: 0.5
-        border.color: screen.rw.kreska
-        RwCien {
-            z: -1
-            anchors.fill: parent
-            blur: 12
-            dy: 6
-            strength: 0.12
-            radius: 10
-        }
-        Column {
-            id: items
-            x: 6
-            y: 6
-            width: menu.width - 12
-            Keys.onEscapePressed: menu.otwarte = false
-            Repeater {
-                model: stan.urzadzenia
-                Rectangle {
-                    required property var modelData
-                    width: items.width
-                    implicitWidth: name.implicitWidth + 20
-                    height: 30
-                    radius: 6
-                    color: hover.containsMouse ? screen.rw.papier2 : "transparent"
-                    Accessible.role: Accessible.MenuItem
-                    Accessible.name: modelData.nazwa
-                    RwText {
-                        id: name
-                        rw: screen.rw
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.nazwa
-                        font.pixelSize: 13
-                    }
-                    MouseArea {
-                        id: hover
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: {
-                            menu.otwarte = false
-                            stan.odlacz(modelData.nazwa)
                         }
                     }
                 }
