@@ -10,8 +10,6 @@ Column {
     property RwPaleta rw: Rw.jasne
     property string grupa
 
-    readonly property alias stan: stan
-
     width: parent ? parent.width : 600
     spacing: 24
 
