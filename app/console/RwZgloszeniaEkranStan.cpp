@@ -72,6 +72,16 @@ QVariant rwEvidenceStore(const std::optional<RwZgloszenia::MiejsceDowodow>& miej
                        {QStringLiteral("alarm"), reserve}};
 }
 
+const RwZgloszenia::Grupa* rwGroupById(const Reruvu* reruvu, const QString& id)
+{
+    if (!reruvu || !reruvu->zgloszenia())
+        return nullptr;
+    for (const auto& g : reruvu->zgloszenia()->zgloszenia)
+        if (g.id == id)
+            return &g;
+    return nullptr;
+}
+
 const RwZgloszenia::Grupa* rwSelectedGroup(const RwZgloszenia& lista, const std::optional<QString>& wybrane)
 {
     if (lista.zgloszenia.empty())

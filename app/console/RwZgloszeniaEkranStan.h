@@ -22,6 +22,8 @@ namespace plivok {
 /// What the evidence store shows beside the list: {tekst, ile, zIle, prog, alarm}; nothing while it holds
 /// nothing and the disk has not reached the reserve for reports about children.
 [[nodiscard]] QVariant rwEvidenceStore(const std::optional<RwZgloszenia::MiejsceDowodow>& miejsce);
+/// The group of this id in the model's list; none while the list does not hold it.
+[[nodiscard]] const RwZgloszenia::Grupa* rwGroupById(const Reruvu* reruvu, const QString& id);
 /// The group the card column shows: the chosen one while it is in the list, else the first; none for an
 /// empty list.
 [[nodiscard]] const RwZgloszenia::Grupa* rwSelectedGroup(const RwZgloszenia& lista,

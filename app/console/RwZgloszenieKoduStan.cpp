@@ -6,6 +6,7 @@
 #include "app/console/RwKodDecyzje.h"
 #include "app/console/RwReplies.h"
 #include "app/console/RwReportKinds.h"
+#include "app/console/RwZgloszeniaEkranStan.h"
 #include "base/Strings.h"
 
 #include <QDesktopServices>
@@ -193,12 +194,7 @@ QString RwZgloszenieKoduStan::dla() const
 
 const Grupa* RwZgloszenieKoduStan::group() const
 {
-    if (!reruvu_ || !reruvu_->zgloszenia())
-        return nullptr;
-    for (const auto& g : reruvu_->zgloszenia()->zgloszenia)
-        if (g.id == grupa_)
-            return &g;
-    return nullptr;
+    return rwGroupById(reruvu_, grupa_);
 }
 
 const Grupa* RwZgloszenieKoduStan::openGroup() const

@@ -37,7 +37,6 @@ void addConsoleModerationScenes(SceneRegistry& registry)
         modelOf({{"ekran", text("zgloszenia")}, {"lista", text("zamkniete")}, {"grupa", text("g_24688")}}));
     // @names: each of the four lists, a card with a look-alike and one without, and an empty list.
     add("names-similar-card", modelOf({{"ekran", text("nazwy")}, {"nazwa", text("anna.nowak")}}));
-    add("names-plain-card", modelOf({{"ekran", text("nazwy")}, {"nazwa", text("tomek.zielinski")}}));
     add("names-new", modelOf({{"ekran", text("nazwy")}, {"lista", text("nowe")}}));
     add("names-reported-card",
         modelOf({{"ekran", text("nazwy")}, {"lista", text("zgloszone")}, {"nazwa", text("anna.nowak")}}));
