@@ -115,6 +115,7 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addConsoleDziennikScenes(registry);
     addConsoleModerationScenes(registry);
     addConsoleNaduzyciaScenes(registry);
+    addConsoleCodeReportScenes(registry);
     addConsoleStatsScenes(registry);
     bool drawn = true;
     int position = -1;

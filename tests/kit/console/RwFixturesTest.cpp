@@ -75,6 +75,7 @@ const Answer answers[] = {
     {"nazwa-bez-podobnej.json", read<RwNazwa>},
     {"zgloszenia-otwarte.json", read<std::optional<RwZgloszenia>>},
     {"zgloszenia-zamkniete.json", read<std::optional<RwZgloszenia>>},
+    {"zgloszenia-rezerwa.json", read<std::optional<RwZgloszenia>>},
     {"naduzycia.json", read<std::optional<RwNaduzycia>>},
     {"naduzycia-bez-relay.json", read<std::optional<RwNaduzycia>>},
     {"naduzycia-nikt.json", read<std::optional<RwNaduzycia>>},
