@@ -60,11 +60,13 @@ Item {
                 color: chart.rw.kreska2
             }
         }
+        // Earlier periods lowest, then the area, then the current line on top.
         Repeater {
             model: chart.pole ? geometry.areas : []
             Shape {
                 required property var modelData
                 anchors.fill: parent
+                z: 1
                 ShapePath {
                     strokeWidth: -1
                     fillColor: Qt.rgba(chart.rw.tusz.r, chart.rw.tusz.g, chart.rw.tusz.b, 0.035)
@@ -77,6 +79,7 @@ Item {
             Shape {
                 required property var modelData
                 anchors.fill: parent
+                z: modelData.warstwa === 0 ? 2 : 0
                 ShapePath {
                     readonly property bool current: modelData.warstwa === 0
                     strokeWidth: current ? 2 : 1.5
@@ -91,6 +94,7 @@ Item {
         Shape {
             visible: geometry.progY !== undefined
             anchors.fill: parent
+            z: 3
             ShapePath {
                 strokeWidth: 1.5
                 strokeColor: chart.rw.alarm
