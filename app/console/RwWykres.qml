@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Ui
 import QtQuick.Shapes
 
 // The period chart: earlier periods as faint lines behind the current one, an optional area under it, a
@@ -16,7 +17,10 @@ Item {
     property bool osie: true
     property bool dni: false
 
-    readonly property real gutter: osie ? 40 : 0
+    // The value axis is as wide as its widest label, beside the plot.
+    readonly property real gutter: osie ? 6 + geometry.valueLabels.reduce((widest, label) =>
+                                                   Math.max(widest, Math.ceil(labelMetrics.advanceWidth(label))), 0)
+                                        : 0
     readonly property real footer: osie ? 18 : 0
 
     implicitWidth: 320
@@ -24,6 +28,11 @@ Item {
     Accessible.role: Accessible.Chart
     Accessible.name: tx("Wykres")
 
+    FontMetrics {
+        id: labelMetrics
+        font.family: Paper.family
+        font.pixelSize: 11
+    }
     RwWykresModel {
         id: geometry
         teraz: chart.teraz
