@@ -1,22 +1,10 @@
-#include "app/console/ConsoleQml.h"
-
-#include "tests/app/ui/QmlScene.h"
-
-// The console links the widgets for its tray, and QtTest then takes the application for a QApplication;
-// these views run under the GUI application of the screen tests.
-#undef QT_WIDGETS_LIB
-#include <QTest>
-
-#include <gtest/gtest.h>
+#include "tests/app/console/screen/ConsoleViews.h"
 
 using namespace plivok;
 
 namespace {
 
-struct Kit : testing::Test {
-    Kit() { ConsoleQml::install(scene.engine()); }
-
-    QQuickItem* load(const QString& qml) { return scene.load("import Plivok.Console\n" + qml); }
+struct Kit : test::ConsoleViews {
     /// A control whose `signal` is recorded, each key or id it asks for in turn, in its property `asked`.
     QQuickItem* recording(const QString& type, const QString& signal, const QString& fields)
     {
@@ -24,29 +12,6 @@ struct Kit : testing::Test {
                     + ": function (key) { asked = asked.concat([key]) } }");
     }
     static QString asked(QQuickItem* item) { return item->property("asked").toStringList().join(u','); }
-    /// Searches the item tree, since a repeater's items are no QObject children of the control.
-    static QQuickItem* find(QQuickItem* root, const char* name)
-    {
-        for (auto* child : root->childItems()) {
-            if (child->objectName() == QLatin1String(name))
-                return child;
-            if (auto* found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    void key(Qt::Key which)
-    {
-        QTest::keyClick(&scene.window(), which);
-        scene.settle();
-    }
-    void click(QQuickItem* item, QPointF at)
-    {
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
-        scene.settle();
-    }
-
-    test::QmlScene scene;
 };
 
 TEST_F(Kit, TheDrumStepsWithinItsPeriodsAndNeverChangesItsOwnChoice)
