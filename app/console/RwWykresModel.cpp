@@ -125,10 +125,17 @@ void RwWykresModel::rebuild()
                                           {QStringLiteral("label"), dni_ ? rwDayMonth(at) : rwTime(at)}});
     }
     valueTicks_.clear();
-    for (const double value : rwValueTicks(chart.top(), 3))
+    QStringList labels;
+    for (const double value : rwValueTicks(chart.top(), 3)) {
+        labels.append(valueLabel(value));
         valueTicks_.append(
-            QVariantMap{{QStringLiteral("at"), plot.y(value)}, {QStringLiteral("label"), valueLabel(value)}});
+            QVariantMap{{QStringLiteral("at"), plot.y(value)}, {QStringLiteral("label"), labels.back()}});
+    }
     emit changed();
+    if (labels != valueLabels_) {
+        valueLabels_ = labels;
+        emit valueLabelsChanged();
+    }
 }
 
 QVariantList RwKreskaModel::points() const

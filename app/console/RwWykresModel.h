@@ -48,6 +48,9 @@ class RwWykresModel : public QObject, public QQmlParserStatus {
     /// Each {at, label}: x of a time mark, y of a value mark.
     Q_PROPERTY(QVariantList timeTicks READ timeTicks NOTIFY changed)
     Q_PROPERTY(QVariantList valueTicks READ valueTicks NOTIFY changed)
+    /// The value marks' labels alone, for sizing the axis beside the plot: they change with the values and
+    /// the format, never with the plot's size, so a width worked out from them cannot feed back into them.
+    Q_PROPERTY(QStringList valueLabels READ valueLabels NOTIFY valueLabelsChanged)
 
 public:
     explicit RwWykresModel(QObject* parent = nullptr) : QObject(parent) {}
@@ -65,6 +68,7 @@ public:
     [[nodiscard]] QVariant progY() const { return progY_; }
     [[nodiscard]] QVariantList timeTicks() const { return timeTicks_; }
     [[nodiscard]] QVariantList valueTicks() const { return valueTicks_; }
+    [[nodiscard]] QStringList valueLabels() const { return valueLabels_; }
 
     void classBegin() override { building_ = true; }
     void componentComplete() override
@@ -76,6 +80,7 @@ public:
 signals:
     void inputChanged();
     void changed();
+    void valueLabelsChanged();
 
 private:
     template <class T>
@@ -104,6 +109,7 @@ private:
     QVariant progY_;
     QVariantList timeTicks_;
     QVariantList valueTicks_;
+    QStringList valueLabels_;
 };
 
 /// The sparkline's polyline in a plot of the given size.

@@ -81,6 +81,22 @@ TEST(RwWykresModel, TakesTheServersRowsAsTheyAre)
     EXPECT_EQ(current[1].toPointF(), QPointF(50, 8));
     // Where a list is asked for, they read as one.
     EXPECT_EQ(rwRowsVariant(rows).toList().size(), 5);
+TEST(RwWykresModel, TheAxisLabelsFollowTheValuesButNotThePlotsSize)
+{
+    RwWykresModel model;
+    model.setPlotHeight(100);
+    int changes = 0;
+    QObject::connect(&model, &RwWykresModel::valueLabelsChanged, [&] { ++changes; });
+    model.setTeraz(QVariantList{row(0, 10), row(60, 20)});
+    EXPECT_EQ(model.valueLabels(), QStringList({"0", "10", "20"})); // an axis up to 21.6 in steps of 10
+    EXPECT_EQ(changes, 1);
+    // The view sizes the axis from the labels and the plot from what is left: no round trip.
+    model.setPlotWidth(300);
+    model.setPlotWidth(260);
+    EXPECT_EQ(changes, 1);
+    model.setProg(50);
+    EXPECT_EQ(model.valueLabels(), QStringList({"0", "20", "40"}));
+    EXPECT_EQ(changes, 2);
 }
 
 TEST(RwWykresModel, DrawsNothingForAnEmptySeries)

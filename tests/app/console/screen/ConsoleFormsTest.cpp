@@ -1,17 +1,10 @@
-#include "app/console/ConsoleQml.h"
 #include "base/Language.h"
 #include "kit/console/Reruvu.h"
 
 #include "tests/app/console/ConsoleModel.h"
-#include "tests/app/ui/QmlScene.h"
+#include "tests/app/console/screen/ConsoleViews.h"
 
 #include <QQmlContext>
-// The console links the widgets for its tray, and QtTest then takes the application for a QApplication;
-// these views run under the GUI application of the screen tests.
-#undef QT_WIDGETS_LIB
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -19,27 +12,7 @@ using namespace plivok;
 
 namespace {
 
-struct Views : testing::Test {
-    Views() { ConsoleQml::install(scene.engine()); }
-
-    QQuickItem* load(const QString& qml) { return scene.load("import Plivok.Console\n" + qml); }
-    QQuickItem* find(QQuickItem* root, const char* name)
-    {
-        return test::QmlScene::find(root, QString::fromLatin1(name));
-    }
-    void key(Qt::Key which)
-    {
-        QTest::keyClick(&scene.window(), which);
-        scene.settle();
-    }
-    void click(QQuickItem* item, QPointF at)
-    {
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
-        scene.settle();
-    }
-
-    test::QmlScene scene;
-};
+using Views = test::ConsoleViews;
 
 } // namespace
 
