@@ -81,6 +81,8 @@ TEST(RwWykresModel, TakesTheServersRowsAsTheyAre)
     EXPECT_EQ(current[1].toPointF(), QPointF(50, 8));
     // Where a list is asked for, they read as one.
     EXPECT_EQ(rwRowsVariant(rows).toList().size(), 5);
+}
+
 TEST(RwWykresModel, TheAxisLabelsFollowTheValuesButNotThePlotsSize)
 {
     RwWykresModel model;
