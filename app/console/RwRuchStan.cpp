@@ -2,6 +2,7 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
+#include "app/console/RwPerLanguage.h"
 #include "app/console/RwTerazStan.h"
 #include "base/Strings.h"
 
@@ -86,16 +87,17 @@ QString rwTrafficSummary(const RwRuch& ruch)
 
 const std::vector<std::pair<QString, QString>>& rwRouteLabels()
 {
-    static const std::vector<std::pair<QString, QString>> labels = {
-        {QStringLiteral("own"), tx("Między własnymi urządzeniami")},
-        {QStringLiteral("contact"), tx("Do kontaktów")},
-        {QStringLiteral("find"), tx("Przez @nazwę")},
-        {QStringLiteral("kod"), tx("Kodem do przeglądarki")},
-        {QStringLiteral("invite"), tx("Zaproszenia")},
-        {QStringLiteral("link"), tx("Przez link do wrzucania")},
-        {QStringLiteral("www"), tx("Przez Zerez")},
-    };
-    return labels;
+    return rwPerLanguage([] {
+        return std::vector<std::pair<QString, QString>>{
+            {QStringLiteral("own"), tx("Między własnymi urządzeniami")},
+            {QStringLiteral("contact"), tx("Do kontaktów")},
+            {QStringLiteral("find"), tx("Przez @nazwę")},
+            {QStringLiteral("kod"), tx("Kodem do przeglądarki")},
+            {QStringLiteral("invite"), tx("Zaproszenia")},
+            {QStringLiteral("link"), tx("Przez link do wrzucania")},
+            {QStringLiteral("www"), tx("Przez Zerez")},
+        };
+    });
 }
 
 std::vector<std::pair<QString, QString>> rwOutcomeLabels()
@@ -110,10 +112,12 @@ std::vector<std::pair<QString, QString>> rwOutcomeLabels()
 
 QString rwPickupBucketLabel(std::size_t position)
 {
-    static const std::vector<QString> labels = {
-        tx("do 10 s"), tx("do 30 s"), tx("do 1 min"), tx("do 5 min"), tx("do 15 min"),
-        tx("do 1 h"),  tx("do 6 h"),  tx("do 24 h"),  tx("do 7 dni"), tx("dłużej"),
-    };
+    const auto& labels = rwPerLanguage([] {
+        return std::vector<QString>{
+            tx("do 10 s"), tx("do 30 s"), tx("do 1 min"), tx("do 5 min"), tx("do 15 min"),
+            tx("do 1 h"),  tx("do 6 h"),  tx("do 24 h"),  tx("do 7 dni"), tx("dłużej"),
+        };
+    });
     return labels[std::min(position, labels.size() - 1)];
 }
 

@@ -7,6 +7,8 @@ Item {
     id: screen
     property Reruvu reruvu
     property RwPaleta rw: Rw.jasne
+    // The add-person form, for whoever fills it in from outside the screen.
+    readonly property alias forma: stan
 
     RwZespolStan {
         id: stan
@@ -81,7 +83,8 @@ Item {
                                 text: row.modelData.imie
                                 font.pixelSize: 13
                                 font.weight: Font.Medium
-                                elide: Text.ElideRight
+                                // A long name takes another line rather than lose its end.
+                                wrapMode: Text.Wrap
                             }
                             RwDrobny { rw: screen.rw; tekst: row.modelData.rola }
                         }
@@ -305,14 +308,11 @@ Item {
                     text: stan.klucz
                     onTextChanged: stan.klucz = text
                 }
-                RwText {
+                RwSzescSlow {
                     visible: stan.szescSlow.length > 0
                     rw: screen.rw
                     width: parent.width
-                    wrapMode: Text.Wrap
-                    text: stan.szescSlow.join("  ")
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
+                    slowa: stan.szescSlow
                 }
                 RwDrobny { visible: stan.kluczZly; rw: screen.rw; alarm: true; tekst: tx("To nie wygląda na klucz Reruvu.") }
                 RwPole {

@@ -2,6 +2,7 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
+#include "app/console/RwPerLanguage.h"
 #include "base/Strings.h"
 #include "kit/console/ReruvuSigning.h"
 #include "kit/console/SixWords.h"
@@ -87,7 +88,7 @@ QString rwTeamCounts(const RwZespol& zespol)
 
 const std::vector<RwRightsRow>& rwRightsRows()
 {
-    static const std::vector<RwRightsRow> rows = [] {
+    return rwPerLanguage([] {
         const QString yes = QStringLiteral("tak");
         return std::vector<RwRightsRow>{
             {QStringLiteral("teraz"), tx("Teraz, Ruch"), {yes, yes, yes, yes}},
@@ -98,8 +99,7 @@ const std::vector<RwRightsRow>& rwRightsRows()
             {QStringLiteral("dziennik"), tx("Dziennik"), {yes, yes, tx("własne"), {}}},
             {QStringLiteral("zespol"), tx("Zespół"), {yes, {}, {}, {}}},
         };
-    }();
-    return rows;
+    });
 }
 
 ReruvuKarta rwChangeRoleCard(const RwZespol::Osoba& osoba, const QString& rola)

@@ -33,6 +33,11 @@ public:
         /// Commands that another administrator posted and that wait for a second key.
         int czeka = 0;
         bool relayDown = false;
+        /// The sample team beside the owner: three more people, one more whose key is revoked, and the
+        /// owner's second key on another computer; their times as far before now as the samples' are.
+        bool zespol = false;
+        /// Whether the doors are closed.
+        bool drzwi = false;
     };
 
     explicit StandInConsole(Options options);

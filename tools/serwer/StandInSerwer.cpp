@@ -470,6 +470,11 @@ StandInSerwer::Answer StandInSerwer::read(const Doc& person, const std::string& 
         record = fixture(found->second, {});
     if (!record)
         record = fixture(name, endpoint->variant ? valueOf(query, endpoint->variant) : std::string());
+    if (record) {
+        const std::lock_guard hold(lock_);
+        if (const auto seeded = seeds_.find(name); seeded != seeds_.end())
+            seeded->second(*record);
+    }
     if (record && path == "/v1/puls" && record->is_object()) {
         (*record)["relay"] = !faults_.relayIsDown();
         (*record)["teraz"] = now();
@@ -542,6 +547,12 @@ SerwerStan::Doc StandInSerwer::servedLog(const Doc& state) const
     const auto shortened = std::min<std::int64_t>(faults.shortenedBy, std::int64_t(entries.size()));
     entries.erase(entries.end() - shortened, entries.end());
     return entries;
+}
+
+void StandInSerwer::seed(const std::string& endpoint, std::function<void(SerwerStan::Doc& record)> change)
+{
+    const std::lock_guard hold(lock_);
+    seeds_[endpoint] = std::move(change);
 }
 
 std::optional<SerwerStan::Doc> StandInSerwer::lookUp(const std::string& endpoint, const std::string& wanted) const

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,11 @@ public:
     [[nodiscard]] SerwerStan& stan() { return stan_; }
     SerwerFaults& faults() { return faults_; }
 
+    /// From now on every answer of the statistics or moderation read `endpoint` ("teraz", "maszyna" …)
+    /// is its sample with `change` made to it: how a test or a picture puts the records it needs on the
+    /// server. A later seed of the same read takes the place of the earlier one.
+    void seed(const std::string& endpoint, std::function<void(SerwerStan::Doc& record)> change);
+
 private:
     using Request = httplib::Request;
     using Response = httplib::Response;
@@ -106,6 +112,7 @@ private:
     std::mutex lock_;
     std::map<std::string, double> nonces_; // nonce to the time it was seen
     std::map<std::string, Signed> last_;   // the last answer of each path, for replays
+    std::map<std::string, std::function<void(Doc&)>> seeds_;
 };
 
 } // namespace plivok
