@@ -45,8 +45,7 @@ RwVerdict rwMachineHeadline(const RwMaszyna& m, std::optional<double> reserve)
     const double r = reserve.value_or(0);
     const auto phrases = loadPhrases(m);
     if (m.biezace.dyskWolny && r > 0 && *m.biezace.dyskWolny < 1.25 * r)
-        return {tx("Na dysku zostało %@. Rezerwa na dysku wynosi %@.", size(*m.biezace.dyskWolny), size(r)),
-                true};
+        return {tx("Na dysku zostało %@. Rezerwa na dysku wynosi %@.", size(*m.biezace.dyskWolny), size(r)), true};
     if (!m.relay)
         return {tx("Serwer Plivoka nie odpowiada."), true};
     if (m.biezace.cpu && *m.biezace.cpu >= 85)

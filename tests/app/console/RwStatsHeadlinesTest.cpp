@@ -126,7 +126,8 @@ TEST(RwStatsHeadlines, TrafficScreenOfAServerThatCarriedNothing)
     // 40 parcels the day before and none now: all of them less.
     Signed fell{{}, ReruvuEkran::ruch, "24h", {{"ruch", {{"razem", 0}, {"poprzednio", 40}}}}};
     stan.setReruvu(&fell.console.model());
-    EXPECT_TRUE(stan.zdanie().endsWith(u8(" 0 paczek, o 100% mniej niż dobę wcześniej."))) << stan.zdanie().toStdString();
+    EXPECT_TRUE(stan.zdanie().endsWith(u8(" 0 paczek, o 100% mniej niż dobę wcześniej.")))
+        << stan.zdanie().toStdString();
 }
 
 TEST(RwStatsHeadlines, MachineScreenOverEverySampleAndItsAlarms)
@@ -151,14 +152,27 @@ TEST(RwStatsHeadlines, MachineScreenOverEverySampleAndItsAlarms)
         const char* zdanie;
         bool alarm;
     } cases[] = {
-        {"loaded", {}, {{"biezace", {{"cpu", 91.4}}}}, "Serwer jest pod obciążeniem: procesor 91%, pamięć 8,1\u00a0GB z 17\u00a0GB.",
+        {"loaded",
+         {},
+         {{"biezace", {{"cpu", 91.4}}}},
+         "Serwer jest pod obciążeniem: procesor 91%, pamięć 8,1\u00a0GB z 17\u00a0GB.",
          false},
         // The live record's reserve is 20 GB: 22.4 GB free is under a quarter above it.
-        {"disk", {}, {{"biezace", {{"dysk_wolny", 22.4e9}}}}, "Na dysku zostało 22\u00a0GB. Rezerwa na dysku wynosi 20\u00a0GB.",
+        {"disk",
+         {},
+         {{"biezace", {{"dysk_wolny", 22.4e9}}}},
+         "Na dysku zostało 22\u00a0GB. Rezerwa na dysku wynosi 20\u00a0GB.",
          true},
-        {"disk at the edge", {}, {{"biezace", {{"dysk_wolny", 25e9}}}},
-         "Serwer ma zapas: procesor 22%, pamięć 8,1\u00a0GB z 17\u00a0GB.", false},
-        {"no total memory", {}, {{"ram", {{"razem", nullptr}}}}, "Serwer ma zapas: procesor 22%, pamięć 8,1\u00a0GB.", false},
+        {"disk at the edge",
+         {},
+         {{"biezace", {{"dysk_wolny", 25e9}}}},
+         "Serwer ma zapas: procesor 22%, pamięć 8,1\u00a0GB z 17\u00a0GB.",
+         false},
+        {"no total memory",
+         {},
+         {{"ram", {{"razem", nullptr}}}},
+         "Serwer ma zapas: procesor 22%, pamięć 8,1\u00a0GB.",
+         false},
         {"relay down", {.relayDown = true}, Doc::object(), "Serwer Plivoka nie odpowiada.", true},
     };
     for (const auto& row : cases) {
@@ -235,8 +249,7 @@ TEST(RwStatsHeadlines, TheAddPersonCardOfAPastedStandardKey)
     const Language::Binding bound{Language::pl};
     // 04, the SHA-256 of "x" and of "y": standard Base64 with "+", "/" and its padding. Its SHA-256 begins
     // f2 f2 21 c9 6b 69, so its id is F2F2 21C9… and its words repeat the word of f2.
-    const char* const key =
-        "BC1xFkK3JrBEAWJ8qfusMvXIUw+xkDzE2wIlhxeSGkiBofzkNjhU/4iM/0uOeHXWAMJoI5BBKoz3mzfQsRFIsPo=";
+    const char* const key = "BC1xFkK3JrBEAWJ8qfusMvXIUw+xkDzE2wIlhxeSGkiBofzkNjhU/4iM/0uOeHXWAMJoI5BBKoz3mzfQsRFIsPo=";
     Signed rig{{}, ReruvuEkran::zespol};
     RwZespolStan stan;
     stan.setReruvu(&rig.console.model());
