@@ -20,6 +20,12 @@ QString whole(double value)
 
 const QString dash = QStringLiteral("-");
 
+/// A size inside a sentence: a line may break around it, never between its number and its unit.
+QString size(double bytes)
+{
+    return rwBytes(bytes).replace(u' ', QChar(0x00A0));
+}
+
 QStringList loadPhrases(const RwMaszyna& m)
 {
     QStringList phrases;
@@ -27,7 +33,7 @@ QStringList loadPhrases(const RwMaszyna& m)
         phrases << tx("procesor %@", whole(*m.biezace.cpu) + u'%');
     if (m.biezace.ram) {
         const QString ram =
-            m.ram.razem ? tx("%@ z %@", rwBytes(*m.biezace.ram), rwBytes(*m.ram.razem)) : rwBytes(*m.biezace.ram);
+            m.ram.razem ? tx("%@ z %@", size(*m.biezace.ram), size(*m.ram.razem)) : size(*m.biezace.ram);
         phrases << tx("pamięć %@", ram);
     }
     return phrases;
@@ -40,8 +46,7 @@ RwVerdict rwMachineHeadline(const RwMaszyna& m, std::optional<double> reserve)
     const double r = reserve.value_or(0);
     const auto phrases = loadPhrases(m);
     if (m.biezace.dyskWolny && r > 0 && *m.biezace.dyskWolny < 1.25 * r)
-        return {tx("Na dysku zostało %@. Rezerwa na dysku wynosi %@.", rwBytes(*m.biezace.dyskWolny), rwBytes(r)),
-                true};
+        return {tx("Na dysku zostało %@. Rezerwa na dysku wynosi %@.", size(*m.biezace.dyskWolny), size(r)), true};
     if (!m.relay)
         return {tx("Serwer Plivoka nie odpowiada."), true};
     if (m.biezace.cpu && *m.biezace.cpu >= 85)

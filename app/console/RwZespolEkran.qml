@@ -8,6 +8,8 @@ Item {
     id: screen
     property Reruvu reruvu
     property RwPaleta rw: Rw.jasne
+    // The add-person form, for whoever fills it in from outside the screen.
+    readonly property alias forma: stan
 
     RwZespolStan {
         id: stan
@@ -88,7 +90,8 @@ Item {
                                 text: row.modelData.imie
                                 font.pixelSize: 13
                                 font.weight: Font.Medium
-                                elide: Text.ElideRight
+                                // A long name takes another line rather than lose its end.
+                                wrapMode: Text.Wrap
                             }
                             RwDrobny { rw: screen.rw; tekst: row.modelData.rola }
                         }
@@ -334,6 +337,7 @@ Item {
                 RwSzescSlow {
                     visible: stan.szescSlow.length > 0
                     rw: screen.rw
+                    width: parent.width
                     slowa: stan.szescSlow
                 }
                 RwDrobny { visible: stan.kluczZly; rw: screen.rw; alarm: true; tekst: tx("To nie wygląda na klucz Reruvu.") }

@@ -2,6 +2,7 @@
 
 #include "app/console/ConsoleQml.h"
 #include "base/Ed25519.h"
+#include "tools/screens/ConsoleSeeds.h"
 #include "tools/serwer/StandInConsole.h"
 
 #include <QtQml/qqml.h>
@@ -118,6 +119,8 @@ StandInConsole::Options optionsOf(const QVariantMap& state)
     options.serwer = stan != u"bezSerwera";
     options.czeka = state.value(QStringLiteral("czeka")).toInt();
     options.relayDown = state.value(QStringLiteral("relayDown")).toBool();
+    options.zespol = state.value(QStringLiteral("zespol")).toBool();
+    options.drzwi = state.value(QStringLiteral("drzwi")).toBool();
     return options;
 }
 
@@ -139,6 +142,7 @@ void ConsoleSample::setState(const QVariantMap& state)
     rig_ = std::make_unique<Rig>(state);
     auto& console = rig_->console;
     auto& model = console.model();
+    seedRecords(console.server(), state);
     logSample(console.server().stan(), state.value(QStringLiteral("dziennik")).toInt());
     garbleLast(console.server().stan(), state.value(QStringLiteral("nieczytelne")).toInt());
     if (const auto probka = state.value(QStringLiteral("probka")).toString(); !probka.isEmpty())

@@ -34,6 +34,10 @@ namespace plivok::screens {
 ///   lista       the @name list or the report list loaded on its screen
 ///   nazwa       the @name whose card is open
 ///   probka      the variant of the sample that the chosen screen's record comes from ("nikt" …)
+///   zespol      true for the sample team beside the owner
+///   drzwi       true when the doors are closed
+///   rekordy, certyfikat, przerwa
+///               records put on the server first, as seedRecords describes them
 class ConsoleSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

@@ -3,6 +3,7 @@
 #include "base/Await.h"
 #include "base/Base64Url.h"
 #include "base/P256.h"
+#include "base/PrivateFile.h"
 #include "base/Random.h"
 #include "kit/console/OperatorKey.h"
 
@@ -90,6 +91,29 @@ SerwerStan::Doc waitingCommand(int n, const std::string& relay, double now)
             {"dane", sample.dane}};
 }
 
+/// Adds the team of the sample answers to `operators`, whose first is this console's own owner.
+void addSampleTeam(SerwerStan::Doc& operators, double now)
+{
+    constexpr double sampleNow = 1798538400; // when the sample answers were taken
+    const auto text = PrivateFile::read(std::filesystem::path(PLIVOK_SERWER_FIXTURES) / "zespol.json");
+    if (!text)
+        throw std::runtime_error("stand-in console: the sample team is missing");
+    auto owner = operators.front();
+    for (auto person : SerwerStan::Doc::parse(text->toStdString())["zespol"]) {
+        if (person["rola"] == "wlasciciel")
+            continue; // this console's operator owns the server
+        for (const char* time : {"dodano", "ostatnio", "odwolano"})
+            if (person.contains(time))
+                person[time] = person[time].get<double>() - sampleNow + now;
+        operators.push_back(person);
+    }
+    owner["klucz_id"] = "B26E0D4F9A17C385";
+    owner["klucz"] = "";
+    owner["urzadzenie"] = "Komputer stacjonarny";
+    owner["ostatnio"] = now - 3 * 86'400;
+    operators.push_back(owner);
+}
+
 } // namespace
 
 StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
@@ -111,6 +135,9 @@ StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
     (void)server_->stan().enrolOwner(Base64Url::encode(key_->pub()).toStdString(), options.imie, "laptop", now);
     server_->stan().with([&](SerwerStan::Doc& state) {
         state["operatorzy"][0]["rola"] = options.rola;
+        if (options.zespol)
+            addSampleTeam(state["operatorzy"], now);
+        state["drzwi"] = options.drzwi;
         for (int n = 0; n < options.czeka; ++n)
             state["polecenia"].push_back(waitingCommand(n, relay, now));
     });

@@ -39,6 +39,11 @@ public:
         /// The model's clock, when it is to be moved by hand; the system's otherwise. The server and
         /// the HTTP client keep the system's.
         Clock* clock = nullptr;
+        /// The sample team beside the owner: three more people, one more whose key is revoked, and the
+        /// owner's second key on another computer; their times as far before now as the samples' are.
+        bool zespol = false;
+        /// Whether the doors are closed.
+        bool drzwi = false;
     };
 
     explicit StandInConsole(Options options);

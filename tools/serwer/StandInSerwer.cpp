@@ -475,6 +475,11 @@ StandInSerwer::Answer StandInSerwer::read(const Doc& person, const std::string& 
     }
     if (!record)
         record = fixture(name, endpoint->variant ? valueOf(query, endpoint->variant) : std::string());
+    if (record) {
+        const std::lock_guard hold(lock_);
+        if (const auto seeded = seeds_.find(name); seeded != seeds_.end())
+            seeded->second(*record);
+    }
     if (record && path == "/v1/puls" && record->is_object()) {
         (*record)["relay"] = !faults_.relayIsDown();
         (*record)["teraz"] = now();
@@ -556,6 +561,12 @@ void StandInSerwer::useSample(const std::string& endpoint, const std::string& va
         samples_.erase(endpoint);
     else
         samples_[endpoint] = variant;
+}
+
+void StandInSerwer::seed(const std::string& endpoint, std::function<void(SerwerStan::Doc& record)> change)
+{
+    const std::lock_guard hold(lock_);
+    seeds_[endpoint] = std::move(change);
 }
 
 std::optional<SerwerStan::Doc> StandInSerwer::lookUp(const std::string& endpoint, const std::string& wanted) const

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,11 @@ public:
     /// this variant of its sample; an empty one goes back to the plain sample.
     void useSample(const std::string& endpoint, const std::string& variant);
 
+    /// From now on every answer of the statistics or moderation read `endpoint` ("teraz", "maszyna" …)
+    /// is its sample with `change` made to it: how a test or a picture puts the records it needs on the
+    /// server. A later seed of the same read takes the place of the earlier one.
+    void seed(const std::string& endpoint, std::function<void(SerwerStan::Doc& record)> change);
+
 private:
     using Request = httplib::Request;
     using Response = httplib::Response;
@@ -110,6 +116,9 @@ private:
     std::map<std::string, double> nonces_;       // nonce to the time it was seen
     std::map<std::string, Signed> last_;         // the last answer of each path, for replays
     std::map<std::string, std::string> samples_; // endpoint to the variant it answers with
+    std::map<std::string, double> nonces_; // nonce to the time it was seen
+    std::map<std::string, Signed> last_;   // the last answer of each path, for replays
+    std::map<std::string, std::function<void(Doc&)>> seeds_;
 };
 
 } // namespace plivok

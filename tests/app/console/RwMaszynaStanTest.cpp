@@ -36,15 +36,15 @@ TEST(RwMaszynaStan, PutsTheDiskFirstThenTheRelayThenTheLoad)
         const char* zdanie;
         bool alarm;
     } cases[] = {
-        {95, {}, {}, 12e9, 10e9, false, "Na dysku zostało 12 GB. Rezerwa na dysku wynosi 10 GB.", true},
+        {95, {}, {}, 12e9, 10e9, false, "Na dysku zostało 12\u00a0GB. Rezerwa na dysku wynosi 10\u00a0GB.", true},
         {20, {}, {}, 12.5e9, 10e9, true, "Serwer ma zapas: procesor 20%.", false},
         {20, {}, {}, 1e9, 0, true, "Serwer ma zapas: procesor 20%.", false},
         {20, {}, {}, 1e9, {}, true, "Serwer ma zapas: procesor 20%.", false},
         {95, {}, {}, {}, 10e9, false, "Serwer Plivoka nie odpowiada.", true},
-        {85, 4.2e9, {}, {}, {}, true, "Serwer jest pod obciążeniem: procesor 85%, pamięć 4,2 GB.", false},
-        {84.9, 4.2e9, 16e9, {}, {}, true, "Serwer ma zapas: procesor 85%, pamięć 4,2 GB z 16 GB.", false},
+        {85, 4.2e9, {}, {}, {}, true, "Serwer jest pod obciążeniem: procesor 85%, pamięć 4,2\u00a0GB.", false},
+        {84.9, 4.2e9, 16e9, {}, {}, true, "Serwer ma zapas: procesor 85%, pamięć 4,2\u00a0GB z 16\u00a0GB.", false},
         {{}, {}, {}, {}, {}, true, "Serwer odpowiada.", false},
-        {{}, 4.2e9, 16e9, {}, {}, true, "Serwer ma zapas: pamięć 4,2 GB z 16 GB.", false},
+        {{}, 4.2e9, 16e9, {}, {}, true, "Serwer ma zapas: pamięć 4,2\u00a0GB z 16\u00a0GB.", false},
     };
     for (const auto& row : cases) {
         RwMaszyna m;
@@ -139,7 +139,7 @@ TEST(RwMaszynaStan, ShowsTheSampleServersMachine)
     console.model().select(ReruvuEkran::maszyna);
     console.settle();
     ASSERT_TRUE(stan.gotowy());
-    EXPECT_EQ(stan.zdanie(), u8("Serwer ma zapas: procesor 22%, pamięć 8,1 GB z 17 GB."));
+    EXPECT_EQ(stan.zdanie(), u8("Serwer ma zapas: procesor 22%, pamięć 8,1\u00a0GB z 17\u00a0GB."));
     EXPECT_FALSE(stan.alarm());
     EXPECT_EQ(stan.pod(), u8("przekaz-waw-1, Debian GNU/Linux 12 (bookworm), 8 rdzeni, działa od 22 dni, "
                              "Plivok 2.14.3"));

@@ -37,6 +37,15 @@ Rectangle {
     }
     Component {
         id: zespol
-        RwZespolEkran { reruvu: sample.reruvu; rw: scene.rw }
+        RwZespolEkran {
+            reruvu: sample.reruvu
+            rw: scene.rw
+            // What the state has typed into the add-person form.
+            Component.onCompleted: {
+                const typed = scene.model.forma || {}
+                for (const name in typed)
+                    forma[name] = typed[name]
+            }
+        }
     }
 }
