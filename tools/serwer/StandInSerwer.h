@@ -113,12 +113,10 @@ private:
     int port_ = 0;
 
     std::mutex lock_;
-    std::map<std::string, double> nonces_;       // nonce to the time it was seen
-    std::map<std::string, Signed> last_;         // the last answer of each path, for replays
-    std::map<std::string, std::string> samples_; // endpoint to the variant it answers with
-    std::map<std::string, double> nonces_; // nonce to the time it was seen
-    std::map<std::string, Signed> last_;   // the last answer of each path, for replays
-    std::map<std::string, std::function<void(Doc&)>> seeds_;
+    std::map<std::string, double> nonces_;                   // nonce to the time it was seen
+    std::map<std::string, Signed> last_;                     // the last answer of each path, for replays
+    std::map<std::string, std::string> samples_;             // endpoint to the variant it answers with
+    std::map<std::string, std::function<void(Doc&)>> seeds_; // endpoint to the change its answers get
 };
 
 } // namespace plivok
