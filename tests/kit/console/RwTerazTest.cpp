@@ -67,6 +67,23 @@ TEST(RwPuls, MembersMatchInSnakeCaseOrAsNamed)
     EXPECT_EQ(rwDecode<RwPuls>(R"({"ZapS":3,"relay":true,"odznaki":{},"alarmy":[],"teraz":0})").zapS, std::nullopt);
 }
 
+TEST(RwPuls, KeysAreConvertedWordByWordAndOuterUnderscoresStay)
+{
+    // Whether the key fills `bledyProc`.
+    const std::pair<const char*, bool> cases[] = {
+        {"bledy_proc", true},   {"bledyProc", true},    {"Bledy_Proc", true},
+        {"BLEDY_PROC", true},   {"bledy_pROC", true}, // a later word keeps only its first letter upper-case
+        {"bledy__proc", true},                        // empty words between underscores drop out
+        {"_bledy_proc", false}, {"bledy_proc_", false}, {"__bledyProc", false},
+        {"bledyproc", false},   {"BledyProc", false}, // without an inner underscore the key is taken as written
+        {"bledy-proc", false},
+    };
+    for (const auto& [key, fills] : cases) {
+        const auto body = QByteArray(R"({"relay":true,"odznaki":{},"alarmy":[],"teraz":0,")") + key + R"(":4})";
+        EXPECT_EQ(rwDecode<RwPuls>(body).bledyProc, fills ? std::optional<double>(4) : std::nullopt) << key;
+    }
+}
+
 TEST(RwTeraz, ReadsTheLiveView)
 {
     const auto teraz = rwDecodeFixture<RwTeraz>("teraz-1h.json");

@@ -173,6 +173,20 @@ TEST(RwNaduzycia, ReadsGuardsGaugesThresholdsAndBlocks)
     EXPECT_EQ(down.blokady, std::nullopt);
 }
 
+TEST(RwNaduzycia, AWordAfterADigitIsItsOwnWord)
+{
+    const auto guard = [](const char* key) {
+        return rwDecode<RwNaduzycia::Straznik>(
+            QByteArray(R"({"nazwa":"zle_kody","limit":5,"okno":60,"blokada":300,"rosnie":false,"zablokowane":0,")")
+            + key + R"(":7})");
+    };
+    EXPECT_EQ(guard("odbite1_h").odbite1H, 7);
+    EXPECT_EQ(guard("odbite1H").odbite1H, 7);
+    // "odbite_1h" is odbite1h, which is no member: the required count is missing.
+    EXPECT_THROW((void)guard("odbite_1h"), JsonError);
+    EXPECT_THROW((void)guard("odbite1h"), JsonError);
+}
+
 TEST(RwZgloszenia, AnyFaultFailsTheWholeAnswer)
 {
     const auto reports = rwSpoiler<RwZgloszenia>("zgloszenia-otwarte.json");
