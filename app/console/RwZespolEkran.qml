@@ -305,14 +305,12 @@ Item {
                     text: stan.klucz
                     onTextChanged: stan.klucz = text
                 }
-                RwText {
+                // Numbered as the other computer's lock view shows them, to be read out and compared.
+                RwSzescSlow {
                     visible: stan.szescSlow.length > 0
                     rw: screen.rw
                     width: parent.width
-                    wrapMode: Text.Wrap
-                    text: stan.szescSlow.join("  ")
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
+                    slowa: stan.szescSlow
                 }
                 RwDrobny { visible: stan.kluczZly; rw: screen.rw; alarm: true; tekst: tx("To nie wygląda na klucz Reruvu.") }
                 RwPole {

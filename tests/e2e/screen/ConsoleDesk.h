@@ -142,7 +142,13 @@ public:
         EXPECT_TRUE(test::waitFor(
             [&] { return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 30s));
 
-        reader_ = std::make_unique<ScreenReader>(environment_.value("DBUS_SESSION_BUS_ADDRESS"), name);
+        QProcessEnvironment desktop;
+        for (const char* variable : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+            desktop.insert(variable, environment_.value(variable));
+        reader_ = std::make_unique<ScreenReader>(desktop, name);
+        fs::create_directories(owner.home / "run");
+        fs::permissions(owner.home / "run", fs::perms::owner_all);
+        owner.more.insert("XDG_RUNTIME_DIR", QString::fromStdString((owner.home / "run").string()));
         owner.more.insert("DISPLAY", environment_.value("DISPLAY"));
         owner.more.insert("DBUS_SESSION_BUS_ADDRESS", environment_.value("DBUS_SESSION_BUS_ADDRESS"));
         prepare();
@@ -185,7 +191,9 @@ public:
     {
         if (test::waitFor([&] { return shown().contains(name); }, limit))
             return true;
-        ADD_FAILURE() << "not shown: " << name.toStdString() << "\nshown: " << shown().join(" | ").toStdString();
+        ADD_FAILURE() << "not shown: " << name.toStdString() << "\nshown: " << shown().join(" | ").toStdString()
+                      << (program->state() == QProcess::NotRunning ? "\nthe program ended: " : "\n")
+                      << program->readAllStandardError().right(4000).constData();
         return false;
     }
 

@@ -249,8 +249,10 @@ TEST_F(Console, ANewTeamWalksEveryScreenAndSignsATwoKeyCommandFromTwoComputers)
 
     // Every screen the sidebar offers, chosen there in turn, shows its title in the header, content of its
     // own and no error.
-    const auto screens = panel(desk).screens;
-    ASSERT_GE(screens.size(), 9) << desk.shown().join(" | ").toStdString();
+    QStringList screens;
+    ASSERT_TRUE(test::waitFor([&] { return (screens = panel(desk).screens).size() >= 9; }, 60s))
+        << screens.join(" | ").toStdString() << "\nshown: " << desk.read().size() << " "
+        << desk.shown().join(" | ").toStdString();
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const auto& title = screens[i];
         ASSERT_NO_FATAL_FAILURE(choose(desk, title));

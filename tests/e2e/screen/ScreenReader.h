@@ -24,13 +24,16 @@ public:
         QString path;
     };
 
-    /// Reads the programs of the test's own session bus, or of the session bus at `sessionBus`.
-    explicit ScreenReader(const QString& sessionBus = {}, const QString& name = QStringLiteral("reader")) : name_(name)
+    /// Reads the programs of the test's own desktop, or of the desktop whose display and session bus
+    /// `desktop` names.
+    explicit ScreenReader(const QProcessEnvironment& desktop = {}, const QString& name = QStringLiteral("reader"))
+        : name_(name)
     {
-        // The desktop's own bus for accessibility, which it names on the session bus.
+        // The desktop's own bus for accessibility, which it names on the session bus and on the display.
+        const auto sessionBus = desktop.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         auto environment = QProcessEnvironment::systemEnvironment();
-        if (!sessionBus.isEmpty())
-            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
+        for (const auto& variable : desktop.keys())
+            environment.insert(variable, desktop.value(variable));
         launcher_.setProcessEnvironment(environment);
         launcher_.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
         const auto session = sessionBus.isEmpty()
