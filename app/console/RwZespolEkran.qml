@@ -305,11 +305,9 @@ Item {
                     text: stan.klucz
                     onTextChanged: stan.klucz = text
                 }
-                // Numbered as the other computer's lock view shows them, to be read out and compared.
                 RwSzescSlow {
                     visible: stan.szescSlow.length > 0
                     rw: screen.rw
-                    width: parent.width
                     slowa: stan.szescSlow
                 }
                 RwDrobny { visible: stan.kluczZly; rw: screen.rw; alarm: true; tekst: tx("To nie wygląda na klucz Reruvu.") }

@@ -105,15 +105,7 @@ public:
         };
         own(screen_);
         screen_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
-        QByteArray number;
-        EXPECT_TRUE(test::waitFor(
-            [&] {
-                screen_.waitForReadyRead(50);
-                number += screen_.readAllStandardOutput();
-                return number.contains('\n');
-            },
-            30s));
-        environment_.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+        environment_.insert("DISPLAY", ":" + QString::fromLatin1(firstLine(screen_)));
 
         const auto conf = owner.home / "bus.conf";
         std::ofstream(conf) << "<busconfig><type>session</type><listen>unix:dir=" << owner.home.string()
@@ -123,15 +115,7 @@ public:
         own(bus_);
         bus_.start("dbus-daemon",
                    {"--config-file=" + QString::fromStdString(conf.string()), "--nofork", "--print-address"});
-        QByteArray address;
-        EXPECT_TRUE(test::waitFor(
-            [&] {
-                bus_.waitForReadyRead(50);
-                address += bus_.readAllStandardOutput();
-                return address.contains('\n');
-            },
-            30s));
-        environment_.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
+        environment_.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(firstLine(bus_)));
 
         own(windows_);
         auto withScreen = windows_.processEnvironment();
@@ -311,6 +295,20 @@ public:
     Owner::Running program;
 
 private:
+    /// The first line a starting server prints: where it can be reached.
+    static QByteArray firstLine(QProcess& process)
+    {
+        QByteArray said;
+        EXPECT_TRUE(test::waitFor(
+            [&] {
+                process.waitForReadyRead(50);
+                said += process.readAllStandardOutput();
+                return said.contains('\n');
+            },
+            30s));
+        return said.left(said.indexOf('\n')).trimmed();
+    }
+
     void prepare()
     {
         fs::create_directories(owner.config / "Plivok");

@@ -74,10 +74,11 @@ protected:
         at.shot(picture);
     }
 
-    /// Signs the open command card with the reason given.
+    /// Signs the open command card, with the reason given or the one the screen filled in.
     void sign(const ConsoleDesk& at, const QString& reason, const QString& picture) const
     {
-        at.typeInto("Powód", reason);
+        if (!reason.isEmpty())
+            at.typeInto("Powód", reason);
         at.shot(picture);
         at.clickUntil("Podpisz", at.showing("Hasło"));
         at.answerPrompt(passphrase, false, picture + "-haslo");
@@ -310,11 +311,11 @@ TEST_F(Console, ANewTeamWalksEveryScreenAndSignsATwoKeyCommandFromTwoComputers)
     // The owner deletes an account, which waits for a second key now that there is one who may give it.
     ASSERT_NO_FATAL_FAILURE(choose(desk, "Konta"));
     ASSERT_NO_FATAL_FAILURE(desk.typeInto("@nazwa albo nazwa urządzenia", "anna.nowak"));
-    ASSERT_NO_FATAL_FAILURE(desk.typeInto("Powód, na przykład zgłoszenie #130", "zgłoszenie #130"));
+    ASSERT_NO_FATAL_FAILURE(desk.typeInto("Powód, na przykład zgłoszenie #130", "zgłoszenie #130, konto spamera"));
     ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Otwórz konto", desk.showing("Usuń")));
     desk.shot("a-konto");
     ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Usuń", desk.showing("Powód")));
-    ASSERT_NO_FATAL_FAILURE(sign(desk, "zgłoszenie #130, konto spamera", "a-usun-konto"));
+    ASSERT_NO_FATAL_FAILURE(sign(desk, {}, "a-usun-konto"));
     ASSERT_TRUE(desk.waitShown("Czeka na drugi klucz.", 180s));
     desk.shot("a-czeka");
     QJsonObject waiting;
@@ -322,6 +323,7 @@ TEST_F(Console, ANewTeamWalksEveryScreenAndSignsATwoKeyCommandFromTwoComputers)
         if (command.toObject().value("rodzaj") == "usun_konto")
             waiting = command.toObject();
     ASSERT_EQ(waiting.value("stan").toString(), "czeka");
+    EXPECT_EQ(waiting.value("powod").toString(), "zgłoszenie #130, konto spamera");
     EXPECT_TRUE(desk.shown().contains("sudo plivok-serwer reruvu zatwierdz " + waiting.value("id").toString()))
         << desk.shown().join(" | ").toStdString();
     ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Gotowe", [&] { return !desk.shown().contains("Gotowe"); }));
