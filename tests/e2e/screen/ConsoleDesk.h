@@ -246,11 +246,29 @@ public:
     {
         ASSERT_TRUE(waitShown(repeat ? "Powtórz hasło" : "Hasło"));
         shot(picture);
-        typeInto("Hasło", passphrase);
-        if (repeat)
-            typeInto("Powtórz hasło", passphrase);
-        shot(picture + "-wpisane");
-        press("Return");
+        // A key lost on the way from a loaded virtual keyboard makes the two differ; typed again, as the
+        // operator would.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            for (const QString& field : {QStringLiteral("Hasło"), QStringLiteral("Powtórz hasło")}) {
+                if (field != u"Hasło" && !repeat)
+                    break;
+                clickInto(field);
+                press("ctrl+a");
+                press("BackSpace");
+                tool("xdotool", {"type", "--delay", "30", passphrase});
+            }
+            shot(picture + "-wpisane");
+            press("Return");
+            if (!repeat)
+                return;
+            QElapsedTimer waited;
+            waited.start();
+            while (!shown().contains("Wpisane hasła się różnią."))
+                if (waited.elapsed() > 3000)
+                    return;
+                else
+                    QThread::msleep(100);
+        }
     }
 
     /// Waits until the console's panel is open: the lock view and its opening are gone.

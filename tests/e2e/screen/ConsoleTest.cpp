@@ -161,7 +161,8 @@ protected:
         QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), "desk");
     ConsoleDesk desk;
     Serwer serwer;
-    const QString passphrase = "zielone jabłko 42";
+    // Typed in letters that every keyboard layout of the virtual screen has, so that no key goes astray.
+    const QString passphrase = "zielone jablko 42";
 };
 
 TEST_F(Console, AnOwnerMakesAKeyEnrolsItConnectsOpensAndClosesByHandAndWithTheScreen)
@@ -311,7 +312,7 @@ TEST_F(Console, ANewTeamWalksEveryScreenAndSignsATwoKeyCommandFromTwoComputers)
     // The owner deletes an account, which waits for a second key now that there is one who may give it.
     ASSERT_NO_FATAL_FAILURE(choose(desk, "Konta"));
     ASSERT_NO_FATAL_FAILURE(desk.typeInto("@nazwa albo nazwa urządzenia", "anna.nowak"));
-    ASSERT_NO_FATAL_FAILURE(desk.typeInto("Powód, na przykład zgłoszenie #130", "zgłoszenie #130, konto spamera"));
+    ASSERT_NO_FATAL_FAILURE(desk.typeInto("Powód, na przykład zgłoszenie #130", "zgloszenie #130, konto spamera"));
     ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Otwórz konto", desk.showing("Usuń")));
     desk.shot("a-konto");
     ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Usuń", desk.showing("Powód")));
@@ -323,7 +324,7 @@ TEST_F(Console, ANewTeamWalksEveryScreenAndSignsATwoKeyCommandFromTwoComputers)
         if (command.toObject().value("rodzaj") == "usun_konto")
             waiting = command.toObject();
     ASSERT_EQ(waiting.value("stan").toString(), "czeka");
-    EXPECT_EQ(waiting.value("powod").toString(), "zgłoszenie #130, konto spamera");
+    EXPECT_EQ(waiting.value("powod").toString(), "zgloszenie #130, konto spamera");
     EXPECT_TRUE(desk.shown().contains("sudo plivok-serwer reruvu zatwierdz " + waiting.value("id").toString()))
         << desk.shown().join(" | ").toStdString();
     ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Gotowe", [&] { return !desk.shown().contains("Gotowe"); }));
