@@ -130,13 +130,13 @@ std::vector<double> rwTimeTicks(double from, double to, int desired, int utcOffs
     static constexpr double steps[] = {60,        120,       300,       600,        900,       1800,    3600,
                                        7200,      10'800,    21'600,    43'200,     86'400,    172'800, 604'800,
                                        1'209'600, 2'592'000, 7'776'000, 15'552'000, 31'536'000};
+    // The round step nearest to the wanted one, so that the count of marks comes closest to `desired`:
+    // a month gets weekly marks rather than two a fortnight apart.
     const double rough = (to - from) / desired;
-    double step = steps[std::size(steps) - 1];
+    double step = steps[0];
     for (const double candidate : steps) {
-        if (candidate >= rough) {
+        if (std::abs(std::log(candidate / rough)) < std::abs(std::log(step / rough)))
             step = candidate;
-            break;
-        }
     }
     while ((to - from) / step > 1000)
         step *= 10;

@@ -9,10 +9,16 @@ Item {
     property Component prawo: null
     default property alias tresc: content.data
 
-    implicitWidth: Math.max(heading.implicitWidth + 18 + (trailing.item ? trailing.item.implicitWidth : 0),
+    // Between the title and the trailing view: the line's spacing of 10 on each side of a gap of at least
+    // 8; with nothing at the trailing end only the first spacing and the gap.
+    readonly property real gap: trailing.item ? 28 : 18
+    implicitWidth: Math.max(heading.implicitWidth + gap + (trailing.item ? trailing.item.implicitWidth : 0),
                             content.implicitWidth)
-    implicitHeight: 14 + Math.max(heading.implicitHeight, trailing.item ? trailing.item.implicitHeight : 0) + 12
-                    + content.implicitHeight
+    // The title and the trailing view share their first baseline; the line is as tall as both reach.
+    readonly property real titleBaseline: Math.max(heading.baselineOffset, trailing.item ? trailing.item.baselineOffset : 0)
+    readonly property real lineHeight: Math.max(heading.y + heading.height,
+                                                trailing.item ? trailing.y + trailing.item.height : 0) - 14
+    implicitHeight: 14 + lineHeight + 12 + content.implicitHeight
 
     Rectangle {
         width: parent.width
@@ -21,9 +27,10 @@ Item {
     }
     RwText {
         id: heading
+        objectName: "tytul"
         rw: section.rw
-        y: 14
-        width: Math.min(implicitWidth, section.width - 18 - (trailing.item ? trailing.item.implicitWidth : 0))
+        y: 14 + section.titleBaseline - baselineOffset
+        width: Math.min(implicitWidth, section.width - section.gap - (trailing.item ? trailing.item.implicitWidth : 0))
         text: section.tytul
         font.pixelSize: 15
         font.weight: Font.DemiBold
@@ -33,13 +40,12 @@ Item {
     Loader {
         id: trailing
         anchors.right: parent.right
-        // On the title's first baseline.
-        y: heading.y + heading.baselineOffset - (item ? item.baselineOffset : 0)
+        y: 14 + section.titleBaseline - (item ? item.baselineOffset : 0)
         sourceComponent: section.prawo
     }
     Column {
         id: content
-        y: 14 + Math.max(heading.height, trailing.item ? trailing.item.height : 0) + 12
+        y: 14 + section.lineHeight + 12
         width: section.width
     }
 }

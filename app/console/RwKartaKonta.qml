@@ -154,7 +154,7 @@ Item {
                 rw: card.rw
                 tekst: tx("Paczki w drodze")
             }
-            RwPaczkiRzad {
+            RwWachlarz {
                 rw: card.rw
                 paczki: card.stan.paczki
                 szer: 330

@@ -14,6 +14,10 @@ Item {
     function otworz() {
         stan.otworz()
     }
+    /// Opens the device menu, as its button does.
+    function pokazUrzadzenia() {
+        menu.otwarte = true
+    }
 
     implicitHeight: body.height
     height: implicitHeight
@@ -86,30 +90,47 @@ Item {
                 RwDzial {
                     rw: screen.rw
                     width: side.width
+                    // Its device menu lies over the history.
+                    z: 1
                     tytul: tx("Polecenia")
                     Item {
                         width: side.width
                         height: detach.height
-                        z: 2
-                        RwKontaPolecenie {
+                        // The device menu lies over the rows after this one.
+                        z: 1
+                        RwPolecenieWiersz {
                             id: detach
                             rw: screen.rw
                             width: parent.width
                             tytul: tx("Odłącz urządzenie")
                             opis: tx("Urządzenie traci dostęp; konto i paczki zostają.")
                             RwPrzycisk {
-                                id: choose
+                                objectName: "wybierz"
                                 rw: screen.rw
                                 rodzaj: "cichy"
-                                text: tx("Wybierz")
+                                text: tx("Wybierz") + " \u25BE"
                                 enabled: stan.urzadzenia.length > 0
-                                onClicked: menu.visible = !menu.visible
+                                Accessible.role: Accessible.ButtonMenu
+                                Accessible.name: tx("Wybierz")
+                                onClicked: menu.otwarte = !menu.otwarte
                             }
+                        }
+                        // While the menu is open, a click anywhere else only closes it.
+                        MouseArea {
+                            visible: menu.visible
+                            x: -10000
+                            y: -10000
+                            width: 20000
+                            height: 20000
+                            onClicked: menu.otwarte = false
                         }
                         // The device menu: one entry per device, titled with its name as it is.
                         Rectangle {
                             id: menu
-                            visible: false
+                            objectName: "urzadzenia"
+                            property bool otwarte: false
+                            visible: otwarte && stan.urzadzenia.length > 0
+                            onVisibleChanged: if (visible) items.forceActiveFocus()
                             anchors.right: parent.right
                             y: detach.height - 8
                             width: Math.max(200, items.implicitWidth + 12)
@@ -131,6 +152,7 @@ Item {
                                 x: 6
                                 y: 6
                                 width: menu.width - 12
+                                Keys.onEscapePressed: menu.otwarte = false
                                 Repeater {
                                     model: stan.urzadzenia
                                     Rectangle {
@@ -140,6 +162,8 @@ Item {
                                         height: 30
                                         radius: 6
                                         color: hover.containsMouse ? screen.rw.papier2 : "transparent"
+                                        Accessible.role: Accessible.MenuItem
+                                        Accessible.name: modelData.nazwa
                                         RwText {
                                             id: name
                                             rw: screen.rw
@@ -153,7 +177,7 @@ Item {
                                             anchors.fill: parent
                                             hoverEnabled: true
                                             onClicked: {
-                                                menu.visible = false
+                                                menu.otwarte = false
                                                 stan.odlacz(modelData.nazwa)
                                             }
                                         }
@@ -162,15 +186,18 @@ Item {
                             }
                         }
                     }
-                    RwKontaPolecenie {
+                    RwPolecenieWiersz {
                         rw: screen.rw
                         width: side.width
                         tytul: tx("Usuń konto")
                         opis: tx("Wszystkie urządzenia, paczki, kontakty i @nazwy. Wymaga drugiego klucza.")
                         RwPrzycisk {
+                            objectName: "usun"
                             rw: screen.rw
                             rodzaj: "cichy"
                             text: tx("Usuń")
+                            // The command names the account's devices through the first of them.
+                            enabled: stan.urzadzenia.length > 0
                             onClicked: stan.usun()
                         }
                     }

@@ -174,11 +174,11 @@ void RwKontaEkranStan::odlacz(const QString& urzadzenie)
 void RwKontaEkranStan::usun()
 {
     const auto* k = konto();
-    if (!k)
+    // The command reaches the account through its first device: without one there is nothing to delete by.
+    if (!k || k->urzadzenia.empty())
         return;
-    // The account names itself beside its first device, so that the signed command says which account
-    // goes, also when it has no device left.
-    const auto first = k->urzadzenia.empty() ? QString() : k->urzadzenia.front().nazwa;
+    // The account names itself beside that device, so that the signed command says which account goes.
+    const auto& first = k->urzadzenia.front().nazwa;
     reruvu_->setKarta(
         card(QStringLiteral("usun_konto"), {{"konto", k->konto.toStdString()}, {"urzadzenie", first.toStdString()}},
              tx("Usuń konto %@", k->konto), tx("Znikną urządzenia, paczki, kontakty i @nazwy tego konta.")));

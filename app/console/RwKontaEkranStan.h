@@ -65,7 +65,8 @@ public:
     Q_INVOKABLE void otworz();
     /// Prepares the command that detaches the named device of the account shown.
     Q_INVOKABLE void odlacz(const QString& urzadzenie);
-    /// Prepares the command that deletes the account shown, named by itself and by its first device, if any.
+    /// Prepares the command that deletes the account shown, named by itself and by its first device;
+    /// nothing for an account without devices.
     Q_INVOKABLE void usun();
 
 signals:

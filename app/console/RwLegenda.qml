@@ -9,6 +9,15 @@ Row {
 
     spacing: 14
     Accessible.ignored: true
+    // On the names' baseline, so that a section's title line aligns with them.
+    baselineOffset: probe.baselineOffset
+
+    RwText {
+        id: probe
+        visible: false
+        text: "teraz"
+        font.pixelSize: 12
+    }
     Repeater {
         model: Rw.legend(legend.okres)
         Row {

@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Ui
 
 // The machine screen: how the server that runs the relay is doing. A spinner until the record arrives.
 Item {
@@ -54,18 +55,24 @@ Item {
                         spacing: 4
                         RwEtyk { rw: screen.rw; tekst: modelData.tytul }
                         RwWartosc { rw: screen.rw; tekst: modelData.wartosc }
-                        Item { width: 1; height: 4 }
-                        RwWykres {
-                            rw: screen.rw
+                        // The chart keeps 4 more of space above it than the lines above keep.
+                        Item {
                             width: parent.width
-                            teraz: modelData.teraz
-                            cienie: modelData.cienie
-                            wysokosc: 110
-                            format: function (value) { return stan.osi(modelData.os, value) }
-                            prog: modelData.prog
-                            pole: true
-                            osie: true
-                            dni: stan.dni
+                            height: chart.height + 4
+                            RwWykres {
+                                id: chart
+                                y: 4
+                                rw: screen.rw
+                                width: parent.width
+                                teraz: modelData.teraz
+                                cienie: modelData.cienie
+                                wysokosc: 110
+                                format: function (value) { return stan.osi(modelData.os, value) }
+                                prog: modelData.prog
+                                pole: true
+                                osie: true
+                                dni: stan.dni
+                            }
                         }
                     }
                 }
@@ -81,6 +88,7 @@ Item {
                                           { t: "p50", w: 70 }, { t: "p95", w: 70 }, { t: "p99", w: 70 },
                                           { t: tx("błędy"), w: 70 }]
             RwWiersz {
+                id: routesHead
                 rw: screen.rw
                 width: routes.width
                 glowka: true
@@ -92,9 +100,9 @@ Item {
                         width: modelData.w
                         horizontalAlignment: modelData.r ? Text.AlignLeft : Text.AlignRight
                         text: modelData.t
-                        font.pixelSize: 11
-                        font.weight: Font.Medium
-                        color: screen.rw.tusz3
+                        font.pixelSize: routesHead.fontSize
+                        font.weight: routesHead.fontWeight
+                        color: routesHead.ink
                     }
                 }
                 RwText {
@@ -102,9 +110,9 @@ Item {
                     leftPadding: 16
                     width: 176
                     text: tx("p95 w czasie")
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
-                    color: screen.rw.tusz3
+                    font.pixelSize: routesHead.fontSize
+                    font.weight: routesHead.fontWeight
+                    color: routesHead.ink
                 }
             }
             Repeater {
@@ -117,8 +125,8 @@ Item {
                         rw: screen.rw
                         width: routes.rest
                         text: modelData.droga
-                        font.family: "monospace"
-                        font.pixelSize: 12
+                        font.family: Paper.monoFamily
+                        font.pixelSize: 13
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -159,6 +167,7 @@ Item {
                 tytul: tx("Usługi")
                 readonly property real rest: width - 150 - 90 - 70 - 80 - 4 * 12
                 RwWiersz {
+                    id: servicesHead
                     rw: screen.rw
                     width: services.width
                     glowka: true
@@ -171,9 +180,9 @@ Item {
                             width: modelData.w
                             horizontalAlignment: modelData.l ? Text.AlignLeft : Text.AlignRight
                             text: modelData.t
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            color: screen.rw.tusz3
+                            font.pixelSize: servicesHead.fontSize
+                            font.weight: servicesHead.fontWeight
+                            color: servicesHead.ink
                         }
                     }
                 }
@@ -184,8 +193,8 @@ Item {
                         rw: screen.rw
                         width: services.width
                         RwText {
-                            rw: screen.rw; width: 150; text: modelData.nazwa; font.family: "monospace"
-                            font.pixelSize: 12; elide: Text.ElideRight
+                            rw: screen.rw; width: 150; text: modelData.nazwa; font.family: Paper.monoFamily
+                            font.pixelSize: 13; elide: Text.ElideRight
                         }
                         RwText {
                             rw: screen.rw; width: services.rest; text: modelData.opis; font.pixelSize: 13

@@ -3,6 +3,7 @@
 #include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwTerazStan.h"
+#include "app/console/RwWykresModel.h"
 #include "base/Strings.h"
 
 #include <cmath>
@@ -101,7 +102,7 @@ QVariantList rwApiRouteRows(const std::vector<RwMaszyna::Droga>& drogi)
                                 {QStringLiteral("p99"), rwMilliseconds(d.p99)},
                                 {QStringLiteral("bledy"), rwNumber(d.bledyProc, 2) + u'%'},
                                 {QStringLiteral("bledyAlarm"), d.bledyProc >= 1},
-                                {QStringLiteral("seria"), rwPointsVariant(d.seriaP95)}});
+                                {QStringLiteral("seria"), rwRowsVariant(d.seriaP95)}});
     return rows;
 }
 
@@ -192,7 +193,7 @@ QVariantList RwMaszynaStan::kafle() const
                          const char* axis, std::optional<double> prog = {}) {
         QVariantMap map{{QStringLiteral("tytul"), title},
                         {QStringLiteral("wartosc"), value},
-                        {QStringLiteral("teraz"), rwPointsVariant(teraz)},
+                        {QStringLiteral("teraz"), rwRowsVariant(teraz)},
                         {QStringLiteral("cienie"), rwShadowsVariant(cienie)},
                         {QStringLiteral("os"), QString::fromLatin1(axis)}};
         if (prog)

@@ -12,7 +12,8 @@ Item {
     readonly property var tick: Rw.gaugeTick(zIle, prog, width)
 
     implicitWidth: 200
-    implicitHeight: 16
+    // The gauge is 8 high; the threshold tick stands 4 above and 4 below it without taking room.
+    implicitHeight: 8
     Accessible.role: Accessible.ProgressBar
     Accessible.name: Rw.gaugeLabel(ile, zIle)
 
@@ -33,6 +34,7 @@ Item {
         color: gauge.rw.tusz
     }
     Rectangle {
+        objectName: "prog"
         visible: gauge.tick !== undefined
         x: gauge.tick === undefined ? 0 : gauge.tick
         anchors.verticalCenter: parent.verticalCenter

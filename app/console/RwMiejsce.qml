@@ -53,7 +53,8 @@ Row {
                     rw: panel.rw
                     width: Math.min(implicitWidth, parent.width - 4 - Math.min(value.implicitWidth, parent.width / 2))
                     text: row.line.tekst
-                    font.pixelSize: 13
+                    // Thirteen and a half, rounded up as the console's half sizes are.
+                    font.pixelSize: 14
                     font.weight: Font.Medium
                     elide: Text.ElideRight
                 }
@@ -63,7 +64,7 @@ Row {
                     anchors.right: parent.right
                     width: Math.min(implicitWidth, parent.width - title.width - 4)
                     text: row.line.wartosc
-                    font.pixelSize: 13
+                    font.pixelSize: 14
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 11
                     maximumLineCount: 1

@@ -28,7 +28,7 @@ std::array<Lista, 4> lists()
             "wychwycić możliwe podszywanie się."),
          tx("Plivok nie znalazł podobnych @nazw.")},
         {"nowe", tx("Nowe"), tx("Nazwy z ostatnich 7 dni"),
-         tx("Po publicznej @nazwie można znaleźć odbiorcę w Ravuruve i wysłać mu paczkę."),
+         tx("Po publicznej @nazwie można znaleźć odbiorcę w Plivoku i wysłać mu paczkę."),
          tx("Brak nowych @nazw z ostatnich 7 dni.")},
         {"zgloszone", tx("Zgłoszone"), tx("Nazwy z otwartymi zgłoszeniami"),
          tx("Liczba pod @nazwą pokazuje nierozpatrzone zgłoszenia. Decyzję o zgłoszeniu podejmiesz w sekcji "

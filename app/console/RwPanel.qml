@@ -54,6 +54,7 @@ Item {
                     case "konta": return konta
                     case "nazwy": return nazwy
                     case "zgloszenia": return zgloszenia
+                    case "naduzycia": return naduzycia
                     case "dziennik": return dziennik
                     case "zespol": return zespol
                     default: return null
@@ -87,6 +88,10 @@ Item {
     Component {
         id: zgloszenia
         RwZgloszeniaEkran { reruvu: panel.reruvu; rw: panel.rw }
+    }
+    Component {
+        id: naduzycia
+        RwNaduzyciaEkran { reruvu: panel.reruvu; rw: panel.rw }
     }
     Component {
         id: teraz

@@ -25,8 +25,8 @@ Rectangle {
     height: 36
     radius: 10
     color: rw.papier2
-    border.width: input.activeFocus ? 1 : 0.5
-    border.color: input.activeFocus ? rw.tusz3 : rw.kreska
+    border.width: 0.5
+    border.color: rw.kreska
 
     function clear() {
         input.clear()

@@ -28,6 +28,7 @@ Rectangle {
                 id: segment
                 required property var modelData
                 readonly property bool chosen: modelData.id === bar.wybrana
+                objectName: "segment-" + modelData.id
                 width: face.implicitWidth + 22
                 height: 26
                 Accessible.role: Accessible.Button

@@ -24,7 +24,8 @@ Rectangle {
                 required property var modelData
                 required property int index
                 width: column.width
-                implicitWidth: label.implicitWidth + value.implicitWidth + 20
+                // The row's spacing of 12 on each side of a gap of at least 8.
+                implicitWidth: label.implicitWidth + value.implicitWidth + 32
                 height: Math.max(46, Math.max(label.implicitHeight, value.implicitHeight))
                 Rectangle {
                     width: parent.width
@@ -45,7 +46,7 @@ Rectangle {
                     rw: box.rw
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, parent.width - label.implicitWidth - 20)
+                    width: Math.min(implicitWidth, parent.width - label.implicitWidth - 32)
                     text: modelData[1]
                     font.pixelSize: 14
                     horizontalAlignment: Text.AlignRight

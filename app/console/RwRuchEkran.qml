@@ -42,6 +42,7 @@ Item {
             tytul: tx("Paczki według drogi")
             readonly property real rest: width - 260 - 90 - 60 - 90 - 4 * 12
             RwWiersz {
+                id: routesHead
                 rw: screen.rw
                 width: routes.width
                 glowka: true
@@ -55,9 +56,9 @@ Item {
                         width: modelData.w
                         horizontalAlignment: modelData.r ? Text.AlignRight : Text.AlignLeft
                         text: modelData.t
-                        font.pixelSize: 11
-                        font.weight: Font.Medium
-                        color: screen.rw.tusz3
+                        font.pixelSize: routesHead.fontSize
+                        font.weight: routesHead.fontWeight
+                        color: routesHead.ink
                     }
                 }
             }

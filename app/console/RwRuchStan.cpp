@@ -2,8 +2,10 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
+#include "app/console/RwPerLanguage.h"
 #include "app/console/RwTerazStan.h"
 #include "base/Strings.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,16 +88,17 @@ QString rwTrafficSummary(const RwRuch& ruch)
 
 const std::vector<std::pair<QString, QString>>& rwRouteLabels()
 {
-    static const std::vector<std::pair<QString, QString>> labels = {
-        {QStringLiteral("own"), tx("Między własnymi urządzeniami")},
-        {QStringLiteral("contact"), tx("Do kontaktów")},
-        {QStringLiteral("find"), tx("Przez @nazwę")},
-        {QStringLiteral("kod"), tx("Kodem do przeglądarki")},
-        {QStringLiteral("invite"), tx("Zaproszenia")},
-        {QStringLiteral("link"), tx("Przez link do wrzucania")},
-        {QStringLiteral("www"), tx("Przez Zerez")},
-    };
-    return labels;
+    return rwPerLanguage<std::vector<std::pair<QString, QString>>>([] {
+        return std::vector<std::pair<QString, QString>>{
+            {QStringLiteral("own"), tx("Między własnymi urządzeniami")},
+            {QStringLiteral("contact"), tx("Do kontaktów")},
+            {QStringLiteral("find"), tx("Przez @nazwę")},
+            {QStringLiteral("kod"), tx("Kodem do przeglądarki")},
+            {QStringLiteral("invite"), tx("Zaproszenia")},
+            {QStringLiteral("link"), tx("Przez link do wrzucania")},
+            {QStringLiteral("www"), tx("Przez Zerez")},
+        };
+    });
 }
 
 std::vector<std::pair<QString, QString>> rwOutcomeLabels()
@@ -110,10 +113,12 @@ std::vector<std::pair<QString, QString>> rwOutcomeLabels()
 
 QString rwPickupBucketLabel(std::size_t position)
 {
-    static const std::vector<QString> labels = {
-        tx("do 10 s"), tx("do 30 s"), tx("do 1 min"), tx("do 5 min"), tx("do 15 min"),
-        tx("do 1 h"),  tx("do 6 h"),  tx("do 24 h"),  tx("do 7 dni"), tx("dłużej"),
-    };
+    const auto& labels = rwPerLanguage<std::vector<QString>>([] {
+        return std::vector<QString>{
+            tx("do 10 s"), tx("do 30 s"), tx("do 1 min"), tx("do 5 min"), tx("do 15 min"),
+            tx("do 1 h"),  tx("do 6 h"),  tx("do 24 h"),  tx("do 7 dni"), tx("dłużej"),
+        };
+    });
     return labels[std::min(position, labels.size() - 1)];
 }
 
@@ -213,15 +218,19 @@ QVariantList rwTrafficBrowsers(const RwRuch& ruch)
     const auto* r = &ruch;
     QVariantList list;
     std::vector<std::pair<QString, double>> entries(r->przegladarki.begin(), r->przegladarki.end());
-    std::ranges::sort(entries, [](const auto& a, const auto& b) { return a.second > b.second; });
+    // Equal counts keep the names' order, so that the list does not shuffle between two answers.
+    std::ranges::sort(entries, [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
     double total = 0;
     for (const auto& entry : entries)
         total += entry.second;
     total = std::max(total, 1.0);
     for (const auto& [name, count] : entries) {
-        QString shown = name;
-        if (!shown.isEmpty())
-            shown = shown.left(1).toUpper() + shown.mid(1);
+        // The first character as a reader sees it, so that a letter with its accent or a pair of
+        // surrogates is raised whole.
+        const QString first = Text::cutToGraphemes(name, 1);
+        const QString shown = first.toUpper() + name.mid(first.size());
         list.append(QVariantMap{{QStringLiteral("nazwa"), shown},
                                 {QStringLiteral("ile"), whole(count)},
                                 {QStringLiteral("udzial"), percent(100 * count / total, 0)}});

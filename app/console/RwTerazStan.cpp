@@ -2,6 +2,7 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
+#include "app/console/RwWykresModel.h"
 #include "base/Checked.h"
 #include "base/Strings.h"
 
@@ -180,7 +181,7 @@ QVariantList rwShadowsVariant(const std::vector<RwPunkty>& shadows)
 {
     QVariantList list;
     for (const auto& shadow : shadows)
-        list.append(QVariant(rwPointsVariant(shadow)));
+        list.append(rwRowsVariant(shadow));
     return list;
 }
 
@@ -245,7 +246,7 @@ QVariantList RwTerazStan::kafle() const
     const auto tile = [](QString title, QString value, const RwSeria& series) {
         return QVariant(QVariantMap{{QStringLiteral("tytul"), title},
                                     {QStringLiteral("wartosc"), value},
-                                    {QStringLiteral("teraz"), rwPointsVariant(series.teraz)},
+                                    {QStringLiteral("teraz"), rwRowsVariant(series.teraz)},
                                     {QStringLiteral("cienie"), rwShadowsVariant(series.cienie)}});
     };
     return {

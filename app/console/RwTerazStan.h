@@ -119,9 +119,9 @@ private:
     QPointer<Reruvu> reruvu_;
 };
 
-/// A chart's points as the chart view takes them.
+/// A chart's points as a list of [time, value] lists.
 [[nodiscard]] QVariantList rwPointsVariant(const RwPunkty& points);
-/// The shadows of a measure as the chart view takes them.
+/// The shadows of a measure as the chart view takes them: a list of the rows of each.
 [[nodiscard]] QVariantList rwShadowsVariant(const std::vector<RwPunkty>& shadows);
 /// A parcel with its wire field names, as the parcel card takes it.
 [[nodiscard]] QVariantMap rwParcelVariant(const RwPaczka& paczka);

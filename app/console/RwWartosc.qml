@@ -11,6 +11,7 @@ Row {
 
     readonly property var parts: Rw.valueParts(tekst)
     spacing: 4
+    baselineOffset: figure.baselineOffset
 
     RwText {
         id: figure

@@ -27,6 +27,14 @@ Item {
         x: line.wybrany ? 8 : 0
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
+        // Cells of unequal height share one centre line, a taller sparkline beside a line of text.
+        onChildrenChanged: {
+            for (let i = 0; i < children.length; ++i)
+                line.centre(children[i])
+        }
+    }
+    function centre(cell) {
+        cell.y = Qt.binding(function () { return (cells.height - cell.height) / 2 })
     }
     Rectangle {
         anchors.bottom: parent.bottom

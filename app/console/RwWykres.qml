@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Ui
 import QtQuick.Shapes
 
 // The period chart: earlier periods as faint lines behind the current one, an optional area under it, a
@@ -16,7 +17,10 @@ Item {
     property bool osie: true
     property bool dni: false
 
-    readonly property real gutter: osie ? 40 : 0
+    // The value axis is as wide as its widest label, beside the plot.
+    readonly property real gutter: osie ? 6 + geometry.valueLabels.reduce((widest, label) =>
+                                                   Math.max(widest, Math.ceil(labelMetrics.advanceWidth(label))), 0)
+                                        : 0
     readonly property real footer: osie ? 18 : 0
 
     implicitWidth: 320
@@ -24,6 +28,11 @@ Item {
     Accessible.role: Accessible.Chart
     Accessible.name: tx("Wykres")
 
+    FontMetrics {
+        id: labelMetrics
+        font.family: Paper.family
+        font.pixelSize: 11
+    }
     RwWykresModel {
         id: geometry
         teraz: chart.teraz
@@ -60,11 +69,13 @@ Item {
                 color: chart.rw.kreska2
             }
         }
+        // Earlier periods lowest, then the area, then the current line on top.
         Repeater {
             model: chart.pole ? geometry.areas : []
             Shape {
                 required property var modelData
                 anchors.fill: parent
+                z: 1
                 ShapePath {
                     strokeWidth: -1
                     fillColor: Qt.rgba(chart.rw.tusz.r, chart.rw.tusz.g, chart.rw.tusz.b, 0.035)
@@ -77,6 +88,7 @@ Item {
             Shape {
                 required property var modelData
                 anchors.fill: parent
+                z: modelData.warstwa === 0 ? 2 : 0
                 ShapePath {
                     readonly property bool current: modelData.warstwa === 0
                     strokeWidth: current ? 2 : 1.5
@@ -91,6 +103,7 @@ Item {
         Shape {
             visible: geometry.progY !== undefined
             anchors.fill: parent
+            z: 3
             ShapePath {
                 strokeWidth: 1.5
                 strokeColor: chart.rw.alarm

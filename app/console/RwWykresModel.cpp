@@ -13,10 +13,30 @@ namespace plivok {
 
 namespace {
 
-// Rows from QML: anything that is not a list of numbers and nulls keeps its length, with the odd cells
-// null, so that the chart skips or breaks exactly as it would for the server's own answer.
+QVariantList listOf(const RwRows& held)
+{
+    QVariantList list;
+    if (!held.rows)
+        return list;
+    list.reserve(qsizetype(held.rows->size()));
+    for (const auto& row : *held.rows) {
+        QVariantList cells;
+        for (const auto& cell : row)
+            cells.append(cell ? QVariant(*cell) : QVariant());
+        list.append(QVariant(cells));
+    }
+    return list;
+}
+
+// Rows from QML: the server's own as they are, else anything that is not a list of numbers and nulls
+// keeps its length, with the odd cells null, so that the chart skips or breaks exactly as it would for
+// the server's own answer.
 RwPunkty rowsOf(const QVariant& value)
 {
+    if (value.metaType() == QMetaType::fromType<RwRows>()) {
+        const auto held = value.value<RwRows>();
+        return held.rows ? *held.rows : RwPunkty{};
+    }
     RwPunkty rows;
     for (const auto& row : value.toList()) {
         std::vector<std::optional<double>> cells;
@@ -40,11 +60,19 @@ QVariantList pointsIn(const RwPlot& plot, const std::vector<QPointF>& data)
 
 } // namespace
 
+QVariant rwRowsVariant(RwPunkty rows)
+{
+    static const bool readable = QMetaType::registerConverter<RwRows, QVariantList>(listOf);
+    (void)readable;
+    return QVariant::fromValue(RwRows{std::make_shared<const RwPunkty>(std::move(rows))});
+}
+
 void RwWykresModel::setFormat(const QJSValue& value)
 {
     format_ = value;
     emit inputChanged();
-    rebuild();
+    if (!building_)
+        rebuild();
 }
 
 QString RwWykresModel::valueLabel(double value)
@@ -97,10 +125,17 @@ void RwWykresModel::rebuild()
                                           {QStringLiteral("label"), dni_ ? rwDayMonth(at) : rwTime(at)}});
     }
     valueTicks_.clear();
-    for (const double value : rwValueTicks(chart.top(), 3))
+    QStringList labels;
+    for (const double value : rwValueTicks(chart.top(), 3)) {
+        labels.append(valueLabel(value));
         valueTicks_.append(
-            QVariantMap{{QStringLiteral("at"), plot.y(value)}, {QStringLiteral("label"), valueLabel(value)}});
+            QVariantMap{{QStringLiteral("at"), plot.y(value)}, {QStringLiteral("label"), labels.back()}});
+    }
     emit changed();
+    if (labels != valueLabels_) {
+        valueLabels_ = labels;
+        emit valueLabelsChanged();
+    }
 }
 
 QVariantList RwKreskaModel::points() const

@@ -1,17 +1,35 @@
 #pragma once
 
+#include "kit/console/RwSeria.h"
+
 #include <QJSValue>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace plivok {
+
+/// A chart's rows as the server sent them, handed through QML untouched: a thousand rows a line would
+/// otherwise become as many script arrays and back again at every refresh. Where a list is wanted it
+/// reads as one, a list of [time, value] lists with nulls for what is missing.
+struct RwRows {
+    std::shared_ptr<const RwPunkty> rows;
+    friend bool operator==(const RwRows& a, const RwRows& b) { return a.rows == b.rows; }
+};
+
+/// The rows as a chart takes them from QML.
+[[nodiscard]] QVariant rwRowsVariant(RwPunkty rows);
 
 /// The geometry of a period chart for its QML, in the plot's own points: polylines of the earlier periods
 /// and of the current one, the area under it, the threshold and the axis marks with their labels. Rows
-/// come as the server sends them: lists of [time, value], either of them null.
-class RwWykresModel : public QObject {
+/// come as the server sends them: lists of [time, value], either of them null. Made from QML, it works the
+/// geometry out once all its first values are in, not again for each of them.
+class RwWykresModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QVariant teraz MEMBER teraz_ WRITE setTeraz NOTIFY inputChanged)
     Q_PROPERTY(QVariant cienie MEMBER cienie_ WRITE setCienie NOTIFY inputChanged)
@@ -30,6 +48,9 @@ class RwWykresModel : public QObject {
     /// Each {at, label}: x of a time mark, y of a value mark.
     Q_PROPERTY(QVariantList timeTicks READ timeTicks NOTIFY changed)
     Q_PROPERTY(QVariantList valueTicks READ valueTicks NOTIFY changed)
+    /// The value marks' labels alone, for sizing the axis beside the plot: they change with the values and
+    /// the format, never with the plot's size, so a width worked out from them cannot feed back into them.
+    Q_PROPERTY(QStringList valueLabels READ valueLabels NOTIFY valueLabelsChanged)
 
 public:
     explicit RwWykresModel(QObject* parent = nullptr) : QObject(parent) {}
@@ -47,10 +68,19 @@ public:
     [[nodiscard]] QVariant progY() const { return progY_; }
     [[nodiscard]] QVariantList timeTicks() const { return timeTicks_; }
     [[nodiscard]] QVariantList valueTicks() const { return valueTicks_; }
+    [[nodiscard]] QStringList valueLabels() const { return valueLabels_; }
+
+    void classBegin() override { building_ = true; }
+    void componentComplete() override
+    {
+        building_ = false;
+        rebuild();
+    }
 
 signals:
     void inputChanged();
     void changed();
+    void valueLabelsChanged();
 
 private:
     template <class T>
@@ -60,11 +90,13 @@ private:
             return;
         field = value;
         emit inputChanged();
-        rebuild();
+        if (!building_)
+            rebuild();
     }
     void rebuild();
     [[nodiscard]] QString valueLabel(double value);
 
+    bool building_ = false;
     QVariant teraz_;
     QVariant cienie_;
     QVariant prog_;
@@ -77,6 +109,7 @@ private:
     QVariant progY_;
     QVariantList timeTicks_;
     QVariantList valueTicks_;
+    QStringList valueLabels_;
 };
 
 /// The sparkline's polyline in a plot of the given size.
@@ -102,3 +135,5 @@ private:
 };
 
 } // namespace plivok
+
+Q_DECLARE_METATYPE(plivok::RwRows)

@@ -1,5 +1,6 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Ui
 
 // The team screen: who holds which key with which role, what each role sees, the door, and the form that
 // adds a person. Every action only prepares a command card.
@@ -30,6 +31,8 @@ Item {
             id: left
             width: screen.width - 36 - 340
             spacing: 28
+            // A row's open menu lies over everything after it.
+            z: 1
 
             RwNaglowek {
                 rw: screen.rw
@@ -39,11 +42,13 @@ Item {
             }
             RwDzial {
                 id: people
+                z: 1
                 rw: screen.rw
                 width: left.width
                 tytul: tx("Ludzie i klucze")
                 readonly property real rest: width - 150 - 110 - 100 - 28 - 4 * 12
                 RwWiersz {
+                    id: peopleHead
                     rw: screen.rw
                     width: people.width
                     glowka: true
@@ -56,9 +61,9 @@ Item {
                             width: modelData.w
                             horizontalAlignment: modelData.r ? Text.AlignRight : Text.AlignLeft
                             text: modelData.t
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            color: screen.rw.tusz3
+                            font.pixelSize: peopleHead.fontSize
+                            font.weight: peopleHead.fontWeight
+                            color: peopleHead.ink
                         }
                     }
                 }
@@ -71,6 +76,8 @@ Item {
                         width: people.width
                         implicitHeight: Math.max(34, who.implicitHeight + 8)
                         opacity: modelData.odwolany ? 0.5 : 1
+                        // An open menu lies over the rows below.
+                        z: menu.visible ? 10 : 0
                         Column {
                             id: who
                             width: 150
@@ -90,7 +97,7 @@ Item {
                             color: screen.rw.tusz2; elide: Text.ElideRight
                         }
                         RwText {
-                            rw: screen.rw; width: 110; text: row.modelData.klucz; font.family: "monospace"
+                            rw: screen.rw; width: 110; text: row.modelData.klucz; font.family: Paper.monoFamily
                             font.pixelSize: 12
                         }
                         RwText {
@@ -101,71 +108,98 @@ Item {
                         Item {
                             width: 28
                             height: 28
-                            RwText {
+                            Symbol {
                                 visible: !row.modelData.odwolany
                                 anchors.centerIn: parent
-                                text: "…"
-                                font.pixelSize: 15
-                                font.weight: Font.DemiBold
+                                name: "ellipsis"
+                                size: 13
+                                weight: Font.DemiBold
                                 color: screen.rw.tusz2
-                                rw: screen.rw
                             }
                             MouseArea {
+                                objectName: "menuRzedu"
                                 anchors.fill: parent
                                 enabled: !row.modelData.odwolany
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: menu.visible = !menu.visible
+                                Accessible.role: Accessible.ButtonMenu
+                                Accessible.name: tx("Zmień rolę")
+                                onClicked: {
+                                    menu.rolesOpen = false
+                                    menu.visible = !menu.visible
+                                }
                             }
-                            // The row's menu, a pull-down over the rows below it.
-                            Rectangle {
+                            // A click anywhere but on the menu closes it, as it would any pull-down.
+                            MouseArea {
+                                visible: menu.visible
+                                x: -5000
+                                y: -5000
+                                width: 10000
+                                height: 10000
+                                onClicked: menu.visible = false
+                            }
+                            // The row's menu, a pull-down under its button: the roles the person may get
+                            // in a submenu that opens towards the page, then revoking the key.
+                            MenuPanel {
                                 id: menu
+                                objectName: "menu"
+                                property bool rolesOpen: false
                                 visible: false
-                                z: 100
                                 x: parent.width - width
                                 y: parent.height
-                                width: items.width + 12
-                                height: items.height + 12
-                                radius: 8
-                                color: screen.rw.papier
-                                border.width: 0.5
-                                border.color: screen.rw.kreska
-                                function close() { visible = false }
-                                Column {
-                                    id: items
-                                    x: 6
-                                    y: 6
-                                    spacing: 0
-                                    RwDrobny { rw: screen.rw; tekst: tx("Zmień rolę"); leftPadding: 8; topPadding: 4; bottomPadding: 4 }
-                                    Repeater {
-                                        model: row.modelData.role
-                                        RwText {
-                                            required property var modelData
-                                            rw: screen.rw
-                                            text: modelData.nazwa
-                                            font.pixelSize: 13
-                                            leftPadding: 18
-                                            rightPadding: 12
-                                            topPadding: 4
-                                            bottomPadding: 4
-                                            MouseArea {
-                                                anchors.fill: parent
-                                                onClicked: { menu.close(); stan.zmienRole(row.modelData.kluczId, modelData.klucz) }
-                                            }
-                                        }
+                                width: 190
+                                MenuEntry {
+                                    id: changeRole
+                                    objectName: "zmienRole"
+                                    tekst: tx("Zmień rolę")
+                                    lit: menu.rolesOpen
+                                    onEntered: menu.rolesOpen = true
+                                    onChosen: menu.rolesOpen = true
+                                    Symbol {
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 8
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "chevron.left"
+                                        size: 11
+                                        weight: Font.DemiBold
+                                        color: screen.rw.tusz3
                                     }
-                                    Rectangle { width: 160; height: 1; color: screen.rw.kreska2 }
-                                    RwText {
-                                        rw: screen.rw
-                                        text: tx("Odwołaj klucz")
-                                        font.pixelSize: 13
-                                        leftPadding: 8
-                                        rightPadding: 12
-                                        topPadding: 4
-                                        bottomPadding: 4
-                                        color: screen.rw.alarm
-                                        MouseArea {
-                                            anchors.fill: parent
-                                            onClicked: { menu.close(); stan.odwolaj(row.modelData.kluczId) }
+                                }
+                                Item {
+                                    width: parent.width
+                                    height: 9
+                                    Rectangle {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        x: 4
+                                        width: parent.width - 8
+                                        height: 1
+                                        color: screen.rw.kreska2
+                                    }
+                                }
+                                MenuEntry {
+                                    objectName: "odwolaj"
+                                    tekst: tx("Odwołaj klucz")
+                                    onEntered: menu.rolesOpen = false
+                                    onChosen: {
+                                        menu.visible = false
+                                        stan.odwolaj(row.modelData.kluczId)
+                                    }
+                                }
+                            }
+                            // The submenu, beside its entry on the side of the page.
+                            MenuPanel {
+                                visible: menu.visible && menu.rolesOpen
+                                x: menu.x - width + 4
+                                y: menu.y + 6 + changeRole.y
+                                width: 170
+                                Repeater {
+                                    model: row.modelData.role
+                                    MenuEntry {
+                                        required property var modelData
+                                        objectName: "rola-" + modelData.klucz
+                                        tekst: modelData.nazwa
+                                        onChosen: {
+                                            menu.visible = false
+                                            stan.zmienRole(row.modelData.kluczId, modelData.klucz)
                                         }
                                     }
                                 }
@@ -193,7 +227,8 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             text: modelData
-                            font.pixelSize: 11
+                            // Eleven and a half, rounded up as the console's half sizes are.
+                            font.pixelSize: 12
                             font.weight: Font.Medium
                             color: screen.rw.tusz3
                         }
@@ -215,17 +250,27 @@ Item {
                             }
                             Repeater {
                                 model: grid.modelData.znaki
-                                RwText {
+                                Item {
+                                    id: mark
                                     required property string modelData
-                                    rw: screen.rw
                                     width: rights.cell
                                     height: 30
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                    text: modelData === "tak" ? "✓" : modelData
-                                    font.pixelSize: 12
-                                    font.weight: modelData === "tak" ? Font.DemiBold : Font.Normal
-                                    color: modelData === "tak" ? screen.rw.tusz : screen.rw.tusz2
+                                    Symbol {
+                                        visible: mark.modelData === "tak"
+                                        anchors.centerIn: parent
+                                        name: "checkmark"
+                                        size: 12
+                                        weight: Font.DemiBold
+                                        color: screen.rw.tusz
+                                    }
+                                    RwText {
+                                        visible: mark.modelData !== "tak"
+                                        rw: screen.rw
+                                        anchors.centerIn: parent
+                                        text: mark.modelData
+                                        font.pixelSize: 12
+                                        color: screen.rw.tusz2
+                                    }
                                 }
                             }
                         }
@@ -237,33 +282,14 @@ Item {
                 rw: screen.rw
                 width: left.width
                 tytul: tx("Drzwi")
-                Item {
+                RwPolecenieWiersz {
+                    rw: screen.rw
                     width: doors.width
-                    height: Math.max(doorText.height, doorButton.height) + 12
-                    Column {
-                        id: doorText
-                        y: 6
-                        width: doors.width - doorButton.width - 16
-                        spacing: 2
-                        RwText {
-                            rw: screen.rw
-                            text: stan.drzwi ? tx("Otwórz drzwi") : tx("Zamknij drzwi")
-                            font.pixelSize: 13
-                            font.weight: Font.Medium
-                        }
-                        RwDrobny {
-                            rw: screen.rw
-                            width: parent.width
-                            wrapMode: Text.Wrap
-                            tekst: stan.drzwi ? tx("Wszyscy z zespołu znowu wchodzą swoimi kluczami.")
-                                              : tx("Na wypadek zgubionego Maca: od razu wchodzą tylko klucze właściciela, trwające sesje się kończą.")
-                        }
-                    }
+                    tytul: stan.drzwi ? tx("Otwórz drzwi") : tx("Zamknij drzwi")
+                    opis: stan.drzwi ? tx("Wszyscy z zespołu znowu wchodzą swoimi kluczami.")
+                                     : tx("Na wypadek zgubionego Maca: od razu wchodzą tylko klucze właściciela, trwające sesje się kończą.")
                     RwPrzycisk {
-                        id: doorButton
                         rw: screen.rw
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
                         text: stan.drzwi ? tx("Otwórz") : tx("Zamknij")
                         rodzaj: stan.drzwi ? "tusz" : "alarm"
                         onClicked: stan.przelaczDrzwi()
@@ -301,7 +327,7 @@ Item {
                     rw: screen.rw
                     width: parent.width
                     podpowiedz: tx("Klucz")
-                    input.font.family: "monospace"
+                    mono: true
                     text: stan.klucz
                     onTextChanged: stan.klucz = text
                 }
@@ -340,6 +366,58 @@ Item {
                     onClicked: stan.dodaj()
                 }
             }
+        }
+    }
+    // A pull-down panel over the page and one entry of it.
+    component MenuPanel: Rectangle {
+        default property alias entries: column.data
+        height: column.height + 12
+        radius: 10
+        color: screen.rw.papier
+        border.width: 0.5
+        border.color: screen.rw.kreska
+        RwCien {
+            z: -1
+            anchors.fill: parent
+            blur: 12
+            dy: 6
+            strength: 0.12
+            radius: 10
+        }
+        Column {
+            id: column
+            x: 6
+            y: 6
+            width: parent.width - 12
+        }
+    }
+    component MenuEntry: Rectangle {
+        id: entry
+        property string tekst
+        property bool lit: false
+        signal entered
+        signal chosen
+        width: parent ? parent.width : 160
+        height: 30
+        radius: 6
+        color: hover.containsMouse || lit ? screen.rw.papier2 : "transparent"
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: tekst
+        RwText {
+            rw: screen.rw
+            x: 10
+            width: parent.width - 34
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.tekst
+            font.pixelSize: 13
+            elide: Text.ElideRight
+        }
+        MouseArea {
+            id: hover
+            anchors.fill: parent
+            hoverEnabled: true
+            onContainsMouseChanged: if (containsMouse) entry.entered()
+            onClicked: entry.chosen()
         }
     }
 }

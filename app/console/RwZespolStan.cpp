@@ -2,6 +2,7 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
+#include "app/console/RwPerLanguage.h"
 #include "base/Strings.h"
 #include "kit/console/ReruvuSigning.h"
 #include "kit/console/SixWords.h"
@@ -87,7 +88,7 @@ QString rwTeamCounts(const RwZespol& zespol)
 
 const std::vector<RwRightsRow>& rwRightsRows()
 {
-    static const std::vector<RwRightsRow> rows = [] {
+    return rwPerLanguage<std::vector<RwRightsRow>>([] {
         const QString yes = QStringLiteral("tak");
         return std::vector<RwRightsRow>{
             {QStringLiteral("teraz"), tx("Teraz, Ruch"), {yes, yes, yes, yes}},
@@ -98,8 +99,7 @@ const std::vector<RwRightsRow>& rwRightsRows()
             {QStringLiteral("dziennik"), tx("Dziennik"), {yes, yes, tx("własne"), {}}},
             {QStringLiteral("zespol"), tx("Zespół"), {yes, {}, {}, {}}},
         };
-    }();
-    return rows;
+    });
 }
 
 ReruvuKarta rwChangeRoleCard(const RwZespol::Osoba& osoba, const QString& rola)
@@ -178,17 +178,10 @@ QString RwZespolStan::pod() const
     return drzwi() ? tx("Drzwi są zamknięte: wchodzą tylko klucze właściciela.") : QString();
 }
 
-QVariantList RwZespolStan::osoby() const
+QVariantList rwTeamRows(const RwZespol& zespol, const std::optional<QString>& ownKeyId, double now)
 {
-    const auto* z = record();
     QVariantList rows;
-    if (!z)
-        return rows;
-    std::optional<QString> own;
-    if (reruvu_->klucz())
-        own = reruvuKeyId(reruvu_->klucz()->pub());
-    const double now = rwNow();
-    for (const auto& osoba : z->zespol) {
+    for (const auto& osoba : zespol.zespol) {
         QVariantList roles;
         for (const auto& role : rwTeamRoles())
             if (role != osoba.rola)
@@ -196,7 +189,7 @@ QVariantList RwZespolStan::osoby() const
         const bool revoked = osoba.odwolano.has_value();
         rows.append(QVariantMap{
             {QStringLiteral("kluczId"), osoba.kluczId},
-            {QStringLiteral("imie"), own == osoba.kluczId ? osoba.imie + tx(" (ty)") : osoba.imie},
+            {QStringLiteral("imie"), ownKeyId == osoba.kluczId ? osoba.imie + tx(" (ty)") : osoba.imie},
             {QStringLiteral("rola"), lowerRole(osoba.rola)},
             {QStringLiteral("urzadzenie"), osoba.urzadzenie},
             {QStringLiteral("klucz"), reruvuKeyIdDisplay(osoba.kluczId)},
@@ -204,10 +197,21 @@ QVariantList RwZespolStan::osoby() const
              revoked ? tx("odwołany")
                      : rwAgo(osoba.ostatnio ? std::optional<double>(osoba.ostatnio->seconds) : std::nullopt, now)},
             {QStringLiteral("odwolany"), revoked},
-            {QStringLiteral("role"), roles},
+            {QStringLiteral("role"), revoked ? QVariantList() : roles},
         });
     }
     return rows;
+}
+
+QVariantList RwZespolStan::osoby() const
+{
+    const auto* z = record();
+    if (!z)
+        return {};
+    std::optional<QString> own;
+    if (reruvu_->klucz())
+        own = reruvuKeyId(reruvu_->klucz()->pub());
+    return rwTeamRows(*z, own, rwNow());
 }
 
 QStringList RwZespolStan::roleNazwy() const

@@ -33,6 +33,11 @@ struct RwRightsRow {
 /// What each role sees, as the team screen shows it. The server decides; this only tells.
 [[nodiscard]] const std::vector<RwRightsRow>& rwRightsRows();
 
+/// The rows of the people and keys, revoked keys included, in the server's order: kluczId, imie (with
+/// " (ty)" on the row of `ownKeyId`), rola, urzadzenie, klucz, ostatnio, odwolany, role (the roles that
+/// the row's menu offers: klucz, nazwa).
+[[nodiscard]] QVariantList rwTeamRows(const RwZespol& zespol, const std::optional<QString>& ownKeyId, double now);
+
 /// The command cards of the team screen.
 [[nodiscard]] ReruvuKarta rwChangeRoleCard(const RwZespol::Osoba& osoba, const QString& rola);
 [[nodiscard]] ReruvuKarta rwRevokeKeyCard(const RwZespol::Osoba& osoba);

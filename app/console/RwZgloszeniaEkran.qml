@@ -127,10 +127,10 @@ Item {
     }
     Component {
         id: code
-        RwNaglowek {
+        RwZgloszenieKodu {
             rw: screen.rw
-            zdanie: stan.kod.zdanie || ""
-            pod: stan.kod.pod || ""
+            reruvu: screen.reruvu
+            grupa: stan.grupa
         }
     }
     Component {

@@ -57,6 +57,31 @@ QString rwReportSubtitle(const RwZgloszenia::Grupa& g)
     return parts.join(QStringLiteral(", "));
 }
 
+QVariant rwEvidenceStore(const std::optional<RwZgloszenia::MiejsceDowodow>& miejsce)
+{
+    if (!miejsce)
+        return {};
+    const auto& m = *miejsce;
+    const bool reserve = m.rezerwaOk == false;
+    if (!(m.zajete > 0) && !reserve)
+        return {};
+    return QVariantMap{{QStringLiteral("tekst"), tx("%@ z %@", rwBytes(m.zajete), rwBytes(m.sufit))},
+                       {QStringLiteral("ile"), m.zajete},
+                       {QStringLiteral("zIle"), m.sufit},
+                       {QStringLiteral("prog"), 0.8 * m.sufit},
+                       {QStringLiteral("alarm"), reserve}};
+}
+
+const RwZgloszenia::Grupa* rwGroupById(const Reruvu* reruvu, const QString& id)
+{
+    if (!reruvu || !reruvu->zgloszenia())
+        return nullptr;
+    for (const auto& g : reruvu->zgloszenia()->zgloszenia)
+        if (g.id == id)
+            return &g;
+    return nullptr;
+}
+
 const RwZgloszenia::Grupa* rwSelectedGroup(const RwZgloszenia& lista, const std::optional<QString>& wybrane)
 {
     if (lista.zgloszenia.empty())
@@ -132,17 +157,7 @@ QString RwZgloszeniaEkranStan::pusto() const
 QVariant RwZgloszeniaEkranStan::dowody() const
 {
     const auto* l = lista();
-    if (!l || !l->miejsceDowodow)
-        return {};
-    const auto& m = *l->miejsceDowodow;
-    const bool reserve = m.rezerwaOk == false;
-    if (!(m.zajete > 0) && !reserve)
-        return {};
-    return QVariantMap{{QStringLiteral("tekst"), tx("%@ z %@", rwBytes(m.zajete), rwBytes(m.sufit))},
-                       {QStringLiteral("ile"), m.zajete},
-                       {QStringLiteral("zIle"), m.sufit},
-                       {QStringLiteral("prog"), 0.8 * m.sufit},
-                       {QStringLiteral("alarm"), reserve}};
+    return l ? rwEvidenceStore(l->miejsceDowodow) : QVariant();
 }
 
 QString RwZgloszeniaEkranStan::grupa() const
@@ -155,14 +170,6 @@ bool RwZgloszeniaEkranStan::kodu() const
 {
     const auto* g = selected();
     return g && isCodeParcel(*g);
-}
-
-QVariantMap RwZgloszeniaEkranStan::kod() const
-{
-    const auto* g = selected();
-    if (!g || !isCodeParcel(*g))
-        return {};
-    return {{QStringLiteral("zdanie"), rwReportKindLabel(g->rodzaj)}, {QStringLiteral("pod"), rwReportSubtitle(*g)}};
 }
 
 QString RwZgloszeniaEkranStan::naglowek() const

@@ -19,6 +19,11 @@ namespace plivok {
 [[nodiscard]] QString rwReportTitle(const RwZgloszenia::Grupa& g);
 /// The second line of a group's list entry; empty for none.
 [[nodiscard]] QString rwReportSubtitle(const RwZgloszenia::Grupa& g);
+/// What the evidence store shows beside the list: {tekst, ile, zIle, prog, alarm}; nothing while it holds
+/// nothing and the disk has not reached the reserve for reports about children.
+[[nodiscard]] QVariant rwEvidenceStore(const std::optional<RwZgloszenia::MiejsceDowodow>& miejsce);
+/// The group of this id in the model's list; none while the list does not hold it.
+[[nodiscard]] const RwZgloszenia::Grupa* rwGroupById(const Reruvu* reruvu, const QString& id);
 /// The group the card column shows: the chosen one while it is in the list, else the first; none for an
 /// empty list.
 [[nodiscard]] const RwZgloszenia::Grupa* rwSelectedGroup(const RwZgloszenia& lista,
@@ -44,9 +49,6 @@ class RwZgloszeniaEkranStan : public QObject {
     Q_PROPERTY(QString grupa READ grupa NOTIFY changed)
     /// Whether that group is about a parcel sent by code.
     Q_PROPERTY(bool kodu READ kodu NOTIFY changed)
-    /// The kind and the list's second line of a code-parcel group, whose decisions this screen does not
-    /// offer yet: {zdanie, pod}.
-    Q_PROPERTY(QVariantMap kod READ kod NOTIFY changed)
     /// The headline shown in place of a card.
     Q_PROPERTY(QString naglowek READ naglowek NOTIFY changed)
 
@@ -66,7 +68,6 @@ public:
     [[nodiscard]] QVariant dowody() const;
     [[nodiscard]] QString grupa() const;
     [[nodiscard]] bool kodu() const;
-    [[nodiscard]] QVariantMap kod() const;
     [[nodiscard]] QString naglowek() const;
 
     /// Loads the list of this key, opening it at its first group.

@@ -80,7 +80,7 @@ Column {
                     }
                 }
             }
-            RwPaczkiRzad {
+            RwWachlarz {
                 rw: card.rw
                 paczki: stan.widok ? stan.widok.lista : []
                 szer: 380

@@ -65,12 +65,7 @@ void RwZgloszenieStan::setGrupa(const QString& grupa)
 
 const RwZgloszenia::Grupa* RwZgloszenieStan::group() const
 {
-    if (!reruvu_ || !reruvu_->zgloszenia())
-        return nullptr;
-    for (const auto& g : reruvu_->zgloszenia()->zgloszenia)
-        if (g.id == grupa_)
-            return &g;
-    return nullptr;
+    return rwGroupById(reruvu_, grupa_);
 }
 
 QString RwZgloszenieStan::naglowek() const

@@ -15,7 +15,7 @@ void addConsoleModerationScenes(SceneRegistry& registry)
         }
     };
     // Accounts: nothing asked yet, a reason too short to ask, an account with its devices, parcels and
-    // history, one without devices, and one that the server does not know.
+    // history, its device menu open, one without devices, and one that the server does not know.
     add("accounts-empty", modelOf({{"ekran", text("konta")}}));
     add("accounts-short-reason", modelOf({{"ekran", text("konta")}, {"q", text("anna.nowak")}, {"powod", text("ab")}}));
     add("accounts-found", modelOf({
@@ -23,6 +23,12 @@ void addConsoleModerationScenes(SceneRegistry& registry)
                               {"q", text("anna.nowak")},
                               {"powod", text("zgłoszenie Z-24817")},
                           }));
+    add("accounts-device-menu", modelOf({
+                                    {"ekran", text("konta")},
+                                    {"q", text("anna.nowak")},
+                                    {"powod", text("zgłoszenie Z-24817")},
+                                    {"menu", true},
+                                }));
     add("accounts-no-devices",
         modelOf({{"ekran", text("konta")}, {"q", text("stare.konto")}, {"powod", text("zgłoszenie Z-3")}}));
     add("accounts-not-found",

@@ -141,6 +141,8 @@ void ConsoleSample::setState(const QVariantMap& state)
     auto& model = console.model();
     logSample(console.server().stan(), state.value(QStringLiteral("dziennik")).toInt());
     garbleLast(console.server().stan(), state.value(QStringLiteral("nieczytelne")).toInt());
+    if (const auto probka = state.value(QStringLiteral("probka")).toString(); !probka.isEmpty())
+        console.server().useSample(state.value(QStringLiteral("ekran")).toString().toStdString(), probka.toStdString());
     console.start();
     const auto stan = state.value(QStringLiteral("stan"), QStringLiteral("otwarty")).toString();
     if (stan == u"otwiera") {

@@ -33,6 +33,7 @@ namespace plivok::screens {
 ///   q, powod    an account looked up with this text and reason
 ///   lista       the @name list or the report list loaded on its screen
 ///   nazwa       the @name whose card is open
+///   probka      the variant of the sample that the chosen screen's record comes from ("nikt" …)
 class ConsoleSample : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap state READ state WRITE setState)

@@ -75,5 +75,10 @@ void addConsoleCardScenes(SceneRegistry& registry);
 void addConsoleDziennikScenes(SceneRegistry& registry);
 /// The console's accounts and reports screens over a real model, in the states their operators meet.
 void addConsoleModerationScenes(SceneRegistry& registry);
+/// The abuse guards screen over a real model: every state of its headline, each set of rights, and its
+/// block-address form and threshold editor open.
+void addConsoleNaduzyciaScenes(SceneRegistry& registry);
+/// The code-parcel report card in each of its states, over the reports screen.
+void addConsoleCodeReportScenes(SceneRegistry& registry);
 
 } // namespace plivok::screens

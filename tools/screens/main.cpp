@@ -114,6 +114,8 @@ int drawAll(const QDir& out, const QString& only, const QString& part, int scale
     addConsoleCardScenes(registry);
     addConsoleDziennikScenes(registry);
     addConsoleModerationScenes(registry);
+    addConsoleNaduzyciaScenes(registry);
+    addConsoleCodeReportScenes(registry);
     addConsoleStatsScenes(registry);
     bool drawn = true;
     int position = -1;

@@ -43,7 +43,8 @@ std::string screenOf(const std::string& kind)
         return "konta";
     if (kind.find("nazw") != std::string::npos)
         return "nazwy";
-    if (kind == "zmien_limit" || kind == "odblokuj" || kind.starts_with("zablokuj_adres") || kind.ends_with("_kod"))
+    if (kind == "zmien_limit" || kind == "odblokuj" || kind.starts_with("zablokuj_adres") || kind.ends_with("_kod")
+        || kind == "wstrzymaj_kody" || kind == "sprzatnij_teraz")
         return "naduzycia";
     return "zgloszenia";
 }

@@ -94,11 +94,13 @@ SerwerStan::Doc waitingCommand(int n, const std::string& relay, double now)
 
 StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
 {
+    if (options.clock)
+        modelClock_ = options.clock;
     keychain_.setMaxThreadCount(1);
     const std::string relay = "https://relay.plivok.invalid";
     server_ = std::make_unique<StandInSerwer>(StandInSerwer::Options{
         .stan = std::filesystem::path(folder_.path().toStdString()),
-        .fixtures = PLIVOK_SERWER_FIXTURES,
+        .fixtures = options.fixtures,
         .relay = relay,
         .prawa = options.prawa,
     });
@@ -117,7 +119,7 @@ StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
             ReruvuSerwer{*UrlText::parse(QString::fromStdString(server_->url())), server_->publicKey()}.toJson(),
             QStringLiteral("reruvu.serwer"));
     Reruvu::Environment environment{
-        .clock = clock_,
+        .clock = *modelClock_,
         .http = http_,
         .secrets = secrets_,
         .keychain = keychain_,

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,11 @@ public:
         /// Commands that another administrator posted and that wait for a second key.
         int czeka = 0;
         bool relayDown = false;
+        /// The server's sample answers.
+        std::filesystem::path fixtures = PLIVOK_SERWER_FIXTURES;
+        /// The model's clock, when it is to be moved by hand; the system's otherwise. The server and
+        /// the HTTP client keep the system's.
+        Clock* clock = nullptr;
     };
 
     explicit StandInConsole(Options options);
@@ -62,6 +68,7 @@ private:
     QTemporaryDir folder_;
     SystemClock clock_;
     CurlHttpClient http_{clock_};
+    Clock* modelClock_ = &clock_;
     MemorySecretStore secrets_;
     QThreadPool keychain_;
     std::shared_ptr<Key> key_;

@@ -468,6 +468,11 @@ StandInSerwer::Answer StandInSerwer::read(const Doc& person, const std::string& 
                                                                  {"naduzycia", "naduzycia-bez-relay"}};
     if (const auto found = relayDown.find(name); !record && found != relayDown.end() && faults_.relayIsDown())
         record = fixture(found->second, {});
+    if (!record && !endpoint->variant) {
+        const std::lock_guard hold(lock_);
+        if (const auto chosen = samples_.find(name); chosen != samples_.end())
+            record = fixture(name, chosen->second);
+    }
     if (!record)
         record = fixture(name, endpoint->variant ? valueOf(query, endpoint->variant) : std::string());
     if (record && path == "/v1/puls" && record->is_object()) {
@@ -542,6 +547,15 @@ SerwerStan::Doc StandInSerwer::servedLog(const Doc& state) const
     const auto shortened = std::min<std::int64_t>(faults.shortenedBy, std::int64_t(entries.size()));
     entries.erase(entries.end() - shortened, entries.end());
     return entries;
+}
+
+void StandInSerwer::useSample(const std::string& endpoint, const std::string& variant)
+{
+    const std::lock_guard hold(lock_);
+    if (variant.empty())
+        samples_.erase(endpoint);
+    else
+        samples_[endpoint] = variant;
 }
 
 std::optional<SerwerStan::Doc> StandInSerwer::lookUp(const std::string& endpoint, const std::string& wanted) const

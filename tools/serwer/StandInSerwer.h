@@ -65,6 +65,9 @@ public:
 
     [[nodiscard]] SerwerStan& stan() { return stan_; }
     SerwerFaults& faults() { return faults_; }
+    /// From now on the reads of `endpoint` ("naduzycia" …) that name no variant of their own answer with
+    /// this variant of its sample; an empty one goes back to the plain sample.
+    void useSample(const std::string& endpoint, const std::string& variant);
 
 private:
     using Request = httplib::Request;
@@ -104,8 +107,9 @@ private:
     int port_ = 0;
 
     std::mutex lock_;
-    std::map<std::string, double> nonces_; // nonce to the time it was seen
-    std::map<std::string, Signed> last_;   // the last answer of each path, for replays
+    std::map<std::string, double> nonces_;       // nonce to the time it was seen
+    std::map<std::string, Signed> last_;         // the last answer of each path, for replays
+    std::map<std::string, std::string> samples_; // endpoint to the variant it answers with
 };
 
 } // namespace plivok

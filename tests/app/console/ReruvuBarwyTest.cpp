@@ -23,25 +23,33 @@ void expectColour(const QColor& colour, Expected expected, const char* what)
 TEST(ReruvuBarwy, HoldTheLightAndDarkColours)
 {
     const auto& light = ReruvuBarwy::jasne();
-    expectColour(light.papier, {242, 241, 236}, "light papier");
-    expectColour(light.papier3, {220, 218, 210}, "light papier3");
-    expectColour(light.tusz, {18, 18, 18}, "light tusz");
-    expectColour(light.tusz3, {107, 104, 98}, "light tusz3");
-    expectColour(light.kreska, {18, 18, 18, 0.11}, "light kreska");
-    expectColour(light.kreska2, {18, 18, 18, 0.06}, "light kreska2");
-    expectColour(light.alarm, {140, 26, 18}, "light alarm");
-    expectColour(light.alarmTlo, {140, 26, 18, 0.08}, "light alarmTlo");
-    expectColour(light.talia[2], {184, 182, 174}, "light talia 2");
-
     const auto& dark = ReruvuBarwy::ciemne();
-    expectColour(dark.papier, {22, 22, 21}, "dark papier");
-    expectColour(dark.papier2, {31, 31, 29}, "dark papier2");
-    expectColour(dark.tusz2, {180, 177, 169}, "dark tusz2");
-    expectColour(dark.kreska, {242, 241, 236, 0.12}, "dark kreska");
-    expectColour(dark.kreska2, {242, 241, 236, 0.06}, "dark kreska2");
-    expectColour(dark.alarm, {240, 100, 79}, "dark alarm");
-    expectColour(dark.alarmTlo, {240, 100, 79, 0.12}, "dark alarmTlo");
-    expectColour(dark.talia[1], {53, 53, 49}, "dark talia 1");
+    const struct {
+        const char* what;
+        QColor ReruvuBarwy::* field;
+        Expected light, dark;
+    } fields[] = {
+        {"papier", &ReruvuBarwy::papier, {242, 241, 236}, {22, 22, 21}},
+        {"papier2", &ReruvuBarwy::papier2, {230, 228, 221}, {31, 31, 29}},
+        {"papier3", &ReruvuBarwy::papier3, {220, 218, 210}, {42, 42, 39}},
+        {"tusz", &ReruvuBarwy::tusz, {18, 18, 18}, {242, 241, 236}},
+        {"tusz2", &ReruvuBarwy::tusz2, {86, 84, 78}, {180, 177, 169}},
+        {"tusz3", &ReruvuBarwy::tusz3, {107, 104, 98}, {154, 151, 143}},
+        {"kreska", &ReruvuBarwy::kreska, {18, 18, 18, 0.11}, {242, 241, 236, 0.12}},
+        {"kreska2", &ReruvuBarwy::kreska2, {18, 18, 18, 0.06}, {242, 241, 236, 0.06}},
+        {"alarm", &ReruvuBarwy::alarm, {140, 26, 18}, {240, 100, 79}},
+        {"alarmTlo", &ReruvuBarwy::alarmTlo, {140, 26, 18, 0.08}, {240, 100, 79, 0.12}},
+    };
+    for (const auto& row : fields) {
+        expectColour(light.*row.field, row.light, row.what);
+        expectColour(dark.*row.field, row.dark, row.what);
+    }
+    const Expected lightShades[] = {{222, 220, 213}, {203, 201, 193}, {184, 182, 174}};
+    const Expected darkShades[] = {{42, 42, 39}, {53, 53, 49}, {65, 65, 60}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        expectColour(light.talia[i], lightShades[i], "light talia");
+        expectColour(dark.talia[i], darkShades[i], "dark talia");
+    }
 
     // The two mirror each other.
     EXPECT_EQ(dark.tusz, light.papier);

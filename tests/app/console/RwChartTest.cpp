@@ -116,6 +116,10 @@ TEST(RwChart, AxisMarksFallOnRoundValues)
     // An hour at UTC+1 (09:20 to 10:20 local 10:20 to 11:20): quarter hours of the local clock.
     const std::vector<double> hour = {1'767'000'600, 1'767'001'500, 1'767'002'400, 1'767'003'300};
     EXPECT_EQ(rwTimeTicks(1'767'000'000, 1'767'003'600, 4, 3600), hour);
+    // Twenty-nine days from 29 December 2025, 00:00 UTC: weekly marks from Thursday 1 January on, four of
+    // them, not two a fortnight apart.
+    const std::vector<double> month = {1'767'225'600, 1'767'830'400, 1'768'435'200, 1'769'040'000};
+    EXPECT_EQ(rwTimeTicks(1'766'966'400, 1'766'966'400 + 29 * 86'400, 4, 0), month);
     EXPECT_TRUE(rwTimeTicks(5, 5, 4, 0).empty());
 }
 

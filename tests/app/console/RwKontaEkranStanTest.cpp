@@ -164,19 +164,15 @@ std::vector<Doc> deletes(StandInConsole& console)
     return found;
 }
 
-TEST(RwKontaEkran, AnAccountWithoutDevicesCanBeDeletedByItsOwnName)
+TEST(RwKontaEkran, AnAccountWithoutDevicesOffersNeitherCommand)
 {
     AccountsRig rig;
     rig.lookUp("stare.konto", "zgłoszenie Z-3");
     ASSERT_TRUE(rig.screen.jest());
     EXPECT_TRUE(rig.screen.urzadzenia().isEmpty());
     rig.screen.usun();
-    ASSERT_TRUE(rig.console.model().karta());
-    EXPECT_EQ(rig.console.model().karta()->dane, (Json::Value{{"konto", "7d5b2e09a1c4"}, {"urzadzenie", ""}}));
-    rig.console.spawn(rig.console.model().sendCommand());
-    ASSERT_TRUE(rig.console.settle());
-    ASSERT_TRUE(rig.console.model().karta()->wynik);
-    EXPECT_EQ(deletes(rig.console), (std::vector<Doc>{{{"konto", "7d5b2e09a1c4"}, {"urzadzenie", ""}}}));
+    rig.screen.odlacz(QString());
+    EXPECT_FALSE(rig.console.model().karta());
 }
 
 TEST(RwKontaEkran, TheServerRefusesADeleteWhoseAccountAndDeviceDisagree)

@@ -140,6 +140,9 @@ TEST(RwNazwyEkran, OpensACardWhoseDecisionsBecomeCommandCards)
         ASSERT_TRUE(karta);
         EXPECT_EQ(karta->rodzaj, row.rodzaj);
         EXPECT_EQ(karta->dane, row.dane);
+        // A count of days goes as a whole number, which equality alone would not tell from 90.0.
+        if (karta->dane.contains("dni"))
+            EXPECT_TRUE(karta->dane["dni"].is_number_integer());
         EXPECT_EQ(karta->tytul, QString::fromUtf8(row.tytul));
         EXPECT_FALSE(karta->dwaKlucze);
         EXPECT_TRUE(karta->powod.isEmpty());

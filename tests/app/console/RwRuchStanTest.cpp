@@ -168,5 +168,30 @@ TEST(RwRuchStan, GuardsEveryShareOfAnEmptyPeriod)
     EXPECT_TRUE(rwTrafficBrowsers(RwRuch{}).isEmpty());
 }
 
+TEST(RwRuchStan, KeepsItsFixedLabelsInEachLanguage)
+{
+    // Built once, but once for each language: the first language asked for never sticks to the other.
+    for (const auto language : {Language::pl, Language::en, Language::pl}) {
+        const Language::Binding bound{language};
+        const bool pl = language == Language::pl;
+        EXPECT_EQ(rwRouteLabels().front().second, pl ? u8("Między własnymi urządzeniami") : u8("Between own devices"));
+        EXPECT_EQ(rwPickupBucketLabel(12), pl ? u8("dłużej") : u8("longer"));
+    }
+}
+
+TEST(RwRuchStan, RaisesTheWholeFirstCharacterOfABrowsersName)
+{
+    const Language::Binding bound{Language::pl};
+    RwRuch ruch;
+    // A small letter outside the basic plane, two UTF-16 units, whose capital is too.
+    ruch.przegladarki[u8("\U00010428rowser")] = 3;
+    ruch.przegladarki[u8("łoś")] = 1;
+    const auto browsers = rwTrafficBrowsers(ruch);
+    ASSERT_EQ(browsers.size(), 2);
+    EXPECT_EQ(at(browsers, 0).value("nazwa").toString(), u8("\U00010400rowser"));
+    EXPECT_EQ(at(browsers, 1).value("nazwa").toString(), u8("Łoś"));
+    EXPECT_EQ(at(browsers, 0).value("udzial").toString(), u8("75%"));
+}
+
 } // namespace
 } // namespace plivok

@@ -1,6 +1,7 @@
 #include "app/console/RwZespolStan.h"
 
 #include "base/Language.h"
+#include "tests/kit/console/RwFixtures.h"
 #include "tools/serwer/StandInConsole.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,72 @@ TEST(RwZespolStan, ShowsTheSampleTeamAndItsDoors)
     stan.odwolaj(own);
     EXPECT_EQ(console.model().karta()->rodzaj, u8("odwolaj_klucz"));
     EXPECT_FALSE(console.model().karta()->dwaKlucze);
+}
+
+TEST(RwZespolStan, ListsEveryKeyAndMarksTheOwnAndTheRevoked)
+{
+    const Language::Binding bound{Language::pl};
+    const auto team = test::rwDecodeFixture<RwZespol>("zespol.json");
+    const double now = 1798538400; // 29 December 2026, 10:00 UTC
+    const auto rows = rwTeamRows(team, u8("C4E81B07A9D2F356"), now);
+    ASSERT_EQ(rows.size(), 5);
+    const struct {
+        const char *imie, *rola, *klucz, *ostatnio;
+        bool odwolany;
+        QStringList role;
+    } expected[] = {
+        {"Agnieszka Wróbel",
+         "właściciel",
+         "7F3A 9C21",
+         "59 min temu",
+         false,
+         {u8("Administrator"), u8("Moderator"), u8("Obserwator")}},
+        {"Paweł Kamiński (ty)",
+         "administrator",
+         "C4E8 1B07",
+         "2 min temu",
+         false,
+         {u8("Właściciel"), u8("Moderator"), u8("Obserwator")}},
+        {"Katarzyna Lewandowska",
+         "moderator",
+         "1D9B 5E3F",
+         "7 min temu",
+         false,
+         {u8("Właściciel"), u8("Administrator"), u8("Obserwator")}},
+        {"Michał Dąbrowski",
+         "obserwator",
+         "8A27 F0C3",
+         "nigdy",
+         false,
+         {u8("Właściciel"), u8("Administrator"), u8("Moderator")}},
+        {"Tomasz Szymański", "moderator", "E05C 3A91", "odwołany", true, {}},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const auto row = at(rows, i);
+        EXPECT_EQ(row.value("imie").toString(), u8(expected[i].imie)) << i;
+        EXPECT_EQ(row.value("rola").toString(), u8(expected[i].rola)) << i;
+        EXPECT_EQ(row.value("klucz").toString(), u8(expected[i].klucz)) << i;
+        EXPECT_EQ(row.value("ostatnio").toString(), u8(expected[i].ostatnio)) << i;
+        EXPECT_EQ(row.value("odwolany").toBool(), expected[i].odwolany) << i;
+        QStringList offered;
+        for (const auto& role : row.value("role").toList())
+            offered << role.toMap().value("nazwa").toString();
+        EXPECT_EQ(offered, expected[i].role) << i;
+    }
+    EXPECT_EQ(rwTeamCounts(team), u8("4 osoby, 4 klucze."));
+    // Without a key of its own the console marks no row as its operator's.
+    for (const auto& row : rwTeamRows(team, std::nullopt, now))
+        EXPECT_FALSE(row.toMap().value("imie").toString().endsWith(u8(" (ty)")));
+}
+
+TEST(RwZespolStan, KeepsTheRightsGridInEachLanguage)
+{
+    for (const auto language : {Language::en, Language::pl, Language::en}) {
+        const Language::Binding bound{language};
+        const bool pl = language == Language::pl;
+        EXPECT_EQ(rwRightsRows().front().label, pl ? u8("Teraz, Ruch") : u8("Now, Traffic"));
+        EXPECT_EQ(rwRightsRows()[4].marks[3], pl ? u8("liczby") : u8("figures"));
+    }
 }
 
 TEST(RwZespolStan, WordsTheRoleAndRevokeCards)

@@ -2,7 +2,7 @@
 #include "app/console/RwZgloszenieStan.h"
 
 #include "base/Language.h"
-#include "tools/serwer/StandInConsole.h"
+#include "tests/app/console/ReportsConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace plivok {
 namespace {
 
 using Grupa = RwZgloszenia::Grupa;
-using Doc = SerwerStan::Doc;
+using Doc = test::ReportsConsole::Doc;
 
 const QString sender = QStringLiteral("q7XvN2bLk9RfT4wYp1MzC8dHs6GjE3uA0oKiV5nWyQe");
 
@@ -101,37 +101,37 @@ TEST(RwZgloszeniaEkran, FallsBackToTheFirstGroupWhileTheChosenOneIsAway)
     EXPECT_EQ(rwSelectedGroup(lista, QStringLiteral("g_9"))->id, "g_1");
 }
 
-/// A console open at the reports screen, with the screen's adapter on it.
-struct ReportsRig {
-    ReportsRig()
-    {
-        console.start();
-        console.open();
-        screen.setReruvu(&console.model());
-        EXPECT_FALSE(screen.jest());
-        console.model().select(ReruvuEkran::zgloszenia);
-        EXPECT_TRUE(console.settle());
-        card.setReruvu(&console.model());
+TEST(RwZgloszeniaEkran, TheEvidenceStoreShowsWhileItHoldsSomethingOrTheReserveIsReached)
+{
+    using Miejsce = RwZgloszenia::MiejsceDowodow;
+    const struct {
+        std::optional<Miejsce> miejsce;
+        const char* tekst; // nothing shown when null
+        bool alarm;
+    } cases[] = {
+        {std::nullopt, nullptr, false},
+        {Miejsce{0, 5'368'709'120, std::nullopt}, nullptr, false},
+        {Miejsce{0, 5'368'709'120, true}, nullptr, false},
+        {Miejsce{0, 5'368'709'120, false}, "0 B z 5,4 GB", true},
+        {Miejsce{27'787'264, 5'368'709'120, std::nullopt}, "28 MB z 5,4 GB", false},
+    };
+    const Language::Binding bound{Language::pl};
+    for (const auto& row : cases) {
+        const auto store = rwEvidenceStore(row.miejsce);
+        ASSERT_EQ(store.isValid(), row.tekst != nullptr) << (row.tekst ? row.tekst : "none");
+        if (!row.tekst)
+            continue;
+        const auto map = store.toMap();
+        EXPECT_EQ(map["tekst"], QString::fromUtf8(row.tekst));
+        EXPECT_EQ(map["alarm"].toBool(), row.alarm) << row.tekst;
+        EXPECT_EQ(map["prog"].toDouble(), 0.8 * row.miejsce->sufit);
     }
+}
 
-    bool settle()
-    {
-        return StandInConsole::pumpUntil([&] { return screen.working() == 0; }) && console.settle();
-    }
+/// The reports screen with the card of a plain report group beside it.
+struct ReportsRig : test::ReportsConsole {
+    ReportsRig() { card.setReruvu(&console.model()); }
 
-    /// The commands the server keeps, as their kind and data.
-    std::vector<std::pair<std::string, Doc>> commands()
-    {
-        std::vector<std::pair<std::string, Doc>> found;
-        console.server().stan().with([&](Doc& state) {
-            for (const auto& command : state["polecenia"])
-                found.emplace_back(command["rodzaj"].get<std::string>(), command["dane"]);
-        });
-        return found;
-    }
-
-    StandInConsole console{{}};
-    RwZgloszeniaEkranStan screen;
     RwZgloszenieStan card;
 };
 
@@ -153,7 +153,6 @@ TEST(RwZgloszeniaEkran, ListsTheOpenGroupsThenTheClosedOnes)
     rig.screen.wybierz(QStringLiteral("g_24840"));
     EXPECT_EQ(rig.screen.grupa(), "g_24840");
     EXPECT_TRUE(rig.screen.kodu());
-    EXPECT_EQ(rig.screen.kod()["zdanie"], "Oszustwo albo wirus");
     EXPECT_TRUE(rig.screen.pozycje()[2].toMap()["wybrana"].toBool());
 
     rig.screen.pokaz(QStringLiteral("zamkniete"));
@@ -248,6 +247,16 @@ TEST(RwZgloszeniaEkran, AClosedGroupShowsItsDecisionAndOffersNone)
     rig.card.zablokuj();
     rig.card.odrzuc();
     EXPECT_FALSE(rig.console.model().karta());
+}
+
+TEST(RwZgloszeniaEkran, ADiskAtTheChildReportReserveIsWarnedOf)
+{
+    ReportsRig rig;
+    ASSERT_TRUE(rig.show("rezerwa"));
+    EXPECT_EQ(rig.screen.pozycje().size(), 1);
+    const auto store = rig.screen.dowody().toMap();
+    EXPECT_EQ(store["tekst"], "26 MB z 5,4 GB");
+    EXPECT_TRUE(store["alarm"].toBool());
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(RwZgloszenia, ReadsClosedReportsWithTheirAppeals)
     EXPECT_EQ(answer.stan, u"zamkniete");
     EXPECT_EQ(answer.ileOtwartych, 4);
     EXPECT_EQ(answer.miejsceDowodow->rezerwaOk, std::nullopt);
-    ASSERT_EQ(answer.zgloszenia.size(), 4u);
+    ASSERT_EQ(answer.zgloszenia.size(), 5u);
     const auto& spam = answer.zgloszenia[0];
     EXPECT_EQ(spam.decyzja, u"zablokowano nadawcę na 7 dni"_qs);
     EXPECT_EQ(spam.zamkniete, UnixTime{1798537990});

@@ -33,9 +33,12 @@ Item {
         RwKontaEkran {
             reruvu: sample.reruvu
             rw: scene.rw
+            // Typed before the screen is complete, so that its button comes up as it stands.
+            q: scene.model.q || ""
+            powod: scene.model.powod || ""
             Component.onCompleted: {
-                q = scene.model.q || ""
-                powod = scene.model.powod || ""
+                if (scene.model.menu)
+                    pokazUrzadzenia()
             }
         }
     }

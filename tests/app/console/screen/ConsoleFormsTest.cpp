@@ -1,43 +1,18 @@
-#include "app/console/ConsoleQml.h"
 #include "base/Language.h"
 #include "kit/console/Reruvu.h"
 
 #include "tests/app/console/ConsoleModel.h"
-#include "tests/app/ui/QmlScene.h"
+#include "tests/app/console/screen/ConsoleViews.h"
 
 #include <QQmlContext>
-// The console links the widgets for its tray, and QtTest then takes the application for a QApplication;
-// these views run under the GUI application of the screen tests.
-#undef QT_WIDGETS_LIB
-#include <QTest>
 
-#include <gtest/gtest.h>
+#include <functional>
 
 using namespace plivok;
 
 namespace {
 
-struct Views : testing::Test {
-    Views() { ConsoleQml::install(scene.engine()); }
-
-    QQuickItem* load(const QString& qml) { return scene.load("import Plivok.Console\n" + qml); }
-    QQuickItem* find(QQuickItem* root, const char* name)
-    {
-        return test::QmlScene::find(root, QString::fromLatin1(name));
-    }
-    void key(Qt::Key which)
-    {
-        QTest::keyClick(&scene.window(), which);
-        scene.settle();
-    }
-    void click(QQuickItem* item, QPointF at)
-    {
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
-        scene.settle();
-    }
-
-    test::QmlScene scene;
-};
+using Views = test::ConsoleViews;
 
 } // namespace
 
@@ -176,4 +151,39 @@ TEST_F(Views, EscapeClosesTheSheet)
     ASSERT_TRUE(sheet);
     key(Qt::Key_Escape);
     EXPECT_EQ(sheet->property("closed").toInt(), 1);
+}
+
+TEST_F(Views, APopoverAsksToCloseOnAClickOutsideItsCardOnly)
+{
+    auto* root = load(R"(Item {
+        id: root
+        width: 400
+        height: 300
+        property int closes: 0
+        Item { id: anchor; x: 20; y: 20; width: 60; height: 30 }
+        RwDymek {
+            kotwica: anchor
+            otwarte: true
+            onZamknij: root.closes++
+            Item { objectName: "inside"; width: 100; height: 40 }
+        }
+    })");
+    ASSERT_TRUE(root);
+    scene.settle();
+    // The card lies over the whole window, under its control.
+    const std::function<QQuickItem*(QQuickItem*)> shown = [&](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == u"inside")
+            return item;
+        for (auto* child : item->childItems())
+            if (auto* found = shown(child))
+                return found;
+        return nullptr;
+    };
+    auto* inside = shown(scene.window().contentItem());
+    ASSERT_TRUE(inside);
+    EXPECT_GT(inside->mapToScene({0, 0}).y(), 50);
+    click(inside, {inside->width() / 2, inside->height() / 2});
+    EXPECT_EQ(root->property("closes").toInt(), 0);
+    click(root, {380, 280});
+    EXPECT_EQ(root->property("closes").toInt(), 1);
 }
