@@ -272,6 +272,9 @@ Item {
                             text: stan.linia
                             textFormat: TextEdit.PlainText
                             readOnly: true
+                            // The line to be run at the server, read out as it stands.
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             selectByMouse: true
                             wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                             font.family: Paper.monoFamily

@@ -6,4 +6,7 @@ import Plivok.Ui
 PlainLabel {
     property RwPaleta rw: Rw.jasne
     color: rw.tusz
+    // Screen readers read what the console shows as it stands.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

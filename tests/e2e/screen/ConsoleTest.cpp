@@ -1,84 +1,16 @@
 // The operator console of the real program against the stand-in console server, driven from outside: the
 // console link handed to a second start, the keyboard and the mouse on a virtual screen, the clipboard,
 // and the server's own command line for what the owner types there.
-#include "tests/e2e/screen/ScreenReader.h"
+#include "tests/e2e/screen/ConsoleDesk.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QThread>
 
 #include <pwd.h>
 #include <unistd.h>
 
 using namespace plivok::e2e;
 namespace test = plivok::test;
-
-namespace {
-
-/// The stand-in server on loopback, with a state folder of its own.
-struct Serwer {
-    fs::path stan = test::freshFolder("serwer");
-    QProcess process;
-    QByteArray said;
-
-    Serwer()
-    {
-        process.start(QString::fromStdString((bin() / "plivok-serwer").string()),
-                      {"--stan", QString::fromStdString(stan.string()), "--http"});
-        EXPECT_TRUE(test::waitFor(
-            [this] {
-                process.waitForReadyRead(50);
-                said += process.readAllStandardOutput();
-                return said.contains("\nkey-id ");
-            },
-            30s))
-            << process.readAllStandardError().constData();
-    }
-    ~Serwer() { stop(process); }
-
-    /// What the server printed after `word` on its line.
-    [[nodiscard]] QString printed(const char* word) const
-    {
-        for (const auto& line : said.split('\n'))
-            if (line.startsWith(QByteArray(word) + ' '))
-                return QString::fromUtf8(line.mid(qsizetype(std::strlen(word)) + 1)).section(u' ', 0, 0);
-        return {};
-    }
-
-    /// Runs the server's command line as the owner would in its terminal.
-    QProcess::ExitStatus run(const QString& line, QByteArray* out = nullptr) const
-    {
-        QProcess shell;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PLIVOK_SERWER_STAN", QString::fromStdString(stan.string()));
-        environment.insert("PATH", QString::fromStdString(bin().string()) + ":/usr/bin:/bin");
-        shell.setProcessEnvironment(environment);
-        shell.start("/bin/sh", {"-c", line});
-        EXPECT_TRUE(shell.waitForFinished(30'000));
-        if (out)
-            *out = shell.readAllStandardOutput() + shell.readAllStandardError();
-        EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
-        return shell.exitStatus();
-    }
-};
-
-/// Saves what the screen shows, when PLIVOK_E2E_SHOTS names a folder for the pictures.
-void shot(const char* name)
-{
-    const auto folder = qEnvironmentVariable("PLIVOK_E2E_SHOTS");
-    if (folder.isEmpty())
-        return;
-    fs::create_directories(folder.toStdString());
-    tool("import", {"-window", "root", folder + u'/' + QString::fromLatin1(name) + ".png"});
-}
-
-QByteArray clipboard()
-{
-    return tool("xclip", {"-o", "-selection", "clipboard"});
-}
-
-} // namespace
 
 class Console : public ::testing::Test {
 protected:
@@ -87,88 +19,150 @@ protected:
         // The key must stay in software here; the machine's own TPM is never touched by a test.
         if (::access("/dev/tpmrm0", F_OK) == 0)
             GTEST_SKIP() << "this machine has a TPM, which the console would take for its key";
-        fs::create_directories(owner.config / "Plivok");
-        std::ofstream(owner.config / "Plivok" / "settings.json") << R"({"secretStore":"file","powitanieGotowe":true})";
-        ScreenReader::tell(owner);
-        ASSERT_TRUE(desk.registerService("org.freedesktop.ScreenSaver"));
-        program = owner.start({});
+        ASSERT_TRUE(screenSaver.registerService("org.freedesktop.ScreenSaver"));
+        desk.start();
         ASSERT_TRUE(test::waitFor([] { return Tray::icons() == 1; }, 60s))
-            << program->readAllStandardError().constData();
-    }
-
-    [[nodiscard]] QStringList shown() const { return reader.names(program->processId()); }
-
-    /// Waits until the window shows `name`, and tells what it showed instead when it does not.
-    bool waitShown(const QString& name, std::chrono::milliseconds limit = 60s)
-    {
-        if (test::waitFor([&] { return shown().contains(name); }, limit))
-            return true;
-        ADD_FAILURE() << "not shown: " << name.toStdString() << "\nshown: " << shown().join(" | ").toStdString();
-        return false;
-    }
-
-    /// Clicks the button of that name, once the console's window has the keyboard.
-    void click(const QString& name)
-    {
-        std::optional<QRect> button;
-        ASSERT_TRUE(test::waitFor(
-            [&] { return (button = reader.where(program->processId(), name, "push button")).has_value(); }, 60s))
-            << name.toStdString() << "\nshown: " << shown().join(" | ").toStdString();
-        ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == program->processId(); }, 30s));
-        const auto centre = button->center();
-        tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-    }
-
-    /// Clicks the button until `done` holds: a view that is still fading in may let a click pass.
-    void clickUntil(const QString& name, const std::function<bool()>& done)
-    {
-        for (int attempt = 0; attempt < 6 && !done(); ++attempt) {
-            click(name);
-            QElapsedTimer waited;
-            waited.start();
-            while (!done() && waited.elapsed() < 10'000)
-                QThread::msleep(100);
-        }
-        ASSERT_TRUE(done()) << name.toStdString() << "\nshown: " << shown().join(" | ").toStdString();
-    }
-
-    [[nodiscard]] std::function<bool()> showing(const QString& name) const
-    {
-        return [this, name] { return shown().contains(name); };
-    }
-
-    /// Answers the key's prompt with the passphrase, and its repetition when it asks for one.
-    void answerPrompt(bool repeat)
-    {
-        ASSERT_TRUE(waitShown(repeat ? "Powtórz hasło" : "Hasło"));
-        shot(repeat ? "3-nowe-haslo" : "5-haslo");
-        const auto typeInto = [this](const QString& field) {
-            std::optional<QRect> box;
-            for (const char* role : {"password text", "text", "entry"})
-                if ((box = reader.where(program->processId(), field, QString::fromLatin1(role))))
-                    break;
-            ASSERT_TRUE(box) << field.toStdString();
-            const auto centre = box->center();
-            tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-            tool("xdotool", {"type", "--delay", "30", passphrase});
-        };
-        typeInto("Hasło");
-        if (repeat)
-            typeInto("Powtórz hasło");
-        shot(repeat ? "3-nowe-haslo-wpisane" : "5-haslo-wpisane");
-        press("Return");
+            << desk.program->readAllStandardError().constData();
     }
 
     ~Console() override { QDBusConnection::disconnectFromBus("desk"); }
 
+    /// The owner's line for the server's terminal, as the lock view copies it.
+    QString copyOwnerLine(const ConsoleDesk& at) const
+    {
+        at.clickUntil("Kopiuj polecenie dla serwera", at.showing("Skopiowane"));
+        QByteArray line;
+        EXPECT_TRUE(test::waitFor([&] { return (line = at.clipboard()).startsWith("sudo "); }, 30s))
+            << line.constData();
+        return QString::fromUtf8(line);
+    }
+
+    /// A key id as the console shows it, in groups of four.
+    static QString grouped(const QString& keyId)
+    {
+        QString out;
+        for (qsizetype i = 0; i < keyId.size(); i += 4)
+            out += (i ? " " : "") + keyId.mid(i, 4);
+        return out;
+    }
+
+    /// Makes this computer's key behind the passphrase, from the lock view without a key.
+    void makeKey(const ConsoleDesk& at, const QString& who) const
+    {
+        at.clickUntil("Zrób klucz", at.showing("Powtórz hasło"));
+        at.answerPrompt(passphrase, true, who + "-nowe-haslo");
+        // A software key comes from the passphrase slowly, more so on a loaded machine.
+        ASSERT_TRUE(at.waitShown("Kopiuj polecenie dla serwera", 180s));
+        at.shot(who + "-klucz");
+    }
+
+    /// Connects with the link pasted into the lock view, confirming the server's key id.
+    static void connect(const ConsoleDesk& at, const QString& link, const QString& keyId, const QString& who)
+    {
+        at.typeInto("Link z terminala: vesmarick://reruvu?...", link);
+        at.clickUntil("Połącz z serwerem", at.showing(grouped(keyId)));
+        at.shot(who + "-serwer");
+        at.clickUntil("Połącz", [&] { return !at.shown().contains(grouped(keyId)); });
+    }
+
+    /// Opens the console behind the passphrase.
+    void open(const ConsoleDesk& at, const QString& picture) const
+    {
+        at.clickUntil("Otwórz", at.showing("Hasło"));
+        at.answerPrompt(passphrase, false, picture + "-haslo");
+        ASSERT_TRUE(at.waitOpen());
+        at.shot(picture);
+    }
+
+    /// Signs the open command card, with the reason given or the one the screen filled in.
+    void sign(const ConsoleDesk& at, const QString& reason, const QString& picture) const
+    {
+        if (!reason.isEmpty())
+            at.typeInto("Powód", reason);
+        at.shot(picture);
+        at.clickUntil("Podpisz", at.showing("Hasło"));
+        at.answerPrompt(passphrase, false, picture + "-haslo");
+    }
+
+    /// The open panel as it is drawn: the sidebar's screens top to bottom and the chosen one, the texts of
+    /// the header, and what the screen below it shows.
+    struct Panel {
+        QStringList screens;
+        QString chosen;
+        QStringList header;
+        QStringList content;
+        QStringList roles;
+    };
+
+    static Panel panel(const ConsoleDesk& at)
+    {
+        // The sidebar's column and the header's height.
+        constexpr int side = 248, top = 64;
+        Panel panel;
+        const auto nodes = at.read();
+        const auto frame = std::ranges::find_if(nodes, [](const auto& node) { return node.role == "frame"; });
+        if (frame == nodes.end())
+            return panel;
+        const auto window = at.reader().box(*frame).value_or(QRect());
+        std::vector<std::pair<int, QString>> rows;
+        for (const auto& node : nodes) {
+            if (node.role == "frame" || node.role == "application")
+                continue;
+            const auto box = at.reader().box(node);
+            if (!box)
+                continue;
+            const auto place = box->translated(-window.topLeft());
+            if (place.right() < side && node.role == "push button") {
+                rows.emplace_back(place.top(), node.name);
+                if (at.reader().selected(node))
+                    panel.chosen = node.name;
+            } else if (place.left() >= side && place.bottom() < top && node.role == "label") {
+                panel.header << node.name;
+            } else if (place.left() >= side && place.top() >= top) {
+                if (!node.name.isEmpty())
+                    panel.content << node.name;
+                panel.roles << node.role;
+            }
+        }
+        std::ranges::sort(rows);
+        for (const auto& [y, name] : rows)
+            panel.screens << name;
+        return panel;
+    }
+
+    /// Chooses a screen in the sidebar.
+    static void choose(const ConsoleDesk& at, const QString& title)
+    {
+        at.click(
+            [&](const ScreenReader::Node& node) {
+                const auto box = at.reader().box(node);
+                return node.name == title && node.role == "push button" && box && box->left() < 248;
+            },
+            title);
+    }
+
+    /// The six words of a key as the computer shows them: the one text of six words, each also shown alone.
+    static QString sixWords(const ConsoleDesk& at)
+    {
+        const auto names = at.shown();
+        for (const auto& name : names) {
+            const auto words = name.split(u' ');
+            if (words.size() == 6 && std::ranges::all_of(words, [&](const QString& word) {
+                    return !word.isEmpty() && word.at(0).isLower() && names.contains(word);
+                }))
+                return name;
+        }
+        return {};
+    }
+
     Tray tray;
-    ScreenReader reader;
     // The desktop's screen saver, which says when the screen locks.
-    QDBusConnection desk = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), "desk");
-    Owner owner;
+    QDBusConnection screenSaver =
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), "desk");
+    ConsoleDesk desk;
     Serwer serwer;
-    Owner::Running program;
-    const QString passphrase = "zielone jabłko 42";
+    // Typed in letters that every keyboard layout of the virtual screen has, so that no key goes astray.
+    const QString passphrase = "zielone jablko 42";
 };
 
 TEST_F(Console, AnOwnerMakesAKeyEnrolsItConnectsOpensAndClosesByHandAndWithTheScreen)
@@ -177,36 +171,31 @@ TEST_F(Console, AnOwnerMakesAKeyEnrolsItConnectsOpensAndClosesByHandAndWithTheSc
     const auto link = serwer.printed("link");
     const auto keyId = serwer.printed("key-id");
     ASSERT_TRUE(link.startsWith("vesmarick://reruvu?")) << serwer.said.constData();
-    auto second = owner.start({link});
+    auto second = desk.owner.start({link});
     ASSERT_TRUE(second->waitForFinished(30'000));
     EXPECT_EQ(second->exitCode(), 0);
-    QString grouped;
-    for (qsizetype i = 0; i < keyId.size(); i += 4)
-        grouped += (i ? " " : "") + keyId.mid(i, 4);
-    ASSERT_TRUE(waitShown(grouped));
-    shot("1-potwierdzenie");
+    ASSERT_TRUE(desk.waitShown(grouped(keyId)));
+    desk.shot("1-potwierdzenie");
     // Put off for now: this computer has no key yet, and one is made behind a new passphrase.
-    clickUntil("Anuluj", [&] { return !shown().contains(grouped); });
-    clickUntil("Zrób klucz", showing("Powtórz hasło"));
-    shot("2-zrob-klucz");
-    answerPrompt(true);
-    ASSERT_TRUE(waitShown("Kopiuj polecenie dla serwera"));
-    shot("4-klucz");
+    desk.clickUntil("Anuluj", [&] { return !desk.shown().contains(grouped(keyId)); });
+    desk.clickUntil("Zrób klucz", desk.showing("Powtórz hasło"));
+    desk.shot("2-zrob-klucz");
+    desk.answerPrompt(passphrase, true, "3-nowe-haslo");
+    ASSERT_TRUE(desk.waitShown("Kopiuj polecenie dla serwera"));
+    desk.shot("4-klucz");
 
     // The owner's line, as the clipboard holds it, names this computer's key, the owner's first name and
     // the computer, each word quoted for the shell; run in the server's terminal, it admits the key.
-    clickUntil("Kopiuj polecenie dla serwera", showing("Skopiowane"));
-    QByteArray line;
-    ASSERT_TRUE(test::waitFor([&] { return (line = clipboard()).startsWith("sudo "); }, 30s)) << line.constData();
+    const auto line = copyOwnerLine(desk);
     const QString gecos = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_gecos).section(u',', 0, 0);
     const QString first = gecos.trimmed().isEmpty() ? "Ty" : gecos.trimmed().section(u' ', 0, 0);
     const QRegularExpression expected("^sudo plivok-serwer reruvu wlasciciel ([A-Za-z0-9_-]{40,}) '"
                                       + QRegularExpression::escape(first) + "' '"
                                       + QRegularExpression::escape(QSysInfo::machineHostName()) + "'$");
-    const auto match = expected.match(QString::fromUtf8(line));
-    ASSERT_TRUE(match.hasMatch()) << line.constData();
+    const auto match = expected.match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.toStdString();
     QByteArray admitted;
-    serwer.run(QString::fromUtf8(line).mid(5), &admitted);
+    serwer.run(line.mid(5), &admitted);
     EXPECT_TRUE(admitted.startsWith("owner ")) << admitted.constData();
     {
         std::ifstream in(serwer.stan / "stan.json");
@@ -215,33 +204,170 @@ TEST_F(Console, AnOwnerMakesAKeyEnrolsItConnectsOpensAndClosesByHandAndWithTheSc
     }
 
     // The link handed over again asks once more; connected, the console opens behind the passphrase.
-    auto third = owner.start({link});
+    auto third = desk.owner.start({link});
     ASSERT_TRUE(third->waitForFinished(30'000));
-    ASSERT_TRUE(waitShown(grouped));
-    clickUntil("Połącz", [&] { return !shown().contains(grouped); });
+    ASSERT_TRUE(desk.waitShown(grouped(keyId)));
+    desk.clickUntil("Połącz", [&] { return !desk.shown().contains(grouped(keyId)); });
 
     // Opening asks for the passphrase and the panel opens.
-    clickUntil("Otwórz", showing("Hasło"));
-    answerPrompt(false);
-    ASSERT_TRUE(test::waitFor([&] { return !shown().contains("Otwórz") && !shown().contains("Otwieram"); }, 60s))
-        << shown().join(" | ").toStdString();
-    shot("6-otwarty");
+    desk.clickUntil("Otwórz", desk.showing("Hasło"));
+    desk.answerPrompt(passphrase, false, "5-haslo");
+    ASSERT_TRUE(desk.waitOpen());
+    desk.shot("6-otwarty");
 
     // Ctrl+L closes the session, and the lock view says why.
-    ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == program->processId(); }, 30s));
-    press("ctrl+l");
-    ASSERT_TRUE(waitShown("Zamknięty ręcznie."));
-    shot("7-zamkniety-recznie");
+    ASSERT_TRUE(test::waitFor([&] { return desk.focused(); }, 30s));
+    desk.press("ctrl+l");
+    ASSERT_TRUE(desk.waitShown("Zamknięty ręcznie."));
+    desk.shot("7-zamkniety-recznie");
 
     // Opened again, it closes with the screen when the desktop locks it.
-    clickUntil("Otwórz", showing("Hasło"));
-    answerPrompt(false);
-    ASSERT_TRUE(test::waitFor([&] { return !shown().contains("Otwórz") && !shown().contains("Otwieram"); }, 60s))
-        << shown().join(" | ").toStdString();
+    desk.clickUntil("Otwórz", desk.showing("Hasło"));
+    desk.answerPrompt(passphrase, false, "5-haslo");
+    ASSERT_TRUE(desk.waitOpen());
     auto signal =
         QDBusMessage::createSignal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged");
     signal << true;
-    desk.send(signal);
-    ASSERT_TRUE(waitShown("Zamknął się razem z ekranem."));
-    shot("8-zamkniety-z-ekranem");
+    screenSaver.send(signal);
+    ASSERT_TRUE(desk.waitShown("Zamknął się razem z ekranem."));
+    desk.shot("8-zamkniety-z-ekranem");
+}
+
+TEST_F(Console, ANewTeamWalksEveryScreenAndSignsATwoKeyCommandFromTwoComputers)
+{
+    // The owner's computer from a bare start: the link put off, a key, the owner's line run at the server,
+    // the link pasted into the lock view, and the console opened.
+    const auto link = serwer.printed("link");
+    const auto keyId = serwer.printed("key-id");
+    auto handed = desk.owner.start({link});
+    ASSERT_TRUE(handed->waitForFinished(30'000));
+    ASSERT_TRUE(desk.waitShown(grouped(keyId)));
+    desk.shot("a-potwierdzenie");
+    ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Anuluj", [&] { return !desk.shown().contains(grouped(keyId)); }));
+    ASSERT_NO_FATAL_FAILURE(makeKey(desk, "a"));
+    serwer.run(copyOwnerLine(desk).mid(5));
+    ASSERT_NO_FATAL_FAILURE(connect(desk, link, keyId, "a"));
+    ASSERT_NO_FATAL_FAILURE(open(desk, "a-otwarty"));
+
+    // Every screen the sidebar offers, chosen there in turn, shows its title in the header, content of its
+    // own and no error.
+    QStringList screens;
+    ASSERT_TRUE(test::waitFor([&] { return (screens = panel(desk).screens).size() >= 9; }, 60s))
+        << screens.join(" | ").toStdString() << "\nshown: " << desk.read().size() << " "
+        << desk.shown().join(" | ").toStdString();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const auto& title = screens[i];
+        ASSERT_NO_FATAL_FAILURE(choose(desk, title));
+        Panel now;
+        const bool shows = test::waitFor(
+            [&] {
+                now = panel(desk);
+                return now.chosen == title && now.header.contains(title) && now.content.size() >= 3
+                       && !now.roles.contains("animation");
+            },
+            90s);
+        EXPECT_TRUE(shows) << title.toStdString() << ": " << now.content.join(" | ").toStdString();
+        EXPECT_EQ(now.header, QStringList{title}) << "the header shows more than the title";
+        desk.shot(QString("a-ekran-%1-%2").arg(i + 1, 2, 10, QChar(u'0')).arg(QString(title).replace(u' ', u'-')));
+    }
+
+    // A second computer: its operator makes a key and reads out its six words, and sends the key over.
+    ConsoleDesk other("second");
+    other.start({link});
+    ASSERT_TRUE(other.waitShown(grouped(keyId)));
+    other.shot("b-potwierdzenie");
+    ASSERT_NO_FATAL_FAILURE(other.clickUntil("Anuluj", [&] { return !other.shown().contains(grouped(keyId)); }));
+    ASSERT_NO_FATAL_FAILURE(makeKey(other, "b"));
+    const auto words = sixWords(other);
+    ASSERT_EQ(words.split(u' ').size(), 6) << other.shown().join(" | ").toStdString();
+    const auto theirKey = copyOwnerLine(other).split(u' ').value(4);
+    ASSERT_GE(theirKey.size(), 80) << theirKey.toStdString();
+
+    // The owner pastes it on the team screen, sees the same six words, and adds an administrator; alone
+    // in the team so far, the owner's key suffices.
+    ASSERT_NO_FATAL_FAILURE(choose(desk, "Zespół"));
+    desk.copy(theirKey.toUtf8());
+    ASSERT_NO_FATAL_FAILURE(desk.clickInto("Klucz"));
+    desk.press("ctrl+v");
+    ASSERT_TRUE(test::waitFor([&] { return sixWords(desk) == words; }, 60s))
+        << words.toStdString() << "\nshown: " << desk.shown().join(" | ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(desk.typeInto("Imię", "Bartek"));
+    ASSERT_NO_FATAL_FAILURE(desk.typeInto("Urządzenie, na przykład ThinkPad X1", "Drugi komputer"));
+    ASSERT_NO_FATAL_FAILURE(desk.click("Administrator"));
+    desk.shot("a-nowa-osoba");
+    ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Dodaj", desk.showing("Powód")));
+    ASSERT_NO_FATAL_FAILURE(sign(desk, "nowy administrator", "a-dodaj-osobe"));
+    ASSERT_TRUE(desk.waitShown("Zrobione. Wpis jest w dzienniku.", 180s));
+    desk.shot("a-dodana-osoba");
+    ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Gotowe", [&] { return !desk.shown().contains("Gotowe"); }));
+    const auto team = serwer.state().value("operatorzy").toArray();
+    ASSERT_EQ(team.size(), 2);
+    EXPECT_EQ(team[1].toObject().value("rola").toString(), "administrator");
+    EXPECT_EQ(team[1].toObject().value("klucz").toString(), theirKey);
+
+    // The second operator connects with the link and opens.
+    ASSERT_NO_FATAL_FAILURE(connect(other, link, keyId, "b"));
+    ASSERT_NO_FATAL_FAILURE(open(other, "b-otwarty"));
+
+    // The owner deletes an account, which waits for a second key now that there is one who may give it.
+    ASSERT_NO_FATAL_FAILURE(choose(desk, "Konta"));
+    ASSERT_NO_FATAL_FAILURE(desk.typeInto("@nazwa albo nazwa urządzenia", "anna.nowak"));
+    ASSERT_NO_FATAL_FAILURE(desk.typeInto("Powód, na przykład zgłoszenie #130", "zgloszenie #130, konto spamera"));
+    ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Otwórz konto", desk.showing("Usuń")));
+    desk.shot("a-konto");
+    ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Usuń", desk.showing("Powód")));
+    ASSERT_NO_FATAL_FAILURE(sign(desk, {}, "a-usun-konto"));
+    ASSERT_TRUE(desk.waitShown("Czeka na drugi klucz.", 180s));
+    desk.shot("a-czeka");
+    QJsonObject waiting;
+    for (const auto command : serwer.state().value("polecenia").toArray())
+        if (command.toObject().value("rodzaj") == "usun_konto")
+            waiting = command.toObject();
+    ASSERT_EQ(waiting.value("stan").toString(), "czeka");
+    EXPECT_EQ(waiting.value("powod").toString(), "zgloszenie #130, konto spamera");
+    EXPECT_TRUE(desk.shown().contains("sudo plivok-serwer reruvu zatwierdz " + waiting.value("id").toString()))
+        << desk.shown().join(" | ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(desk.clickUntil("Gotowe", [&] { return !desk.shown().contains("Gotowe"); }));
+    ASSERT_TRUE(desk.waitShown("1 polecenie czeka na drugi klucz", 90s));
+    desk.shot("a-naglowek-czeka");
+
+    // The second operator opens the waiting sheet from the header and co-signs; the server carries it out.
+    ASSERT_TRUE(other.waitShown("1 polecenie czeka na drugi klucz", 90s));
+    ASSERT_NO_FATAL_FAILURE(
+        other.clickUntil("1 polecenie czeka na drugi klucz", other.showing("Czeka na drugi klucz")));
+    ASSERT_TRUE(other.waitShown(waiting.value("opis").toString()));
+    other.shot("b-czekajace");
+    ASSERT_NO_FATAL_FAILURE(other.clickUntil("Podpisz", other.showing("Hasło")));
+    ASSERT_NO_FATAL_FAILURE(other.answerPrompt(passphrase, false, "b-haslo"));
+    const auto done = [&] {
+        for (const auto command : serwer.state().value("polecenia").toArray())
+            if (command.toObject().value("id") == waiting.value("id"))
+                return command.toObject().value("stan").toString() == "wykonane";
+        return false;
+    };
+    ASSERT_TRUE(test::waitFor(done, 180s)) << other.shown().join(" | ").toStdString();
+    EXPECT_TRUE(serwer.logged().contains(waiting.value("opis").toString())) << serwer.logged().join("\n").toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return !other.shown().contains(waiting.value("opis").toString()); }, 90s));
+    other.shot("b-podpisane");
+
+    // The owner's audit log shows it carried out, and nothing waits any more.
+    ASSERT_NO_FATAL_FAILURE(choose(desk, "Dziennik"));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            const auto names = desk.shown();
+            return names.contains(waiting.value("opis").toString())
+                   && !names.contains("1 polecenie czeka na drugi klucz");
+        },
+        90s))
+        << desk.shown().join(" | ").toStdString();
+    desk.shot("a-dziennik-wykonane");
+
+    // Both close by hand.
+    for (ConsoleDesk* at : {&desk, &other}) {
+        ASSERT_TRUE(test::waitFor([&] { return at->focused(); }, 30s));
+        at->press("ctrl+l");
+        ASSERT_TRUE(at->waitShown("Zamknięty ręcznie."));
+    }
+    desk.shot("a-zamkniety");
+    other.shot("b-zamkniety");
 }

@@ -38,10 +38,12 @@ inline void stop(QProcess& process)
     process.waitForFinished();
 }
 
-/// Runs a tool of the display to its end and gives what it printed.
-inline QByteArray tool(const QString& program, const QStringList& arguments)
+/// Runs a tool of the display to its end and gives what it printed; by default on the test's own display.
+inline QByteArray tool(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(10'000)) {
         process.kill();

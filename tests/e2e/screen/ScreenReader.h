@@ -24,24 +24,37 @@ public:
         QString path;
     };
 
-    ScreenReader()
+    /// Reads the programs of the test's own desktop, or of the desktop whose display and session bus
+    /// `desktop` names.
+    explicit ScreenReader(const QProcessEnvironment& desktop = {}, const QString& name = QStringLiteral("reader"))
+        : name_(name)
     {
-        // The desktop's own bus for accessibility, which it names on the session bus.
+        // The desktop's own bus for accessibility, which it names on the session bus and on the display.
+        const auto sessionBus = desktop.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        auto environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& variable : desktop.keys())
+            environment.insert(variable, desktop.value(variable));
+        launcher_.setProcessEnvironment(environment);
         launcher_.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
-        EXPECT_TRUE(test::waitFor([this] {
-            const auto reply = QDBusConnection::sessionBus().call(
+        const auto session = sessionBus.isEmpty()
+                                 ? QDBusConnection::sessionBus()
+                                 : QDBusConnection::connectToBus(sessionBus, name + QStringLiteral("-session"));
+        EXPECT_TRUE(test::waitFor([&] {
+            const auto reply = session.call(
                 QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
             if (reply.type() == QDBusMessage::ReplyMessage)
                 address_ = reply.arguments().value(0).toString();
             return !address_.isEmpty();
         }));
-        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, QStringLiteral("reader")));
+        if (!sessionBus.isEmpty())
+            QDBusConnection::disconnectFromBus(name + QStringLiteral("-session"));
+        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, name_));
     }
     ~ScreenReader()
     {
         bus_.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("reader"));
+        QDBusConnection::disconnectFromBus(name_);
         stop(launcher_);
     }
     ScreenReader(const ScreenReader&) = delete;
@@ -104,23 +117,35 @@ public:
     /// The screen's rectangle of the first thing shown that `wanted` picks.
     [[nodiscard]] std::optional<QRect> where(qint64 pid, const std::function<bool(const Node&)>& wanted) const
     {
-        for (const auto& node : read(pid)) {
-            if (!wanted(node))
-                continue;
-            auto ask = QDBusMessage::createMethodCall(
-                node.service, node.path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"));
-            ask << 0u; // screen coordinates
-            const auto reply = bus_->call(ask);
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-                return std::nullopt;
-            const auto box = reply.arguments().front().value<QDBusArgument>();
-            int x = 0, y = 0, width = 0, height = 0;
-            box.beginStructure();
-            box >> x >> y >> width >> height;
-            box.endStructure();
-            return QRect(x, y, width, height);
-        }
+        for (const auto& node : read(pid))
+            if (wanted(node))
+                return box(node);
         return std::nullopt;
+    }
+
+    /// Where on the screen the thing is drawn.
+    [[nodiscard]] std::optional<QRect> box(const Node& node) const
+    {
+        auto ask = QDBusMessage::createMethodCall(node.service, node.path, QStringLiteral("org.a11y.atspi.Component"),
+                                                  QStringLiteral("GetExtents"));
+        ask << 0u; // screen coordinates
+        const auto reply = bus_->call(ask);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        const auto box = reply.arguments().front().value<QDBusArgument>();
+        int x = 0, y = 0, width = 0, height = 0;
+        box.beginStructure();
+        box >> x >> y >> width >> height;
+        box.endStructure();
+        return QRect(x, y, width, height);
+    }
+
+    /// Whether the thing is chosen, as a sidebar's current entry is.
+    [[nodiscard]] bool selected(const Node& node) const
+    {
+        constexpr int selectedBit = 23;
+        const auto bits = stateOf(node.service, node.path);
+        return !bits.empty() && (bits.front() & (1u << selectedBit)) != 0;
     }
 
 private:
@@ -157,14 +182,13 @@ private:
         return reply.arguments().front().value<QDBusVariant>().variant();
     }
 
-    /// The "showing" state: on screen, in a window that is mapped.
-    [[nodiscard]] bool showing(const QString& service, const QString& path) const
+    [[nodiscard]] std::vector<quint32> stateOf(const QString& service, const QString& path) const
     {
+        std::vector<quint32> bits;
         const auto state = call(service, path, QStringLiteral("GetState"));
         if (state.isEmpty())
-            return false;
+            return bits;
         const auto words = state.front().value<QDBusArgument>();
-        std::vector<quint32> bits;
         words.beginArray();
         while (!words.atEnd()) {
             quint32 word = 0;
@@ -172,10 +196,18 @@ private:
             bits.push_back(word);
         }
         words.endArray();
+        return bits;
+    }
+
+    /// The "showing" state: on screen, in a window that is mapped.
+    [[nodiscard]] bool showing(const QString& service, const QString& path) const
+    {
         constexpr int showingBit = 25;
+        const auto bits = stateOf(service, path);
         return !bits.empty() && (bits.front() & (1u << showingBit)) != 0;
     }
 
+    QString name_;
     QProcess launcher_;
     QString address_;
     std::unique_ptr<QDBusConnection> bus_;
