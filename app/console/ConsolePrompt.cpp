@@ -131,19 +131,24 @@ QString ConsolePrompt::tresc() const
     const auto* shown = current();
     if (!shown)
         return {};
+    // The reason stands inside a sentence of its own: a command's description that ends with a full stop
+    // would otherwise end it twice.
+    QString reason = shown->reason.trimmed();
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
     switch (shown->what) {
     case Ask::pin:
-        return tx("Wpisz PIN klucza, aby %@.", shown->reason);
+        return tx("Wpisz PIN klucza, aby %@.", reason);
     case Ask::newPin:
         return tx("Klucz powstanie w układzie TPM tego komputera i nigdy go nie opuści. Wybierz PIN, aby %@: "
                   "podasz go przy każdym wejściu i każdym poleceniu.",
-                  shown->reason);
+                  reason);
     case Ask::passphrase:
-        return tx("Wpisz hasło klucza, aby %@.", shown->reason);
+        return tx("Wpisz hasło klucza, aby %@.", reason);
     case Ask::newPassphrase:
         return tx("Ten komputer nie ma układu TPM, więc klucz zostanie zaszyfrowany hasłem. Wybierz hasło, aby %@: "
                   "podasz je przy każdym wejściu i każdym poleceniu.",
-                  shown->reason);
+                  reason);
     }
     return {};
 }

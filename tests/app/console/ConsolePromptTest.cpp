@@ -66,6 +66,14 @@ TEST_F(ConsolePromptTest, HandsOverWhatWasTypedAndClosesTheDialog)
     EXPECT_FALSE(prompt.answer("1234", {})) << "nothing is asked any more";
 }
 
+TEST_F(ConsolePromptTest, AReasonThatEndsASentenceDoesNotEndTheAskTwice)
+{
+    // A second key signs a command whose description is a sentence of its own.
+    Asking asking(prompt, Ask::passphrase, "podpisać drugim kluczem: Usuń konto (urządzenie: Telefon Anny). ");
+    EXPECT_EQ(prompt.tresc(),
+              "Wpisz hasło klucza, aby podpisać drugim kluczem: Usuń konto (urządzenie: Telefon Anny).");
+}
+
 TEST_F(ConsolePromptTest, CancelGivesNothing)
 {
     Asking asking(prompt, Ask::pin, "otworzyć Reruvu");
