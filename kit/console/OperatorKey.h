@@ -16,10 +16,12 @@ class KluczBlad : public std::exception {
 public:
     enum class Case {
         brakSecureEnclave, ///< the security chip does not answer
-        odmowa,            ///< the prompt was cancelled, or the PIN or passphrase was wrong
+        odmowa,            ///< the operator cancelled the prompt
         uszkodzony,        ///< the chip refused to make or use the key for another reason
         uniewazniony,      ///< the key no longer works here: the chip was cleared since it was made
         nieczytelny,       ///< the secret store is locked or does not answer, so the key cannot be read
+        zlySekret,         ///< the PIN or passphrase given was not the key's
+        zablokowany,       ///< the chip refuses every PIN for a while after too many wrong ones
     };
 
     explicit KluczBlad(Case which) : which_(which), what_(std::string("operator key: ") + name(which)) {}

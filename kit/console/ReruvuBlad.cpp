@@ -74,6 +74,11 @@ QString textOf(const KluczBlad& error)
     case KluczBlad::Case::nieczytelny:
         return tx("Nie mogę odczytać klucza Reruvu, bo pęk kluczy jest zablokowany albo nie odpowiada. Odblokuj "
                   "go i\u00A0spróbuj jeszcze raz.");
+    case KluczBlad::Case::zlySekret:
+        return tx("Ten PIN albo to hasło nie pasuje do klucza Reruvu. Spróbuj jeszcze raz.");
+    case KluczBlad::Case::zablokowany:
+        return tx("Po zbyt wielu złych PIN-ach układ bezpieczeństwa na jakiś czas wstrzymał klucz Reruvu. Spróbuj "
+                  "później.");
     }
     return tx("Coś poszło nie tak.");
 }

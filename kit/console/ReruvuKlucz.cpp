@@ -125,7 +125,7 @@ std::shared_ptr<OperatorKey> softwareKey(OperatorPrompt& prompt, QByteArray pub,
                 AesGcm cipher(passphraseKey(passphrase, blob.first(saltSize)).view());
                 scalar = SecretBytes(cipher.openCombined(blob.sliced(saltSize), pub));
             } catch (const CryptoError&) {
-                throw KluczBlad(Case::odmowa); // a wrong passphrase opens nothing
+                throw KluczBlad(Case::zlySekret); // a wrong passphrase opens nothing
             }
             return P256::PrivateKey::fromRaw(scalar.view()).sign(message);
         });
@@ -151,6 +151,10 @@ const char* KluczBlad::name(Case which) noexcept
         return "uniewazniony";
     case Case::nieczytelny:
         return "nieczytelny";
+    case Case::zlySekret:
+        return "zlySekret";
+    case Case::zablokowany:
+        return "zablokowany";
     }
     return "unknown";
 }

@@ -55,7 +55,8 @@ public:
     [[nodiscard]] bool programowy() const { return programowy_; }
 
     /// The raw 64-byte ECDSA signature over SHA-256 of `message`, after one prompt with `reason`.
-    /// Throws Blad: odmowa when the operator cancels or gives a wrong secret.
+    /// Throws Blad: odmowa when the operator cancels, zlySekret for a wrong PIN or passphrase,
+    /// zablokowany while the chip holds the key back after too many wrong PINs.
     [[nodiscard]] Task<P256::Signature> sign(QByteArray message, QString reason) const;
 
     ReruvuKlucz(QByteArray pub, QByteArray blob, bool programowy, std::shared_ptr<OperatorKey> signer);

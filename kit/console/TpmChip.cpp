@@ -88,10 +88,15 @@ TSS2_RC baseCode(TSS2_RC rc)
     return rc & 0xFFF;
 }
 
-bool authorisationRefused(TSS2_RC rc)
+// Why the chip would not sign: a wrong authorisation is the operator's to retry, a lockout is not.
+Case signingRefusal(TSS2_RC rc)
 {
     const auto code = baseCode(rc);
-    return code == TPM2_RC_AUTH_FAIL || code == TPM2_RC_BAD_AUTH || code == TPM2_RC_LOCKOUT;
+    if (code == TPM2_RC_AUTH_FAIL || code == TPM2_RC_BAD_AUTH)
+        return Case::zlySekret;
+    if (code == TPM2_RC_LOCKOUT)
+        return Case::zablokowany;
+    return Case::uszkodzony;
 }
 
 // One conversation with the chip, with the owner's storage key made for it.
@@ -299,7 +304,7 @@ P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView
                                     &toSign, &scheme, &ticket, &signature);
     const Owned<TPMT_SIGNATURE> hold(signature);
     if (rc != TSS2_RC_SUCCESS)
-        throw KluczBlad(authorisationRefused(rc) ? Case::odmowa : Case::uszkodzony);
+        throw KluczBlad(signingRefusal(rc));
     const auto& r = signature->signature.ecdsa.signatureR;
     const auto& s = signature->signature.ecdsa.signatureS;
     if (signature->sigAlg != TPM2_ALG_ECDSA || r.size > 32 || s.size > 32)

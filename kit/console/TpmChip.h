@@ -28,8 +28,8 @@ struct Made {
 /// cleared chip, a damaged blob). brakSecureEnclave when the chip does not answer.
 [[nodiscard]] std::optional<QByteArray> load(const QByteArray& tcti, QByteArrayView blob);
 
-/// The raw signature over a SHA-256 digest. odmowa for a wrong authorisation, also once the chip locks
-/// out after too many; uniewazniony when the blob no longer loads; brakSecureEnclave when the chip
+/// The raw signature over a SHA-256 digest. zlySekret for a wrong authorisation, zablokowany while the
+/// chip locks the key out after too many; uniewazniony when the blob no longer loads; brakSecureEnclave when the chip
 /// does not answer.
 [[nodiscard]] P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView authorisation,
                                    QByteArrayView digest);

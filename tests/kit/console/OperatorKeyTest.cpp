@@ -94,16 +94,20 @@ TEST_F(OperatorKeyTest, ASoftwareKeySurvivesARestartAndSignsAfterItsPassphrase)
     EXPECT_EQ(prompt.lastReason(), "otworzyć Reruvu");
 }
 
-TEST_F(OperatorKeyTest, AWrongPassphraseOrACancelIsARefusal)
+const QString wrongSecretText = "Ten PIN albo to hasło nie pasuje do klucza Reruvu. Spróbuj jeszcze raz.";
+
+// A cancel says nothing; a wrong secret says so, since the prompt itself cannot tell.
+TEST_F(OperatorKeyTest, AWrongPassphraseIsToldApartFromACancel)
 {
     prompt.answer("właściwe");
     const auto key = test::run(ReruvuKlucz::create(environment()));
     prompt.answer("niewłaściwe");
-    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::odmowa);
+    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::zlySekret);
     prompt.answer(std::nullopt);
     EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::odmowa);
     EXPECT_EQ(prompt.asked(), 3) << "one prompt per signature, nothing kept between them";
     EXPECT_EQ(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::odmowa)), false), "");
+    EXPECT_EQ(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::zlySekret)), true), wrongSecretText);
 
     prompt.answer(std::nullopt);
     EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::create(environment())); }), Case::odmowa);
@@ -177,17 +181,32 @@ TEST_F(TpmKeyTest, AChipKeySurvivesARestartAndSignsAfterItsPin)
     EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPin, Ask::pin}));
 }
 
-TEST_F(TpmKeyTest, AWrongPinOrACancelIsARefusal)
+TEST_F(TpmKeyTest, AWrongPinIsToldApartFromACancelAndFromALockout)
 {
     prompt.answer("2580");
     const auto key = test::run(ReruvuKlucz::create(environment(chip.tcti())));
     prompt.answer("0000");
-    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::odmowa);
+    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::zlySekret);
     prompt.answer(std::nullopt);
     EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::odmowa);
     prompt.answer("2580");
     const auto signature = test::run(key.sign("x", "r"));
     EXPECT_TRUE(P256::verify(key.pub(), "x", bytesOf(signature)));
+
+    // The chip counts wrong PINs and, past its limit, refuses even the right one for a while.
+    int wrong = 0;
+    Case last = Case::zlySekret;
+    while (last == Case::zlySekret && wrong < 40) {
+        prompt.answer("0000");
+        last = failure([&] { (void)test::run(key.sign("x", "r")); });
+        ++wrong;
+    }
+    EXPECT_EQ(last, Case::zablokowany) << wrong;
+    prompt.answer("2580");
+    EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::zablokowany);
+    EXPECT_EQ(
+        reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::zablokowany)), false),
+        "Po zbyt wielu złych PIN-ach układ bezpieczeństwa na jakiś czas wstrzymał klucz Reruvu. Spróbuj później.");
 }
 
 TEST_F(TpmKeyTest, AClearedChipLoadsNothing)
