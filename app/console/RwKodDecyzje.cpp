@@ -44,8 +44,11 @@ bool rwIsChildReport(const Grupa& g)
 
 QString rwCodeReasonPrompt(const Grupa& g)
 {
-    const QString number = g.numery && !g.numery->empty() ? QStringLiteral("Z-") + g.numery->front() : QString();
-    return tx("zgłoszenie %@: %@", number, rwReportKindLabel(g.rodzaj).toLower());
+    const QString kind = rwReportKindLabel(g.rodzaj).toLower();
+    // Without a receipt number the colon follows the word itself, leaving no gap where the number would be.
+    if (!g.numery || g.numery->empty())
+        return tx("zgłoszenie: %@", kind);
+    return tx("zgłoszenie %@: %@", QStringLiteral("Z-") + g.numery->front(), kind);
 }
 
 QString rwDeviceCount(std::int64_t count)
@@ -116,10 +119,11 @@ ReruvuKarta rwBlockSenderCard(const Grupa& g, const QString& dla)
 {
     const QString reason = rwIsChildReport(g) ? QStringLiteral("regulamin") : dla;
     const QString skrot = g.nadawcaKonto ? g.nadawcaKonto->skrot : QString();
+    // A sender with no known account is named by nothing, so the title says only what is blocked.
+    const QString title = skrot.isEmpty() ? tx("Zablokuj konto na 30 dni") : tx("Zablokuj konto %@ na 30 dni", skrot);
     auto karta =
         codeCard(g, QStringLiteral("zablokuj_nadawce"),
-                 {{"zgloszenie", g.id.toStdString()}, {"dni", blockDays}, {"dla_nadawcy", reason.toStdString()}},
-                 tx("Zablokuj konto %@ na 30 dni", skrot),
+                 {{"zgloszenie", g.id.toStdString()}, {"dni", blockDays}, {"dla_nadawcy", reason.toStdString()}}, title,
                  rwBlockScope(g) + u' ' + tx("Powód dla nadawcy: „%@”", rwReasonText(reason)));
     karta.zgloszenie = g.id;
     offerDecisions(karta, rwDecisionSentences().front());

@@ -191,10 +191,11 @@ TEST(RwZgloszenieKodu, ABlockOfAChildReportOrAnUnknownAccountSaysSo)
     // A child report keeps the terms as the sender's reason, whatever the menu was left at.
     const auto karta = rwBlockSenderCard(child, QStringLiteral("grozby"));
     EXPECT_EQ(karta.dane["dla_nadawcy"], "regulamin");
-    EXPECT_EQ(karta.tytul, QString::fromUtf8("Zablokuj konto  na 30 dni"));
+    // Neither the missing hash nor the missing number leaves a gap in the text.
+    EXPECT_EQ(karta.tytul, QString::fromUtf8("Zablokuj konto na 30 dni"));
     EXPECT_EQ(karta.opis, u8(std::string(scopeOnly) + " " + toAll + " " + fixedForChild
                              + " Powód dla nadawcy: „Naruszenie regulaminu, § 8.”"));
-    EXPECT_EQ(karta.powod, QString::fromUtf8("zgłoszenie : spam"));
+    EXPECT_EQ(karta.powod, QString::fromUtf8("zgłoszenie: spam"));
 
     const struct {
         std::optional<std::int64_t> urzadzenia;
@@ -218,6 +219,9 @@ TEST(RwZgloszenieKodu, ABlockOfAChildReportOrAnUnknownAccountSaysSo)
     const auto translated = rwBlockSenderCard(fraud(), QStringLiteral("nagie"));
     EXPECT_EQ(translated.tytul, "Block account a04d9e3c7b18 for 30 days");
     EXPECT_EQ(translated.powod, "report Z-24840: fraud or malware");
+    const auto unnamed = rwBlockSenderCard(child, QStringLiteral("grozby"));
+    EXPECT_EQ(unnamed.tytul, "Block account for 30 days");
+    EXPECT_EQ(unnamed.powod, "report: spam");
     // The receipts go to the reporters in Polish.
     EXPECT_EQ(translated.naKwit, QString::fromUtf8("Zablokowaliśmy nadawcę na 30 dni."));
 }
@@ -516,6 +520,53 @@ TEST(RwZgloszenieKodu, AClosedReportShowsItsDecisionAndMailsItsOneSignedReporter
               QString::fromUtf8("Twoje zgłoszenie Z-24650 w Plivoku"));
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
               QString::fromUtf8("Dzień dobry, Ewa!\n\nusunięto paczkę i zablokowano nadawcę\n\nZespół Plivoka"));
+}
+
+TEST(RwZgloszenieKodu, AnOpenReportOnABlockedSenderOnlyClosesIt)
+{
+    CodeRig rig;
+    rig.card.setGrupa(QStringLiteral("g_24833"));
+    ASSERT_TRUE(rig.card.otwarta());
+    // No known account: no sender row, and no block to lift even for the owner.
+    const auto rows = rig.card.serwer();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap()["etyk"], "Paczka");
+    EXPECT_EQ(rows[0].toMap()["tekst"], QString::fromUtf8("oryginał już nie działa"));
+    EXPECT_EQ(rows[1].toMap()["tekst"], "Z-24833, Z-24834");
+    EXPECT_EQ(rig.card.blokada(),
+              QString::fromUtf8("konto zablokowane do 5 stycznia 2027, nadawca widzi „Naruszenie regulaminu, § 8.”"));
+    EXPECT_FALSE(rig.card.zdejmij());
+    EXPECT_FALSE(rig.card.zablokuj());
+    EXPECT_FALSE(rig.card.wstrzymaj());
+    EXPECT_EQ(rig.card.zamknijTekst(), "Zamknij");
+    EXPECT_EQ(rig.card.opisy()[1].toMap()["etyk"], "Druga osoba");
+    EXPECT_TRUE(rig.card.podpisy().isEmpty());
+    EXPECT_EQ(rig.card.bezOpisu(), "") << "there are descriptions";
+    rig.card.zdejmijBlokade();
+    rig.card.zablokujKonto();
+    EXPECT_FALSE(rig.console.model().karta());
+    rig.card.zamknij();
+    ASSERT_TRUE(rig.console.model().karta());
+    EXPECT_EQ(rig.console.model().karta()->naKwit, QString::fromUtf8("Zablokowaliśmy nadawcę na 30 dni."));
+}
+
+TEST(RwZgloszenieKodu, ListsEverySignatureAndStartsTheReasonAfreshForAnotherGroup)
+{
+    CodeRig rig;
+    rig.card.setGrupa(QStringLiteral("g_24817"));
+    // A signature with neither name nor address is an empty line; all three reporters signed.
+    EXPECT_EQ(rig.card.podpisy(), (QStringList{"Joanna Nowak, joanna.nowak@poczta.example", "Marek", ""}));
+    EXPECT_FALSE(rig.card.reszta());
+    EXPECT_EQ(rig.card.opisy()[2].toMap()["etyk"], "Trzecia osoba");
+    EXPECT_EQ(rig.card.dla(), "regulamin");
+
+    rig.card.setGrupa(QStringLiteral("g_24840"));
+    EXPECT_EQ(rig.card.dla(), "oszustwo");
+    rig.card.setDla(QStringLiteral("nagie"));
+    rig.card.setGrupa(QStringLiteral("g_24817"));
+    EXPECT_EQ(rig.card.dla(), "regulamin");
+    rig.card.setGrupa(QStringLiteral("g_24840"));
+    EXPECT_EQ(rig.card.dla(), "oszustwo") << "the reason chosen for another card is gone";
 }
 
 TEST(RwZgloszenieKodu, DecidedAppealsFollowTheClosedDecision)
