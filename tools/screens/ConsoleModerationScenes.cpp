@@ -44,6 +44,8 @@ void addConsoleModerationScenes(SceneRegistry& registry)
     // @names: each of the four lists, a card with a look-alike and one without, and an empty list.
     add("names-similar-card", modelOf({{"ekran", text("nazwy")}, {"nazwa", text("anna.nowak")}}));
     add("names-new", modelOf({{"ekran", text("nazwy")}, {"lista", text("nowe")}}));
+    add("names-new-card",
+        modelOf({{"ekran", text("nazwy")}, {"lista", text("nowe")}, {"nazwa", text("tomek.zielinski")}}));
     add("names-reported-card",
         modelOf({{"ekran", text("nazwy")}, {"lista", text("zgloszone")}, {"nazwa", text("anna.nowak")}}));
     add("names-reserved", modelOf({{"ekran", text("nazwy")}, {"lista", text("zastrzezone")}}));

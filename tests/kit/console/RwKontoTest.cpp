@@ -74,7 +74,7 @@ TEST(RwNazwy, ReadsEachList)
               (RwNazwy::Pozycja{std::nullopt, QString("annanowak"), UnixTime{1798365600}, std::nullopt,
                                 QString("spór o nazwę, Z-24817"), std::nullopt, UnixTime{1800957600}}));
 
-    EXPECT_EQ(rwDecodeFixture<RwNazwy>("nazwy-nowe.json").nazwy.size(), 8u);
+    EXPECT_EQ(rwDecodeFixture<RwNazwy>("nazwy-nowe.json").nazwy.size(), 9u);
 }
 
 TEST(RwNazwy, AnEmptyRowHasNothingAndEqualsAnother)
