@@ -11,6 +11,10 @@ namespace plivok::test {
 /// Runs the event loop until `done` holds, or fails the test after `limit` of real time.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds{20});
 
+/// Runs the event loop until `done` holds or `limit` has passed, and says which; for a try that may be
+/// made again, so running out is no failure of its own.
+bool waitQuietly(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
 /// Starts the task and runs the event loop until it ends. Rethrows its error.
 template <class T>
 T run(Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds{20})

@@ -130,9 +130,17 @@ protected:
         ASSERT_TRUE(test::waitFor([&] { return (button = more()).has_value(); }, 30s))
             << shown().join(" | ").toStdString();
         ASSERT_TRUE(test::waitFor([&] { return focusedProcess() == program->processId(); }, 15s));
-        const auto centre = button->center();
-        tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-        ASSERT_TRUE(test::waitFor([&] { return shown().contains("Z telefonu"); }));
+        // On a loaded machine the pad may still be settling where the first click lands: click again,
+        // at the button's place as it is then, until the submenu shows.
+        bool opened = false;
+        for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
+            if (attempt > 0)
+                ASSERT_TRUE(test::waitFor([&] { return (button = more()).has_value(); }, 30s));
+            const auto centre = button->center();
+            tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+            opened = test::waitQuietly([&] { return shown().contains("Z telefonu"); }, 8s);
+        }
+        ASSERT_TRUE(opened) << shown().join(" | ").toStdString();
         for (const char* key : {"Down", "Right", "Down", "Return"})
             press(key);
     }
