@@ -20,8 +20,20 @@ Rectangle {
         reruvu: root.reruvu
     }
 
+    // The shown view holds the keyboard focus, so that Return presses the lock view's open button; a layer
+    // that goes hands the keys back to what lies under it.
+    function oddajKlawisze() {
+        if (propozycjaLayer.shown && propozycjaLayer.item)
+            propozycjaLayer.item.forceActiveFocus()
+        else if (cardLayer.shown && cardLayer.item)
+            cardLayer.item.forceActiveFocus()
+        else
+            main.forceActiveFocus()
+    }
     Loader {
+        id: main
         anchors.fill: parent
+        focus: true
         sourceComponent: stan.panel ? panel : lock
     }
     Component {
@@ -30,20 +42,24 @@ Rectangle {
     }
     Component {
         id: lock
-        RwZamek { reruvu: root.reruvu; rw: root.rw }
+        RwZamek { focus: true; reruvu: root.reruvu; rw: root.rw }
     }
 
     RwWarstwa {
+        id: cardLayer
         anchors.fill: parent
         shown: stan.karta
+        onShownChanged: if (!shown) root.oddajKlawisze()
         klucz: stan.kartaId
         tresc: Component {
             RwKartaPolecenia { reruvu: root.reruvu; rw: root.rw }
         }
     }
     RwWarstwa {
+        id: propozycjaLayer
         anchors.fill: parent
         shown: stan.propozycja
+        onShownChanged: if (!shown) root.oddajKlawisze()
         tresc: Component {
             RwPolaczenie { reruvu: root.reruvu; rw: root.rw }
         }
@@ -53,5 +69,6 @@ Rectangle {
         reruvu: root.reruvu
         rw: root.rw
         pytanie: root.pytanie
+        onShownChanged: if (!shown) root.oddajKlawisze()
     }
 }

@@ -85,7 +85,7 @@ std::optional<std::int64_t> rwTypedWhole(const QString& text)
 QString rwAbuseHeadline(const RwNaduzycia& record)
 {
     if (!record.relay)
-        return tx("Serwer Dudadev nie odpowiada.");
+        return tx("Serwer Plivoka nie odpowiada.");
     std::int64_t byGuards = 0;
     for (const auto& straznik : record.straznicy)
         byGuards = addCounts(byGuards, straznik.zablokowane);

@@ -10,8 +10,12 @@ Item {
     property bool shown: false
     property string klucz
     property Component tresc
+    /// The content while it is shown.
+    readonly property alias item: content.item
 
     visible: opacity > 0
+    // Shown again before its content went, the layer takes the keys back for it.
+    onShownChanged: if (shown && content.item) content.item.forceActiveFocus()
     opacity: shown ? 1 : 0
     Behavior on opacity { PaperAnimation { spring: Rw.warstwa } }
 
