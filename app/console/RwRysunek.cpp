@@ -105,13 +105,15 @@ int RwRysunek::inFlight()
 
 QImage RwRysunek::draw(const RwSzkic& szkic, QSizeF size, qreal ratio)
 {
-    const QSize pixels{int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))};
-    if (pixels.isEmpty())
+    if (size.isEmpty())
         return {};
+    const QSize pixels{int(std::ceil((size.width() + 2 * margin) * ratio)),
+                       int(std::ceil((size.height() + 2 * margin) * ratio))};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.translate(margin, margin);
     szkic.paint(painter);
     return image;
 }
@@ -229,7 +231,7 @@ QSGNode* RwRysunek::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node->setTexture(window()->createTextureFromImage(image_));
         fresh_ = false;
     }
-    node->setRect(QRectF(QPointF(0, 0), image_.deviceIndependentSize()));
+    node->setRect(QRectF(QPointF(-margin, -margin), image_.deviceIndependentSize()));
     node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(image_.size())));
     return node;
 }

@@ -71,7 +71,11 @@ public:
 
     /// How many items wait for a picture that is not done yet.
     [[nodiscard]] static int inFlight();
-    /// The picture of `szkic` in a plot of `size` points at `ratio` device pixels a point.
+    /// Lines along the plot's edges stand out of it by half their width: the picture has this much room
+    /// around the plot, in points, and stands out of the item as much.
+    static constexpr double margin = 3;
+    /// The picture of `szkic` in a plot of `size` points at `ratio` device pixels a point, with the margin
+    /// around it.
     [[nodiscard]] static QImage draw(const RwSzkic& szkic, QSizeF size, qreal ratio);
 
 signals:

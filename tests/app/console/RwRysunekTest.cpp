@@ -95,12 +95,6 @@ TEST(RwSzkic, TheSparklineIsOneThinLine)
     EXPECT_TRUE(RwSzkic::of(model.szkic()).isEmpty());
 }
 
-// A pixel's colour without its alpha premultiplied.
-QColor at(const QImage& image, int x, int y)
-{
-    return QColor::fromRgba(image.pixel(x, y));
-}
-
 TEST(RwRysunek, DrawsTheSketchAtDevicePixels)
 {
     const RwSzkic szkic({{.points = QPolygonF({QPointF(0, 2), QPointF(40, 2), QPointF(40, 8), QPointF(0, 8)}),
@@ -113,22 +107,28 @@ TEST(RwRysunek, DrawsTheSketchAtDevicePixels)
                          {.points = QPolygonF({QPointF(0, 19), QPointF(40, 19)}),
                           .width = 1,
                           .colour = QColor(0, 128, 0),
-                          .dash = {4, 3}}});
+                          .dash = {4, 3}},
+                         {.points = QPolygonF({QPointF(0, 0), QPointF(40, 0)}), .width = 2, .colour = Qt::black}});
     const auto image = RwRysunek::draw(szkic, QSizeF(40, 20.5), 2);
-    ASSERT_EQ(image.size(), QSize(80, 41));
+    // Device pixels, with room around the plot for lines along its edges.
+    const int m = int(2 * RwRysunek::margin);
+    ASSERT_EQ(image.size(), QSize(80 + 2 * m, 41 + 2 * m));
     EXPECT_DOUBLE_EQ(image.devicePixelRatio(), 2);
+    const auto at = [&](int x, int y) { return image.pixelColor(m + x, m + y); };
     // The area, filled, and nothing outside the marks.
-    EXPECT_EQ(at(image, 40, 10), QColor(0, 0, 255));
-    EXPECT_EQ(at(image, 40, 2).alpha(), 0);
-    EXPECT_EQ(at(image, 40, 22).alpha(), 0);
+    EXPECT_EQ(at(40, 10), QColor(0, 0, 255));
+    EXPECT_EQ(at(40, 3).alpha(), 0);
+    EXPECT_EQ(at(40, 22).alpha(), 0);
     // The line, at its opacity, two points wide: four device pixels.
-    EXPECT_GT(at(image, 40, 29).red(), 250);
-    EXPECT_NEAR(at(image, 40, 29).alpha(), 128, 2);
-    EXPECT_EQ(at(image, 40, 33).alpha(), 0);
+    EXPECT_GT(at(40, 29).red(), 250);
+    EXPECT_NEAR(at(40, 29).alpha(), 128, 2);
+    EXPECT_EQ(at(40, 33).alpha(), 0);
     // The dash, 4 points on and 3 off.
-    EXPECT_GT(at(image, 4, 38).alpha(), 200);
-    EXPECT_EQ(at(image, 11, 38).alpha(), 0);
-    EXPECT_GT(at(image, 18, 38).alpha(), 200);
+    EXPECT_GT(at(4, 38).alpha(), 200);
+    EXPECT_EQ(at(11, 38).alpha(), 0);
+    EXPECT_GT(at(18, 38).alpha(), 200);
+    // A line along the edge is drawn whole, out into the margin.
+    EXPECT_GT(image.pixelColor(m + 40, m - 1).alpha(), 0);
 
     EXPECT_TRUE(RwRysunek::draw(szkic, QSizeF(0, 20), 1).isNull());
 }
