@@ -8,6 +8,7 @@
 // the window open.
 #include "app/console/ReruvuOkno.h"
 #include "app/ui/UiEnvironment.h"
+#include "base/Arenas.h"
 #include "base/Clock.h"
 #include "bench/TurnCounter.h"
 #include "tools/serwer/StandInConsole.h"
@@ -264,6 +265,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // As the application keeps its allocator.
+    limitAllocatorArenas();
     // As the application draws its windows.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -1,6 +1,5 @@
 import QtQuick
 import Plivok.Console
-import QtQuick.Shapes
 
 // A sparkline for a table row: one thin continuous line, no axes.
 Item {
@@ -18,16 +17,10 @@ Item {
         punkty: spark.punkty
         plotWidth: spark.width
         plotHeight: spark.height
+        tusz: spark.rw.tusz
     }
-    Shape {
+    RwRysunek {
         anchors.fill: parent
-        ShapePath {
-            strokeWidth: 1.3
-            strokeColor: spark.rw.tusz
-            fillColor: "transparent"
-            capStyle: ShapePath.FlatCap
-            joinStyle: ShapePath.MiterJoin
-            PathPolyline { path: geometry.points }
-        }
+        szkic: geometry.szkic
     }
 }

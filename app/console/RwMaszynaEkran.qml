@@ -44,13 +44,17 @@ Item {
                 RwLegenda { rw: screen.rw; okres: stan.okres }
             }
             Grid {
+                id: loadTiles
                 columns: 2
                 columnSpacing: 32
                 rowSpacing: 22
+                readonly property var kafle: stan.kafle
+                // Counted, so that a refresh keeps the tiles and their charts and only hands them new values.
                 Repeater {
-                    model: stan.kafle
+                    model: loadTiles.kafle.length
                     Column {
-                        required property var modelData
+                        required property int index
+                        readonly property var modelData: loadTiles.kafle[index] || ({})
                         width: (load.width - 32) / 2
                         spacing: 4
                         RwEtyk { rw: screen.rw; tekst: modelData.tytul }
@@ -84,6 +88,7 @@ Item {
             width: blocks.width
             tytul: tx("Drogi API")
             readonly property real rest: width - 80 - 4 * 70 - 16 - 160 - 6 * 12
+            readonly property var drogi: stan.drogi
             readonly property var heads: [{ t: tx("Droga"), w: rest, r: true }, { t: tx("na minutę"), w: 80 },
                                           { t: "p50", w: 70 }, { t: "p95", w: 70 }, { t: "p99", w: 70 },
                                           { t: tx("błędy"), w: 70 }]
@@ -116,9 +121,10 @@ Item {
                 }
             }
             Repeater {
-                model: stan.drogi
+                model: routes.drogi.length
                 RwWiersz {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: routes.drogi[index] || ({})
                     rw: screen.rw
                     width: routes.width
                     RwText {
@@ -152,7 +158,7 @@ Item {
                 }
             }
             Item {
-                visible: stan.drogi.length === 0
+                visible: routes.drogi.length === 0
                 width: routes.width
                 height: visible ? noRoutes.height + 20 : 0
                 RwDrobny { id: noRoutes; rw: screen.rw; y: 10; tekst: tx("Brak zapytań w tym okresie.") }

@@ -55,10 +55,13 @@ Item {
                 id: tiles
                 spacing: 26
                 readonly property real tileWidth: (rates.width - 5 * spacing) / 6
+                readonly property var kafle: stan.kafle
+                // Counted, so that a refresh keeps the tiles and their charts and only hands them new values.
                 Repeater {
-                    model: stan.kafle
+                    model: tiles.kafle.length
                     Column {
-                        required property var modelData
+                        required property int index
+                        readonly property var modelData: tiles.kafle[index] || ({})
                         width: tiles.tileWidth
                         spacing: 4
                         RwEtyk { rw: screen.rw; tekst: modelData.tytul; width: parent.width; elide: Text.ElideRight }

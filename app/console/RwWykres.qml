@@ -1,7 +1,6 @@
 import QtQuick
 import Plivok.Console
 import Plivok.Ui
-import QtQuick.Shapes
 
 // The period chart: earlier periods as faint lines behind the current one, an optional area under it, a
 // dashed threshold, and time and value marks. All geometry comes from RwWykresModel.
@@ -42,6 +41,9 @@ Item {
         format: chart.format === undefined ? null : chart.format
         plotWidth: Math.max(0, chart.width - chart.gutter)
         plotHeight: Math.max(0, chart.height - chart.footer)
+        pole: chart.pole
+        tusz: chart.rw.tusz
+        alarm: chart.rw.alarm
     }
 
     Item {
@@ -69,54 +71,10 @@ Item {
                 color: chart.rw.kreska2
             }
         }
-        // Earlier periods lowest, then the area, then the current line on top.
-        Repeater {
-            model: chart.pole ? geometry.areas : []
-            Shape {
-                required property var modelData
-                anchors.fill: parent
-                z: 1
-                ShapePath {
-                    strokeWidth: -1
-                    fillColor: Qt.rgba(chart.rw.tusz.r, chart.rw.tusz.g, chart.rw.tusz.b, 0.035)
-                    PathPolyline { path: modelData.points }
-                }
-            }
-        }
-        Repeater {
-            model: geometry.lines
-            Shape {
-                required property var modelData
-                anchors.fill: parent
-                z: modelData.warstwa === 0 ? 2 : 0
-                ShapePath {
-                    readonly property bool current: modelData.warstwa === 0
-                    strokeWidth: current ? 2 : 1.5
-                    strokeColor: Qt.rgba(chart.rw.tusz.r, chart.rw.tusz.g, chart.rw.tusz.b, modelData.opacity)
-                    fillColor: "transparent"
-                    capStyle: ShapePath.RoundCap
-                    joinStyle: ShapePath.RoundJoin
-                    PathPolyline { path: modelData.points }
-                }
-            }
-        }
-        Shape {
-            visible: geometry.progY !== undefined
+        // The lines, the area and the threshold, drawn as one picture above the grid.
+        RwRysunek {
             anchors.fill: parent
-            z: 3
-            ShapePath {
-                strokeWidth: 1.5
-                strokeColor: chart.rw.alarm
-                fillColor: "transparent"
-                strokeStyle: ShapePath.DashLine
-                // Dashes are counted in line widths: 4 on and 3 off.
-                dashPattern: [4 / 1.5, 3 / 1.5]
-                capStyle: ShapePath.FlatCap
-                joinStyle: ShapePath.MiterJoin
-                startX: 0
-                startY: geometry.progY === undefined ? 0 : geometry.progY
-                PathLine { x: plot.width; y: geometry.progY === undefined ? 0 : geometry.progY }
-            }
+            szkic: geometry.szkic
         }
     }
     Repeater {

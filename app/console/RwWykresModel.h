@@ -2,13 +2,16 @@
 
 #include "kit/console/RwSeria.h"
 
+#include <QColor>
 #include <QJSValue>
 #include <QObject>
+#include <QPolygonF>
 #include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <vector>
 
 namespace plivok {
 
@@ -24,9 +27,10 @@ struct RwRows {
 [[nodiscard]] QVariant rwRowsVariant(RwPunkty rows);
 
 /// The geometry of a period chart for its QML, in the plot's own points: polylines of the earlier periods
-/// and of the current one, the area under it, the threshold and the axis marks with their labels. Rows
-/// come as the server sends them: lists of [time, value], either of them null. Made from QML, it works the
-/// geometry out once all its first values are in, not again for each of them.
+/// and of the current one, the area under it, the threshold and the axis marks with their labels, and
+/// the marks to draw as one sketch. Rows come as the server sends them: lists of [time, value], either of
+/// them null. Made from QML, it works the geometry out once all its first values are in, not again for
+/// each of them; later changes are gathered until the loop's turn is over, or until something is read.
 class RwWykresModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -39,6 +43,11 @@ class RwWykresModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QJSValue format MEMBER format_ WRITE setFormat NOTIFY inputChanged)
     Q_PROPERTY(double plotWidth MEMBER plotWidth_ WRITE setPlotWidth NOTIFY inputChanged)
     Q_PROPERTY(double plotHeight MEMBER plotHeight_ WRITE setPlotHeight NOTIFY inputChanged)
+    /// Whether the sketch has the faint area under the current line.
+    Q_PROPERTY(bool pole MEMBER pole_ WRITE setPole NOTIFY inputChanged)
+    /// The colour of the lines and the area, and of the threshold.
+    Q_PROPERTY(QColor tusz MEMBER tusz_ WRITE setTusz NOTIFY inputChanged)
+    Q_PROPERTY(QColor alarm MEMBER alarm_ WRITE setAlarm NOTIFY inputChanged)
     /// Each {points: [point], warstwa, opacity}, earlier periods first.
     Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
     /// Each {points: [point]}: closed polygons down to the zero line, one per segment of the current line.
@@ -51,6 +60,8 @@ class RwWykresModel : public QObject, public QQmlParserStatus {
     /// The value marks' labels alone, for sizing the axis beside the plot: they change with the values and
     /// the format, never with the plot's size, so a width worked out from them cannot feed back into them.
     Q_PROPERTY(QStringList valueLabels READ valueLabels NOTIFY valueLabelsChanged)
+    /// The lines, the area and the threshold as marks, lowest first: an RwSzkic for RwRysunek.
+    Q_PROPERTY(QVariant szkic READ szkic NOTIFY changed)
 
 public:
     explicit RwWykresModel(QObject* parent = nullptr) : QObject(parent) {}
@@ -62,13 +73,17 @@ public:
     void setFormat(const QJSValue& value);
     void setPlotWidth(double value) { set(plotWidth_, value); }
     void setPlotHeight(double value) { set(plotHeight_, value); }
+    void setPole(bool value) { set(pole_, value); }
+    void setTusz(const QColor& value) { set(tusz_, value); }
+    void setAlarm(const QColor& value) { set(alarm_, value); }
 
-    [[nodiscard]] QVariantList lines() const { return lines_; }
-    [[nodiscard]] QVariantList areas() const { return areas_; }
-    [[nodiscard]] QVariant progY() const { return progY_; }
-    [[nodiscard]] QVariantList timeTicks() const { return timeTicks_; }
-    [[nodiscard]] QVariantList valueTicks() const { return valueTicks_; }
-    [[nodiscard]] QStringList valueLabels() const { return valueLabels_; }
+    [[nodiscard]] QVariantList lines();
+    [[nodiscard]] QVariantList areas();
+    [[nodiscard]] QVariant progY();
+    [[nodiscard]] QVariantList timeTicks();
+    [[nodiscard]] QVariantList valueTicks();
+    [[nodiscard]] QStringList valueLabels();
+    [[nodiscard]] QVariant szkic();
 
     void classBegin() override { building_ = true; }
     void componentComplete() override
@@ -90,13 +105,21 @@ private:
             return;
         field = value;
         emit inputChanged();
-        if (!building_)
-            rebuild();
+        later();
     }
+    void later();
+    void settle();
     void rebuild();
     [[nodiscard]] QString valueLabel(double value);
 
+    struct Line {
+        int warstwa = 0;
+        QPolygonF points;
+    };
+
     bool building_ = false;
+    bool dirty_ = false;
+    bool scheduled_ = false;
     QVariant teraz_;
     QVariant cienie_;
     QVariant prog_;
@@ -104,8 +127,12 @@ private:
     QJSValue format_;
     double plotWidth_ = 0;
     double plotHeight_ = 0;
-    QVariantList lines_;
-    QVariantList areas_;
+    bool pole_ = false;
+    QColor tusz_ = Qt::black;
+    QColor alarm_ = Qt::red;
+    std::vector<Line> lines_;
+    std::vector<QPolygonF> areas_;
+    QVariant szkic_;
     QVariant progY_;
     QVariantList timeTicks_;
     QVariantList valueTicks_;
@@ -119,11 +146,15 @@ class RwKreskaModel : public QObject {
     Q_PROPERTY(QVariant punkty MEMBER punkty_ NOTIFY changed)
     Q_PROPERTY(double plotWidth MEMBER plotWidth_ NOTIFY changed)
     Q_PROPERTY(double plotHeight MEMBER plotHeight_ NOTIFY changed)
+    Q_PROPERTY(QColor tusz MEMBER tusz_ NOTIFY changed)
     Q_PROPERTY(QVariantList points READ points NOTIFY changed)
+    /// The line as an RwSzkic for RwRysunek.
+    Q_PROPERTY(QVariant szkic READ szkic NOTIFY changed)
 
 public:
     explicit RwKreskaModel(QObject* parent = nullptr) : QObject(parent) {}
     [[nodiscard]] QVariantList points() const;
+    [[nodiscard]] QVariant szkic() const;
 
 signals:
     void changed();
@@ -132,6 +163,8 @@ private:
     QVariant punkty_;
     double plotWidth_ = 0;
     double plotHeight_ = 0;
+    QColor tusz_ = Qt::black;
+    [[nodiscard]] QPolygonF polyline() const;
 };
 
 } // namespace plivok

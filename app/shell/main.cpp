@@ -19,6 +19,7 @@
 #include "app/statusbar/ClipboardWriter.h"
 #include "app/ui/MediaPreviews.h"
 #include "app/welcome/LoginItem.h"
+#include "base/Arenas.h"
 #include "base/Log.h"
 #include "kit/link/Pairing.h"
 #include "kit/media/MediaHelper.h"
@@ -91,6 +92,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    limitAllocatorArenas();
     // A reader that goes away must fail the write, not end the program: the log may be a pipe that an
     // installer handed on and whose reader has since stopped, and peers and helpers may close while we
     // write. Children start with the default again.

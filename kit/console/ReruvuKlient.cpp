@@ -161,4 +161,17 @@ QByteArray ReruvuKlient::serialise(const std::map<QString, Json::Value>& body)
     return Json::dump(object, {.sortedKeys = true});
 }
 
+QThreadPool& ReruvuKlient::decoding()
+{
+    // One thread of its own, kept for the program's life: every thread that allocates keeps an allocator
+    // arena of its own.
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setObjectName(QStringLiteral("ReruvuKlient"));
+        return made;
+    }();
+    return *pool;
+}
+
 } // namespace plivok

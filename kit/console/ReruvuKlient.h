@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Await.h"
 #include "base/Clock.h"
 #include "base/Json.h"
 #include "base/P256.h"
@@ -47,6 +48,8 @@ public:
     static constexpr Duration whole = std::chrono::seconds{60};
     /// The largest answer read.
     static constexpr qint64 largestAnswer = 16 << 20;
+    /// Answers of a read this large or larger are decoded away from the calling thread.
+    static constexpr qint64 largeAnswer = 32 << 10;
 
     /// `http` and `clock` must outlive the client; `clock` gives the time that requests are signed with.
     ReruvuKlient(ReruvuSerwer serwer, HttpClient& http, Clock& clock);
@@ -93,6 +96,8 @@ private:
     [[nodiscard]] static Signer signerOf(std::shared_ptr<const P256::PrivateKey> key);
     [[nodiscard]] static ReruvuBlad refusal(int status, QByteArrayView body);
     [[nodiscard]] static QByteArray serialise(const std::map<QString, Json::Value>& body);
+    /// The one thread that large answers are decoded on.
+    [[nodiscard]] static QThreadPool& decoding();
 
     ReruvuSerwer serwer_;
     HttpClient& http_;
@@ -105,8 +110,12 @@ template <class T>
 Task<T> ReruvuKlient::get(QString path, ReruvuQuery query)
 {
     auto session = this->session();
-    const auto answer = co_await send("GET", std::move(path), std::move(query), {}, std::move(session.token),
-                                      "Reruvu-Sesja", std::move(session.signer));
+    auto answer = co_await send("GET", std::move(path), std::move(query), {}, std::move(session.token), "Reruvu-Sesja",
+                                std::move(session.signer));
+    // A screen's records with their charts take long enough to read that the windows would stall.
+    if (answer.body.size() >= largeAnswer)
+        co_return co_await offThread(
+            [answer = std::move(answer)] { return decodeAnswer<T>(answer.status, answer.body); }, &decoding());
     co_return decodeAnswer<T>(answer.status, answer.body);
 }
 

@@ -3,6 +3,7 @@
 // Any warning from Qt or QML makes it fail, so a test can run it.
 //
 //     plivok-screens --out DIR [--scene NAME]
+#include "app/console/RwRysunek.h"
 #include "app/ui/UiEnvironment.h"
 #include "base/Language.h"
 #include "tools/screens/SamplePictures.h"
@@ -50,6 +51,20 @@ void pump(int milliseconds)
     }
 }
 
+/// Pumps until every chart picture being drawn is done, so that no picture misses one.
+bool pumpUntilDrawn()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (RwRysunek::inFlight() > 0) {
+        if (timer.elapsed() > 30'000)
+            return false;
+        pump(5);
+    }
+    pump(20);
+    return RwRysunek::inFlight() == 0;
+}
+
 bool render(const Scene& scene, const SceneState& state, Language language, int scale, const QDir& out)
 {
     const Language::Binding bound{language};
@@ -80,6 +95,10 @@ bool render(const Scene& scene, const SceneState& state, Language language, int 
         window.resize(settled);
         item->setSize(window.size());
         pump(200);
+    }
+    if (!pumpUntilDrawn()) {
+        std::fprintf(stderr, "%s: the charts were not drawn in time\n", qPrintable(scene.name));
+        return false;
     }
     const auto image = window.grabWindow();
     const auto file = out.filePath(

@@ -155,3 +155,24 @@ TEST_F(Kit, ASectionsLegendStandsOnTheTitlesBaseline)
 }
 
 } // namespace
+
+TEST_F(Kit, AChartShowsItsLinesOnceTheirPictureIsDrawn)
+{
+    auto* chart = load(R"(Item {
+        width: 200; height: 100
+        Rectangle { anchors.fill: parent; color: "white" }
+        RwWykres { width: 200; wysokosc: 100; osie: false; teraz: [[0, 1], [10, 1]]; prog: 0.5 }
+    })");
+    ASSERT_TRUE(chart);
+    for (int turn = 0; turn < 500 && RwRysunek::inFlight() > 0; ++turn)
+        scene.settle(10);
+    ASSERT_EQ(RwRysunek::inFlight(), 0);
+    scene.settle();
+    const auto image = scene.window().grabWindow();
+    const auto ratio = image.devicePixelRatio();
+    const auto shade = [&](double x, double y) { return qGray(image.pixel(int(x * ratio), int(y * ratio))); };
+    // The line at 1 of an axis up to 1.08, the threshold at half of it, and the paper between them.
+    EXPECT_LT(shade(100, 100 - 100 / 1.08), 128);
+    EXPECT_LT(shade(1, 100 - 50 / 1.08), 200);
+    EXPECT_GT(shade(100, 30), 240);
+}

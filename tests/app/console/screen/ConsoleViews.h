@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/console/ConsoleQml.h"
+#include "app/console/RwRysunek.h"
 
 #include "tests/app/ui/QmlScene.h"
 
