@@ -8,6 +8,8 @@ Row {
     property string okres
 
     spacing: 14
+    // The chart's own name says what it is; its legend is not read out, nor are the names in it, which an
+    // ignored row would hand on to a screen reader all the same.
     Accessible.ignored: true
     // On the names' baseline, so that a section's title line aligns with them.
     baselineOffset: probe.baselineOffset
@@ -15,6 +17,7 @@ Row {
     RwText {
         id: probe
         visible: false
+        Accessible.ignored: true
         text: "teraz"
         font.pixelSize: 12
     }
@@ -34,6 +37,7 @@ Row {
             }
             RwText {
                 rw: legend.rw
+                Accessible.ignored: true
                 text: modelData
                 font.pixelSize: 12
                 color: legend.rw.tusz3

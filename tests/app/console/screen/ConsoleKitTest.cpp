@@ -1,5 +1,7 @@
 #include "tests/app/console/screen/ConsoleViews.h"
 
+#include <QAccessible>
+
 using namespace plivok;
 
 namespace {
@@ -175,4 +177,33 @@ TEST_F(Kit, AChartShowsItsLinesOnceTheirPictureIsDrawn)
     EXPECT_LT(shade(100, 100 - 100 / 1.08), 128);
     EXPECT_LT(shade(1, 100 - 50 / 1.08), 200);
     EXPECT_GT(shade(100, 30), 240);
+}
+
+namespace {
+
+// Every name that a screen reader finds under `node`.
+void spokenNames(QAccessibleInterface* node, QStringList& names)
+{
+    if (!node)
+        return;
+    if (const auto name = node->text(QAccessible::Name); !name.isEmpty())
+        names << name;
+    for (int i = 0; i < node->childCount(); ++i)
+        spokenNames(node->child(i), names);
+}
+
+} // namespace
+
+TEST_F(Kit, ALegendIsNotReadOutBesideItsChart)
+{
+    QAccessible::setActive(true);
+    ASSERT_TRUE(load(R"(Column {
+        RwText { text: "Wysłane paczki" }
+        RwLegenda { okres: "24h" }
+    })"));
+    QStringList names;
+    spokenNames(QAccessible::queryAccessibleInterface(&scene.window()), names);
+    EXPECT_TRUE(names.contains("Wysłane paczki")) << names.join(" | ").toStdString();
+    for (const char* word : {"teraz", "wczoraj", "tydzień temu"})
+        EXPECT_FALSE(names.contains(QString::fromUtf8(word))) << word;
 }
