@@ -136,6 +136,17 @@ auto suspend(Start start)
     return detail::SuspendAwaiter<T, Start>{std::move(start)};
 }
 
+/// A pool of `threads` threads of its own under `name`, kept for the program's life: every thread that
+/// allocates keeps an allocator arena, so work that would spread over the shared pool's many threads is
+/// held to a few. Made once by its caller, as a function's static.
+inline QThreadPool* keptPool(const QString& name, int threads)
+{
+    auto* made = new QThreadPool; // never deleted: its threads may still be busy as the program ends
+    made->setMaxThreadCount(threads);
+    made->setObjectName(name);
+    return made;
+}
+
 /// Runs `work` on the thread pool and resumes on the current thread with its result. A task that stops
 /// waiting asks the work to stop, when it takes a std::stop_token, and drops its result.
 template <class Work>

@@ -1,5 +1,7 @@
 #include "app/console/RwRysunek.h"
 
+#include "base/Await.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QPromise>
@@ -25,12 +27,7 @@ const std::vector<RwZnak>& noMarks()
 // Two threads of its own: every thread that allocates gets an allocator arena of its own, which stays.
 QThreadPool& drawingThreads()
 {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        made->setObjectName(QStringLiteral("RwRysunek"));
-        return made;
-    }();
+    static QThreadPool* pool = keptPool(QStringLiteral("RwRysunek"), 2);
     return *pool;
 }
 

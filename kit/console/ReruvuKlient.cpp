@@ -163,14 +163,8 @@ QByteArray ReruvuKlient::serialise(const std::map<QString, Json::Value>& body)
 
 QThreadPool& ReruvuKlient::decoding()
 {
-    // One thread of its own, kept for the program's life: every thread that allocates keeps an allocator
-    // arena of its own.
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        made->setObjectName(QStringLiteral("ReruvuKlient"));
-        return made;
-    }();
+    // One thread of its own: every thread that allocates keeps an allocator arena of its own.
+    static QThreadPool* pool = keptPool(QStringLiteral("ReruvuKlient"), 1);
     return *pool;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/MemorySecretStore.h"
 
+#include "tests/app/console/InstantKey.h"
 #include "tests/support/Wait.h"
 
 #include <QCryptographicHash>
@@ -25,17 +26,8 @@ namespace {
 
 using Kind = ReruvuStan::Kind;
 
-QByteArray bytesOf(std::span<const std::uint8_t> bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())};
-}
-
-// The operator key in memory; it signs at once.
-class InstantKey final : public OperatorKey {
-public:
-    Task<P256::Signature> sign(QByteArray message, QString) override { co_return key.sign(message); }
-    P256::PrivateKey key = P256::PrivateKey::generate();
-};
+using test::bytesOf;
+using test::InstantKey;
 
 // What the id of a key is, worked out apart from the console's own code.
 QString idOf(const QByteArray& key)

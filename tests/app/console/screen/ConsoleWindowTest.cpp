@@ -4,6 +4,7 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/MemorySecretStore.h"
 
+#include "tests/app/console/InstantKey.h"
 #include "tests/app/console/screen/ConsoleViews.h"
 #include "tests/support/Wait.h"
 
@@ -18,17 +19,8 @@ namespace {
 
 using Kind = ReruvuStan::Kind;
 
-QByteArray bytesOf(std::span<const std::uint8_t> bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())};
-}
-
-// The operator key in memory; it signs at once.
-class InstantKey final : public OperatorKey {
-public:
-    Task<P256::Signature> sign(QByteArray message, QString) override { co_return key.sign(message); }
-    P256::PrivateKey key = P256::PrivateKey::generate();
-};
+using test::bytesOf;
+using test::InstantKey;
 
 // The console's window content over a model that has a key and, when given one, a server: closed.
 struct Window : test::ConsoleViews {
