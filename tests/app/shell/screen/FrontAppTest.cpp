@@ -34,10 +34,17 @@ WId activeWindow()
     return WId(xdotool({QStringLiteral("getactivewindow")}).toULongLong());
 }
 
+/// Asks the window manager to bring the window forward, and asks again while it has not: a window
+/// shown a moment ago may not be mapped yet, and the first ask is then dropped.
 bool activate(WId window)
 {
-    xdotool({QStringLiteral("windowactivate"), QString::number(window)});
-    return test::waitFor([window] { return activeWindow() == window; });
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        xdotool({QStringLiteral("windowactivate"), QString::number(window)});
+        if (test::waitQuietly([window] { return activeWindow() == window; }, std::chrono::seconds{2}))
+            return true;
+    }
+    ADD_FAILURE() << "window " << window << " never came to the front";
+    return false;
 }
 
 struct Desk {
@@ -65,6 +72,8 @@ struct Desk {
             window->resize(200, 120);
             window->show();
         }
+        for (auto* window : {&mine, &alsoMine})
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         // The application's own way to the front, as the shell wires it.
         watch.onActivated = [this] { station.noteAppActivated(); };
     }
