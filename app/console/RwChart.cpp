@@ -122,7 +122,7 @@ std::vector<double> rwValueTicks(double top, int desired)
     return ticks;
 }
 
-std::vector<double> rwTimeTicks(double from, double to, int desired, int utcOffset)
+std::vector<double> rwTimeTicks(double from, double to, int desired, const std::function<int(double)>& utcOffsetAt)
 {
     std::vector<double> ticks;
     if (!std::isfinite(from) || !std::isfinite(to) || to <= from || desired < 1)
@@ -140,9 +140,19 @@ std::vector<double> rwTimeTicks(double from, double to, int desired, int utcOffs
     }
     while ((to - from) / step > 1000)
         step *= 10;
-    const double first = std::ceil((from + utcOffset) / step) * step - utcOffset;
-    for (double at = first; at <= to; at += step)
-        ticks.push_back(at);
+    // The marks are counted on the local clock and each is turned back into an instant with the offset
+    // that holds there: the offset of a guess made with the one before, which is right except within
+    // an hour of a change.
+    int offset = utcOffsetAt(from);
+    for (double local = std::ceil((from + offset) / step) * step;; local += step) {
+        offset = utcOffsetAt(local - offset);
+        const double at = local - offset;
+        if (at > to)
+            break;
+        // Local times that a change of the clock skips are left out rather than drawn twice.
+        if (at >= from && (ticks.empty() || at > ticks.back()))
+            ticks.push_back(at);
+    }
     return ticks;
 }
 

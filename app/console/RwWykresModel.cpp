@@ -246,7 +246,9 @@ void RwWykresModel::rebuild()
 
     timeTicks_.clear();
     if (span) {
-        const int offset = QDateTime::fromSecsSinceEpoch(qint64(std::clamp(span->first, -1e12, 1e12))).offsetFromUtc();
+        const auto offset = [](double at) {
+            return QDateTime::fromSecsSinceEpoch(qint64(std::clamp(at, -1e12, 1e12))).offsetFromUtc();
+        };
         // About four marks, fewer where their labels would not fit side by side.
         const int desired = std::clamp(int(plotWidth_ / 80), 1, 4);
         for (const double at : rwTimeTicks(span->first, span->second, desired, offset))

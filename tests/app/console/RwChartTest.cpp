@@ -111,16 +111,29 @@ TEST(RwChart, AxisMarksFallOnRoundValues)
         EXPECT_EQ(rwValueTicks(row.top, 3), row.ticks) << row.top;
 
     // A day from 1767000000 (09:20 UTC): six-hourly marks at 12:00, 18:00, 00:00 and 06:00.
+    const auto utc = [](double) { return 0; };
     const std::vector<double> day = {1'767'009'600, 1'767'031'200, 1'767'052'800, 1'767'074'400};
-    EXPECT_EQ(rwTimeTicks(1'767'000'000, 1'767'086'400, 4, 0), day);
+    EXPECT_EQ(rwTimeTicks(1'767'000'000, 1'767'086'400, 4, utc), day);
     // An hour at UTC+1 (09:20 to 10:20 local 10:20 to 11:20): quarter hours of the local clock.
     const std::vector<double> hour = {1'767'000'600, 1'767'001'500, 1'767'002'400, 1'767'003'300};
-    EXPECT_EQ(rwTimeTicks(1'767'000'000, 1'767'003'600, 4, 3600), hour);
+    EXPECT_EQ(rwTimeTicks(1'767'000'000, 1'767'003'600, 4, [](double) { return 3600; }), hour);
     // Twenty-nine days from 29 December 2025, 00:00 UTC: weekly marks from Thursday 1 January on, four of
     // them, not two a fortnight apart.
     const std::vector<double> month = {1'767'225'600, 1'767'830'400, 1'768'435'200, 1'769'040'000};
-    EXPECT_EQ(rwTimeTicks(1'766'966'400, 1'766'966'400 + 29 * 86'400, 4, 0), month);
-    EXPECT_TRUE(rwTimeTicks(5, 5, 4, 0).empty());
+    EXPECT_EQ(rwTimeTicks(1'766'966'400, 1'766'966'400 + 29 * 86'400, 4, utc), month);
+    EXPECT_TRUE(rwTimeTicks(5, 5, 4, utc).empty());
+
+    // Twenty-nine days from 10 October 2026 in Warsaw, whose clock goes back from UTC+2 to UTC+1 on
+    // 25 October at 01:00 UTC: the weekly marks stay at local midnight, 22:00 UTC before and 23:00 after,
+    // so that none is labelled with the day before.
+    const auto warsaw = [](double at) { return at < 1'792'890'000 ? 7200 : 3600; };
+    const std::vector<double> autumn = {1'792'015'200, 1'792'620'000, 1'793'228'400, 1'793'833'200};
+    EXPECT_EQ(rwTimeTicks(1'791'590'400, 1'791'590'400 + 29 * 86'400, 4, warsaw), autumn);
+    // A day from 23:00 on 28 March 2026 in Warsaw, whose clock goes forward to UTC+2 on 29 March at 01:00
+    // UTC: six-hourly marks at 00, 06, 12 and 18 o'clock of the local clock and at the next midnight.
+    const auto spring = [](double at) { return at < 1'774'746'000 ? 3600 : 7200; };
+    const std::vector<double> quarters = {1'774'738'800, 1'774'756'800, 1'774'778'400, 1'774'800'000, 1'774'821'600};
+    EXPECT_EQ(rwTimeTicks(1'774'735'200, 1'774'735'200 + 86'400, 4, spring), quarters);
 }
 
 } // namespace
