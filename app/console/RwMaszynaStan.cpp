@@ -96,7 +96,7 @@ QString rwShortNumber(double value)
     return rwNumber(std::round(value), 0);
 }
 
-QVariantList rwApiRouteRows(const std::vector<RwMaszyna::Droga>& drogi)
+QVariantList rwApiRouteRows(const std::vector<RwMaszyna::Droga>& drogi, RwRowsKept& kept)
 {
     QVariantList rows;
     for (const auto& d : drogi)
@@ -107,7 +107,7 @@ QVariantList rwApiRouteRows(const std::vector<RwMaszyna::Droga>& drogi)
                                 {QStringLiteral("p99"), rwMilliseconds(d.p99)},
                                 {QStringLiteral("bledy"), rwNumber(d.bledyProc, 2) + u'%'},
                                 {QStringLiteral("bledyAlarm"), d.bledyProc >= 1},
-                                {QStringLiteral("seria"), rwRowsVariant(d.seriaP95)}});
+                                {QStringLiteral("seria"), kept.hand(d.seriaP95)}});
     return rows;
 }
 
@@ -136,9 +136,9 @@ QVariantList rwServiceRows(const std::vector<RwMaszyna::Usluga>& uslugi, double 
 void RwMaszynaStan::setReruvu(Reruvu* reruvu)
 {
     if (rwFollow(this, reruvu_, reruvu, {&Reruvu::maszynaChanged, &Reruvu::terazChanged, &Reruvu::okresyChanged},
-                 &RwMaszynaStan::changed)) {
+                 &RwMaszynaStan::renew)) {
         emit reruvuChanged();
-        emit changed();
+        renew();
     }
 }
 
@@ -188,18 +188,34 @@ bool RwMaszynaStan::dni() const
     return p == u"7d" || p == u"30d" || p == u"12m";
 }
 
+void RwMaszynaStan::renew()
+{
+    // Before the views hear of it: they ask again at once.
+    kafle_.reset();
+    drogi_.reset();
+    kept_.clear();
+    emit changed();
+}
+
 QVariantList RwMaszynaStan::kafle() const
+{
+    if (!kafle_)
+        kafle_ = tiles();
+    return *kafle_;
+}
+
+QVariantList RwMaszynaStan::tiles() const
 {
     const auto* m = record();
     if (!m)
         return {};
     const auto& b = m->biezace;
-    const auto tile = [](QString title, QString value, const RwPunkty& teraz, const std::vector<RwPunkty>& cienie,
-                         const char* axis, std::optional<double> prog = {}) {
+    const auto tile = [this](QString title, QString value, const RwPunkty& teraz, const std::vector<RwPunkty>& cienie,
+                             const char* axis, std::optional<double> prog = {}) {
         QVariantMap map{{QStringLiteral("tytul"), title},
                         {QStringLiteral("wartosc"), value},
-                        {QStringLiteral("teraz"), rwRowsVariant(teraz)},
-                        {QStringLiteral("cienie"), rwShadowsVariant(cienie)},
+                        {QStringLiteral("teraz"), kept_.hand(teraz)},
+                        {QStringLiteral("cienie"), kept_.hand(cienie)},
                         {QStringLiteral("os"), QString::fromLatin1(axis)}};
         if (prog)
             map.insert(QStringLiteral("prog"), *prog);
@@ -217,8 +233,11 @@ QVariantList RwMaszynaStan::kafle() const
 
 QVariantList RwMaszynaStan::drogi() const
 {
-    const auto* m = record();
-    return m ? rwApiRouteRows(m->drogi) : QVariantList();
+    if (!drogi_) {
+        const auto* m = record();
+        drogi_ = m ? rwApiRouteRows(m->drogi, kept_) : QVariantList();
+    }
+    return *drogi_;
 }
 
 QVariantList RwMaszynaStan::uslugi() const

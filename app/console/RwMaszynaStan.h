@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/console/RwWykresModel.h"
 #include "kit/console/Reruvu.h"
 #include "kit/console/RwMaszyna.h"
 
@@ -30,8 +31,8 @@ struct RwVerdict {
 [[nodiscard]] RwVerdict rwCertificateLine(std::optional<UnixTime> certyfikat, double now);
 /// A request rate: 0, two fraction digits below 1, one below 10 when not whole, else whole.
 [[nodiscard]] QString rwShortNumber(double value);
-/// The API routes' rows: droga, naMin, p50, p95, p99, bledy, bledyAlarm, seria.
-[[nodiscard]] QVariantList rwApiRouteRows(const std::vector<RwMaszyna::Droga>& drogi);
+/// The API routes' rows: droga, naMin, p50, p95, p99, bledy, bledyAlarm, seria (kept by `kept`).
+[[nodiscard]] QVariantList rwApiRouteRows(const std::vector<RwMaszyna::Droga>& drogi, RwRowsKept& kept);
 /// The services' rows: nazwa (without ".service"), opis, od, odAlarm, restarty, restartyMocne, pamiec.
 [[nodiscard]] QVariantList rwServiceRows(const std::vector<RwMaszyna::Usluga>& uslugi, double now);
 
@@ -88,8 +89,15 @@ private:
     [[nodiscard]] std::optional<double> reserve() const;
     [[nodiscard]] RwVerdict verdict() const;
     [[nodiscard]] RwVerdict certificate() const;
+    [[nodiscard]] QVariantList tiles() const;
+    /// Forgets what was worked out for the views and tells them of the change.
+    void renew();
 
     QPointer<Reruvu> reruvu_;
+    // The tiles, the routes and the rows their charts were handed, until the next change.
+    mutable std::optional<QVariantList> kafle_;
+    mutable std::optional<QVariantList> drogi_;
+    mutable RwRowsKept kept_;
 };
 
 } // namespace plivok

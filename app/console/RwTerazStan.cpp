@@ -177,14 +177,6 @@ QVariantList rwPointsVariant(const RwPunkty& points)
     return list;
 }
 
-QVariantList rwShadowsVariant(const std::vector<RwPunkty>& shadows)
-{
-    QVariantList list;
-    for (const auto& shadow : shadows)
-        list.append(rwRowsVariant(shadow));
-    return list;
-}
-
 QVariantMap rwParcelVariant(const RwPaczka& p)
 {
     QVariantMap map{{QStringLiteral("waga"), p.waga},
@@ -202,9 +194,9 @@ QVariantMap rwParcelVariant(const RwPaczka& p)
 
 void RwTerazStan::setReruvu(Reruvu* reruvu)
 {
-    if (rwFollow(this, reruvu_, reruvu, {&Reruvu::terazChanged, &Reruvu::okresyChanged}, &RwTerazStan::changed)) {
+    if (rwFollow(this, reruvu_, reruvu, {&Reruvu::terazChanged, &Reruvu::okresyChanged}, &RwTerazStan::renew)) {
         emit reruvuChanged();
-        emit changed();
+        renew();
     }
 }
 
@@ -236,18 +228,33 @@ QString RwTerazStan::tytulRuchu() const
     return tx("Ruch przez serwer, %@", rwPeriodName(okres()));
 }
 
+void RwTerazStan::renew()
+{
+    // Before the views hear of it: they ask again at once.
+    kafle_.reset();
+    kept_.clear();
+    emit changed();
+}
+
 QVariantList RwTerazStan::kafle() const
+{
+    if (!kafle_)
+        kafle_ = tiles();
+    return *kafle_;
+}
+
+QVariantList RwTerazStan::tiles() const
 {
     const auto* t = record();
     if (!t)
         return {};
     const auto& b = t->biezace;
     const auto& p = t->puls;
-    const auto tile = [](QString title, QString value, const RwSeria& series) {
+    const auto tile = [this](QString title, QString value, const RwSeria& series) {
         return QVariant(QVariantMap{{QStringLiteral("tytul"), title},
                                     {QStringLiteral("wartosc"), value},
-                                    {QStringLiteral("teraz"), rwRowsVariant(series.teraz)},
-                                    {QStringLiteral("cienie"), rwShadowsVariant(series.cienie)}});
+                                    {QStringLiteral("teraz"), kept_.hand(series.teraz)},
+                                    {QStringLiteral("cienie"), kept_.hand(series.cienie)}});
     };
     return {
         tile(tx("Zapytania"), rwAutoNumber(b.zapS) + QStringLiteral(" /s"), p.zapytania),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/console/RwWykresModel.h"
 #include "kit/console/Reruvu.h"
 #include "kit/console/RwTeraz.h"
 
@@ -115,14 +116,18 @@ signals:
 
 private:
     [[nodiscard]] const RwTeraz* record() const;
+    [[nodiscard]] QVariantList tiles() const;
+    /// Forgets what was worked out for the views and tells them of the change.
+    void renew();
 
     QPointer<Reruvu> reruvu_;
+    // The tiles and the rows their charts were handed, until the next change.
+    mutable std::optional<QVariantList> kafle_;
+    mutable RwRowsKept kept_;
 };
 
 /// A chart's points as a list of [time, value] lists.
 [[nodiscard]] QVariantList rwPointsVariant(const RwPunkty& points);
-/// The shadows of a measure as the chart view takes them: a list of the rows of each.
-[[nodiscard]] QVariantList rwShadowsVariant(const std::vector<RwPunkty>& shadows);
 /// A parcel with its wire field names, as the parcel card takes it.
 [[nodiscard]] QVariantMap rwParcelVariant(const RwPaczka& paczka);
 

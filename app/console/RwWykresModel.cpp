@@ -17,10 +17,11 @@ namespace {
 QVariantList listOf(const RwRows& held)
 {
     QVariantList list;
-    if (!held.rows)
+    const auto rows = held.get();
+    if (!rows)
         return list;
-    list.reserve(qsizetype(held.rows->size()));
-    for (const auto& row : *held.rows) {
+    list.reserve(qsizetype(rows->size()));
+    for (const auto& row : *rows) {
         QVariantList cells;
         for (const auto& cell : row)
             cells.append(cell ? QVariant(*cell) : QVariant());
@@ -35,8 +36,8 @@ QVariantList listOf(const RwRows& held)
 std::shared_ptr<const RwPunkty> rowsOf(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<RwRows>()) {
-        const auto held = value.value<RwRows>();
-        return held.rows ? held.rows : std::make_shared<const RwPunkty>();
+        auto rows = value.value<RwRows>().get();
+        return rows ? rows : std::make_shared<const RwPunkty>();
     }
     RwPunkty rows;
     for (const auto& row : value.toList()) {
@@ -75,7 +76,45 @@ QVariant rwRowsVariant(RwPunkty rows)
 {
     static const bool readable = QMetaType::registerConverter<RwRows, QVariantList>(listOf);
     (void)readable;
-    return QVariant::fromValue(RwRows{std::make_shared<const RwPunkty>(std::move(rows))});
+    return QVariant::fromValue(RwRows{.rows = std::make_shared<const RwPunkty>(std::move(rows))});
+}
+
+QVariant rwRowsKeptBy(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<RwRows>())
+        return QVariant::fromValue(RwRows{.rows = value.value<RwRows>().get()});
+    if (value.metaType() == QMetaType::fromType<QVariantList>()) {
+        QVariantList list = value.toList();
+        for (auto& item : list)
+            item = rwRowsKeptBy(item);
+        return list;
+    }
+    return value;
+}
+
+QVariant RwRowsKept::hand(const RwPunkty& rows)
+{
+    // The variant of a copy made here, so that the list reads as one from the start.
+    auto held = rwRowsVariant(rows).value<RwRows>().rows;
+    kept_.push_back(held);
+    return QVariant::fromValue(RwRows{.seen = held});
+}
+
+QVariantList RwRowsKept::hand(const std::vector<RwPunkty>& layers)
+{
+    QVariantList list;
+    for (const auto& layer : layers)
+        list.append(hand(layer));
+    return list;
+}
+
+void RwKreskaModel::setPunkty(const QVariant& value)
+{
+    auto kept = rwRowsKeptBy(value);
+    if (kept == punkty_)
+        return;
+    punkty_ = std::move(kept);
+    emit changed();
 }
 
 void RwWykresModel::setFormat(const QJSValue& value)

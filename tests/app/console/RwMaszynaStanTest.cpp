@@ -97,7 +97,8 @@ TEST(RwMaszynaStan, WordsRatesErrorsAndServices)
     edge.bledyProc = 1;
     RwMaszyna::Droga below;
     below.bledyProc = 0.99;
-    const auto routes = rwApiRouteRows({edge, below});
+    RwRowsKept kept;
+    const auto routes = rwApiRouteRows({edge, below}, kept);
     EXPECT_TRUE(at(routes, 0).value("bledyAlarm").toBool());
     EXPECT_EQ(at(routes, 0).value("bledy").toString(), u8("1,00%"));
     EXPECT_FALSE(at(routes, 1).value("bledyAlarm").toBool());

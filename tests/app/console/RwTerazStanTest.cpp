@@ -210,6 +210,34 @@ TEST(RwTerazStan, ShowsTheSampleServersLiveRecord)
     EXPECT_EQ(stan.tytulRuchu(), u8("Ruch przez serwer, ostatnia doba"));
 }
 
+// Script values live until the script engine collects them, often many refreshes later: what the screen
+// hands through them must not keep a refresh's rows alive, while the charts keep what they show.
+TEST(RwTerazStan, HandsOutRowsThatOnlyTheChartsKeepAfterTheNextChange)
+{
+    StandInConsole console{{}};
+    console.start();
+    console.open();
+    RwTerazStan stan;
+    stan.setReruvu(&console.model());
+    const QVariant handed = at(stan.kafle(), 0).value("teraz");
+    EXPECT_EQ(at(stan.kafle(), 0).value("teraz"), handed) << "asked again before a change, the same rows";
+    const std::weak_ptr<const RwPunkty> rows = handed.value<RwRows>().get();
+    ASSERT_FALSE(rows.expired());
+    {
+        RwWykresModel chart;
+        chart.setTeraz(handed);
+        RwKreskaModel spark;
+        spark.setPunkty(handed);
+        console.model().setPeriod(QStringLiteral("24h"));
+        console.settle();
+        EXPECT_NE(at(stan.kafle(), 0).value("teraz"), handed);
+        EXPECT_FALSE(rows.expired()) << "the charts keep what they show";
+        EXPECT_EQ(spark.punkty().toList().size(), 360);
+    }
+    EXPECT_TRUE(rows.expired()) << "the value the rows came in keeps nothing";
+    EXPECT_TRUE(handed.toList().isEmpty());
+}
+
 TEST(RwTerazStan, ShowsAnEmptyTableWhileTheRelayIsDown)
 {
     const Language::Binding bound{Language::pl};
