@@ -140,18 +140,34 @@ std::vector<double> rwTimeTicks(double from, double to, int desired, const std::
     }
     while ((to - from) / step > 1000)
         step *= 10;
-    // The marks are counted on the local clock and each is turned back into an instant with the offset
-    // that holds there: the offset of a guess made with the one before, which is right except within
-    // an hour of a change.
+    if (!std::isfinite(step))
+        return ticks;
+    // A mark is an instant whose local time is a whole number of steps. While the clock keeps its offset
+    // the marks lie a step apart; a mark that finds another offset has the change sought between it and
+    // the last instant known to have the old one, and the count starts again there with the new offset.
+    // The bound on turns ends a span whose steps no longer add up, so far from the epoch.
+    double known = from;
     int offset = utcOffsetAt(from);
-    for (double local = std::ceil((from + offset) / step) * step;; local += step) {
-        offset = utcOffsetAt(local - offset);
-        const double at = local - offset;
-        if (at > to)
-            break;
-        // Local times that a change of the clock skips are left out rather than drawn twice.
-        if (at >= from && (ticks.empty() || at > ticks.back()))
+    const auto firstFrom = [&](double instant) { return std::ceil((instant + offset) / step) * step - offset; };
+    double at = firstFrom(from);
+    for (int turn = 0; turn < 2100 && at <= to; ++turn) {
+        if (utcOffsetAt(at) != offset) {
+            double after = at;
+            while (after - known > 1) {
+                const double middle = known + std::floor((after - known) / 2);
+                if (middle <= known || middle >= after)
+                    break; // no instant left between them
+                (utcOffsetAt(middle) == offset ? known : after) = middle;
+            }
+            known = after;
+            offset = utcOffsetAt(after);
+            at = firstFrom(after);
+            continue;
+        }
+        if (ticks.empty() || at > ticks.back())
             ticks.push_back(at);
+        known = at;
+        at += step;
     }
     return ticks;
 }

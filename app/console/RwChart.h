@@ -70,8 +70,8 @@ double rwSparkTop(const std::vector<QPointF>& points);
 /// About `desired` round values from 0 up to `top` (steps of 1, 2 or 5 times a power of ten).
 std::vector<double> rwValueTicks(double top, int desired);
 /// About `desired` round instants within [from, to], on whole minutes, hours or days of the local clock,
-/// which at an instant is `utcOffsetAt(instant)` seconds east of UTC; a mark after a change of the clock
-/// falls on the round time of the new clock.
+/// which at an instant is `utcOffsetAt(instant)` seconds east of UTC: the marks follow the clock across
+/// its changes.
 std::vector<double> rwTimeTicks(double from, double to, int desired, const std::function<int(double)>& utcOffsetAt);
 
 /// Maps data to the points of a plot `width` × `height`, y downwards, values from 0 to `top`.

@@ -134,6 +134,21 @@ TEST(RwChart, AxisMarksFallOnRoundValues)
     const auto spring = [](double at) { return at < 1'774'746'000 ? 3600 : 7200; };
     const std::vector<double> quarters = {1'774'738'800, 1'774'756'800, 1'774'778'400, 1'774'800'000, 1'774'821'600};
     EXPECT_EQ(rwTimeTicks(1'774'735'200, 1'774'735'200 + 86'400, 4, spring), quarters);
+    // Quarter hours over the hour in which Warsaw's clock goes back stay a quarter of an hour apart (2:30,
+    // 2:45, 2:00, 2:15, 2:30); over the hour in which it goes forward, 2:00 to 2:45 never come.
+    const auto autumnQuarters = [&] {
+        std::vector<double> every;
+        for (double at = 1'792'888'200; at <= 1'792'888'200 + 3600; at += 900)
+            every.push_back(at);
+        return every;
+    }();
+    EXPECT_EQ(rwTimeTicks(1'792'888'200, 1'792'888'200 + 3600, 4, warsaw), autumnQuarters);
+    const std::vector<double> springQuarters = {1'774'744'200, 1'774'745'100, 1'774'746'000, 1'774'746'900,
+                                                1'774'747'800};
+    EXPECT_EQ(rwTimeTicks(1'774'744'200, 1'774'744'200 + 3600, 4, spring), springQuarters);
+    // Spans no clock can count give no marks, and end.
+    EXPECT_TRUE(rwTimeTicks(-1e308, 1e308, 4, utc).empty());
+    EXPECT_LE(rwTimeTicks(1e22, 1e22 + 1e7, 4, utc).size(), 1000u);
 }
 
 } // namespace
