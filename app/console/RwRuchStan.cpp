@@ -3,6 +3,7 @@
 #include "app/console/RwFollow.h"
 #include "app/console/RwFormat.h"
 #include "app/console/RwPerLanguage.h"
+#include "app/console/RwRows.h"
 #include "app/console/RwTerazStan.h"
 #include "base/Strings.h"
 #include "base/Text.h"

@@ -164,19 +164,6 @@ std::vector<RwStorageSection> rwStorageSections(const RwTeraz::Miejsce& m)
     return sections;
 }
 
-QVariantList rwPointsVariant(const RwPunkty& points)
-{
-    QVariantList list;
-    list.reserve(qsizetype(points.size()));
-    for (const auto& point : points) {
-        QVariantList cells;
-        for (const auto& cell : point)
-            cells.append(cell ? QVariant(*cell) : QVariant());
-        list.append(QVariant(cells));
-    }
-    return list;
-}
-
 QVariantMap rwParcelVariant(const RwPaczka& p)
 {
     QVariantMap map{{QStringLiteral("waga"), p.waga},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/RwWykresModel.h"
+#include "app/console/RwRows.h"
 #include "kit/console/Reruvu.h"
 #include "kit/console/RwTeraz.h"
 
@@ -126,8 +126,6 @@ private:
     mutable RwRowsKept kept_;
 };
 
-/// A chart's points as a list of [time, value] lists.
-[[nodiscard]] QVariantList rwPointsVariant(const RwPunkty& points);
 /// A parcel with its wire field names, as the parcel card takes it.
 [[nodiscard]] QVariantMap rwParcelVariant(const RwPaczka& paczka);
 

@@ -14,22 +14,6 @@ namespace plivok {
 
 namespace {
 
-QVariantList listOf(const RwRows& held)
-{
-    QVariantList list;
-    const auto rows = held.get();
-    if (!rows)
-        return list;
-    list.reserve(qsizetype(rows->size()));
-    for (const auto& row : *rows) {
-        QVariantList cells;
-        for (const auto& cell : row)
-            cells.append(cell ? QVariant(*cell) : QVariant());
-        list.append(QVariant(cells));
-    }
-    return list;
-}
-
 // Rows from QML: the server's own as they are, else anything that is not a list of numbers and nulls
 // keeps its length, with the odd cells null, so that the chart skips or breaks exactly as it would for
 // the server's own answer.
@@ -71,42 +55,6 @@ QVariantList variantsOf(const QPolygonF& points)
 }
 
 } // namespace
-
-QVariant rwRowsVariant(RwPunkty rows)
-{
-    static const bool readable = QMetaType::registerConverter<RwRows, QVariantList>(listOf);
-    (void)readable;
-    return QVariant::fromValue(RwRows{.rows = std::make_shared<const RwPunkty>(std::move(rows))});
-}
-
-QVariant rwRowsKeptBy(const QVariant& value)
-{
-    if (value.metaType() == QMetaType::fromType<RwRows>())
-        return QVariant::fromValue(RwRows{.rows = value.value<RwRows>().get()});
-    if (value.metaType() == QMetaType::fromType<QVariantList>()) {
-        QVariantList list = value.toList();
-        for (auto& item : list)
-            item = rwRowsKeptBy(item);
-        return list;
-    }
-    return value;
-}
-
-QVariant RwRowsKept::hand(const RwPunkty& rows)
-{
-    // The variant of a copy made here, so that the list reads as one from the start.
-    auto held = rwRowsVariant(rows).value<RwRows>().rows;
-    kept_.push_back(held);
-    return QVariant::fromValue(RwRows{.seen = held});
-}
-
-QVariantList RwRowsKept::hand(const std::vector<RwPunkty>& layers)
-{
-    QVariantList list;
-    for (const auto& layer : layers)
-        list.append(hand(layer));
-    return list;
-}
 
 void RwKreskaModel::setPunkty(const QVariant& value)
 {

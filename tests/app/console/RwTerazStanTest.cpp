@@ -1,4 +1,5 @@
 #include "app/console/RwTerazStan.h"
+#include "app/console/RwWykresModel.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"
