@@ -2,23 +2,12 @@
 
 #include "app/console/RwBokStan.h"
 #include "app/console/RwFormat.h"
+#include "app/console/RwRows.h"
 #include "base/Strings.h"
 
 namespace plivok {
 
 namespace {
-
-QVariantList rowsOf(const RwPunkty& rows)
-{
-    QVariantList list;
-    for (const auto& row : rows) {
-        QVariantList cells;
-        for (const auto& cell : row)
-            cells.append(cell ? QVariant(*cell) : QVariant());
-        list.append(QVariant(cells));
-    }
-    return list;
-}
 
 QVariantList pairsOf(const ReruvuOkienkoStan::Pary& pairs)
 {
@@ -106,7 +95,7 @@ QString ReruvuOkienkoStan::zapytania() const
 
 QVariantList ReruvuOkienkoStan::seria() const
 {
-    return dane() ? rowsOf(reruvu_->teraz()->puls.zapytania.teraz) : QVariantList();
+    return dane() ? rwPointsVariant(reruvu_->teraz()->puls.zapytania.teraz) : QVariantList();
 }
 
 QVariantList ReruvuOkienkoStan::cienie() const
@@ -114,7 +103,7 @@ QVariantList ReruvuOkienkoStan::cienie() const
     QVariantList list;
     if (dane())
         for (const auto& shadow : reruvu_->teraz()->puls.zapytania.cienie)
-            list.append(QVariant(rowsOf(shadow)));
+            list.append(QVariant(rwPointsVariant(shadow)));
     return list;
 }
 
