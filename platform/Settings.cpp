@@ -66,7 +66,8 @@ Settings::Settings(fs::path file) : file_(std::move(file))
         log.error("pliku ustawień nie da się odczytać; zostaje bez zmian, zmiany nie będą zapisane");
         return;
     }
-    if (auto object = objectIn(*bytes)) {
+    // Something that is not a plain file (a folder, a socket) has no bytes, and is set aside like a broken one.
+    if (auto object = bytes ? objectIn(*bytes) : std::nullopt) {
         values_ = std::move(*object);
         return;
     }

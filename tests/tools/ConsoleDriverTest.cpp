@@ -64,6 +64,16 @@ public:
         return value;
     }
 
+    /// The first line of a command's run that holds `member`, or null. The model's own lines (a timer's
+    /// tick and what it refreshed) may come before the command's.
+    static Doc said(const std::vector<Doc>& lines, const std::string& member)
+    {
+        for (const auto& line : lines)
+            if (line.contains(member))
+                return line;
+        return nullptr;
+    }
+
 private:
     std::vector<Doc> lines(const std::string& command)
     {
@@ -123,8 +133,9 @@ TEST(ConsoleDriver, TwoOperatorsAgainstTheStandInServer)
     EXPECT_EQ(waiting["stan"], "czeka");
     const auto id = waiting["id"].get<std::string>();
     owner.run("refresh");
-    const auto shown = owner.run("signed " + id);
-    const auto content = Doc::parse(shown.front()["tresc"].get<std::string>());
+    const auto shown = Driver::said(owner.run("signed " + id), "tresc");
+    ASSERT_TRUE(shown.is_object()) << "no signed content shown";
+    const auto content = Doc::parse(shown.at("tresc").get<std::string>());
     EXPECT_EQ(content["rodzaj"], "zmien_limit");
     EXPECT_EQ(content["dane"], limit["dane"]);
     owner.run("cosign " + id);

@@ -405,6 +405,25 @@ TEST_F(Serwer, TheDoorsLetOnlyTheOwnersKeysIn)
     EXPECT_EQ(failure([&] { (void)loggedIn(stranger); }), Case::brak);
 }
 
+TEST_F(Serwer, AnOperatorWhoseKeyTheStateDoesNotHoldCannotLogIn)
+{
+    // The sample team is kept by id alone, and the stand-in console's second owner with an empty key.
+    const std::pair<const char*, Doc> stored[] = {{"no key", nullptr}, {"an empty key", ""}, {"a number", 7}};
+    for (const auto& [name, key] : stored) {
+        Operator someone;
+        serwer->stan().with([&](Doc& state) {
+            Doc person = {{"klucz_id", someone.id().toStdString()},
+                          {"imie", "Dorota"},
+                          {"rola", "administrator"},
+                          {"urzadzenie", "Laptop"}};
+            if (!key.is_null())
+                person["klucz"] = key;
+            state["operatorzy"].push_back(person);
+        });
+        EXPECT_EQ(failure([&] { (void)loggedIn(someone); }), Case::podpis) << name;
+    }
+}
+
 TEST_F(Serwer, SessionsEndByLogoutAndAfterTheirIdleTime)
 {
     auto idle = loggedIn(owner);

@@ -64,19 +64,19 @@ std::optional<QByteArray> signatureOf(const std::string& text)
     return bytes;
 }
 
-bool signedBy(const Doc& person, const QByteArray& content, const std::string& signature)
-{
-    const auto pub = Base64Url::decodeLenient(QString::fromStdString(person["klucz"].get<std::string>()));
-    const auto raw = signatureOf(signature);
-    if (!pub || !raw)
-        return false;
-    return P256::verify(*pub, QByteArray(label.data(), qsizetype(label.size())) + content, *raw);
-}
-
 std::string text(const Doc& object, const char* key)
 {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool signedBy(const Doc& person, const QByteArray& content, const std::string& signature)
+{
+    const auto pub = Base64Url::decodeLenient(QString::fromStdString(text(person, "klucz")));
+    const auto raw = signatureOf(signature);
+    if (!pub || !raw)
+        return false;
+    return P256::verify(*pub, QByteArray(label.data(), qsizetype(label.size())) + content, *raw);
 }
 
 bool hasText(const Doc& object, const char* key)

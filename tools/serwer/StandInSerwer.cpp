@@ -293,8 +293,12 @@ StandInSerwer::Answer StandInSerwer::login(const Request& request, const QByteAr
             answer = {404, refusal("brak")};
             return;
         }
-        const auto pub = *consoleKey((*person)["klucz"].get<std::string>());
-        if (!P256::verify(pub, statement, signature)) {
+        // Not every operator in the state has a key here (the sample team has only ids): such a one cannot
+        // log in.
+        const auto stored = person->find("klucz");
+        const auto pub =
+            stored != person->end() && stored->is_string() ? consoleKey(stored->get<std::string>()) : std::nullopt;
+        if (!pub || !P256::verify(*pub, statement, signature)) {
             answer = {401, refusal("podpis")};
             return;
         }
