@@ -2,12 +2,12 @@
 
 #include "app/hub/ArrivalFiler.h"
 #include "app/hub/Hop.h"
+#include "app/hub/TransferLog.h"
 #include "base/Await.h"
 #include "base/CrossThread.h"
 #include "base/Log.h"
 #include "base/PrivateFile.h"
 #include "base/Strings.h"
-#include "base/Text.h"
 #include "base/UrlText.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/PlivError.h"
@@ -24,14 +24,8 @@ namespace plivok {
 namespace {
 
 constexpr Log syncLog{"sync"};
-constexpr Log throwLog{"rzut"};
 
-constexpr auto visibleAfter = std::chrono::milliseconds{400};
-constexpr auto enrolRestart = std::chrono::milliseconds{300};
 constexpr double freshSeconds = 120;
-/// While a batch is still arriving its clipboard entry is brought up to date this often; rewriting it
-/// for every item would cost each item the whole batch so far. Its last item writes it at once.
-constexpr auto clipboardEvery = std::chrono::milliseconds{250};
 
 QString closingText()
 {
@@ -60,7 +54,6 @@ Station::Station(Parts parts)
       macName_(parts.macName.isEmpty() ? QStringLiteral("Mac") : parts.macName),
       hasBattery_(parts.hasBattery),
       loopbackOnly_(parts.loopbackOnly),
-      clipboard_(parts.clipboard),
       confirmations_(parts.confirmations),
       revealer_(parts.revealer),
       book_(parts.settings, parts.keys, parts.clock),
@@ -69,10 +62,13 @@ Station::Station(Parts parts)
       pairing_({devices_, parts.keys, parts.shared, parts.clock, macID_, macName_, parts.confirmations, parts.keyring}),
       life_({parts.clock, parts.linkClock, parts.advertise}),
       trust_(devices_, parts.clock, [this](QStringView id) { return pairing_.key(id); }),
+      router_({trust_, devices_, pairing_, parts.clock, macID_, macName_}),
       inbox_(folders_.support / "inbox.json", parts.settings),
       sessions_(parts.settings, parts.clock),
       sessionControl_(sessions_),
       actions_(folders_.downloads),
+      clipboard_(parts.clipboard, parts.clock),
+      transfers_(parts.clock),
       home_(detail::homeOf(QThread::currentThread())),
       self_(std::make_shared<Station*>(this))
 {
@@ -98,6 +94,16 @@ Station::Station(Parts parts)
         if (!keepConnections)
             life_.cutEverything(); // also what earlier listeners kept: a removed phone is cut off now
         start(keepConnections);
+    };
+    router_.restart = [this] { start(true); };
+    transfers_.changed = [this] { updateIncoming(); };
+    transfers_.announced = [this](const Arrival& arrival) {
+        if (onArrival)
+            onArrival(arrival);
+    };
+    transfers_.noSpace = [this](const ReceiveShortfall& shortfall) {
+        if (onNoSpace)
+            onNoSpace(shortfall);
     };
 }
 
@@ -148,6 +154,7 @@ void Station::setRelay(RelaySide* relay)
 void Station::setAgents(AgentSessions* agents)
 {
     agents_ = agents;
+    router_.setAgents(agents);
     sessionControl_.setAgents(agents);
 }
 
@@ -209,6 +216,7 @@ void Station::open(const QString& link)
 void Station::setCapsules(CapsuleKeeper* capsules)
 {
     capsules_ = capsules;
+    router_.setCapsules(capsules);
     if (capsules)
         capsules->onDue = [weak = std::weak_ptr(self_)](auto items) {
             if (const auto alive = weak.lock())
@@ -310,7 +318,7 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
     setup.onTransfer = [weak, home](ReceiveEvent event) {
         CrossThread::post(home, [weak, event = std::move(event)]() mutable {
             if (const auto alive = weak.lock())
-                (*alive)->takeTransferEvent(std::move(event));
+                (*alive)->transfers_.take(event);
         });
     };
     CapsuleKeeper* capsules = capsules_;
@@ -322,76 +330,13 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
 
 void Station::logTransfer(const TransferStats& stats)
 {
-    const QString suite = stats.cipherSuite ? QStringLiteral("0x%1")
-                                                  .arg(*stats.cipherSuite, 4, 16, QLatin1Char('0'))
-                                                  .toUpper()
-                                                  .replace(QStringLiteral("0X"), QStringLiteral("0x"))
-                                            : QStringLiteral("brak");
-    const QString interface = stats.interface.value_or(QStringLiteral("?"));
-    const double megabytes = double(stats.bytes) / 1e6;
-    if (!stats.accepted) {
-        throwLog.notice("odrzucone: szyfr %1, interfejs %2", suite, interface);
-        return;
-    }
-    if (stats.items < 1)
-        return;
-    if (stats.heldSeconds) {
-        throwLog.notice("rzut z wyprzedzeniem: %1 MB, po zwolnieniu %2 s, interfejs %3, szyfr %4",
-                        QString::number(megabytes, 'f', 1), QString::number(*stats.heldSeconds, 'f', 3), interface,
-                        suite);
-        return;
-    }
-    const double rate = stats.seconds > 0 ? megabytes / stats.seconds : 0;
-    throwLog.notice("rzut: %1 rzeczy, %2 MB w %3 s = %4 MB/s, interfejs %5, szyfr %6", stats.items,
-                    QString::number(megabytes, 'f', 1), QString::number(stats.seconds, 'f', 2),
-                    QString::number(rate, 'f', 1), interface, suite);
-}
-
-// ---- Transfers ----
-
-void Station::takeTransferEvent(ReceiveEvent event)
-{
-    if (const auto* progress = std::get_if<ReceiveProgress>(&event)) {
-        if (!progress->isComplete()) {
-            if (auto found = transfers_.find(progress->transfer); found != transfers_.end()) {
-                found->second.progress = *progress;
-            } else {
-                transfers_[progress->transfer] = IncomingTransfer{*progress, clock_.uptime(), false};
-                scope_.spawn([](Station& station, QUuid id) -> Task<void> {
-                    co_await station.clock_.sleep(visibleAfter);
-                    if (auto found = station.transfers_.find(id); found != station.transfers_.end())
-                        found->second.visible = true;
-                    station.updateIncoming();
-                }(*this, progress->transfer));
-            }
-        } else {
-            transfers_.erase(progress->transfer);
-        }
-    } else if (const auto* full = std::get_if<ReceiveNoSpace>(&event)) {
-        unannounced_.reset();
-        if (onNoSpace)
-            onNoSpace(full->shortfall);
-    } else if (const auto* ended = std::get_if<ReceiveEnded>(&event)) {
-        transfers_.erase(ended->transfer);
-        if (transfers_.empty() && unannounced_) {
-            const Arrival waiting = *std::exchange(unannounced_, std::nullopt);
-            if (onArrival)
-                onArrival(waiting);
-        }
-    }
-    updateIncoming();
+    TransferLog::write(stats);
 }
 
 void Station::updateIncoming()
 {
-    std::optional<IncomingNow> row;
-    const IncomingTransfer* first = nullptr;
-    for (const auto& [id, transfer] : transfers_)
-        if (transfer.visible && (!first || transfer.started < first->started))
-            first = &transfer;
-    if (first)
-        row = IncomingNow::of(first->progress);
-    else if (relay_)
+    std::optional<IncomingNow> row = transfers_.row();
+    if (!row && relay_)
         row = relay_->incomingRow();
     if (row == incoming_)
         return;
@@ -410,37 +355,16 @@ void Station::add(const Arrival& arrival, std::optional<BatchPosition> position,
 void Station::land(const Arrival& arrival, std::optional<BatchPosition> position, bool copy, bool announce,
                    bool inInbox)
 {
-    const bool last = !position || position->isLast();
-    if (copy && copiesOnArrival_) {
-        const auto& batch = clipboardBatch_.add(arrival, position ? std::optional(position->index) : std::nullopt);
-        if (batch.size() == 1 || !inClipboardIsBatch_) {
-            inClipboard_.clear();
-            for (const auto& copied : batch)
-                inClipboard_.push_back(copied.id);
-            inClipboardIsBatch_ = true;
-        } else {
-            inClipboard_.push_back(arrival.id);
-        }
-        if (last || batch.size() == 1)
-            writeBatch();
-        else if (!clipboardWrite_.pending())
-            clipboardWrite_ = clock_.after(clipboardEvery, [this] { writeBatch(); });
-    }
+    if (copy && copiesOnArrival_)
+        clipboard_.copy(arrival, position);
     if (inInbox)
         notify();
     else
         inbox_.add(arrival);
     markReceived();
     setTab(Tab::sent);
-    if (!announce)
-        return;
-    if (!last && !transfers_.empty()) {
-        unannounced_ = arrival;
-        return;
-    }
-    unannounced_.reset();
-    if (onArrival)
-        onArrival(arrival);
+    if (announce)
+        transfers_.announce(arrival, !position || position->isLast());
 }
 
 Task<bool> Station::keepText(ReceivedItem item)
@@ -498,13 +422,6 @@ Task<std::optional<std::filesystem::path>> Station::receive(LinkSide side, Recei
     co_return arrival.url;
 }
 
-void Station::writeBatch()
-{
-    clipboardWrite_.cancel();
-    if (clipboard_)
-        clipboard_->write(clipboardBatch_.items());
-}
-
 void Station::markReceived()
 {
     if (hasReceived_)
@@ -549,22 +466,15 @@ void Station::setCopiesOnArrival(bool copies)
     } catch (const std::exception&) {
     }
     // What had arrived of the batch was the clipboard's before the switch.
-    if (clipboardWrite_.pending())
-        writeBatch();
-    clipboardBatch_.clear();
+    clipboard_.endBatch();
     if (differs)
         notify();
 }
 
 void Station::setInClipboard(std::vector<QUuid> ids)
 {
-    // The owner's own copy replaced the batch, and a late write of it must not undo that.
-    clipboardWrite_.cancel();
-    inClipboardIsBatch_ = false;
-    if (ids == inClipboard_)
-        return;
-    inClipboard_ = std::move(ids);
-    notify();
+    if (clipboard_.replace(std::move(ids)))
+        notify();
 }
 
 void Station::forgetArrival(const QUuid& id)
@@ -643,106 +553,7 @@ void Station::deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesyst
 
 Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesystem::path> attachments)
 {
-    using A = PlivRequest::Action;
-    static const QString unrecognised = tx("Mac nie rozpoznał tego urządzenia. Zaktualizuj Plivok i połącz ponownie.");
-    switch (request.action) {
-    case A::folders: {
-        if (!trust_.checkSession(request))
-            co_return PlivResponse::failure(unrecognised);
-        PlivResponse reply;
-        if (agents_) {
-            AgentSessions* agents = agents_;
-            auto found =
-                co_await offThread([agents] { return std::pair{agents->projectFolders(), agents->installedAgents()}; });
-            reply.folders = std::move(found.first);
-            reply.agents = std::move(found.second);
-        } else {
-            reply.folders = std::vector<ProjectFolder>{};
-            reply.agents = std::vector<CodeAgent>{};
-        }
-        co_return reply;
-    }
-    case A::startSession: {
-        const QString prompt = Text::trimmed(request.prompt.value_or(QString{}));
-        if (prompt.isEmpty() || request.folder.value_or(QString{}).isEmpty())
-            co_return PlivResponse::failure(tx("Brakuje promptu albo folderu"));
-        if (!trust_.checkSession(request))
-            co_return PlivResponse::failure(unrecognised);
-        std::optional<CodeAgent> agent;
-        if (!request.agent || *request.agent == u"claude")
-            agent = CodeAgent::claude;
-        else if (*request.agent == u"codex")
-            agent = CodeAgent::codex;
-        if (!agent || !agents_)
-            co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
-        AgentSessions* agents = agents_;
-        auto offered = co_await offThread([agents] { return agents->projectFolders(); });
-        if (!agents_)
-            co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
-        // Taken before the request is handed on: the arguments may be made in any order.
-        QString folder = *request.folder;
-        co_return co_await agents_->startSession(std::move(request), std::move(attachments), prompt, std::move(folder),
-                                                 *agent, std::move(offered));
-    }
-    case A::hello:
-        co_return trust_.hello(request);
-    case A::sync:
-        co_return co_await trust_.sync(std::move(request));
-    case A::account:
-        co_return co_await trust_.account(std::move(request));
-    case A::enroll:
-        co_return co_await enroll(std::move(request));
-    case A::capsule:
-        if (!capsules_)
-            co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
-        co_return capsules_->answer(request.capsule);
-    case A::handOver:
-        if (!trust_.checkSession(request))
-            co_return PlivResponse::failure(unrecognised);
-        if (!agents_)
-            co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
-        co_return co_await agents_->handOver(std::move(request), std::move(attachments));
-    }
-    co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
-}
-
-Task<PlivResponse> Station::enroll(PlivRequest request)
-{
-    const auto& invite = pairing_.invite();
-    if (!invite || request.device != invite->invite || !request.proof
-        || !Pairing::checkEnroll(*request.proof, invite->deviceKey()))
-        co_return PlivResponse::failure(tx("Nieznane zaproszenie"));
-    const auto now = clock_.now();
-    for (const auto& id : devices_.pruneStale(now))
-        pairing_.forgetKey(id);
-    const auto waiting = [this] {
-        return std::ranges::count_if(
-            devices_.list(), [](const PairedDevice& device) { return device.viaInvite == true && !device.confirmed; });
-    };
-    if (waiting() >= 3)
-        co_return PlivResponse::failure(tx("Za dużo prób naraz. Spróbuj za kilka minut."));
-    PairedDevice made = DeviceBook::pendingEntry(now);
-    QByteArray key;
-    try {
-        key = co_await pairing_.storeNewKey(made.id);
-    } catch (const KeychainError& error) {
-        syncLog.error("klucz nowego urządzenia: zapis nie wyszedł (%1)", QString::fromUtf8(error.what()));
-        co_return PlivResponse::failure(tx("Mac nie może zapisać klucza"));
-    }
-    if (waiting() >= 3) {
-        pairing_.forgetKey(made.id); // another enrolment took the last place meanwhile
-        co_return PlivResponse::failure(tx("Za dużo prób naraz. Spróbuj za kilka minut."));
-    }
-    made.viaInvite = true;
-    devices_.append(made);
-    syncLog.notice("enroll: nowe urządzenie z zaproszenia");
-    scope_.spawn([](Station& station) -> Task<void> {
-        co_await station.clock_.sleep(enrolRestart);
-        station.start(true);
-    }(*this));
-    PlivResponse reply;
-    reply.link = PairingLink{key, macName_, made.id, macID_}.url().text();
-    co_return reply;
+    return router_.handle(std::move(request), std::move(attachments));
 }
 
 // ---- Pairing ----
@@ -751,10 +562,8 @@ void Station::copyLink(std::optional<PairingLink> link)
 {
     if (!link)
         link = legacyPairingLink();
-    if (link && clipboard_) {
-        clipboardWrite_.cancel();
-        clipboard_->writeConcealed(link->url().text());
-    }
+    if (link)
+        clipboard_.writeConcealed(link->url().text());
 }
 
 } // namespace plivok

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/hub/ArrivalClipboard.h"
 #include "app/hub/DeviceBook.h"
 #include "app/hub/Inbox.h"
 #include "app/hub/IncomingNow.h"
+#include "app/hub/IncomingTransfers.h"
 #include "app/hub/ListenerLife.h"
 #include "app/hub/MacInvite.h"
 #include "app/hub/PairedDevices.h"
 #include "app/hub/PairingDesk.h"
+#include "app/hub/RequestRouter.h"
 #include "app/hub/RequestTrust.h"
 #include "app/hub/SessionBook.h"
 #include "app/hub/SessionControl.h"
@@ -19,7 +22,6 @@
 #include "kit/link/PlivListener.h"
 #include "kit/link/ReceiveProgress.h"
 #include "kit/link/TransferStats.h"
-#include "kit/model/ClipboardBatch.h"
 #include "kit/model/ItemHeader.h"
 
 #include <QObject>
@@ -44,7 +46,8 @@ class SharedStore;
 /// The hub of what arrives: the inbox, the paired phones, this computer's invitation and the local
 /// listener's life. Both roads, the local link and the relay, land through its one placing step. It is
 /// a front over collaborators with one job each (the inbox, the filer, the device list, the trust in
-/// requests). Main thread; the listener's callbacks reach it only through the main thread.
+/// requests and their routing, the clipboard, the transfers under way). Main thread; the listener's
+/// callbacks reach it only through the main thread.
 class Station {
 public:
     using Status = ListenerLife::Status;
@@ -123,7 +126,7 @@ public:
 
     // ---- Arrivals
     [[nodiscard]] const std::vector<Arrival>& inbox() const { return inbox_.items(); }
-    [[nodiscard]] const std::vector<QUuid>& inClipboard() const { return inClipboard_; }
+    [[nodiscard]] const std::vector<QUuid>& inClipboard() const { return clipboard_.ids(); }
     /// After the owner copied something of the inbox himself: the ids now on the clipboard.
     void setInClipboard(std::vector<QUuid> ids);
     [[nodiscard]] bool hasReceived() const { return hasReceived_; }
@@ -224,11 +227,6 @@ public:
     static void logTransfer(const TransferStats& stats);
 
 private:
-    struct IncomingTransfer {
-        ReceiveProgress progress;
-        Uptime started{};
-        bool visible = false;
-    };
     /// What the listener's callbacks need of the Station, copied onto the listener's thread.
     struct LinkSide {
         std::weak_ptr<Station*> station;
@@ -246,12 +244,8 @@ private:
     Task<bool> keepText(ReceivedItem item);
     /// The listener's receive callback: on the listener's thread, waiting elsewhere.
     static Task<std::optional<std::filesystem::path>> receive(LinkSide side, ReceivedItem item);
-    /// Puts the whole batch so far on the clipboard now.
-    void writeBatch();
     void sweepStaging();
-    void takeTransferEvent(ReceiveEvent event);
     void notify();
-    Task<PlivResponse> enroll(PlivRequest request);
     /// Reads the pairing keys and the invitation off the main thread, then starts the listener.
     Task<void> loadKeysAndListen(std::uint64_t generation);
     [[nodiscard]] PlivListener::Setup listenerSetup(std::vector<DeviceKey> keys);
@@ -264,7 +258,6 @@ private:
     QString macName_;
     bool hasBattery_;
     bool loopbackOnly_;
-    Clipboard* clipboard_;
     Confirmations* confirmations_;
     Revealer* revealer_;
     RelaySide* relay_ = nullptr;
@@ -279,6 +272,7 @@ private:
     PairingDesk pairing_;
     ListenerLife life_;
     RequestTrust trust_;
+    RequestRouter router_;
     Inbox inbox_;
     SessionBook sessions_;
     SessionControl sessionControl_;
@@ -288,14 +282,8 @@ private:
     bool hasReceived_ = false;
     bool copiesOnArrival_ = true;
     Tab tab_ = Tab::sent;
-    std::vector<QUuid> inClipboard_;
-    ClipboardBatch<Arrival> clipboardBatch_;
-    /// inClipboard_ lists the batch, so a batch that grows only appends to it.
-    bool inClipboardIsBatch_ = false;
-    /// Pending while the batch has grown since the clipboard last got it.
-    Timer clipboardWrite_;
-    std::optional<Arrival> unannounced_;
-    std::map<QUuid, IncomingTransfer> transfers_;
+    ArrivalClipboard clipboard_;
+    IncomingTransfers transfers_;
     std::optional<IncomingNow> incoming_;
 
     QObject* home_;

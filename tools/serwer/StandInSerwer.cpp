@@ -2,11 +2,11 @@
 
 #include "base/Base64Url.h"
 #include "base/P256.h"
-#include "base/PrivateFile.h"
 #include "base/Random.h"
-#include "kit/console/ReruvuLog.h"
 #include "kit/console/ReruvuSigning.h"
+#include "tools/serwer/SerwerDziennik.h"
 #include "tools/serwer/SerwerPolecenia.h"
+#include "tools/serwer/SerwerQuery.h"
 
 #include <httplib.h>
 
@@ -21,73 +21,12 @@ namespace {
 
 using Doc = SerwerStan::Doc;
 
-std::string refusal(const char* code)
-{
-    return Doc{{"blad", code}}.dump();
-}
-
-std::string headerOf(const httplib::Request& request, const char* name)
-{
-    return request.has_header(name) ? request.get_header_value(name) : std::string();
-}
-
-std::optional<std::int64_t> digits(const std::string& text, std::size_t longest = 18)
-{
-    if (text.empty() || text.size() > longest)
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-/// The query's pairs, if the text is their canonical form: what the client signed is then exactly what came.
-std::optional<ReruvuQuery> canonicalPairs(const std::string& text)
-{
-    ReruvuQuery pairs;
-    if (text.empty())
-        return pairs;
-    for (const auto& piece : QByteArray::fromStdString(text).split('&')) {
-        const auto equals = piece.indexOf('=');
-        if (equals < 0)
-            return std::nullopt;
-        pairs.emplace_back(QString::fromUtf8(QByteArray::fromPercentEncoding(piece.left(equals))),
-                           QString::fromUtf8(QByteArray::fromPercentEncoding(piece.mid(equals + 1))));
-    }
-    if (canonicalQuery(pairs).toStdString() != text)
-        return std::nullopt;
-    return pairs;
-}
-
-std::string valueOf(const ReruvuQuery& query, const char* name)
-{
-    for (const auto& [key, value] : query)
-        if (key == QLatin1StringView(name))
-            return value.toStdString();
-    return {};
-}
-
-ReruvuQuery queryOf(const httplib::Request& request)
-{
-    const auto question = request.target.find('?');
-    return canonicalPairs(question == std::string::npos ? std::string() : request.target.substr(question + 1))
-        .value_or(ReruvuQuery{});
-}
-
-/// Whether any text inside a record is exactly `wanted`: how a look-up finds its sample.
-bool holds(const Doc& value, const std::string& wanted)
-{
-    if (value.is_string())
-        return value.get<std::string>() == wanted;
-    if (value.is_structured())
-        for (const auto& inner : value)
-            if (holds(inner, wanted))
-                return true;
-    return false;
-}
+using SerwerQuery::canonicalPairs;
+using SerwerQuery::digits;
+using SerwerQuery::headerOf;
+using SerwerQuery::queryOf;
+using SerwerQuery::refusal;
+using SerwerQuery::valueOf;
 
 Doc member(const Doc& person)
 {
@@ -100,7 +39,10 @@ Doc member(const Doc& person)
 } // namespace
 
 StandInSerwer::StandInSerwer(Options options)
-    : options_(std::move(options)), clock_(options_.clock ? *options_.clock : systemClock_), stan_(options_.stan)
+    : options_(std::move(options)),
+      clock_(options_.clock ? *options_.clock : systemClock_),
+      stan_(options_.stan),
+      samples_(options_.fixtures)
 {
     if (options_.certificate.empty() != options_.key.empty())
         throw std::invalid_argument("stand-in console server: a certificate needs its key");
@@ -378,8 +320,9 @@ StandInSerwer::Answer StandInSerwer::session(const Request& request, const std::
 
 StandInSerwer::Answer StandInSerwer::route(Doc& state, Doc& person, const Request& request, const std::string& path)
 {
-    const SerwerPolecenia::Context context{stan_.key(), now(), options_.relay, faults_.relayIsDown(),
-                                           [this](const std::string& konto) { return lookUp("konto", konto); }};
+    const SerwerPolecenia::Context context{
+        stan_.key(), now(), options_.relay, faults_.relayIsDown(),
+        [this](const std::string& konto) { return samples_.lookUp("konto", konto); }};
     SerwerPolecenia::retry(state, context);
     if (request.method == "POST") {
         const Doc body = Doc::parse(request.body, nullptr, false);
@@ -416,7 +359,8 @@ StandInSerwer::Answer StandInSerwer::route(Doc& state, Doc& person, const Reques
         return {200, Doc{{"zespol", team}, {"drzwi", state["drzwi"]}}.dump()};
     }
     if (path == "/v1/dziennik" || path == "/v1/dziennik/lancuch")
-        return log(state, person, path, request);
+        return SerwerDziennik::answer(state, person, path, queryOf(request),
+                                      {stan_.key(), faults_.log(), options_.page});
     if (path == "/v1/konto") {
         const auto query = queryOf(request);
         if (!SerwerStan::rights(person["rola"].get<std::string>()).contains("konta"))
@@ -426,7 +370,7 @@ StandInSerwer::Answer StandInSerwer::route(Doc& state, Doc& person, const Reques
             return {422, refusal("powod")};
         SerwerStan::log(state, stan_.key(), context.now, person["klucz_id"], person["imie"], "zajrzenie",
                         "Zajrzał do konta " + q + ", powód: " + valueOf(query, "powod") + ".");
-        const auto account = lookUp("konto", q);
+        const auto account = samples_.lookUp("konto", q);
         return {200, account ? account->dump() : "null"};
     }
     return read(person, path, request);
@@ -461,7 +405,7 @@ StandInSerwer::Answer StandInSerwer::read(const Doc& person, const std::string& 
     const std::string name = path.substr(4);
     std::optional<Doc> record;
     if (path == "/v1/nazwa") {
-        record = lookUp(name, valueOf(query, "h"));
+        record = samples_.lookUp(name, valueOf(query, "h"));
         if (!record)
             return {404, refusal("brak")};
     }
@@ -471,19 +415,14 @@ StandInSerwer::Answer StandInSerwer::read(const Doc& person, const std::string& 
                                                                  {"maszyna", "maszyna-skromna"},
                                                                  {"naduzycia", "naduzycia-bez-relay"}};
     if (const auto found = relayDown.find(name); !record && found != relayDown.end() && faults_.relayIsDown())
-        record = fixture(found->second, {});
-    if (!record && !endpoint->variant) {
-        const std::lock_guard hold(lock_);
-        if (const auto chosen = samples_.find(name); chosen != samples_.end())
-            record = fixture(name, chosen->second);
-    }
+        record = samples_.fixture(found->second, {});
+    if (!record && !endpoint->variant)
+        if (const auto chosen = samples_.variantFor(name))
+            record = samples_.fixture(name, *chosen);
     if (!record)
-        record = fixture(name, endpoint->variant ? valueOf(query, endpoint->variant) : std::string());
-    if (record) {
-        const std::lock_guard hold(lock_);
-        if (const auto seeded = seeds_.find(name); seeded != seeds_.end())
-            seeded->second(*record);
-    }
+        record = samples_.fixture(name, endpoint->variant ? valueOf(query, endpoint->variant) : std::string());
+    if (record)
+        samples_.applySeed(name, *record);
     if (record && path == "/v1/puls" && record->is_object()) {
         (*record)["relay"] = !faults_.relayIsDown();
         (*record)["teraz"] = now();
@@ -493,118 +432,14 @@ StandInSerwer::Answer StandInSerwer::read(const Doc& person, const std::string& 
     return {200, record->dump()};
 }
 
-StandInSerwer::Answer StandInSerwer::log(Doc& state, const Doc& person, const std::string& path, const Request& request)
-{
-    const auto rights = SerwerStan::rights(person["rola"].get<std::string>());
-    const auto right = rights.find("dziennik");
-    if (right == rights.end())
-        return {403, refusal("rola")};
-    const bool whole = *right == "tak";
-    const auto query = queryOf(request);
-    const Doc served = servedLog(state);
-    Doc page = {{"wpisy", Doc::array()}};
-    if (!served.empty())
-        page["glowa"] = {{"n", served.back()["n"]},
-                         {"skrot", served.back()["skrot"]},
-                         {"podpis_serwera", served.back()["podpis_serwera"]}};
-    if (path == "/v1/dziennik/lancuch") {
-        if (!whole)
-            return {403, refusal("rola")}; // the chain shows everyone's entries
-        const auto from = digits(valueOf(query, "od"));
-        if (!from)
-            return {400, refusal("zle")};
-        for (const auto& entry : served)
-            if (entry["n"].get<std::int64_t>() >= *from && std::int64_t(page["wpisy"].size()) < options_.page)
-                page["wpisy"].push_back(entry);
-        return {200, page.dump()};
-    }
-    const auto most = digits(valueOf(query, "ile"), 4).value_or(200);
-    const auto kind = valueOf(query, "rodzaj");
-    std::int64_t matching = 0;
-    for (auto it = served.rbegin(); it != served.rend(); ++it) {
-        const Doc content = Doc::parse((*it)["tresc"].get<std::string>(), nullptr, false);
-        if (!content.is_object() || (!kind.empty() && content.value("rodzaj", "") != kind)
-            || (!whole && content.value("kto", "") != person["klucz_id"].get<std::string>()))
-            continue;
-        if (++matching <= most)
-            page["wpisy"].push_back(*it);
-    }
-    page["ile"] = matching;
-    return {200, page.dump()};
-}
-
-SerwerStan::Doc StandInSerwer::servedLog(const Doc& state) const
-{
-    Doc entries = state["dziennik"];
-    const auto faults = faults_.log();
-    if (faults.rewritten)
-        for (auto& entry : entries)
-            if (entry["n"] == *faults.rewritten) {
-                // Changed and signed anew, as someone holding the server's key would: only the chain shows it.
-                Doc content = Doc::parse(entry["tresc"].get<std::string>(), nullptr, false);
-                content["tekst"] = content.value("tekst", "") + " (przepisany)";
-                const auto tresc = QString::fromStdString(content.dump());
-                const auto skrot = reruvuLogHash(QString::fromStdString(entry["poprzedni"].get<std::string>()), tresc);
-                entry["tresc"] = tresc.toStdString();
-                entry["skrot"] = skrot.toStdString();
-                entry["podpis_serwera"] =
-                    Base64Url::encode(std::span<const std::uint8_t>(stan_.key().sign(reruvuEntryStatement(skrot))))
-                        .toStdString();
-            }
-    const auto cut = std::min<std::int64_t>(faults.cutBy, std::int64_t(entries.size()));
-    entries.erase(entries.begin(), entries.begin() + cut);
-    const auto shortened = std::min<std::int64_t>(faults.shortenedBy, std::int64_t(entries.size()));
-    entries.erase(entries.end() - shortened, entries.end());
-    return entries;
-}
-
 void StandInSerwer::useSample(const std::string& endpoint, const std::string& variant)
 {
-    const std::lock_guard hold(lock_);
-    if (variant.empty())
-        samples_.erase(endpoint);
-    else
-        samples_[endpoint] = variant;
+    samples_.use(endpoint, variant);
 }
 
 void StandInSerwer::seed(const std::string& endpoint, std::function<void(SerwerStan::Doc& record)> change)
 {
-    const std::lock_guard hold(lock_);
-    seeds_[endpoint] = std::move(change);
-}
-
-std::optional<SerwerStan::Doc> StandInSerwer::lookUp(const std::string& endpoint, const std::string& wanted) const
-{
-    if (wanted.empty())
-        return std::nullopt;
-    std::vector<std::string> names;
-    std::error_code failed;
-    for (const auto& file : std::filesystem::directory_iterator(options_.fixtures, failed)) {
-        const auto name = file.path().filename().string();
-        if (name == endpoint + ".json" || (name.starts_with(endpoint + "-") && name.ends_with(".json")))
-            names.push_back(name.substr(0, name.size() - 5));
-    }
-    std::ranges::sort(names);
-    for (const auto& name : names)
-        if (auto record = fixture(name, {}); record && holds(*record, wanted))
-            return record;
-    return std::nullopt;
-}
-
-std::optional<SerwerStan::Doc> StandInSerwer::fixture(const std::string& endpoint, const std::string& variant) const
-{
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    std::vector<std::string> names;
-    if (!variant.empty() && safe.match(QString::fromStdString(variant)).hasMatch())
-        names.push_back(endpoint + "-" + variant + ".json");
-    names.push_back(endpoint + ".json");
-    for (const auto& name : names)
-        if (const auto text = PrivateFile::read(options_.fixtures / name)) {
-            Doc record = Doc::parse(text->toStdString(), nullptr, false);
-            if (!record.is_discarded())
-                return record;
-        }
-    return std::nullopt;
+    samples_.seed(endpoint, std::move(change));
 }
 
 } // namespace plivok

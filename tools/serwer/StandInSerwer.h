@@ -2,6 +2,8 @@
 
 #include "base/Clock.h"
 #include "tools/serwer/SerwerFaults.h"
+#include "tools/serwer/SerwerQuery.h"
+#include "tools/serwer/SerwerSamples.h"
 #include "tools/serwer/SerwerStan.h"
 
 #include <QByteArray>
@@ -79,10 +81,7 @@ private:
     using Request = httplib::Request;
     using Response = httplib::Response;
     using Doc = SerwerStan::Doc;
-    struct Answer {
-        int status = 200;
-        std::string body;
-    };
+    using Answer = SerwerQuery::Answer;
     struct Signed {
         int status = 0;
         std::string body, signature;
@@ -95,12 +94,6 @@ private:
                    const std::function<QByteArray(const QString& identity)>& statement);
     Answer route(Doc& state, Doc& person, const Request& request, const std::string& path);
     Answer read(const Doc& person, const std::string& path, const Request& request);
-    Answer log(Doc& state, const Doc& person, const std::string& path, const Request& request);
-    [[nodiscard]] Doc servedLog(const Doc& state) const;
-    /// The sample of an endpoint, of one variant (a period, a list, a state) when there is one.
-    [[nodiscard]] std::optional<Doc> fixture(const std::string& endpoint, const std::string& variant) const;
-    /// The first sample of an endpoint, any variant, that names `wanted`: how a look-up finds something.
-    [[nodiscard]] std::optional<Doc> lookUp(const std::string& endpoint, const std::string& wanted) const;
     [[nodiscard]] double now() const;
 
     Options options_;
@@ -108,15 +101,14 @@ private:
     Clock& clock_;
     SerwerStan stan_;
     SerwerFaults faults_;
+    SerwerSamples samples_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
 
     std::mutex lock_;
-    std::map<std::string, double> nonces_;                   // nonce to the time it was seen
-    std::map<std::string, Signed> last_;                     // the last answer of each path, for replays
-    std::map<std::string, std::string> samples_;             // endpoint to the variant it answers with
-    std::map<std::string, std::function<void(Doc&)>> seeds_; // endpoint to the change its answers get
+    std::map<std::string, double> nonces_; // nonce to the time it was seen
+    std::map<std::string, Signed> last_;   // the last answer of each path, for replays
 };
 
 } // namespace plivok
