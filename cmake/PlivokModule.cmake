@@ -60,6 +60,22 @@ function(plivok_library folder)
     set_property(GLOBAL APPEND PROPERTY PLIVOK_FOLDER_USES "${folder}=${ARG_USES}")
 endfunction()
 
+# plivok_qml_subfolders(TARGET): Qt's generated QML type registrations include each header by its bare
+# name, so for that one generated file the folders of the target's headers are searched too.
+function(plivok_qml_subfolders target)
+    get_target_property(sources ${target} SOURCES)
+    set(folders "")
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.h$")
+            get_filename_component(folder "${source}" DIRECTORY)
+            list(APPEND folders "${folder}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_qmltyperegistrations.cpp
+        PROPERTIES INCLUDE_DIRECTORIES "${folders}")
+endfunction()
+
 # plivok_program(NAME FOLDER <folder> SOURCES <files> [USES <folders>] [LIBS <libraries>])
 function(plivok_program name)
     cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;USES;LIBS" ${ARGN})

@@ -1,4 +1,4 @@
-#include "app/console/RwFormat.h"
+#include "app/console/look/RwFormat.h"
 
 #include "base/Language.h"
 #include "base/Strings.h"

@@ -1,8 +1,8 @@
-#include "app/console/RwLook.h"
+#include "app/console/look/RwLook.h"
 
-#include "app/console/RwChart.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwRules.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/RwRules.h"
+#include "app/console/look/charts/RwChart.h"
 #include "app/ui/UiEnvironment.h"
 #include "base/Strings.h"
 
@@ -148,6 +148,17 @@ QVariantMap RwLook::valueParts(const QString& tekst)
 {
     const auto [figure, unit] = rwValueParts(tekst);
     return {{QStringLiteral("figure"), figure}, {QStringLiteral("unit"), orUndefined(unit)}};
+}
+
+QVariantMap RwLook::wachlarz(int count, double szer)
+{
+    const auto fan = rwFan(count, szer);
+    return {{QStringLiteral("krok"), fan.step}, {QStringLiteral("szerokosc"), fan.width}};
+}
+
+double RwLook::nachylenie(int position)
+{
+    return rwFanTilt(position);
 }
 
 QVariant RwLook::uploadFraction(const QVariantMap& paczka)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/ReruvuBarwy.h"
+#include "app/console/look/ReruvuBarwy.h"
 #include "app/ui/SpringSpec.h"
 
 #include <QObject>
@@ -56,6 +56,10 @@ public:
 
     /// `figure` and `unit` (undefined when there is none).
     Q_INVOKABLE static QVariantMap valueParts(const QString& tekst);
+    /// A fan of parcel cards: `krok` between neighbours and the `szerokosc` it takes.
+    Q_INVOKABLE static QVariantMap wachlarz(int count, double szer);
+    /// The tilt of the fan's card at `position`, degrees clockwise.
+    Q_INVOKABLE static double nachylenie(int position);
     /// The uploaded share of a parcel given as its wire fields, or undefined when it shows none.
     Q_INVOKABLE static QVariant uploadFraction(const QVariantMap& paczka);
     Q_INVOKABLE static QString periodName(const QString& period);

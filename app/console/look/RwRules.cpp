@@ -1,4 +1,4 @@
-#include "app/console/RwRules.h"
+#include "app/console/look/RwRules.h"
 
 #include "base/Language.h"
 #include "base/Strings.h"
@@ -97,6 +97,22 @@ std::pair<QString, std::optional<QString>> rwValueParts(const QString& tekst)
         return {tekst.mid(start), std::nullopt};
     QString unit = tekst.mid(space + 1);
     return {tekst.mid(start, space - start), unit.isEmpty() ? std::nullopt : std::optional{unit}};
+}
+
+RwFan rwFan(int count, double szer)
+{
+    if (count <= 0)
+        return {0, 92};
+    double step = 0;
+    if (count >= 2)
+        step = std::min(66.0, std::max(18.0, (szer - 92) / (count - 1)));
+    return {step, (count - 1) * step + 92};
+}
+
+double rwFanTilt(int position)
+{
+    static constexpr std::array<double, 6> tilts{-3.0, 2.2, -1.2, 3.0, -2.4, 1.4};
+    return tilts[std::size_t(((position % 6) + 6) % 6)];
 }
 
 std::optional<double> rwUploadFraction(const RwPaczka& paczka)

@@ -50,6 +50,16 @@ QString rwTrimmedSpaces(QStringView text);
 /// are trimmed.
 bool rwReasonReady(QStringView powod);
 
+/// A fan of overlapping parcel cards: the step between neighbours and the width the fan takes.
+struct RwFan {
+    double step = 0;
+    double width = 0;
+    friend bool operator==(const RwFan&, const RwFan&) = default;
+};
+[[nodiscard]] RwFan rwFan(int count, double szer);
+/// The tilt of the card at `position` in a fan, degrees clockwise.
+[[nodiscard]] double rwFanTilt(int position);
+
 /// How much of a parcel being uploaded has arrived, from 0 to 1; nothing when it is not being uploaded.
 std::optional<double> rwUploadFraction(const RwPaczka& paczka);
 /// The line naming a parcel's store: "S3" for object storage, the disk for anything else.

@@ -1,4 +1,4 @@
-#include "app/console/RwKarty.h"
+#include "app/console/moderation/RwKarty.h"
 
 namespace plivok {
 

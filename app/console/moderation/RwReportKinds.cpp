@@ -1,4 +1,4 @@
-#include "app/console/RwReportKinds.h"
+#include "app/console/moderation/RwReportKinds.h"
 
 #include "base/Strings.h"
 

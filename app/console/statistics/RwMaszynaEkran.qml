@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Statistics
 import Plivok.Ui
 
 // The machine screen: how the server that runs the relay is doing. A spinner until the record arrives.

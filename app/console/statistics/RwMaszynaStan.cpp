@@ -1,9 +1,9 @@
-#include "app/console/RwMaszynaStan.h"
+#include "app/console/statistics/RwMaszynaStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwTerazStan.h"
-#include "app/console/RwWykresModel.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/charts/RwWykresModel.h"
+#include "app/console/statistics/RwTerazStan.h"
 #include "base/Strings.h"
 
 #include <cmath>

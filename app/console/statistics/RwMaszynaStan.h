@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/RwRows.h"
+#include "app/console/look/charts/RwRows.h"
 #include "kit/console/Reruvu.h"
 #include "kit/console/RwMaszyna.h"
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // The storage panel: the object-storage container when there is one, the server's disk and the shared
 // limit for other people's parcels, each a gauge under a line of how much of how much.

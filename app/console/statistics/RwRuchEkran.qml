@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Statistics
 
 // The traffic screen: what passed through the relay in the chosen period. A spinner until the record
 // arrives.

@@ -1,10 +1,10 @@
-#include "app/console/RwRuchStan.h"
+#include "app/console/statistics/RwRuchStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwPerLanguage.h"
-#include "app/console/RwRows.h"
-#include "app/console/RwTerazStan.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/RwPerLanguage.h"
+#include "app/console/look/charts/RwRows.h"
+#include "app/console/statistics/RwTerazStan.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 

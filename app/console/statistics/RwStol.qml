@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Statistics
 
 // The parcels in flight, seen from above: being uploaded, waiting for pickup, being downloaded, and
 // picked up today.

@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Statistics
 
 // A deck: a front card with a large figure over as many back cards as the count has orders of magnitude.
 Item {

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Statistics
 
 // The live screen: what the relay does right now. A spinner until the live record arrives.
 Item {

@@ -1,8 +1,8 @@
-#include "app/console/RwTerazStan.h"
+#include "app/console/statistics/RwTerazStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwWykresModel.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/charts/RwWykresModel.h"
 #include "base/Checked.h"
 #include "base/Strings.h"
 
@@ -100,22 +100,6 @@ int rwDeckBacks(std::int64_t ile)
     if (ile < 100)
         return 2;
     return 3;
-}
-
-RwFan rwFan(int count, double szer)
-{
-    if (count <= 0)
-        return {0, 92};
-    double step = 0;
-    if (count >= 2)
-        step = std::min(66.0, std::max(18.0, (szer - 92) / (count - 1)));
-    return {step, (count - 1) * step + 92};
-}
-
-double rwFanTilt(int position)
-{
-    static constexpr std::array<double, 6> tilts{-3.0, 2.2, -1.2, 3.0, -2.4, 1.4};
-    return tilts[std::size_t(((position % 6) + 6) % 6)];
 }
 
 double rwTableColumn(int column, double inner)
@@ -316,12 +300,6 @@ QVariantList RwTerazStan::miejsce() const
                                 {QStringLiteral("wiersze"), lines}});
     }
     return list;
-}
-
-QVariantMap RwTerazStan::wachlarz(int count, double szer)
-{
-    const auto fan = rwFan(count, szer);
-    return {{QStringLiteral("krok"), fan.step}, {QStringLiteral("szerokosc"), fan.width}};
 }
 
 } // namespace plivok

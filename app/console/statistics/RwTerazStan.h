@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/RwRows.h"
+#include "app/console/look/charts/RwRows.h"
 #include "kit/console/Reruvu.h"
 #include "kit/console/RwTeraz.h"
 
@@ -28,15 +28,6 @@ namespace plivok {
 /// most three.
 [[nodiscard]] int rwDeckBacks(std::int64_t ile);
 
-/// A fan of overlapping parcel cards: the step between neighbours and the width the fan takes.
-struct RwFan {
-    double step = 0;
-    double width = 0;
-    friend bool operator==(const RwFan&, const RwFan&) = default;
-};
-[[nodiscard]] RwFan rwFan(int count, double szer);
-/// The tilt of the card at `position` in a fan, degrees clockwise.
-[[nodiscard]] double rwFanTilt(int position);
 /// The width of column `column` (0 to 3) of the parcel table whose inner width is `inner`.
 [[nodiscard]] double rwTableColumn(int column, double inner);
 
@@ -105,8 +96,6 @@ public:
     [[nodiscard]] QVariantList miejsce() const;
 
     /// Geometry of the parcel table for the view.
-    Q_INVOKABLE static QVariantMap wachlarz(int count, double szer);
-    Q_INVOKABLE static double nachylenie(int position) { return rwFanTilt(position); }
     Q_INVOKABLE static double kolumna(int column, double inner) { return rwTableColumn(column, inner); }
     Q_INVOKABLE static int tyl(double ile) { return rwDeckBacks(rwWholeCount(ile)); }
 

@@ -1,7 +1,7 @@
-#include "app/console/ReruvuOkno.h"
+#include "app/console/window/ReruvuOkno.h"
 
-#include "app/console/ConsolePrompt.h"
-#include "app/console/ConsoleQml.h"
+#include "app/console/window/ConsoleQml.h"
+#include "app/console/window/lock/ConsolePrompt.h"
 #include "app/ui/QmlItem.h"
 #include "base/Log.h"
 #include "base/Strings.h"
@@ -58,7 +58,7 @@ void ReruvuOkno::show()
 void ReruvuOkno::make()
 {
     ConsoleQml::install(engine_);
-    QQmlComponent component{&engine_, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Console/ReruvuWidok.qml")}};
+    QQmlComponent component{&engine_, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Console/Window/ReruvuWidok.qml")}};
     auto root = QmlItem::make(component, {{QStringLiteral("reruvu"), QVariant::fromValue(&reruvu_)},
                                           {QStringLiteral("rw"), QVariant::fromValue(&paleta_)},
                                           {QStringLiteral("pytanie"), QVariant::fromValue(pytanie_.data())}});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/console/ReruvuBarwy.h"
-#include "app/console/RwSchemat.h"
+#include "app/console/look/ReruvuBarwy.h"
+#include "app/console/window/RwSchemat.h"
 #include "kit/console/Reruvu.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 
 // The console window's content: the working panel while a session is open, else the lock view; the
 // command card and a proposed server lie over either, each on its own dimmed layer, the server above

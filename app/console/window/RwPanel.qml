@@ -1,5 +1,9 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
+import Plivok.Console.Statistics
+import Plivok.Console.Window
 
 // The working panel: the sidebar, the header, and the chosen screen in a scroll area. The commands
 // waiting for a second key come up over it when the header asks.

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // A layer over the whole window: a dimming that fades, and its content in the middle, fading and growing

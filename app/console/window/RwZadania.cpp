@@ -1,4 +1,4 @@
-#include "app/console/RwZadania.h"
+#include "app/console/window/RwZadania.h"
 
 #include "base/Task.h"
 #include "kit/console/Reruvu.h"

@@ -1,4 +1,4 @@
-#include "app/console/RwChart.h"
+#include "app/console/look/charts/RwChart.h"
 
 #include <algorithm>
 #include <cmath>

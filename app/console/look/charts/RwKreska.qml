@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A sparkline for a table row: one thin continuous line, no axes.
 Item {

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // Which line is the current period and which are the earlier ones.
 Row {

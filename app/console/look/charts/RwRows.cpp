@@ -1,4 +1,4 @@
-#include "app/console/RwRows.h"
+#include "app/console/look/charts/RwRows.h"
 
 namespace plivok {
 

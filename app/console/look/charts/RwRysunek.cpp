@@ -1,4 +1,4 @@
-#include "app/console/RwRysunek.h"
+#include "app/console/look/charts/RwRysunek.h"
 
 #include "base/Await.h"
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // The period chart: earlier periods as faint lines behind the current one, an optional area under it, a

@@ -1,8 +1,8 @@
-#include "app/console/RwWykresModel.h"
+#include "app/console/look/charts/RwWykresModel.h"
 
-#include "app/console/RwChart.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwRysunek.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/charts/RwChart.h"
+#include "app/console/look/charts/RwRysunek.h"
 
 #include <QDateTime>
 #include <QPointF>

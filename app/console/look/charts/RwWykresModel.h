@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/RwRows.h"
+#include "app/console/look/charts/RwRows.h"
 
 #include <QColor>
 #include <QJSValue>

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // The period drum: five labels slide under a fixed marker; a click or the arrow keys ask for a period,

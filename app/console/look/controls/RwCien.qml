@@ -1,5 +1,4 @@
 import QtQuick
-import Plivok.Console
 import Plivok.Ui
 
 // A black shadow under a rounded shape: lay it in the shape's parent, filling the shape, beneath it.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // What a screen shows until its record arrives: a small turning arc, centred, at least 320 high.

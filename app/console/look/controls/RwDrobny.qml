@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A line of small print, in the alarm colour when it warns.
 RwText {

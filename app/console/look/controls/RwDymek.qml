@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A popover: a card under the control it belongs to, its arrow on the control's bottom edge, over
 // everything in the window; above the control where the window has no room below. A click or a wheel

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A titled section under a rule: the title, something at the trailing end, then the content.
 Item {

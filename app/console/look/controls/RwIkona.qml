@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // A plain symbol button: no bezel, the whole frame takes clicks, and a tooltip after a moment's rest.

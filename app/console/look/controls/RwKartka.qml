@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A large card for a panel: paper, a hairline and a raised or a flat shadow.
 Item {

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A thin gauge: `ile` of `zIle`, with a red tick at the threshold.
 Item {

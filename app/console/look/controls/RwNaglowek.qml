@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A screen's headline: one sentence, a line under it, red when something is wrong.
 Column {

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // One parcel on its way, upright: size, items, store, route and age; while it is uploaded the sent
 // share rises from the bottom.

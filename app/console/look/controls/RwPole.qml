@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // A one-line field on the paper: a rounded well 36 high, the hint inside it while it is empty, masked for

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A row that offers one command: what it does and its effect on the left, its button at the right end,
 // both centred on each other, and a rule along the bottom. The effect wraps onto as many lines as it

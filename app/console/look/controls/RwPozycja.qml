@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // An entry of a list whose details open beside it: its title, a second line and a short value at the
 // right end, each on one line; the open one on recessed paper inside a hairline. A click anywhere in it

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A segmented switch: one segment per entry, with its count where it has one.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // The console's button: an ink, quiet or alarm capsule, small or large, its own width or the full one.

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // Rows of a label and its value on recessed paper, ruled between the rows.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // The six words of a key, numbered, in two rows of three, for two people to read aloud and compare.
 // Fewer words leave their cells empty; more than six are not shown.

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // Every console text: plain, in the console's font, in ink unless the caller chooses.

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // One figure and its unit, small or large, on one baseline.
 Row {

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 
 // A list row: its cells side by side; a header row in small third ink; a selected row on recessed paper.
 Item {

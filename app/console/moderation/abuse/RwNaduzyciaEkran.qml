@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 import Plivok.Ui
 
 // The abuse guards screen: what the guards turn away and hold, the blocks set by hand, the server's

@@ -1,9 +1,9 @@
-#include "app/console/RwNaduzyciaStan.h"
+#include "app/console/moderation/abuse/RwNaduzyciaStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwKarty.h"
-#include "app/console/RwRules.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/RwRules.h"
+#include "app/console/moderation/RwKarty.h"
 #include "base/Checked.h"
 #include "base/Strings.h"
 #include "base/Text.h"

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 
 // The editor at the end of a threshold row: "Zmień" opens a popover with the current value; "Dalej"
 // prepares the two-key command when the value is a whole number from 1 to 1,000,000.

@@ -1,6 +1,6 @@
-#include "app/console/RwProgStan.h"
+#include "app/console/moderation/abuse/RwProgStan.h"
 
-#include "app/console/RwNaduzyciaStan.h"
+#include "app/console/moderation/abuse/RwNaduzyciaStan.h"
 
 namespace plivok {
 

@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 import Plivok.Ui
 
 // One looked-up account as a card: its name, since when and its @names, its two amounts against their

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 
 // The accounts screen: an account opens only with a reason; the one the model holds is shown as its
 // card beside the commands that act on it and what the console did with it before.

@@ -1,8 +1,8 @@
-#include "app/console/RwKontaEkranStan.h"
+#include "app/console/moderation/accounts/RwKontaEkranStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwKarty.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/moderation/RwKarty.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 import Plivok.Ui
 
 // The audit log: the chain's verdict, the kind filter, and the latest entries.

@@ -1,6 +1,6 @@
-#include "app/console/RwDziennikEkranStan.h"
+#include "app/console/moderation/log/RwDziennikEkranStan.h"
 
-#include "app/console/RwFormat.h"
+#include "app/console/look/RwFormat.h"
 #include "base/Strings.h"
 #include "base/UnixTime.h"
 #include "kit/console/Reruvu.h"

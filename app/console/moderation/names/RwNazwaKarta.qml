@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 import Plivok.Ui
 
 // The card of one @name: who holds it, how it compares with the name it resembles, its reports, and

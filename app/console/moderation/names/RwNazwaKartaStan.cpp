@@ -1,10 +1,10 @@
-#include "app/console/RwNazwaKartaStan.h"
+#include "app/console/moderation/names/RwNazwaKartaStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwKarty.h"
-#include "app/console/RwNazwyEkranStan.h"
-#include "app/console/RwReportKinds.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/moderation/RwKarty.h"
+#include "app/console/moderation/RwReportKinds.h"
+#include "app/console/moderation/names/RwNazwyEkranStan.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 

@@ -1,8 +1,8 @@
-#include "app/console/RwNazwyEkranStan.h"
+#include "app/console/moderation/names/RwNazwyEkranStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwZgloszeniaEkranStan.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/moderation/reports/RwZgloszeniaEkranStan.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 

@@ -1,9 +1,9 @@
-#include "app/console/RwKodDecyzje.h"
+#include "app/console/moderation/reports/RwKodDecyzje.h"
 
-#include "app/console/RwFormat.h"
-#include "app/console/RwKarty.h"
-#include "app/console/RwReplies.h"
-#include "app/console/RwReportKinds.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/moderation/RwKarty.h"
+#include "app/console/moderation/RwReportKinds.h"
+#include "app/console/moderation/reports/RwReplies.h"
 #include "base/Strings.h"
 
 namespace plivok {

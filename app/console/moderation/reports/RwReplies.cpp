@@ -1,4 +1,4 @@
-#include "app/console/RwReplies.h"
+#include "app/console/moderation/reports/RwReplies.h"
 
 #include "base/Strings.h"
 

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 
 // The reports screen: the open or closed report groups beside the card of the one chosen.
 Item {

@@ -1,8 +1,8 @@
-#include "app/console/RwZgloszeniaEkranStan.h"
+#include "app/console/moderation/reports/RwZgloszeniaEkranStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwReportKinds.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/moderation/RwReportKinds.h"
 #include "base/Strings.h"
 #include "base/Text.h"
 

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 
 // The card of one report group: what was reported, what the reporters wrote, what the server sees of
 // the sender, the @name's card, and the decision.

@@ -1,6 +1,8 @@
 import QtQuick
 import Plivok.Ui
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 
 // The card of a report about a parcel sent by code: what the server sees of the sender and the parcel,
 // what the reporters wrote, the evidence copy, an open appeal and the decision.

@@ -1,12 +1,12 @@
-#include "app/console/RwZgloszenieKoduStan.h"
+#include "app/console/moderation/reports/RwZgloszenieKoduStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwKarty.h"
-#include "app/console/RwKodDecyzje.h"
-#include "app/console/RwReplies.h"
-#include "app/console/RwReportKinds.h"
-#include "app/console/RwZgloszeniaEkranStan.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/moderation/RwKarty.h"
+#include "app/console/moderation/RwReportKinds.h"
+#include "app/console/moderation/reports/RwKodDecyzje.h"
+#include "app/console/moderation/reports/RwReplies.h"
+#include "app/console/moderation/reports/RwZgloszeniaEkranStan.h"
 #include "base/Strings.h"
 
 #include <QDesktopServices>

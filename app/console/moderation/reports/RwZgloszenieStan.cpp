@@ -1,10 +1,10 @@
-#include "app/console/RwZgloszenieStan.h"
+#include "app/console/moderation/reports/RwZgloszenieStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwKarty.h"
-#include "app/console/RwReportKinds.h"
-#include "app/console/RwZgloszeniaEkranStan.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/moderation/RwKarty.h"
+#include "app/console/moderation/RwReportKinds.h"
+#include "app/console/moderation/reports/RwZgloszeniaEkranStan.h"
 #include "base/Strings.h"
 
 #include <ranges>

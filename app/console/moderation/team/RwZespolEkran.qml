@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 import Plivok.Ui
 
 // The team screen: who holds which key with which role, what each role sees, the door, and the form that

@@ -1,8 +1,8 @@
-#include "app/console/RwZespolStan.h"
+#include "app/console/moderation/team/RwZespolStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwPerLanguage.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/RwPerLanguage.h"
 #include "base/Strings.h"
 #include "kit/console/ReruvuSigning.h"
 #include "kit/console/SixWords.h"

@@ -1,6 +1,8 @@
 import QtQuick
 import Plivok.Ui
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 
 // The sheet of commands that wait for a second key: each with who asked and why, its signatures, the
 // content that this computer's key would sign, and the buttons to co-sign or reject it.

@@ -1,7 +1,7 @@
-#include "app/console/RwCzekajaceStan.h"
+#include "app/console/window/commands/RwCzekajaceStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
+#include "app/console/look/RwFormat.h"
 #include "base/Strings.h"
 #include "base/Task.h"
 #include "kit/console/Reruvu.h"

@@ -1,6 +1,8 @@
 import QtQuick
 import Plivok.Ui
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 
 // The command card: what the command does, the reason and the reporter's receipt to complete, who signs;
 // once the server has answered, what became of it. Shown while the model holds a card.

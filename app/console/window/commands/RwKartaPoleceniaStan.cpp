@@ -1,8 +1,8 @@
-#include "app/console/RwKartaPoleceniaStan.h"
+#include "app/console/window/commands/RwKartaPoleceniaStan.h"
 
 #include "app/console/RwFollow.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwRules.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/RwRules.h"
 #include "base/Strings.h"
 #include "base/Task.h"
 #include "base/Text.h"

@@ -1,6 +1,6 @@
 import QtQuick
 import Plivok.Ui
-import Plivok.Console
+import Plivok.Console.Look
 
 // The button that signs with the operator key: the console's signing symbol and "Podpisz", as the command
 // card and the sheet of waiting commands both show it.

@@ -1,4 +1,4 @@
-#include "app/console/ConsolePrompt.h"
+#include "app/console/window/lock/ConsolePrompt.h"
 
 #include "base/Strings.h"
 

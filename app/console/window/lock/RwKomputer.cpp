@@ -1,4 +1,4 @@
-#include "app/console/RwKomputer.h"
+#include "app/console/window/lock/RwKomputer.h"
 
 #include "base/Await.h"
 

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Ui
 
 // The question whether to take the server that a console link proposed, with the server key's id in

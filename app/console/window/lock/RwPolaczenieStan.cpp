@@ -1,4 +1,4 @@
-#include "app/console/RwPolaczenieStan.h"
+#include "app/console/window/lock/RwPolaczenieStan.h"
 
 #include "base/Strings.h"
 #include "kit/console/Reruvu.h"

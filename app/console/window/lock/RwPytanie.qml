@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 
 // The dialog that asks for the operator key's PIN or passphrase, laid over the whole window while the
 // prompt asks. What is typed goes to the prompt on OK and the fields are emptied at once.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Shapes
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Ui
 
 // The lock view: what stands between the operator and a session. No key yet: make one. A key but no

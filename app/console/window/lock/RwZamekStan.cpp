@@ -1,8 +1,8 @@
-#include "app/console/RwZamekStan.h"
+#include "app/console/window/lock/RwZamekStan.h"
 
-#include "app/console/RwKomputer.h"
-#include "app/console/RwPolaczenieStan.h"
-#include "app/console/RwZadania.h"
+#include "app/console/window/RwZadania.h"
+#include "app/console/window/lock/RwKomputer.h"
+#include "app/console/window/lock/RwPolaczenieStan.h"
 #include "base/Await.h"
 #include "base/Base64Url.h"
 #include "base/Strings.h"

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Ui
 
 // The console's card under the tray icon: closed, it offers to open the console; open, it shows the

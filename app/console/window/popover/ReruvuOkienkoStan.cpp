@@ -1,8 +1,8 @@
-#include "app/console/ReruvuOkienkoStan.h"
+#include "app/console/window/popover/ReruvuOkienkoStan.h"
 
-#include "app/console/RwBokStan.h"
-#include "app/console/RwFormat.h"
-#include "app/console/RwRows.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/charts/RwRows.h"
+#include "app/console/window/sidebar/RwBokStan.h"
 #include "base/Strings.h"
 
 namespace plivok {

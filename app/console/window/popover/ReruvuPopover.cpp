@@ -1,7 +1,7 @@
-#include "app/console/ReruvuPopover.h"
+#include "app/console/window/popover/ReruvuPopover.h"
 
-#include "app/console/ConsoleQml.h"
-#include "app/console/ReruvuBarwy.h"
+#include "app/console/look/ReruvuBarwy.h"
+#include "app/console/window/ConsoleQml.h"
 #include "app/ui/QmlItem.h"
 #include "base/Log.h"
 #include "platform/desktop/FloatingPanel.h"
@@ -59,7 +59,8 @@ void ReruvuPopover::makeContent()
     if (content_)
         return;
     ConsoleQml::install(engine_);
-    QQmlComponent component{&engine_, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Console/ReruvuOkienko.qml")}};
+    QQmlComponent component{&engine_,
+                            QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Console/Window/popover/ReruvuOkienko.qml")}};
     content_ = QmlItem::make(component, {{QStringLiteral("reruvu"), QVariant::fromValue(&reruvu_)},
                                          {QStringLiteral("rw"), QVariant::fromValue(&paleta_)}});
     if (!content_) {

@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Ui
 
 // The sidebar: the server, the screens the operator may open in their groups with their badges, and

@@ -1,6 +1,6 @@
-#include "app/console/RwBokStan.h"
+#include "app/console/window/sidebar/RwBokStan.h"
 
-#include "app/console/RwFormat.h"
+#include "app/console/look/RwFormat.h"
 #include "base/Strings.h"
 #include "kit/console/ReruvuSigning.h"
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
 import Plivok.Ui
 
 // One screen in the sidebar: its symbol, its title and its badge, inverted while it is chosen.

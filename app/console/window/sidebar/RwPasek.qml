@@ -1,5 +1,7 @@
 import QtQuick
 import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Ui
 
 // The working panel's header: the screen's title and the last error, the commands waiting for a second

@@ -1,6 +1,6 @@
-#include "app/console/RwPasekStan.h"
+#include "app/console/window/sidebar/RwPasekStan.h"
 
-#include "app/console/RwZadania.h"
+#include "app/console/window/RwZadania.h"
 #include "base/Strings.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/console/ReruvuBarwy.h"
+#include "app/console/look/ReruvuBarwy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/console/RwRules.h"
+#include "app/console/look/RwRules.h"
 
 #include "base/Language.h"
 
@@ -95,6 +95,24 @@ TEST(RwRules, AFigureSplitsFromItsUnitAtTheFirstSpace)
         EXPECT_EQ(figure, row.figure) << row.tekst.toStdString();
         EXPECT_EQ(unit, row.unit) << row.tekst.toStdString();
     }
+}
+
+TEST(RwRules, LaysOutAFanOfParcelCards)
+{
+    const struct {
+        int count;
+        double szer, step, width;
+    } fans[] = {
+        {0, 300, 0, 92}, {1, 300, 0, 92}, {2, 300, 66, 158}, {6, 200, 21.6, 200}, {6, 150, 18, 182},
+    };
+    for (const auto& row : fans) {
+        const auto fan = rwFan(row.count, row.szer);
+        EXPECT_NEAR(fan.step, row.step, 1e-9) << row.count << " " << row.szer;
+        EXPECT_NEAR(fan.width, row.width, 1e-9) << row.count << " " << row.szer;
+    }
+    EXPECT_EQ(rwFanTilt(0), -3.0);
+    EXPECT_EQ(rwFanTilt(6), -3.0);
+    EXPECT_EQ(rwFanTilt(5), 1.4);
 }
 
 TEST(RwRules, AParcelShowsProgressOnlyWhileItIsUploaded)

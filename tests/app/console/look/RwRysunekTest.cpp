@@ -1,5 +1,5 @@
-#include "app/console/RwRysunek.h"
-#include "app/console/RwWykresModel.h"
+#include "app/console/look/charts/RwRysunek.h"
+#include "app/console/look/charts/RwWykresModel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/console/RwWykresModel.h"
+#include "app/console/look/charts/RwWykresModel.h"
 
 #include <QPointF>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/RwZgloszeniaEkranStan.h"
+#include "app/console/moderation/reports/RwZgloszeniaEkranStan.h"
 
 #include "tools/serwer/StandInConsole.h"
 

@@ -1,4 +1,4 @@
-#include "app/console/RwDziennikEkranStan.h"
+#include "app/console/moderation/log/RwDziennikEkranStan.h"
 
 #include "base/Language.h"
 #include "base/UnixTime.h"

@@ -1,4 +1,4 @@
-#include "app/console/RwKontaEkranStan.h"
+#include "app/console/moderation/accounts/RwKontaEkranStan.h"
 
 #include "tools/serwer/StandInConsole.h"
 

@@ -1,5 +1,5 @@
-#include "app/console/RwNaduzyciaStan.h"
-#include "app/console/RwProgStan.h"
+#include "app/console/moderation/abuse/RwNaduzyciaStan.h"
+#include "app/console/moderation/abuse/RwProgStan.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"

@@ -1,5 +1,5 @@
-#include "app/console/RwNazwyEkranStan.h"
-#include "app/console/RwNazwaKartaStan.h"
+#include "app/console/moderation/names/RwNazwyEkranStan.h"
+#include "app/console/moderation/names/RwNazwaKartaStan.h"
 
 #include "tools/serwer/StandInConsole.h"
 

@@ -1,4 +1,4 @@
-#include "app/console/RwZespolStan.h"
+#include "app/console/moderation/team/RwZespolStan.h"
 
 #include "base/Language.h"
 #include "tests/kit/console/RwFixtures.h"

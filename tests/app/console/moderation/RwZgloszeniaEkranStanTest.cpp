@@ -1,8 +1,8 @@
-#include "app/console/RwZgloszeniaEkranStan.h"
-#include "app/console/RwZgloszenieStan.h"
+#include "app/console/moderation/reports/RwZgloszeniaEkranStan.h"
+#include "app/console/moderation/reports/RwZgloszenieStan.h"
 
 #include "base/Language.h"
-#include "tests/app/console/ReportsConsole.h"
+#include "tests/app/console/moderation/ReportsConsole.h"
 
 #include <gtest/gtest.h>
 

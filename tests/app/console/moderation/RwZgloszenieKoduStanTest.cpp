@@ -1,8 +1,8 @@
-#include "app/console/RwZgloszenieKoduStan.h"
-#include "app/console/RwKodDecyzje.h"
+#include "app/console/moderation/reports/RwZgloszenieKoduStan.h"
+#include "app/console/moderation/reports/RwKodDecyzje.h"
 
 #include "base/Language.h"
-#include "tests/app/console/ReportsConsole.h"
+#include "tests/app/console/moderation/ReportsConsole.h"
 
 #include <QDesktopServices>
 #include <QUrlQuery>

@@ -1,4 +1,4 @@
-#include "app/console/RwMaszynaStan.h"
+#include "app/console/statistics/RwMaszynaStan.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"

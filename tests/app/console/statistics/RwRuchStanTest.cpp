@@ -1,4 +1,4 @@
-#include "app/console/RwRuchStan.h"
+#include "app/console/statistics/RwRuchStan.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"

@@ -1,13 +1,11 @@
-// The headline of every statistics screen and of the team screen, over each sample answer of the stand-in
-// server and over the records a test puts there. Every sentence is written out here from the sample's
-// figures by hand.
-#include "app/console/RwMaszynaStan.h"
-#include "app/console/RwRuchStan.h"
-#include "app/console/RwTerazStan.h"
-#include "app/console/RwZespolStan.h"
+// The headline of every statistics screen, over each sample answer of the stand-in server and over the
+// records a test puts there. Every sentence is written out here from the sample's figures by hand.
+#include "app/console/statistics/RwMaszynaStan.h"
+#include "app/console/statistics/RwRuchStan.h"
+#include "app/console/statistics/RwTerazStan.h"
 
 #include "base/Language.h"
-#include "tools/serwer/StandInConsole.h"
+#include "tests/app/console/SignedConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +16,7 @@ namespace plivok {
 namespace {
 
 using Doc = SerwerStan::Doc;
+using Signed = test::SignedConsole;
 
 QString u8(const char* text)
 {
@@ -30,25 +29,6 @@ Doc sample(const char* name)
     std::ifstream file(std::filesystem::path(PLIVOK_SERWER_FIXTURES) / (std::string(name) + ".json"));
     return Doc::parse(file);
 }
-
-/// A console signed in to the stand-in, showing `ekran` for `okres`, whose reads answer their samples
-/// with the members of `patches` laid over them.
-struct Signed {
-    explicit Signed(StandInConsole::Options options, ReruvuEkran ekran, const char* okres = nullptr,
-                    std::initializer_list<std::pair<const char*, Doc>> patches = {})
-        : console(std::move(options))
-    {
-        for (const auto& [read, patch] : patches)
-            console.server().seed(read, [patch](Doc& record) { record.merge_patch(patch); });
-        console.start();
-        console.open();
-        console.model().select(ekran);
-        if (okres)
-            console.model().setPeriod(QString::fromLatin1(okres));
-        console.settle();
-    }
-    StandInConsole console;
-};
 
 TEST(RwStatsHeadlines, LiveScreenOverEverySample)
 {
@@ -206,81 +186,15 @@ TEST(RwStatsHeadlines, MachineScreenOverEverySampleAndItsAlarms)
     }
 }
 
-TEST(RwStatsHeadlines, TeamScreenWithTheSampleTeamAndItsDoors)
-{
-    const Language::Binding bound{Language::pl};
-    // The owner with two keys, three more people and one revoked key: 4 people, 5 keys.
-    Signed open{{.zespol = true}, ReruvuEkran::zespol};
-    RwZespolStan stan;
-    stan.setReruvu(&open.console.model());
-    ASSERT_TRUE(stan.gotowy());
-    EXPECT_EQ(stan.zdanie(), u8("4 osoby, 5 kluczy."));
-    EXPECT_EQ(stan.pod(), u8(""));
-    EXPECT_FALSE(stan.drzwi());
-    ASSERT_EQ(stan.osoby().size(), 6);
-    const auto revoked = stan.osoby().value(4).toMap();
-    EXPECT_EQ(revoked.value("imie").toString(), u8("Tomasz Szymański"));
-    EXPECT_TRUE(revoked.value("odwolany").toBool());
-
-    Signed closed{{.zespol = true, .drzwi = true}, ReruvuEkran::zespol};
-    stan.setReruvu(&closed.console.model());
-    ASSERT_TRUE(stan.gotowy());
-    EXPECT_EQ(stan.zdanie(), u8("4 osoby, 5 kluczy."));
-    EXPECT_EQ(stan.pod(), u8("Drzwi są zamknięte: wchodzą tylko klucze właściciela."));
-    EXPECT_TRUE(stan.drzwi());
-    stan.przelaczDrzwi();
-    const auto& card = closed.console.model().karta();
-    ASSERT_TRUE(card.has_value());
-    EXPECT_EQ(card->rodzaj, u8("otworz_drzwi"));
-    EXPECT_TRUE(card->dane.empty());
-    EXPECT_FALSE(card->dwaKlucze);
-
-    const Language::Binding english{Language::en};
-    Signed alone{{}, ReruvuEkran::zespol};
-    stan.setReruvu(&alone.console.model());
-    EXPECT_EQ(stan.zdanie(), u8("1 person, 1 key."));
-    stan.setReruvu(&closed.console.model());
-    EXPECT_EQ(stan.zdanie(), u8("4 people, 5 keys."));
-    EXPECT_EQ(stan.pod(), u8("The door is closed: only the owner's keys get in."));
-}
-
-TEST(RwStatsHeadlines, TheAddPersonCardOfAPastedStandardKey)
-{
-    const Language::Binding bound{Language::pl};
-    // 04, the SHA-256 of "x" and of "y": standard Base64 with "+", "/" and its padding. Its SHA-256 begins
-    // f2 f2 21 c9 6b 69, so its id is F2F2 21C9… and its words repeat the word of f2.
-    const char* const key = "BC1xFkK3JrBEAWJ8qfusMvXIUw+xkDzE2wIlhxeSGkiBofzkNjhU/4iM/0uOeHXWAMJoI5BBKoz3mzfQsRFIsPo=";
-    Signed rig{{}, ReruvuEkran::zespol};
-    RwZespolStan stan;
-    stan.setReruvu(&rig.console.model());
-    stan.setProperty("klucz", u8(" ") + u8(key) + u8("\r\n"));
-    EXPECT_EQ(stan.szescSlow(), (QStringList{"farba", "farba", "wierzba", "jacht", "tygrys", "lama"}));
-    stan.setProperty("imie", u8("Ewa Nowak"));
-    stan.setProperty("urzadzenie", u8("Laptop Ewy"));
-    ASSERT_TRUE(stan.moznaDodac());
-    stan.dodaj();
-    const auto& card = rig.console.model().karta();
-    ASSERT_TRUE(card.has_value());
-    EXPECT_TRUE(card->dwaKlucze);
-    EXPECT_EQ(card->dane["klucz"].get<std::string>(), key);
-    EXPECT_EQ(card->dane["rola"].get<std::string>(), "moderator");
-    EXPECT_EQ(card->tytul, u8("Ewa Nowak: moderator"));
-    EXPECT_EQ(card->opis, u8("Klucz F2F2 21C9 na Laptop Ewy wchodzi do zespołu. Sześć słów: farba farba wierzba "
-                             "jacht tygrys lama."));
-}
-
 TEST(RwStatsHeadlines, FixedTablesReadInTheLanguageTheyAreShownIn)
 {
     // Worded once, yet a process that shows both languages shows each table in both.
     {
         const Language::Binding bound{Language::pl};
-        EXPECT_EQ(rwRightsRows().front().label, u8("Teraz, Ruch"));
         EXPECT_EQ(rwRouteLabels().front().second, u8("Między własnymi urządzeniami"));
         EXPECT_EQ(rwPickupBucketLabel(12), u8("dłużej"));
     }
     const Language::Binding english{Language::en};
-    EXPECT_EQ(rwRightsRows().front().label, u8("Now, Traffic"));
-    EXPECT_EQ(rwRightsRows()[4].marks[3], u8("figures"));
     EXPECT_EQ(rwRouteLabels().front().second, u8("Between own devices"));
     EXPECT_EQ(rwPickupBucketLabel(12), u8("longer"));
 }

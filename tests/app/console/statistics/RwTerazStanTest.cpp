@@ -1,5 +1,5 @@
-#include "app/console/RwTerazStan.h"
-#include "app/console/RwWykresModel.h"
+#include "app/console/statistics/RwTerazStan.h"
+#include "app/console/look/charts/RwWykresModel.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"
@@ -65,27 +65,12 @@ TEST(RwTerazStan, CutsTheServersCountsWithoutWrapping)
     EXPECT_FALSE(rwLiveHeadline(teraz).startsWith(u'-'));
 }
 
-TEST(RwTerazStan, LaysOutDecksFansAndColumns)
+TEST(RwTerazStan, LaysOutDecksAndColumns)
 {
     const std::pair<std::int64_t, int> backs[] = {{-4, 0}, {0, 0},  {1, 0},   {2, 1},      {9, 1},
                                                   {10, 2}, {99, 2}, {100, 3}, {1000000, 3}};
     for (const auto& [ile, expected] : backs)
         EXPECT_EQ(rwDeckBacks(ile), expected) << ile;
-
-    const struct {
-        int count;
-        double szer, step, width;
-    } fans[] = {
-        {0, 300, 0, 92}, {1, 300, 0, 92}, {2, 300, 66, 158}, {6, 200, 21.6, 200}, {6, 150, 18, 182},
-    };
-    for (const auto& row : fans) {
-        const auto fan = rwFan(row.count, row.szer);
-        EXPECT_NEAR(fan.step, row.step, 1e-9) << row.count << " " << row.szer;
-        EXPECT_NEAR(fan.width, row.width, 1e-9) << row.count << " " << row.szer;
-    }
-    EXPECT_EQ(rwFanTilt(0), -3.0);
-    EXPECT_EQ(rwFanTilt(6), -3.0);
-    EXPECT_EQ(rwFanTilt(5), 1.4);
 
     const double wide[] = {360, 280, 200, 160};
     const double narrow[] = {108, 84, 60, 60};

@@ -1,4 +1,4 @@
-#include "app/console/ReruvuOkienkoStan.h"
+#include "app/console/window/popover/ReruvuOkienkoStan.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"

@@ -1,4 +1,4 @@
-#include "app/console/ReruvuWidokStan.h"
+#include "app/console/window/ReruvuWidokStan.h"
 
 #include "tools/serwer/StandInConsole.h"
 

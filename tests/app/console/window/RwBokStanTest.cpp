@@ -1,4 +1,4 @@
-#include "app/console/RwBokStan.h"
+#include "app/console/window/sidebar/RwBokStan.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"

@@ -1,4 +1,4 @@
-#include "app/console/RwKartaPoleceniaStan.h"
+#include "app/console/window/commands/RwKartaPoleceniaStan.h"
 
 #include "base/Language.h"
 #include "kit/console/Reruvu.h"

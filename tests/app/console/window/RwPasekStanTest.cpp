@@ -1,4 +1,4 @@
-#include "app/console/RwPasekStan.h"
+#include "app/console/window/sidebar/RwPasekStan.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"

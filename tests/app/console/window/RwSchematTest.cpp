@@ -1,4 +1,4 @@
-#include "app/console/RwSchemat.h"
+#include "app/console/window/RwSchemat.h"
 
 #include <QDBusVariant>
 

@@ -1,6 +1,6 @@
-#include "app/console/RwZamekStan.h"
-#include "app/console/ConsolePrompt.h"
-#include "app/console/RwPolaczenieStan.h"
+#include "app/console/window/lock/RwZamekStan.h"
+#include "app/console/window/lock/ConsolePrompt.h"
+#include "app/console/window/lock/RwPolaczenieStan.h"
 
 #include "base/Clock.h"
 #include "base/Ed25519.h"

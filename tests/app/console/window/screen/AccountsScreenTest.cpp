@@ -1,4 +1,4 @@
-#include "app/console/ConsoleQml.h"
+#include "app/console/window/ConsoleQml.h"
 #include "kit/console/Reruvu.h"
 #include "tools/serwer/StandInConsole.h"
 
@@ -30,9 +30,9 @@ struct AccountsScreen : testing::Test {
 
     QQuickItem* lookUp(const char* q)
     {
-        auto* screen =
-            scene.load(QStringLiteral("import Plivok.Console\nRwKontaEkran { width: 820; reruvu: konsola; q: \"")
-                       + QString::fromUtf8(q) + QStringLiteral("\"; powod: \"zgłoszenie Z-3\" }"));
+        auto* screen = scene.load(
+            QStringLiteral("import Plivok.Console.Moderation\nRwKontaEkran { width: 820; reruvu: konsola; q: \"")
+            + QString::fromUtf8(q) + QStringLiteral("\"; powod: \"zgłoszenie Z-3\" }"));
         if (!screen)
             return nullptr;
         scene.window().resize(900, 800);

@@ -2,7 +2,7 @@
 #include "kit/console/Reruvu.h"
 
 #include "tests/app/console/ConsoleModel.h"
-#include "tests/app/console/screen/ConsoleViews.h"
+#include "tests/app/console/window/screen/ConsoleViews.h"
 
 #include <QQmlContext>
 
@@ -12,7 +12,10 @@ using namespace plivok;
 
 namespace {
 
-using Views = test::ConsoleViews;
+// Look's form pieces and the window's card and sheet.
+struct Views : test::ConsoleViews {
+    Views() : ConsoleViews(QStringLiteral("import Plivok.Console.Look\nimport Plivok.Console.Window\n")) {}
+};
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "tests/app/console/screen/ConsoleViews.h"
+#include "tests/app/console/window/screen/ConsoleViews.h"
 
 #include <QAccessible>
 

@@ -1,4 +1,4 @@
-#include "app/console/ConsoleQml.h"
+#include "app/console/window/ConsoleQml.h"
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"
 
@@ -26,7 +26,7 @@ struct TeamScreen : testing::Test {
         console.settle();
         scene.engine().rootContext()->setContextProperty(QStringLiteral("konsola"), &console.model());
         scene.window().resize(1100, 900);
-        root = scene.load("import Plivok.Console\nRwZespolEkran { width: 1100; reruvu: konsola }");
+        root = scene.load("import Plivok.Console.Moderation\nRwZespolEkran { width: 1100; reruvu: konsola }");
     }
     /// The first item named `name` under `root` in the tree of items, where a Repeater's rows are too.
     QQuickItem* find(const char* name) { return findUnder(root, QString::fromLatin1(name)); }

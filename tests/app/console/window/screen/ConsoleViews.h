@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/console/ConsoleQml.h"
-#include "app/console/RwRysunek.h"
+#include "app/console/look/charts/RwRysunek.h"
+#include "app/console/window/ConsoleQml.h"
 
 #include "tests/app/ui/QmlScene.h"
 
@@ -16,9 +16,14 @@ namespace plivok::test {
 
 /// Console views on the offscreen screen, with keys and clicks as the user sends them.
 struct ConsoleViews : testing::Test {
-    ConsoleViews() { ConsoleQml::install(scene.engine()); }
+    /// `imports` head every view that `load` makes: the modules of the types the views use.
+    explicit ConsoleViews(QString imports = QStringLiteral("import Plivok.Console.Look\n"))
+        : imports(std::move(imports))
+    {
+        ConsoleQml::install(scene.engine());
+    }
 
-    QQuickItem* load(const QString& qml) { return scene.load("import Plivok.Console\n" + qml); }
+    QQuickItem* load(const QString& qml) { return scene.load(imports + qml); }
     /// Among the objects under `root`, else among its items: a repeater's items are no QObject children.
     static QQuickItem* find(QQuickItem* root, const char* name)
     {
@@ -43,6 +48,7 @@ struct ConsoleViews : testing::Test {
         scene.settle();
     }
 
+    QString imports;
     QmlScene scene;
 };
 

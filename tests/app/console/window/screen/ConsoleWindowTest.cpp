@@ -5,7 +5,7 @@
 #include "platform/MemorySecretStore.h"
 
 #include "tests/app/console/InstantKey.h"
-#include "tests/app/console/screen/ConsoleViews.h"
+#include "tests/app/console/window/screen/ConsoleViews.h"
 #include "tests/support/Wait.h"
 
 #include <QQmlContext>
@@ -24,6 +24,7 @@ using test::InstantKey;
 
 // The console's window content over a model that has a key and, when given one, a server: closed.
 struct Window : test::ConsoleViews {
+    Window() : ConsoleViews(QStringLiteral("import Plivok.Console.Window\n")) {}
     void start(std::optional<ReruvuSerwer> stored)
     {
         keychain.setMaxThreadCount(1);
