@@ -6,7 +6,7 @@
 // of the main loop over the ticks on both screens, how many screen refreshes they made, how many charts
 // were in view, and how much the process grew from before the session opened to the most it held with
 // the window open.
-#include "app/console/ReruvuOkno.h"
+#include "app/console/window/ReruvuOkno.h"
 #include "app/ui/UiEnvironment.h"
 #include "base/Arenas.h"
 #include "base/Clock.h"

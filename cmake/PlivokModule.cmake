@@ -1,19 +1,34 @@
 # One static library per folder, one test program per folder, and layers that the build enforces.
 
+# Each line of layers.txt is one rank; folders that share a line share its rank.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/layers.txt _plivok_layer_lines REGEX "^[^#]")
-set(PLIVOK_LAYERS ${_plivok_layer_lines} CACHE INTERNAL "")
+set(_plivok_layers "")
+set(_plivok_ranks "")
+set(_plivok_rank 0)
+foreach(_plivok_line IN LISTS _plivok_layer_lines)
+    string(REGEX MATCHALL "[^ \t]+" _plivok_folders "${_plivok_line}")
+    foreach(_plivok_folder IN LISTS _plivok_folders)
+        list(APPEND _plivok_layers ${_plivok_folder})
+        list(APPEND _plivok_ranks ${_plivok_rank})
+    endforeach()
+    math(EXPR _plivok_rank "${_plivok_rank} + 1")
+endforeach()
+set(PLIVOK_LAYERS ${_plivok_layers} CACHE INTERNAL "")
+set(PLIVOK_LAYER_RANKS ${_plivok_ranks} CACHE INTERNAL "")
 
 function(_plivok_target_name folder out)
     string(REPLACE "/" "_" name "${folder}")
     set(${out} plivok_${name} PARENT_SCOPE)
 endfunction()
 
+# The folder's rank: folders of one rank may not use each other.
 function(_plivok_layer_index folder out)
     list(FIND PLIVOK_LAYERS "${folder}" index)
     if(index EQUAL -1)
         message(FATAL_ERROR "${folder} is not listed in cmake/layers.txt")
     endif()
-    set(${out} ${index} PARENT_SCOPE)
+    list(GET PLIVOK_LAYER_RANKS ${index} rank)
+    set(${out} ${rank} PARENT_SCOPE)
 endfunction()
 
 add_library(plivok_warnings INTERFACE)
@@ -45,6 +60,22 @@ function(plivok_library folder)
     set_property(GLOBAL APPEND PROPERTY PLIVOK_FOLDER_USES "${folder}=${ARG_USES}")
 endfunction()
 
+# plivok_qml_subfolders(TARGET): Qt's generated QML type registrations include each header by its bare
+# name, so for that one generated file the folders of the target's headers are searched too.
+function(plivok_qml_subfolders target)
+    get_target_property(sources ${target} SOURCES)
+    set(folders "")
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.h$")
+            get_filename_component(folder "${source}" DIRECTORY)
+            list(APPEND folders "${folder}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_qmltyperegistrations.cpp
+        PROPERTIES INCLUDE_DIRECTORIES "${folders}")
+endfunction()
+
 # plivok_program(NAME FOLDER <folder> SOURCES <files> [USES <folders>] [LIBS <libraries>])
 function(plivok_program name)
     cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;USES;LIBS" ${ARGN})
@@ -55,7 +86,7 @@ function(plivok_program name)
     target_link_libraries(${name} PRIVATE plivok_warnings ${ARG_LIBS})
     foreach(use IN LISTS ARG_USES)
         _plivok_layer_index(${use} index)
-        if(index GREATER own)
+        if(index GREATER own OR (index EQUAL own AND NOT use STREQUAL ARG_FOLDER))
             message(FATAL_ERROR "${name} in ${ARG_FOLDER} may not use ${use}")
         endif()
         _plivok_target_name(${use} dep)

@@ -1,8 +1,8 @@
 #include "app/shell/ConsoleFront.h"
 
-#include "app/console/ConsolePrompt.h"
-#include "app/console/ReruvuOkno.h"
-#include "app/console/ReruvuPopover.h"
+#include "app/console/window/ReruvuOkno.h"
+#include "app/console/window/lock/ConsolePrompt.h"
+#include "app/console/window/popover/ReruvuPopover.h"
 #include "kit/console/Reruvu.h"
 #include "platform/KeyringWorker.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/StatusBarFront.h"
 
-#include "app/console/ReruvuPopover.h"
+#include "app/console/window/popover/ReruvuPopover.h"
 #include "app/people/CardExchange.h"
 
 #include "app/hub/Postbox.h"

@@ -1,6 +1,6 @@
 #include "tools/screens/ConsoleSample.h"
 
-#include "app/console/ConsoleQml.h"
+#include "app/console/window/ConsoleQml.h"
 #include "base/Ed25519.h"
 #include "tools/screens/ConsoleSeeds.h"
 #include "tools/serwer/StandInConsole.h"

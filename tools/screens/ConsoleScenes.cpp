@@ -1,4 +1,4 @@
-#include "app/console/ConsoleQml.h"
+#include "app/console/window/ConsoleQml.h"
 #include "tools/screens/SceneRegistry.h"
 
 namespace plivok::screens {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/ConsolePrompt.h"
+#include "app/console/window/lock/ConsolePrompt.h"
 #include "base/Task.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 // Any warning from Qt or QML makes it fail, so a test can run it.
 //
 //     plivok-screens --out DIR [--scene NAME]
-#include "app/console/RwRysunek.h"
+#include "app/console/look/charts/RwRysunek.h"
 #include "app/ui/UiEnvironment.h"
 #include "base/Language.h"
 #include "tools/screens/SamplePictures.h"

@@ -1,6 +1,6 @@
 #include "tests/tools/console/ConsoleStandIn.h"
 
-#include "app/console/RwFormat.h"
+#include "app/console/look/RwFormat.h"
 #include "base/Base64Url.h"
 #include "base/UnixTime.h"
 #include "kit/console/ReruvuSigning.h"

@@ -1,5 +1,5 @@
-#include "app/console/RwCzekajaceStan.h"
-#include "app/console/RwKartaPoleceniaStan.h"
+#include "app/console/window/commands/RwCzekajaceStan.h"
+#include "app/console/window/commands/RwKartaPoleceniaStan.h"
 
 #include "base/Base64Url.h"
 #include "base/Language.h"

@@ -1,6 +1,7 @@
 import QtQuick
 import Plivok.Ui
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Screens
 
 // The command card over the dimmed console, on a real model: the form with a receipt, a removal that

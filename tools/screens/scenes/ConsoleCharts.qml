@@ -1,6 +1,6 @@
 import QtQuick
 import Plivok.Ui
-import Plivok.Console
+import Plivok.Console.Look
 
 // Period charts: a day with its shadows, a gap and a threshold; days; the popover's bare chart; an empty
 // chart; and sparklines.

@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Screens
 
 // The confirmation of a proposed server over the lock view, as the window lays it.

@@ -1,6 +1,6 @@
 import QtQuick
 import Plivok.Ui
-import Plivok.Console
+import Plivok.Console.Look
 
 // The console's buttons, captions, small print, boxes, switch, drum, rows and a section, on its paper.
 Rectangle {

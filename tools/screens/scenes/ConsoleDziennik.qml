@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 import Plivok.Screens
 
 // The audit-log screen over a real model, in the screen area of the console window.

@@ -1,6 +1,6 @@
 import QtQuick
 import Plivok.Ui
-import Plivok.Console
+import Plivok.Console.Look
 
 // The moderation screens' form pieces: fields, command rows, two columns of list entries and details,
 // and the six-word grid with six, four and no words.

@@ -1,6 +1,6 @@
 import QtQuick
 import Plivok.Ui
-import Plivok.Console
+import Plivok.Console.Look
 
 // Gauges at their edges and parcel cards in each of their looks, on a raised card.
 Rectangle {

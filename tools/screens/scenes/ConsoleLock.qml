@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Screens
 
 // The lock view over a real model in the state the scene names, as the window's middle shows it.

@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 import Plivok.Screens
 
 // One moderation screen over a real model, as wide as the window's smallest panel leaves it. The sample

@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
 import Plivok.Screens
 
 // The abuse guards screen over a real model, as wide as the panel gives it at the window's usual size;

@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Screens
 
 // The working panel over a real model, at the window's smallest size.

@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Screens
 
 // The console's card under the tray icon over a real model, on a desk so its edges show.

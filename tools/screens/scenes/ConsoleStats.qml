@@ -1,5 +1,7 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Moderation
+import Plivok.Console.Statistics
 import Plivok.Screens
 
 // A console screen over a real model, as wide as the panel gives it at the window's usual size.

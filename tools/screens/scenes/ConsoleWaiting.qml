@@ -1,5 +1,6 @@
 import QtQuick
-import Plivok.Console
+import Plivok.Console.Look
+import Plivok.Console.Window
 import Plivok.Screens
 
 // The sheet of commands waiting for a second key, on a real model: several waiting, one whose content

@@ -1,6 +1,6 @@
 import QtQuick
 import Plivok.Ui
-import Plivok.Console
+import Plivok.Console.Look
 
 // The statistics screens' headline, figures, legends and waiting placeholder.
 Rectangle {

@@ -1,7 +1,7 @@
 // The console's window and its card under the icon on a display of their own, over the console model
 // against the stand-in console server in this process.
-#include "app/console/ReruvuOkno.h"
-#include "app/console/ReruvuPopover.h"
+#include "app/console/window/ReruvuOkno.h"
+#include "app/console/window/popover/ReruvuPopover.h"
 #include "app/shell/ShellQml.h"
 #include "tools/serwer/StandInConsole.h"
 

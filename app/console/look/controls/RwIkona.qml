@@ -1,0 +1,51 @@
+import QtQuick
+import Plivok.Console.Look
+import Plivok.Ui
+
+// A plain symbol button: no bezel, the whole frame takes clicks, and a tooltip after a moment's rest.
+Item {
+    id: button
+    property RwPaleta rw: Rw.jasne
+    property string symbol
+    property real size: 15
+    property string tip
+    signal clicked
+
+    implicitWidth: 32
+    implicitHeight: 32
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+    Accessible.onPressAction: button.clicked()
+
+    Symbol {
+        anchors.centerIn: parent
+        name: button.symbol
+        size: button.size
+        weight: Font.Medium
+        color: button.rw.tusz2
+        opacity: press.pressed ? 0.6 : 1
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: button.rw.kreska
+        visible: button.activeFocus
+    }
+    MouseArea {
+        id: press
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: button.clicked()
+    }
+    HoverTip {
+        anchors.top: parent.bottom
+        anchors.topMargin: 4
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: button.tip
+        hovering: press.containsMouse
+    }
+}

@@ -1,0 +1,197 @@
+#include "app/console/window/commands/RwKartaPoleceniaStan.h"
+
+#include "app/console/RwFollow.h"
+#include "app/console/look/RwFormat.h"
+#include "app/console/look/RwRules.h"
+#include "base/Strings.h"
+#include "base/Task.h"
+#include "base/Text.h"
+#include "kit/console/Reruvu.h"
+#include "kit/console/ReruvuSigning.h"
+
+namespace plivok {
+
+namespace {
+
+constexpr qint64 receiptLimit = 200;
+
+} // namespace
+
+RwKartaPoleceniaStan::RwKartaPoleceniaStan(QObject* parent) : QObject(parent), scope_(std::make_unique<Scope>()) {}
+
+RwKartaPoleceniaStan::~RwKartaPoleceniaStan() = default;
+
+void RwKartaPoleceniaStan::setReruvu(Reruvu* reruvu)
+{
+    if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::kartaChanged, &Reruvu::jaChanged, &Reruvu::kluczChanged},
+                  &RwKartaPoleceniaStan::changed))
+        return;
+    emit reruvuChanged();
+    emit changed();
+}
+
+bool RwKartaPoleceniaStan::obecna() const
+{
+    return reruvu_ && reruvu_->karta();
+}
+
+QString RwKartaPoleceniaStan::tytul() const
+{
+    return obecna() ? reruvu_->karta()->tytul : QString();
+}
+
+QString RwKartaPoleceniaStan::opis() const
+{
+    return obecna() ? reruvu_->karta()->opis : QString();
+}
+
+QString RwKartaPoleceniaStan::powod() const
+{
+    return obecna() ? reruvu_->karta()->powod : QString();
+}
+
+void RwKartaPoleceniaStan::setPowod(const QString& powod)
+{
+    if (obecna() && reruvu_->karta()->powod != powod)
+        reruvu_->editKarta([&](Reruvu::KartaPolecenia& karta) { karta.powod = powod; });
+}
+
+bool RwKartaPoleceniaStan::maKwit() const
+{
+    return obecna() && reruvu_->karta()->naKwit.has_value();
+}
+
+QString RwKartaPoleceniaStan::naKwit() const
+{
+    return maKwit() ? *reruvu_->karta()->naKwit : QString();
+}
+
+void RwKartaPoleceniaStan::setNaKwit(const QString& naKwit)
+{
+    // A card that offers no receipt never gets one from here.
+    if (maKwit() && *reruvu_->karta()->naKwit != naKwit)
+        reruvu_->editKarta([&](Reruvu::KartaPolecenia& karta) { karta.naKwit = naKwit; });
+}
+
+QStringList RwKartaPoleceniaStan::zdania() const
+{
+    if (!obecna())
+        return {};
+    const auto& zdania = reruvu_->karta()->zdania;
+    return QStringList(zdania.begin(), zdania.end());
+}
+
+QString RwKartaPoleceniaStan::zaDlugie() const
+{
+    const qint64 count = Text::graphemeCount(naKwit());
+    if (!maKwit() || count <= receiptLimit)
+        return {};
+    return tx("Za długie: %lld z %lld znaków", count, receiptLimit);
+}
+
+QVariantList RwKartaPoleceniaStan::wiersze() const
+{
+    if (!obecna())
+        return {};
+    const auto& ja = reruvu_->ja();
+    const auto& klucz = reruvu_->klucz();
+    // The id's two groups stay on one line.
+    const auto id = reruvuKeyIdDisplay(klucz ? reruvuKeyId(klucz->pub()) : QString()).replace(u' ', QChar(0x00A0));
+    QVariantList rows{QVariant(QStringList{tx("Podpisuje"), tx("%@, klucz %@", ja ? ja->imie : QString(), id)})};
+    if (reruvu_->karta()->dwaKlucze)
+        rows.push_back(QStringList{tx("Drugi klucz"), tx("inny właściciel albo administrator")});
+    return rows;
+}
+
+QString RwKartaPoleceniaStan::rodzajPodpisu() const
+{
+    return obecna() && reruvu_->karta()->rodzaj.startsWith(u"usun") ? QStringLiteral("alarm") : QStringLiteral("tusz");
+}
+
+bool RwKartaPoleceniaStan::moznaPodpisac() const
+{
+    if (!obecna() || podpisuje_ || reruvu_->karta()->wynik)
+        return false;
+    const auto& karta = *reruvu_->karta();
+    return rwReasonReady(karta.powod) && (!karta.naKwit || rwReceiptText(*karta.naKwit));
+}
+
+QString RwKartaPoleceniaStan::twarz() const
+{
+    if (!obecna())
+        return {};
+    const auto& wynik = reruvu_->karta()->wynik;
+    if (!wynik)
+        return QStringLiteral("formularz");
+    for (const auto* known : {"wykonane", "czeka", "przekazane"})
+        if (wynik->stan == QLatin1String(known))
+            return wynik->stan;
+    return QStringLiteral("odrzucone");
+}
+
+QString RwKartaPoleceniaStan::wynik() const
+{
+    const auto face = twarz();
+    if (face == u"wykonane")
+        return tx("Zrobione. Wpis jest w dzienniku.");
+    if (face == u"czeka")
+        return tx("Czeka na drugi klucz.");
+    if (face == u"przekazane")
+        return tx("Podpisane. Serwer Plivoka jeszcze nie odpowiedział, Reruvu spróbuje znowu.");
+    if (face == u"odrzucone")
+        return tx("Serwer odrzucił polecenie.");
+    return {};
+}
+
+QString RwKartaPoleceniaStan::linia() const
+{
+    if (twarz() != u"czeka")
+        return {};
+    // The line is pasted into a root shell: only an id of letters, digits, "-" and "_" goes into it.
+    const auto& id = reruvu_->karta()->wynik->id;
+    if (!RwPolecenie::isSafeId(id))
+        return {};
+    return tx("sudo plivok-serwer reruvu zatwierdz %@", id);
+}
+
+QString RwKartaPoleceniaStan::wygasa() const
+{
+    if (twarz() != u"czeka")
+        return {};
+    return tx("Wygasa o %@.", rwTime(reruvu_->karta()->wynik->wygasa.seconds));
+}
+
+void RwKartaPoleceniaStan::podpisz()
+{
+    if (!moznaPodpisac())
+        return;
+    podpisuje_ = true;
+    emit changed();
+    // Whatever the outcome (sent, refused, a cancelled prompt, a closed session) the card may be signed
+    // again afterwards.
+    scope_->spawn([](RwKartaPoleceniaStan* self, QPointer<Reruvu> model) -> Task<void> {
+        if (model)
+            co_await model->sendCommand();
+        self->podpisuje_ = false;
+        emit self->changed();
+    }(this, reruvu_));
+}
+
+void RwKartaPoleceniaStan::zamknij()
+{
+    if (reruvu_)
+        reruvu_->setKarta(std::nullopt);
+}
+
+void RwKartaPoleceniaStan::wybierzZdanie(int index)
+{
+    if (!maKwit())
+        return;
+    const auto& zdania = reruvu_->karta()->zdania;
+    if (index < 0 || std::size_t(index) >= zdania.size())
+        return;
+    const auto zdanie = zdania[std::size_t(index)];
+    reruvu_->editKarta([&](Reruvu::KartaPolecenia& karta) { karta.naKwit = zdanie; });
+}
+
+} // namespace plivok

@@ -1,0 +1,208 @@
+#include "app/console/window/lock/RwZamekStan.h"
+
+#include "app/console/window/RwZadania.h"
+#include "app/console/window/lock/RwKomputer.h"
+#include "app/console/window/lock/RwPolaczenieStan.h"
+#include "base/Await.h"
+#include "base/Base64Url.h"
+#include "base/Strings.h"
+#include "kit/console/OwnerLine.h"
+#include "kit/console/Reruvu.h"
+#include "kit/console/ReruvuBlad.h"
+#include "kit/console/ReruvuSigning.h"
+#include "kit/console/ServerLink.h"
+#include "kit/console/SixWords.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace plivok {
+
+using Kind = ReruvuStan::Kind;
+
+namespace {
+
+void toClipboard(const QString& text)
+{
+    if (auto* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text, QClipboard::Clipboard); // one plain-text string in place of what was there
+}
+
+} // namespace
+
+RwZamekStan::RwZamekStan(QObject* parent) : QObject(parent), schowek_(toClipboard), scope_(std::make_unique<Scope>()) {}
+
+RwZamekStan::~RwZamekStan() = default;
+
+void RwZamekStan::setReruvu(Reruvu* reruvu)
+{
+    if (reruvu_ == reruvu)
+        return;
+    if (reruvu_)
+        disconnect(reruvu_, nullptr, this, nullptr);
+    // A key being made belongs to the model it was asked of.
+    scope_->cancel();
+    robi_ = false;
+    reruvu_ = reruvu;
+    if (reruvu_) {
+        for (const auto signal : {&Reruvu::stanChanged, &Reruvu::kluczChanged, &Reruvu::serwerChanged})
+            connect(reruvu_, signal, this, &RwZamekStan::changed);
+        // Without its model a key being made has no one to hand the key to: its prompt goes with it.
+        connect(reruvu_, &QObject::destroyed, this, [this] {
+            scope_->cancel();
+            robi_ = false;
+            emit changed();
+        });
+    }
+    lookUpKomputer();
+    emit reruvuChanged();
+    emit changed();
+}
+
+void RwZamekStan::setSchowek(Schowek schowek)
+{
+    schowek_ = std::move(schowek);
+}
+
+void RwZamekStan::setKomputer(QString fullName, QString computerName)
+{
+    fullName_ = std::move(fullName);
+    computerName_ = std::move(computerName);
+}
+
+void RwZamekStan::lookUpKomputer()
+{
+    if (fullName_ && computerName_)
+        return;
+    scope_->spawn([](RwZamekStan* self) -> Task<void> {
+        auto fullName = co_await offThread([] { return RwKomputer::fullName(); });
+        auto computerName = co_await RwKomputer::name();
+        if (!self->fullName_)
+            self->fullName_ = std::move(fullName);
+        if (!self->computerName_)
+            self->computerName_ = std::move(computerName);
+    }(this));
+}
+
+QString RwZamekStan::twarz() const
+{
+    const auto kind = reruvu_ ? reruvu_->stan().kind : Kind::bezKlucza;
+    switch (kind) {
+    case Kind::bezKlucza:
+        return QStringLiteral("bezKlucza");
+    case Kind::bezSerwera:
+        return QStringLiteral("bezSerwera");
+    default:
+        return QStringLiteral("zamkniety");
+    }
+}
+
+bool RwZamekStan::otwiera() const
+{
+    return reruvu_ && reruvu_->stan().kind == Kind::otwiera;
+}
+
+QString RwZamekStan::powod() const
+{
+    if (!reruvu_ || reruvu_->stan().kind != Kind::zamkniety)
+        return {};
+    return reruvu_->stan().powod;
+}
+
+QStringList RwZamekStan::slowa() const
+{
+    if (!reruvu_ || !reruvu_->klucz())
+        return {};
+    const auto words = sixWords(reruvu_->klucz()->pub());
+    return {words.begin(), words.end()};
+}
+
+QString RwZamekStan::kluczLinia() const
+{
+    const QString id =
+        reruvu_ && reruvu_->klucz() ? reruvuKeyIdDisplay(reruvuKeyId(reruvu_->klucz()->pub())) : QString();
+    const QString server = reruvu_ && reruvu_->serwer() ? rwServerName(*reruvu_->serwer()) : QString();
+    return tx("klucz tego Maca: %@ · %@", id, server);
+}
+
+void RwZamekStan::setLink(const QString& link)
+{
+    if (link_ == link)
+        return;
+    link_ = link;
+    emit linkChanged();
+}
+
+QString RwZamekStan::kluczTekst() const
+{
+    if (!reruvu_ || !reruvu_->klucz())
+        return {};
+    return Base64Url::encode(reruvu_->klucz()->pub());
+}
+
+QString RwZamekStan::ownerLine() const
+{
+    return OwnerLine::line(kluczTekst(), fullName_.value_or(QString()), computerName_.value_or(QString()));
+}
+
+void RwZamekStan::setBlad(QString text)
+{
+    if (blad_ == text)
+        return;
+    blad_ = std::move(text);
+    emit changed();
+}
+
+void RwZamekStan::createKey()
+{
+    if (!reruvu_ || robi_)
+        return;
+    robi_ = true;
+    emit changed();
+    scope_->spawn([](RwZamekStan* self, Reruvu* model) -> Task<void> {
+        std::exception_ptr error;
+        try {
+            co_await model->makeKey();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        self->robi_ = false;
+        emit self->changed();
+        // A cancelled prompt says nothing, so the line goes as after a success.
+        self->setBlad(error ? reruvuErrorText(error, false) : QString());
+    }(this, reruvu_));
+}
+
+void RwZamekStan::copyOwnerCommand()
+{
+    if (!reruvu_ || !reruvu_->klucz())
+        return;
+    if (schowek_)
+        schowek_(ownerLine());
+    if (!skopiowano_) {
+        skopiowano_ = true;
+        emit changed();
+    }
+}
+
+void RwZamekStan::connectWithLink()
+{
+    if (!reruvu_)
+        return;
+    const auto text = link_.trimmed();
+    if (!ServerLink::parse(QStringView(text))) {
+        setBlad(tx("To nie jest link Reruvu."));
+        return;
+    }
+    reruvu_->handleLink(text);
+    setBlad({});
+}
+
+void RwZamekStan::openConsole()
+{
+    if (!reruvu_ || otwiera())
+        return;
+    RwZadania::of(*reruvu_).spawn(reruvu_->open());
+}
+
+} // namespace plivok

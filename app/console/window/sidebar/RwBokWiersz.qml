@@ -1,0 +1,85 @@
+import QtQuick
+import Plivok.Console.Look
+import Plivok.Ui
+
+// One screen in the sidebar: its symbol, its title and its badge, inverted while it is chosen.
+Item {
+    id: row
+    property RwPaleta rw: Rw.jasne
+    /// {ekran, tytul, ikona, wybrany, odznaka, wyrozniona}
+    property var wiersz: ({})
+    signal clicked
+
+    readonly property bool wybrany: wiersz.wybrany === true
+    readonly property bool wyrozniona: wiersz.wyrozniona === true
+
+    height: 32
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.clicked()
+    Keys.onReturnPressed: row.clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: wiersz.tytul || ""
+    Accessible.selected: wybrany
+    Accessible.onPressAction: row.clicked()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: row.wybrany ? row.rw.tusz : "transparent"
+        border.width: row.activeFocus ? 2 : 0
+        border.color: row.rw.kreska
+    }
+    Symbol {
+        x: 10 + (18 - width) / 2
+        anchors.verticalCenter: parent.verticalCenter
+        name: row.wiersz.ikona || ""
+        size: 14
+        weight: Font.Medium
+        color: row.wybrany ? row.rw.papier : row.rw.tusz2
+    }
+    RwText {
+        id: title
+        rw: row.rw
+        x: 10 + 18 + 10
+        // A title shrunk to fit stays on the row's middle.
+        height: row.height
+        verticalAlignment: Text.AlignVCenter
+        // Items stand 10 apart, with at least 4 free between the title and the badge.
+        width: Math.max(0, (badge.visible ? badge.x - 10 - 4 - 10 : row.width - 10 - 10 - 4) - x)
+        text: row.wiersz.tytul || ""
+        color: row.wybrany ? row.rw.papier : row.rw.tusz
+        font.pixelSize: 14
+        font.weight: row.wybrany ? Font.DemiBold : Font.Medium
+        font.letterSpacing: -0.14
+        maximumLineCount: 1
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 12
+        elide: Text.ElideRight
+    }
+    Rectangle {
+        id: badge
+        visible: (row.wiersz.odznaka || "") !== ""
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: count.implicitWidth + (row.wyrozniona ? 14 : 0)
+        height: count.implicitHeight + (row.wyrozniona ? 6 : 0)
+        radius: height / 2
+        color: !row.wyrozniona ? "transparent" : row.wybrany ? row.rw.papier : row.rw.tusz
+        RwText {
+            id: count
+            rw: row.rw
+            anchors.centerIn: parent
+            text: row.wiersz.odznaka || ""
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: row.wyrozniona ? (row.wybrany ? row.rw.tusz : row.rw.papier)
+                                  : (row.wybrany ? Qt.rgba(row.rw.papier.r, row.rw.papier.g, row.rw.papier.b, 0.7)
+                                                 : row.rw.tusz3)
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: row.clicked()
+    }
+}

@@ -1,0 +1,209 @@
+#include "tests/app/console/window/screen/ConsoleViews.h"
+
+#include <QAccessible>
+
+using namespace plivok;
+
+namespace {
+
+struct Kit : test::ConsoleViews {
+    /// A control whose `signal` is recorded, each key or id it asks for in turn, in its property `asked`.
+    QQuickItem* recording(const QString& type, const QString& signal, const QString& fields)
+    {
+        return load(type + " { " + fields + "\n property var asked: []\n on" + signal
+                    + ": function (key) { asked = asked.concat([key]) } }");
+    }
+    static QString asked(QQuickItem* item) { return item->property("asked").toStringList().join(u','); }
+};
+
+TEST_F(Kit, TheDrumStepsWithinItsPeriodsAndNeverChangesItsOwnChoice)
+{
+    auto* drum = recording("RwBeben", "Wybierz", R"(wybrany: "")");
+    ASSERT_TRUE(drum);
+    drum->forceActiveFocus();
+    key(Qt::Key_Left); // an unknown period shows the first, and there is nothing before it
+    key(Qt::Key_Right);
+    EXPECT_EQ(asked(drum), "24h");
+    EXPECT_EQ(drum->property("wybrany").toString(), ""); // the caller hands the choice back
+
+    drum->setProperty("asked", QStringList{});
+    drum->setProperty("wybrany", "12m");
+    key(Qt::Key_Right); // the last period has nothing after it
+    key(Qt::Key_Left);
+    EXPECT_EQ(asked(drum), "30d");
+}
+
+TEST_F(Kit, AClickOnADrumLabelAsksForItsPeriodEvenWhenItIsChosen)
+{
+    auto* drum = recording("RwBeben", "Wybierz", R"(wybrany: "24h")");
+    ASSERT_TRUE(drum);
+    // The chosen label sits in the middle, its neighbours 64 to either side.
+    const QPointF middle{drum->width() / 2, drum->height() / 2};
+    click(drum, middle);
+    click(drum, middle + QPointF(64, 0));
+    click(drum, middle - QPointF(64, 0));
+    EXPECT_EQ(asked(drum), "24h,7d,1h");
+}
+
+TEST_F(Kit, ASwitchAsksForTheClickedSegmentAnywhereInIt)
+{
+    auto* bar = recording("RwPrzelacznik", "Wybierz", R"(
+        pozycje: [{id: "otwarte", tytul: "Otwarte", ile: 1234}, {id: "zamkniete", tytul: "Zamknięte"}]
+        wybrana: "otwarte")");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->height(), 30);
+    auto* open = find(bar, "segment-otwarte");
+    auto* closed = find(bar, "segment-zamkniete");
+    ASSERT_TRUE(open && closed);
+    EXPECT_EQ(open->height(), 26);
+    click(open, {1, 1});                                        // a corner of the chosen one
+    click(closed, {closed->width() - 1, closed->height() - 1}); // and of the other
+    EXPECT_EQ(asked(bar), "otwarte,zamkniete");
+}
+
+TEST_F(Kit, AButtonDimsWhilePressedAndADisabledOneTakesNoClick)
+{
+    auto* row = load(R"(Row {
+        RwPrzycisk { objectName: "on"; text: "Podpisz"; property int clicks: 0; onClicked: clicks++ }
+        RwPrzycisk { objectName: "off"; text: "Podpisz"; enabled: false; property int clicks: 0; onClicked: clicks++ }
+    })");
+    ASSERT_TRUE(row);
+    auto* on = find(row, "on");
+    auto* off = find(row, "off");
+    EXPECT_EQ(on->height(), 36);
+    EXPECT_DOUBLE_EQ(off->opacity(), 0.4);
+    click(off, {off->width() / 2, off->height() / 2});
+    EXPECT_EQ(off->property("clicks").toInt(), 0);
+
+    const QPoint centre = on->mapToScene(QPointF(on->width() / 2, on->height() / 2)).toPoint();
+    QTest::mousePress(&scene.window(), Qt::LeftButton, {}, centre);
+    scene.settle(600);
+    EXPECT_NEAR(on->opacity(), 0.75, 0.01);
+    EXPECT_NEAR(on->scale(), 0.98, 0.002);
+    QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, centre);
+    scene.settle(600);
+    EXPECT_EQ(on->property("clicks").toInt(), 1);
+    EXPECT_NEAR(on->opacity(), 1, 0.01);
+}
+
+TEST_F(Kit, AGaugeTakesEightOfItsColumnAndItsTickStandsAcrossIt)
+{
+    auto* column = load(R"(Column {
+        RwMiarka { objectName: "gauge"; width: 200; ile: 30; zIle: 100; prog: 50 }
+        Item { objectName: "below"; width: 1; height: 1 }
+    })");
+    ASSERT_TRUE(column);
+    auto* gauge = find(column, "gauge");
+    auto* tick = find(gauge, "prog");
+    ASSERT_TRUE(tick);
+    EXPECT_EQ(find(column, "below")->y(), 8);
+    // 2 wide and 16 high, centred on the threshold halfway along, 4 over each edge.
+    EXPECT_EQ(tick->mapRectToItem(gauge, QRectF(0, 0, tick->width(), tick->height())), QRectF(99, -4, 2, 16));
+}
+
+TEST_F(Kit, ASectionsTitleStaysClearOfWhatStandsAtItsEnd)
+{
+    auto* section = load(R"(RwDzial {
+        width: 300
+        tytul: "Wysłane paczki w ostatniej dobie, po drogach i po godzinach"
+        prawo: Component { Item { implicitWidth: 100; implicitHeight: 12 } }
+    })");
+    ASSERT_TRUE(section);
+    auto* title = find(section, "tytul");
+    ASSERT_TRUE(title);
+    // 10 after the title, at least 8 of free space, 10 before the trailing view.
+    EXPECT_LE(title->width(), 300 - 100 - 28);
+    EXPECT_GT(title->property("lineCount").toInt(), 1); // it wraps rather than running under
+}
+
+TEST_F(Kit, ARowCentresCellsOfUnequalHeight)
+{
+    auto* row = load(R"(RwWiersz {
+        width: 300
+        RwText { objectName: "text"; text: "api/teraz" }
+        Item { objectName: "spark"; width: 90; height: 22 }
+    })");
+    ASSERT_TRUE(row);
+    const auto middle = [&](const char* name) {
+        auto* cell = find(row, name);
+        return cell->mapToItem(row, QPointF(0, cell->height() / 2)).y();
+    };
+    EXPECT_EQ(row->height(), 34);
+    EXPECT_DOUBLE_EQ(middle("text"), 17);
+    EXPECT_DOUBLE_EQ(middle("spark"), 17);
+}
+
+TEST_F(Kit, ASectionsLegendStandsOnTheTitlesBaseline)
+{
+    auto* section = load(R"(RwDzial {
+        width: 500
+        tytul: "Wysłane paczki"
+        prawo: Component { RwLegenda { objectName: "legenda"; okres: "24h" } }
+        Item { objectName: "tresc"; width: 10; height: 10 }
+    })");
+    ASSERT_TRUE(section);
+    auto* title = find(section, "tytul");
+    auto* legend = find(section, "legenda");
+    ASSERT_TRUE(title && legend);
+    const auto baseline = [&](QQuickItem* item) {
+        return item->mapToItem(section, QPointF(0, item->baselineOffset())).y();
+    };
+    EXPECT_GT(legend->baselineOffset(), 0);
+    EXPECT_DOUBLE_EQ(baseline(legend), baseline(title));
+    // The content starts 12 under the lower of the two.
+    const double line = std::max(title->mapToItem(section, QPointF(0, title->height())).y(),
+                                 legend->mapToItem(section, QPointF(0, legend->height())).y());
+    EXPECT_DOUBLE_EQ(find(section, "tresc")->mapToItem(section, QPointF(0, 0)).y(), line + 12);
+}
+
+} // namespace
+
+TEST_F(Kit, AChartShowsItsLinesOnceTheirPictureIsDrawn)
+{
+    auto* chart = load(R"(Item {
+        width: 200; height: 100
+        Rectangle { anchors.fill: parent; color: "white" }
+        RwWykres { width: 200; wysokosc: 100; osie: false; teraz: [[0, 1], [10, 1]]; prog: 0.5 }
+    })");
+    ASSERT_TRUE(chart);
+    for (int turn = 0; turn < 500 && RwRysunek::inFlight() > 0; ++turn)
+        scene.settle(10);
+    ASSERT_EQ(RwRysunek::inFlight(), 0);
+    scene.settle();
+    const auto image = scene.window().grabWindow();
+    const auto ratio = image.devicePixelRatio();
+    const auto shade = [&](double x, double y) { return qGray(image.pixel(int(x * ratio), int(y * ratio))); };
+    // The line at 1 of an axis up to 1.08, the threshold at half of it, and the paper between them.
+    EXPECT_LT(shade(100, 100 - 100 / 1.08), 128);
+    EXPECT_LT(shade(1, 100 - 50 / 1.08), 200);
+    EXPECT_GT(shade(100, 30), 240);
+}
+
+namespace {
+
+// Every name that a screen reader finds under `node`.
+void spokenNames(QAccessibleInterface* node, QStringList& names)
+{
+    if (!node)
+        return;
+    if (const auto name = node->text(QAccessible::Name); !name.isEmpty())
+        names << name;
+    for (int i = 0; i < node->childCount(); ++i)
+        spokenNames(node->child(i), names);
+}
+
+} // namespace
+
+TEST_F(Kit, ALegendIsNotReadOutBesideItsChart)
+{
+    QAccessible::setActive(true);
+    ASSERT_TRUE(load(R"(Column {
+        RwText { text: "Wysłane paczki" }
+        RwLegenda { okres: "24h" }
+    })"));
+    QStringList names;
+    spokenNames(QAccessible::queryAccessibleInterface(&scene.window()), names);
+    EXPECT_TRUE(names.contains("Wysłane paczki")) << names.join(" | ").toStdString();
+    for (const char* word : {"teraz", "wczoraj", "tydzień temu"})
+        EXPECT_FALSE(names.contains(QString::fromUtf8(word))) << word;
+}
