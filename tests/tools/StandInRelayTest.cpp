@@ -65,6 +65,22 @@ protected:
         return c->Put(path, headers, text, "application/json");
     }
 
+    /// A member of an answer's JSON body, looked up first: the test fails, and it is null, when no answer
+    /// came or the body lacks it.
+    static Reply member(const httplib::Result& result, const char* name)
+    {
+        if (!result) {
+            ADD_FAILURE() << "no answer for " << name << ": " << httplib::to_string(result.error());
+            return nullptr;
+        }
+        const Reply body = Reply::parse(result->body, nullptr, false);
+        if (!body.is_object() || !body.contains(name)) {
+            ADD_FAILURE() << "no " << name << " in the answer " << result->status << " " << result->body;
+            return nullptr;
+        }
+        return body[name];
+    }
+
     static std::string error(const httplib::Result& result)
     {
         const Reply body = Reply::parse(result->body, nullptr, false);
@@ -87,9 +103,8 @@ protected:
         const Reply body{{"share", share}, {"objects", objects}, {"box", box}, {"post", post},
                          {"from", id(32)}, {"sealed", id(80)},   {"bytes", 10}};
         const auto result = call("POST", "/api/parcel", {}, &body);
-        EXPECT_EQ(result->status, 200) << result->body;
-        const Reply reply = Reply::parse(result->body);
-        return {share, reply["upload"], reply["delivery"]};
+        const auto text = [](const Reply& value) { return value.is_string() ? value.get<std::string>() : ""; };
+        return {share, text(member(result, "upload")), text(member(result, "delivery"))};
     }
 
     httplib::Result upload(const std::string& share, const std::string& secret, const std::string& bytes,
@@ -257,16 +272,16 @@ TEST_F(Relay, CarriesAParcelFromPostToReceipt)
     openBox();
     const auto [share, secret, delivery] = parcel();
     const httplib::Headers sender{{"X-Pliv-Delivery", delivery}, {"X-Pliv-Upload", secret}};
-    EXPECT_EQ(Reply::parse(call("GET", "/api/delivery", sender)->body)["state"], "uploading");
+    EXPECT_EQ(member(call("GET", "/api/delivery", sender), "state"), "uploading");
 
     const std::string bytes = "0123456789";
     EXPECT_EQ(upload(share, secret, bytes, 10, 0)->status, 200);
-    EXPECT_EQ(Reply::parse(call("GET", "/api/delivery", sender)->body)["state"], "waiting");
-    EXPECT_EQ(Reply::parse(call("GET", "/api/share", {{"X-Pliv-Share", share}})->body)["state"], "ready");
+    EXPECT_EQ(member(call("GET", "/api/delivery", sender), "state"), "waiting");
+    EXPECT_EQ(member(call("GET", "/api/share", {{"X-Pliv-Share", share}}), "state"), "ready");
 
     auto listing = mailbox();
     listing.emplace("X-Pliv-After", "0");
-    const auto listed = Reply::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"];
+    const auto listed = member(call("GET", "/api/deliveries", listing), "deliveries");
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["id"], delivery);
     EXPECT_EQ(listed[0]["share"], share);
@@ -279,8 +294,8 @@ TEST_F(Relay, CarriesAParcelFromPostToReceipt)
     receipt.emplace("X-Pliv-Delivery", delivery);
     const Reply received{{"result", "received"}};
     EXPECT_EQ(call("POST", "/api/delivery/receipt", receipt, &received)->status, 200);
-    EXPECT_EQ(Reply::parse(call("GET", "/api/delivery", sender)->body)["state"], "received");
-    EXPECT_TRUE(Reply::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"].empty());
+    EXPECT_EQ(member(call("GET", "/api/delivery", sender), "state"), "received");
+    EXPECT_EQ(member(call("GET", "/api/deliveries", listing), "deliveries"), Reply::array());
 }
 
 TEST_F(Relay, AnswersARangeToTheByte)
@@ -360,7 +375,7 @@ TEST_F(Relay, HoldsAnEmptyListingUntilADeliveryArrives)
     auto listing = mailbox();
     listing.emplace("X-Pliv-After", "0");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Reply::parse(call("GET", "/api/deliveries", listing)->body)["deliveries"].empty());
+    EXPECT_EQ(member(call("GET", "/api/deliveries", listing), "deliveries"), Reply::array());
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
 
     relay.reset(); // a long wait, so that only the delivery can end the held listing
@@ -375,7 +390,7 @@ TEST_F(Relay, HoldsAnEmptyListingUntilADeliveryArrives)
     EXPECT_EQ(held.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     const auto [share, secret, delivery] = parcel();
     ASSERT_EQ(held.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    const auto listed = Reply::parse(held.get()->body)["deliveries"];
+    const auto listed = member(held.get(), "deliveries");
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["id"], delivery);
 }

@@ -187,14 +187,18 @@ protected:
         return test::run(client.get<RwDziennik>("/v1/dziennik/lancuch", {{"od", QString::number(from)}})).wpisy;
     }
 
-    // The program itself, as the server's terminal runs it.
+    // The program itself, as the server's terminal runs it, on the server's time.
     std::pair<int, QString> terminal(const QString& line)
     {
+        const QString program = "plivok-serwer ";
+        EXPECT_TRUE(line.startsWith(program)) << line.toStdString();
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count();
         QProcess process;
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PLIVOK_SERWER_STAN", QString::fromStdString((folder / "stan").string()));
         process.setProcessEnvironment(environment);
-        process.start("/bin/sh", {"-c", qEnvironmentVariable("PLIVOK_BIN") + "/" + line});
+        process.start("/bin/sh", {"-c", qEnvironmentVariable("PLIVOK_BIN") + "/" + program + "--now "
+                                            + QString::number(now) + " " + line.mid(program.size())});
         process.waitForFinished(20'000);
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
     }
@@ -378,6 +382,15 @@ TEST_F(Serwer, TheTerminalAdmitsTheOwnerAndApprovesAWaitingCommand)
     EXPECT_EQ(terminal("plivok-serwer reruvu zatwierdz 'x; touch bad'").first, 1);
     EXPECT_EQ(test::run(own->get<std::optional<RwZespol>>("/v1/zespol"))->zespol.size(), 3u);
     EXPECT_NO_THROW(loggedIn(newcomer));
+
+    // A day after it was posted, by the server's clock, a command waits no longer.
+    Operator late;
+    const auto lapsing =
+        command(*own, second, "dodaj_osobe",
+                {{"imie", "Ewa"}, {"klucz", late.keyText()}, {"rola", "moderator"}, {"urzadzenie", "PC"}});
+    ASSERT_EQ(lapsing.stan, "czeka");
+    clock.advance(std::chrono::hours(24));
+    EXPECT_EQ(terminal("plivok-serwer reruvu zatwierdz " + lapsing.id).first, 1);
 }
 
 TEST_F(Serwer, TheDoorsLetOnlyTheOwnersKeysIn)

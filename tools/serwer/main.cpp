@@ -21,10 +21,11 @@ int usage()
                  "                     [--drop-signature PATH|all] [--alter-signature PATH|all]\n"
                  "                     [--replay-signature PATH|all] [--slow MS] [--relay-down]\n"
                  "                     [--rewrite-entry N] [--shorten-log N] [--cut-log N]\n"
-                 "       plivok-serwer [--stan DIR] reruvu wlasciciel KEY NAME DEVICE\n"
-                 "       plivok-serwer [--stan DIR] reruvu zatwierdz ID\n"
+                 "       plivok-serwer [--stan DIR] [--now SECONDS] reruvu wlasciciel KEY NAME DEVICE\n"
+                 "       plivok-serwer [--stan DIR] [--now SECONDS] reruvu zatwierdz ID\n"
                  "A stand-in console server for tests and trials, on loopback only. Not a production server.\n"
-                 "Without --stan the state folder is $PLIVOK_SERWER_STAN.\n");
+                 "Without --stan the state folder is $PLIVOK_SERWER_STAN. --now gives the terminal's commands\n"
+                 "the time of a server that runs on a clock of its own, in Unix seconds; else the system's.\n");
     return 2;
 }
 
@@ -42,11 +43,11 @@ std::optional<std::int64_t> count(const std::string& text)
     return value;
 }
 
-int terminal(const std::filesystem::path& folder, const std::vector<std::string>& words)
+int terminal(const std::filesystem::path& folder, const std::vector<std::string>& words, double now)
 {
     SerwerStan stan(folder);
     if (words.size() == 5 && words[1] == "wlasciciel") {
-        if (const auto refused = stan.enrolOwner(words[2], words[3], words[4], wallNow())) {
+        if (const auto refused = stan.enrolOwner(words[2], words[3], words[4], now)) {
             std::fprintf(stderr, "plivok-serwer: %s\n", refused->c_str());
             return 1;
         }
@@ -62,7 +63,7 @@ int terminal(const std::filesystem::path& folder, const std::vector<std::string>
         }
         SerwerPolecenia::Outcome outcome;
         stan.with([&](SerwerStan::Doc& state) {
-            outcome = SerwerPolecenia::approve(state, {stan.key(), wallNow(), {}, false}, words[2]);
+            outcome = SerwerPolecenia::approve(state, {stan.key(), now, {}, false}, words[2]);
         });
         if (outcome.status != 200) {
             std::fprintf(stderr, "plivok-serwer: %s\n",
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     };
     std::vector<Spoil> spoils;
     std::optional<std::int64_t> slow, rewrite, shorten, cut;
+    std::optional<std::int64_t> now;
     bool relayDown = false;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
@@ -136,7 +138,11 @@ int main(int argc, char** argv)
             cut = count(value());
         else if (flag == "--relay-down")
             relayDown = true;
-        else
+        else if (flag == "--now") {
+            now = count(value());
+            if (!now)
+                return usage();
+        } else
             return usage();
     }
     if (options.stan.empty())
@@ -144,8 +150,10 @@ int main(int argc, char** argv)
             options.stan = folder;
     if (options.stan.empty())
         return usage();
+    if (now && words.empty())
+        return usage(); // the server itself keeps the system's time
     if (!words.empty())
-        return terminal(options.stan, words);
+        return terminal(options.stan, words, now ? double(*now) : wallNow());
 
     const int ways = int(plain) + int(!makeCA.empty()) + int(!options.certificate.empty());
     if (ways != 1 || options.certificate.empty() != options.key.empty() || options.port < 0 || options.bezRuchu <= 0)

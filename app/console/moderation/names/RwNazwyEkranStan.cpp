@@ -84,6 +84,8 @@ std::vector<bool> rwSpellingDifference(const QString& own, const QString& other)
     return marked;
 }
 
+RwNazwyEkranStan::RwNazwyEkranStan(QObject* parent) : QObject(parent), now(rwNow) {}
+
 void RwNazwyEkranStan::setReruvu(Reruvu* reruvu)
 {
     if (reruvu_ == reruvu)
@@ -145,6 +147,7 @@ QVariantList RwNazwyEkranStan::wiersze() const
     const auto* l = list();
     if (!l)
         return rows;
+    const double today = now();
     const auto open = reruvu_->nazwa() ? std::optional(reruvu_->nazwa()->nazwa) : std::nullopt;
     for (const auto& row : l->nazwy) {
         if (row.nazwa) {
@@ -157,12 +160,12 @@ QVariantList RwNazwyEkranStan::wiersze() const
                 QVariantMap{{QStringLiteral("nazwa"), *row.nazwa},
                             {QStringLiteral("tytul"), u'@' + *row.nazwa},
                             {QStringLiteral("pod"), pod},
-                            {QStringLiteral("prawo"), row.at ? rwDate(row.at->seconds, false, rwNow()) : QString()},
+                            {QStringLiteral("prawo"), row.at ? rwDate(row.at->seconds, false, today) : QString()},
                             {QStringLiteral("wybrana"), open == row.nazwa}});
         } else if (row.szkielet) {
             rows.append(QVariantMap{{QStringLiteral("szkielet"), *row.szkielet},
                                     {QStringLiteral("kiedy"),
-                                     row.do_ ? tx("do %@", rwDate(row.do_->seconds, true, rwNow())) : tx("na stałe")}});
+                                     row.do_ ? tx("do %@", rwDate(row.do_->seconds, true, today)) : tx("na stałe")}});
         }
     }
     return rows;

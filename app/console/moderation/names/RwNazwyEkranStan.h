@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QtQml/qqml.h>
 
+#include <functional>
 #include <vector>
 
 namespace plivok {
@@ -36,7 +37,7 @@ class RwNazwyEkranStan : public QObject {
     Q_PROPERTY(bool karta READ karta NOTIFY changed)
 
 public:
-    explicit RwNazwyEkranStan(QObject* parent = nullptr) : QObject(parent) {}
+    explicit RwNazwyEkranStan(QObject* parent = nullptr);
 
     [[nodiscard]] Reruvu* reruvu() const { return reruvu_; }
     void setReruvu(Reruvu* reruvu);
@@ -57,6 +58,9 @@ public:
     Q_INVOKABLE void pokaz(const QString& lista);
     /// Opens the card of this name.
     Q_INVOKABLE void otworz(const QString& nazwa);
+
+    /// The clock the rows' days are told by; the wall clock unless a test sets another.
+    std::function<double()> now;
 
 signals:
     void reruvuChanged();

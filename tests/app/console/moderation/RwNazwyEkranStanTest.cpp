@@ -33,6 +33,7 @@ TEST(RwNazwyEkran, MarksTheCharactersOutsideTheLongestCommonSpelling)
 struct NamesRig {
     NamesRig()
     {
+        screen.now = [] { return 1'798'538'400.0; }; // when the samples were taken, 29 December 2026 10:00 UTC
         console.start();
         console.open();
         screen.setReruvu(&console.model());

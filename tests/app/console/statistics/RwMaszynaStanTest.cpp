@@ -1,4 +1,5 @@
 #include "app/console/statistics/RwMaszynaStan.h"
+#include "app/console/look/RwFormat.h"
 
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"
@@ -132,6 +133,8 @@ TEST(RwMaszynaStan, ShowsTheSampleServersMachine)
 {
     const Language::Binding bound{Language::pl};
     StandInConsole console{{}};
+    // The sample's certificate has 47 days left, counted from the console's time, which is the system's.
+    console.server().seed("maszyna", [](SerwerStan::Doc& record) { record["certyfikat"] = rwNow() + 47 * 86'400; });
     console.start();
     console.open();
     RwMaszynaStan stan;
