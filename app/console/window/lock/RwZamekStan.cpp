@@ -92,6 +92,8 @@ QString RwZamekStan::twarz() const
         return QStringLiteral("bezKlucza");
     case Kind::bezSerwera:
         return QStringLiteral("bezSerwera");
+    case Kind::kluczNieczytelny:
+        return QStringLiteral("kluczNieczytelny");
     default:
         return QStringLiteral("zamkniety");
     }
@@ -104,7 +106,7 @@ bool RwZamekStan::otwiera() const
 
 QString RwZamekStan::powod() const
 {
-    if (!reruvu_ || reruvu_->stan().kind != Kind::zamkniety)
+    if (!reruvu_ || (reruvu_->stan().kind != Kind::zamkniety && reruvu_->stan().kind != Kind::kluczNieczytelny))
         return {};
     return reruvu_->stan().powod;
 }
@@ -196,6 +198,12 @@ void RwZamekStan::connectWithLink()
     }
     reruvu_->handleLink(text);
     setBlad({});
+}
+
+void RwZamekStan::retryKey()
+{
+    if (reruvu_)
+        RwZadania::of(*reruvu_).spawn(reruvu_->retryKey());
 }
 
 void RwZamekStan::openConsole()
