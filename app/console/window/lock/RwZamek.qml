@@ -109,6 +109,12 @@ Item {
                     width: parent.width
                     slowa: stan.slowa
                 }
+                RwDrobny {
+                    rw: view.rw
+                    width: parent.width
+                    tekst: stan.rodzajKlucza
+                    wrapMode: Text.Wrap
+                }
                 RwPrzycisk {
                     rw: view.rw
                     text: stan.skopiowano ? tx("Skopiowane") : tx("Kopiuj polecenie dla serwera")

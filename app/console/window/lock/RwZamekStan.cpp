@@ -119,6 +119,14 @@ QStringList RwZamekStan::slowa() const
     return {words.begin(), words.end()};
 }
 
+QString RwZamekStan::rodzajKlucza() const
+{
+    if (!reruvu_ || !reruvu_->klucz())
+        return {};
+    return reruvu_->klucz()->programowy() ? tx("Klucz programowy, zaszyfrowany hasłem.")
+                                          : tx("Klucz w układzie TPM, chroniony PIN-em.");
+}
+
 QString RwZamekStan::kluczLinia() const
 {
     const QString id =

@@ -30,6 +30,9 @@ class RwZamekStan : public QObject {
     Q_PROPERTY(QString powod READ powod NOTIFY changed)
     /// The six words of this computer's key; none without a key.
     Q_PROPERTY(QStringList slowa READ slowa NOTIFY changed)
+    /// Which kind of key this computer has: in the chip under a PIN, or in software under a passphrase;
+    /// empty without a key.
+    Q_PROPERTY(QString rodzajKlucza READ rodzajKlucza NOTIFY changed)
     /// "klucz tego komputera: ID · SERVER".
     Q_PROPERTY(QString kluczLinia READ kluczLinia NOTIFY changed)
     Q_PROPERTY(QString link READ link WRITE setLink NOTIFY linkChanged)
@@ -58,6 +61,7 @@ public:
     [[nodiscard]] bool otwiera() const;
     [[nodiscard]] QString powod() const;
     [[nodiscard]] QStringList slowa() const;
+    [[nodiscard]] QString rodzajKlucza() const;
     [[nodiscard]] QString kluczLinia() const;
     [[nodiscard]] const QString& link() const { return link_; }
     void setLink(const QString& link);

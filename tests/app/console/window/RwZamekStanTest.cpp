@@ -121,6 +121,7 @@ TEST(RwZamekStan, ShowsTheFaceOfWhatIsMissing)
         EXPECT_EQ(rig.lock->twarz(), "bezKlucza");
         EXPECT_TRUE(rig.lock->slowa().isEmpty());
         EXPECT_EQ(rig.lock->kluczLinia(), "klucz tego komputera:  · ");
+        EXPECT_TRUE(rig.lock->rodzajKlucza().isEmpty());
     }
     {
         LockRig rig(true);
@@ -130,6 +131,7 @@ TEST(RwZamekStan, ShowsTheFaceOfWhatIsMissing)
         const auto id = idOf(rig.pub());
         EXPECT_EQ(rig.lock->kluczLinia(), "klucz tego komputera: " + id.left(4) + " " + id.mid(4, 4) + " · ")
             << "no server: nothing after the dot";
+        EXPECT_EQ(rig.lock->rodzajKlucza(), "Klucz w układzie TPM, chroniony PIN-em.");
     }
     {
         LockRig rig(true, server("http://127.0.0.1:9"));
