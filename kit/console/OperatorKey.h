@@ -22,6 +22,7 @@ public:
         nieczytelny,       ///< the secret store is locked or does not answer, so the key cannot be read
         zlySekret,         ///< the PIN or passphrase given was not the key's
         zablokowany,       ///< the chip refuses every PIN for a while after too many wrong ones
+        zapisany,          ///< a key is stored already; a new one is never written over it
     };
 
     explicit KluczBlad(Case which) : which_(which), what_(std::string("operator key: ") + name(which)) {}

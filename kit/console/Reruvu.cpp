@@ -61,14 +61,7 @@ void Reruvu::spawn(Task<void> task)
 
 Task<void> Reruvu::start()
 {
-    try {
-        klucz_ = co_await env_.klucz.load();
-    } catch (const KluczBlad& error) {
-        // The store may hold the key the server knows: say why, and never offer to make another.
-        kluczNieczytelny_ = error.which() == KluczBlad::Case::nieczytelny;
-        setKomunikat(reruvuErrorText(std::current_exception(), false));
-    }
-    emit kluczChanged();
+    const auto reason = co_await loadKey();
     std::optional<QByteArray> stored;
     try {
         stored = co_await loadSecret(serverItem.toString());
@@ -78,12 +71,50 @@ Task<void> Reruvu::start()
     if (stored)
         if (auto serwer = ReruvuSerwer::fromJson(*stored); change(serwer_, std::move(serwer)))
             emit serwerChanged();
+    settleKey(reason);
+}
+
+Task<std::optional<QString>> Reruvu::loadKey()
+{
+    try {
+        auto key = co_await env_.klucz.load();
+        klucz_ = std::move(key);
+        emit kluczChanged();
+        co_return std::nullopt;
+    } catch (const KluczBlad&) {
+        co_return reruvuErrorText(std::current_exception(), false);
+    }
+}
+
+void Reruvu::settleKey(const std::optional<QString>& unreadable)
+{
+    if (unreadable) {
+        // The store may hold the key the server knows: say why, never offer to make another, and look
+        // again now and then, so that unlocking the keyring is enough.
+        setStan({Stan::Kind::kluczNieczytelny, *unreadable});
+        if (!ponowKlucz_.pending())
+            ponowKlucz_ = env_.clock.every(keyRetry, [this] { spawn(retryKey()); });
+        return;
+    }
+    ponowKlucz_.cancel();
     if (!klucz_)
         setStan({Stan::Kind::bezKlucza, {}});
     else if (!serwer_)
         setStan({Stan::Kind::bezSerwera, {}});
     else
         setStan(Stan::zamkniety({}));
+}
+
+Task<void> Reruvu::retryKey()
+{
+    if (stan_.kind != Stan::Kind::kluczNieczytelny || ponawia_)
+        co_return;
+    ponawia_ = true;
+    const auto reason = co_await loadKey();
+    ponawia_ = false;
+    // A key made or a server taken meanwhile has moved the state on already.
+    if (stan_.kind == Stan::Kind::kluczNieczytelny)
+        settleKey(reason);
 }
 
 Task<std::optional<QByteArray>> Reruvu::loadSecret(QString name)
@@ -232,7 +263,7 @@ Task<void> Reruvu::makeKey()
 {
     auto made = co_await env_.klucz.create();
     klucz_ = std::move(made);
-    kluczNieczytelny_ = false;
+    ponowKlucz_.cancel();
     emit kluczChanged();
     setStan(serwer_ ? Stan::zamkniety({}) : Stan{Stan::Kind::bezSerwera, {}});
 }
@@ -250,7 +281,8 @@ void Reruvu::acceptProposedServer()
         emit serwerChanged();
     // The old server's verdict says nothing of this one.
     setLancuch({});
-    setStan(klucz_ ? Stan::zamkniety({}) : Stan{Stan::Kind::bezKlucza, {}});
+    if (stan_.kind != Stan::Kind::kluczNieczytelny)
+        setStan(klucz_ ? Stan::zamkniety({}) : Stan{Stan::Kind::bezKlucza, {}});
 }
 
 Task<void> Reruvu::open()

@@ -66,7 +66,6 @@ class Reruvu final : public QObject {
     Q_PROPERTY(QString powod READ stanPowod NOTIFY stanChanged)
     Q_PROPERTY(QString ekran READ ekranName NOTIFY ekranChanged)
     Q_PROPERTY(bool hasKeyAndServer READ hasKeyAndServer NOTIFY kluczChanged)
-    Q_PROPERTY(bool kluczNieczytelny READ kluczNieczytelny NOTIFY kluczChanged)
     Q_PROPERTY(QString komunikat READ komunikatText NOTIFY komunikatChanged)
     Q_PROPERTY(bool trwa READ trwa NOTIFY trwaChanged)
     Q_PROPERTY(QString adresPlivu READ adresPlivu NOTIFY adresPlivuChanged)
@@ -106,6 +105,8 @@ public:
 
     static constexpr Duration interval = std::chrono::seconds{10};
     static constexpr Duration idleLimit = std::chrono::seconds{300};
+    /// How often a key that could not be read is looked for again.
+    static constexpr Duration keyRetry = std::chrono::seconds{5};
 
     explicit Reruvu(Environment environment, QObject* parent = nullptr);
     ~Reruvu() override;
@@ -147,8 +148,6 @@ public:
     [[nodiscard]] const std::optional<ReruvuSerwer>& propozycja() const { return propozycja_; }
     [[nodiscard]] std::int64_t tykniecia() const { return tykniecia_; }
     [[nodiscard]] const std::optional<QString>& dziennikFiltr() const { return dziennikFiltr_; }
-    /// True when the secret store could not say whether there is a key: no new key may be made then.
-    [[nodiscard]] bool kluczNieczytelny() const { return kluczNieczytelny_; }
     [[nodiscard]] bool hasKeyAndServer() const { return klucz_ && serwer_; }
     /// How many of the model's own tasks (timer refreshes, pulses, logouts, keyring writes) are under way.
     [[nodiscard]] std::size_t working() const { return scope_.running(); }
@@ -162,6 +161,9 @@ public:
 
     // The session.
     [[nodiscard]] Task<void> makeKey();
+    /// Reads a key that could not be read again, as the lock view's button and the model's own watch
+    /// do; nothing in any other state. Success leads to the state that start() would have taken.
+    [[nodiscard]] Task<void> retryKey();
     Q_INVOKABLE void acceptProposedServer();
     [[nodiscard]] Task<void> open();
     Q_INVOKABLE void close(const QString& powod);
@@ -262,6 +264,10 @@ private:
     void closeOnSystemEvent(const QString& powod);
     void watchSystem();
     void startTimer();
+    /// Loads the key into `klucz`; the text of why it could not be read, else nothing.
+    [[nodiscard]] Task<std::optional<QString>> loadKey();
+    /// The state that follows from the key and the server.
+    void settleKey(const std::optional<QString>& unreadable);
     void tick();
     /// Runs a task of the model; it ends with the model.
     void spawn(Task<void> task);
@@ -313,7 +319,9 @@ private:
     std::optional<ReruvuSerwer> propozycja_;
     std::int64_t tykniecia_ = 0;
     std::optional<QString> dziennikFiltr_;
-    bool kluczNieczytelny_ = false;
+    /// Looks for a key that could not be read again, while the state says so.
+    Timer ponowKlucz_;
+    bool ponawia_ = false;
     std::vector<QMetaObject::Connection> obserwatorzy_;
     Scope scope_;
 };

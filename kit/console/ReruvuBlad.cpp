@@ -79,6 +79,8 @@ QString textOf(const KluczBlad& error)
     case KluczBlad::Case::zablokowany:
         return tx("Po zbyt wielu złych PIN-ach układ bezpieczeństwa na jakiś czas wstrzymał klucz Reruvu. Spróbuj "
                   "później.");
+    case KluczBlad::Case::zapisany:
+        return tx("Na tym Macu jest już zapisany klucz Reruvu. Nowy nie zastąpi go, bo tylko tamten zna serwer.");
     }
     return tx("Coś poszło nie tak.");
 }

@@ -155,6 +155,8 @@ const char* KluczBlad::name(Case which) noexcept
         return "zlySekret";
     case Case::zablokowany:
         return "zablokowany";
+    case Case::zapisany:
+        return "zapisany";
     }
     return "unknown";
 }
@@ -203,13 +205,18 @@ Task<std::optional<ReruvuKlucz>> ReruvuKlucz::load(Environment environment)
 
 Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
 {
-    // A store that cannot say what it holds may hold the key the server knows: never write over it.
-    co_await readStored(environment.store);
+    // The stored key may be the only one the server knows, and one that cannot be read may be it too:
+    // a new key is made only where nothing is stored.
+    if (co_await readStored(environment.store))
+        throw KluczBlad(Case::zapisany);
 
     StoredKey stored;
     std::shared_ptr<OperatorKey> signer;
     const QString reason = tx("utworzyć klucz Reruvu");
-    if (environment.tpm) {
+    // A chip that answers but will not make keys (its owner locked, no room) leaves the software key.
+    const bool chip =
+        environment.tpm && co_await offThread([tcti = *environment.tpm] { return TpmChip::makesKeys(tcti); });
+    if (chip) {
         const auto pin = shared(co_await askFor(environment.prompt, OperatorPrompt::Ask::newPin, reason));
         auto made =
             co_await offThread([tcti = *environment.tpm, pin] { return TpmChip::create(tcti, authorisationOf(*pin)); });

@@ -42,9 +42,10 @@ public:
     /// a key, brakSecureEnclave when the key's chip does not answer; the stored key is then untouched.
     [[nodiscard]] static Task<std::optional<ReruvuKlucz>> load(Environment environment);
 
-    /// Makes a new key, asking for its PIN or passphrase, and stores it over any readable one. Never
-    /// over one that could not be read: Blad nieczytelny then, and nothing is made. A failure of the
-    /// store is its KeychainError; the old key then stays.
+    /// Makes a new key, asking for its PIN or passphrase, and stores it; in the chip where it makes keys,
+    /// else in software. Only where nothing is stored: Blad zapisany over a stored key, usable or not,
+    /// and nieczytelny where the store cannot say; nothing is made then. A failure of the store is its
+    /// KeychainError, and nothing is stored.
     [[nodiscard]] static Task<ReruvuKlucz> create(Environment environment);
 
     /// The uncompressed X9.63 public key, 65 bytes from 0x04.

@@ -88,6 +88,8 @@ QString ReruvuStan::name() const
         return QStringLiteral("otwiera");
     case Kind::otwarty:
         return QStringLiteral("otwarty");
+    case Kind::kluczNieczytelny:
+        return QStringLiteral("kluczNieczytelny");
     }
     return {};
 }

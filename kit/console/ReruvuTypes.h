@@ -42,9 +42,12 @@ struct ReruvuStan {
         bezSerwera, ///< the key exists, no server is set
         otwiera,    ///< a login is under way
         otwarty,    ///< a session is open
+        /// a key may be stored but could not be read (a locked or absent keyring, a chip that does not
+        /// answer); `powod` says why. Never taken for bezKlucza, so no key is made over it.
+        kluczNieczytelny,
     };
     Kind kind = Kind::bezKlucza;
-    /// Only for zamkniety; possibly empty.
+    /// For zamkniety, possibly empty; for kluczNieczytelny, why the key could not be read.
     QString powod;
 
     [[nodiscard]] static ReruvuStan zamkniety(QString powod) { return {Kind::zamkniety, std::move(powod)}; }

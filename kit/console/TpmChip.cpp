@@ -199,10 +199,12 @@ private:
             tss().Esys_CreatePrimary(esys_, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive,
                                      &templ, &outside, &pcrs, &storage_, nullptr, nullptr, nullptr, nullptr);
         if (rc != TSS2_RC_SUCCESS) {
-            // An owner with a password of its own, or a chip that is not started: either way not usable.
             tss().Esys_Finalize(&esys_);
             tss().Tss2_TctiLdr_Finalize(&tcti_);
-            throw KluczBlad(Case::brakSecureEnclave);
+            // The chip's own answer (an owner with a password of its own, a lockout, no room) is a refusal;
+            // anything else says the chip could not be reached.
+            throw KluczBlad((rc & TSS2_RC_LAYER_MASK) == TSS2_TPM_RC_LAYER ? Case::uszkodzony
+                                                                           : Case::brakSecureEnclave);
         }
     }
 
@@ -229,6 +231,18 @@ void wipe(void* data, std::size_t size)
 }
 
 } // namespace
+
+bool makesKeys(const QByteArray& tcti)
+{
+    try {
+        const Session session(tcti);
+        return true;
+    } catch (const KluczBlad& error) {
+        if (error.which() == Case::uszkodzony)
+            return false;
+        throw;
+    }
+}
 
 Made create(const QByteArray& tcti, QByteArrayView authorisation)
 {

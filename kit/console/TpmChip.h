@@ -21,7 +21,11 @@ struct Made {
     QByteArray blob; ///< the wrapped key: public then private area, as the chip marshals them
 };
 
-/// brakSecureEnclave when the chip does not answer, uszkodzony when it refuses to make the key.
+/// False when the chip answers but refuses its storage key (an owner hierarchy with a password of its
+/// own, or locked out, or no room): it makes no keys then. brakSecureEnclave when it does not answer.
+[[nodiscard]] bool makesKeys(const QByteArray& tcti);
+
+/// brakSecureEnclave when the chip does not answer, uszkodzony when it refuses the storage key or the key.
 [[nodiscard]] Made create(const QByteArray& tcti, QByteArrayView authorisation);
 
 /// The key's public part, when the chip still loads the blob; nothing when it does not (another or a

@@ -1,8 +1,14 @@
 #include "tools/serwer/StandInSerwer.h"
 
+#include "platform/KeychainSecretStore.h"
+#include "platform/SecretServiceKeychain.h"
+
+#include "tests/kit/console/Swtpm.h"
+#include "tests/platform/PrivateKeyring.h"
 #include "tests/support/TempHome.h"
 
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,7 +24,8 @@ namespace {
 // plivok-console as an operator runs it: commands on standard input, the passphrase on descriptor 3.
 class Driver {
 public:
-    Driver(const std::string& link, const std::filesystem::path& state)
+    /// `extra` are further arguments; with "--keyring" the driver keeps the test's session bus.
+    Driver(const std::string& link, const std::filesystem::path& state, const QStringList& extra = {})
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -30,14 +37,16 @@ public:
             (void)!::write(secrets_, secret, sizeof secret - 1);
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        if (!extra.contains("--keyring"))
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         process_.setProcessEnvironment(environment);
         process_.setChildProcessModifier([readEnd] { ::dup2(readEnd, 3); });
         process_.start(qEnvironmentVariable("PLIVOK_BIN") + "/plivok-console",
-                       {"--link", QString::fromStdString(link), "--state", QString::fromStdString(state.string()),
-                        "--secret-fd", "3"});
+                       QStringList{"--link", QString::fromStdString(link), "--state",
+                                   QString::fromStdString(state.string()), "--secret-fd", "3"}
+                           + extra);
         ::close(readEnd);
-        lines("wait");
+        started_ = lines("wait");
     }
     ~Driver()
     {
@@ -47,12 +56,13 @@ public:
         ::close(secrets_);
     }
 
+    /// What the start printed: the model's state once it loaded the key and took the link's server.
+    [[nodiscard]] const std::vector<Doc>& started() const { return started_; }
+
     /// Runs a command; every line it printed until its end.
-    std::vector<Doc> run(const std::string& command)
-    {
-        process_.write(QByteArray::fromStdString(command + "\n"));
-        return lines(command.substr(0, command.find(' ')));
-    }
+    std::vector<Doc> run(const std::string& command) { return send(command, false); }
+    /// Runs a command that must fail; its last line says why.
+    std::vector<Doc> refused(const std::string& command) { return send(command, true); }
 
     /// The last value a command's run gave `field`.
     static Doc last(const std::vector<Doc>& lines, const std::string& field)
@@ -75,7 +85,13 @@ public:
     }
 
 private:
-    std::vector<Doc> lines(const std::string& command)
+    std::vector<Doc> send(const std::string& command, bool failing)
+    {
+        process_.write(QByteArray::fromStdString(command + "\n"));
+        return lines(command.substr(0, command.find(' ')), failing);
+    }
+
+    std::vector<Doc> lines(const std::string& command, bool failing = false)
     {
         std::vector<Doc> read;
         for (;;) {
@@ -85,7 +101,7 @@ private:
             const auto line = Doc::parse(process_.readLine().toStdString());
             read.push_back(line);
             if (line.value("koniec", "") == command) {
-                EXPECT_FALSE(line.contains("blad")) << command << ": " << line.dump();
+                EXPECT_EQ(line.contains("blad"), failing) << command << ": " << line.dump();
                 return read;
             }
         }
@@ -93,7 +109,14 @@ private:
 
     QProcess process_;
     int secrets_ = -1;
+    std::vector<Doc> started_;
 };
+
+// What plivok-console keeps in the desktop's keyring, read as any client of it would.
+std::optional<QByteArray> keyInKeyring()
+{
+    return KeychainSecretStore(std::make_shared<SecretServiceKeychain>(), std::nullopt).load("reruvu.klucz");
+}
 
 } // namespace
 
@@ -153,4 +176,53 @@ TEST(ConsoleDriver, TwoOperatorsAgainstTheStandInServer)
     EXPECT_TRUE(refused["powod"] == "Drzwi są zamknięte: wchodzą tylko klucze właściciela."
                 || refused["powod"] == "Sesja na serwerze się skończyła.")
         << refused.dump();
+}
+
+TEST(ConsoleDriver, ALockedKeyringNeverLosesTheKeyAndOpensOnceUnlocked)
+{
+    test::PrivateKeyring::ensureUnlocked();
+    StandInSerwer server({.stan = test::freshFolder("serwer"), .fixtures = PLIVOK_SERWER_FIXTURES});
+    server.start();
+    const auto state = test::freshFolder("operator");
+    {
+        Driver first(server.link(), state, {"--keyring", "yes"});
+        const auto key = Driver::last(first.run("key"), "klucz");
+        ASSERT_EQ(server.stan().enrolOwner(key["pub"], "Ala", "biurko", 1798538400), std::nullopt);
+    }
+    const auto stored = keyInKeyring();
+    ASSERT_TRUE(stored);
+
+    test::PrivateKeyring::lock();
+    Driver second(server.link(), state, {"--keyring", "yes"});
+    const auto stan = Driver::last(second.started(), "stan");
+    EXPECT_EQ(stan["stan"], "kluczNieczytelny") << stan.dump();
+    EXPECT_FALSE(stan["powod"].get<std::string>().empty());
+    const auto refused = second.refused("key");
+    EXPECT_TRUE(Driver::last(refused, "klucz").is_null()) << "no key was made";
+    EXPECT_EQ(Driver::last(second.run("open"), "stan"), nullptr) << "nothing opens without the key";
+
+    test::PrivateKeyring::ensureUnlocked();
+    EXPECT_EQ(keyInKeyring(), stored) << "the stored key is byte for byte what it was";
+    // The console looks for the key again by itself.
+    Doc seen;
+    for (int tries = 0; tries < 40 && seen.is_null(); ++tries) {
+        seen = Driver::last(second.run("wait"), "klucz");
+        if (seen.is_null())
+            QThread::msleep(250);
+    }
+    ASSERT_FALSE(seen.is_null()) << "the key was not read after the keyring unlocked";
+    EXPECT_EQ(Driver::last(second.run("open"), "stan")["stan"], "otwarty");
+}
+
+TEST(ConsoleDriver, AChipThatRefusesItsStorageKeyStillGetsAKeyThatOpens)
+{
+    test::Swtpm chip{test::freshFolder("tpm")};
+    chip.setOwnerPassword("właściciel");
+    StandInSerwer server({.stan = test::freshFolder("serwer"), .fixtures = PLIVOK_SERWER_FIXTURES});
+    server.start();
+    Driver console(server.link(), test::freshFolder("operator"), {"--tpm", QString::fromLatin1(chip.tcti())});
+    const auto key = Driver::last(console.run("key"), "klucz");
+    EXPECT_EQ(key["programowy"], true);
+    ASSERT_EQ(server.stan().enrolOwner(key["pub"], "Ala", "biurko", 1798538400), std::nullopt);
+    EXPECT_EQ(Driver::last(console.run("open"), "stan")["stan"], "otwarty");
 }

@@ -105,7 +105,9 @@ void ConsoleDriver::watch()
     tell(&Reruvu::kluczChanged, "klucz", [&m]() -> Json::Value {
         if (!m.klucz())
             return nullptr;
-        return {{"id", text(reruvuKeyId(m.klucz()->pub()))}, {"pub", text(Base64Url::encode(m.klucz()->pub()))}};
+        return {{"id", text(reruvuKeyId(m.klucz()->pub()))},
+                {"pub", text(Base64Url::encode(m.klucz()->pub()))},
+                {"programowy", m.klucz()->programowy()}};
     });
     tell(&Reruvu::serwerChanged, "serwer",
          [&m] { return m.serwer() ? text(m.serwer()->url.text()) : Json::Value(nullptr); });
@@ -188,6 +190,8 @@ Task<void> ConsoleDriver::execute(const QString& command, const QString& rest)
         // Only the model's own work, which every command waits for.
     } else if (command == u"key") {
         co_await model_.makeKey();
+    } else if (command == u"retry") {
+        co_await model_.retryKey();
     } else if (command == u"open") {
         co_await model_.open();
         // The login starts the pulse and the chain check on the model's own tasks; the command ends once

@@ -6,6 +6,7 @@
 #include "platform/KeychainSecretStore.h"
 #include "platform/LogindSleep.h"
 #include "platform/Power.h"
+#include "platform/SecretServiceKeychain.h"
 #include "platform/UserSession.h"
 #include "tools/console/ConsoleDriver.h"
 #include "tools/console/FdPrompt.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 using namespace plivok;
 
@@ -22,14 +24,16 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: plivok-console --link LINK --state DIR [--secret-fd N] [--tpm TCTI]\n"
-                 "Runs the console model against the server of a console link, reads commands from standard\n"
-                 "input and writes every change of the model as a JSON line. Commands: key, open, close [REASON],\n"
-                 "select SCREEN, period P, refresh, live, account QUERY REASON, name NAME, names LIST,\n"
-                 "reports STATE, filter [KIND], chain, send CARD-JSON, cosign ID, reject ID, signed ID, wait.\n"
-                 "The operator key's PIN or passphrase is read, a line a prompt, from file descriptor N.\n"
-                 "Without --tpm the key is kept in software in DIR.\n");
+    std::fprintf(
+        stderr,
+        "usage: plivok-console --link LINK --state DIR [--secret-fd N] [--tpm TCTI] [--keyring yes]\n"
+        "Runs the console model against the server of a console link, reads commands from standard\n"
+        "input and writes every change of the model as a JSON line. Commands: key, retry, open, close [REASON],\n"
+        "select SCREEN, period P, refresh, live, account QUERY REASON, name NAME, names LIST,\n"
+        "reports STATE, filter [KIND], chain, send CARD-JSON, cosign ID, reject ID, signed ID, wait.\n"
+        "The operator key's PIN or passphrase is read, a line a prompt, from file descriptor N.\n"
+        "Without --tpm the key is kept in software. Secrets are kept in DIR, or with --keyring yes in the\n"
+        "desktop's keyring on the session bus.\n");
     return 2;
 }
 
@@ -53,6 +57,7 @@ int main(int argc, char** argv)
     std::filesystem::path state;
     int secretFd = -1;
     std::optional<QByteArray> tpm;
+    bool keyring = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (i + 1 >= argc)
@@ -66,6 +71,8 @@ int main(int argc, char** argv)
             secretFd = std::atoi(value);
         else if (flag == "--tpm")
             tpm = QByteArray(value);
+        else if (flag == "--keyring")
+            keyring = std::string_view(value) == "yes";
         else
             return usage();
     }
@@ -74,7 +81,12 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     CurlHttpClient http{clock};
-    KeychainSecretStore secrets{std::make_shared<FileKeychain>(state), std::nullopt};
+    std::shared_ptr<Keychain> place;
+    if (keyring)
+        place = std::make_shared<SecretServiceKeychain>();
+    else
+        place = std::make_shared<FileKeychain>(state);
+    KeychainSecretStore secrets{std::move(place), std::nullopt};
     QThreadPool keychain;
     keychain.setMaxThreadCount(1);
     FdPrompt prompt{secretFd};

@@ -37,6 +37,7 @@ void addConsoleLockScenes(SceneRegistry& registry)
             modelOf({{"stan", QStringLiteral("zamkniety")},
                      {"powod", QStringLiteral("Zamknął się sam po 5 minutach bez ruchu.")}}));
     addBoth(lock, QStringLiteral("opening"), modelOf({{"stan", QStringLiteral("otwiera")}}));
+    addBoth(lock, QStringLiteral("key-unreadable"), modelOf({{"stan", QStringLiteral("kluczNieczytelny")}}));
     registry.add(std::move(lock));
 
     Scene confirm{QStringLiteral("console-connect"), QUrl{QStringLiteral("qrc:/screens/ConsoleConnect.qml")}, {}};

@@ -117,6 +117,7 @@ StandInConsole::Options optionsOf(const QVariantMap& state)
         options.imie = imie.toStdString();
     options.klucz = stan != u"bezKlucza";
     options.serwer = stan != u"bezSerwera";
+    options.kluczNieczytelny = stan == u"kluczNieczytelny";
     options.czeka = state.value(QStringLiteral("czeka")).toInt();
     options.relayDown = state.value(QStringLiteral("relayDown")).toBool();
     options.zespol = state.value(QStringLiteral("zespol")).toBool();

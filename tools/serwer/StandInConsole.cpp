@@ -150,7 +150,10 @@ StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
         .http = http_,
         .secrets = secrets_,
         .keychain = keychain_,
-        .klucz = {[key = key_, stored = options.klucz]() -> Task<std::optional<ReruvuKlucz>> {
+        .klucz = {[key = key_, stored = options.klucz,
+                   locked = options.kluczNieczytelny]() -> Task<std::optional<ReruvuKlucz>> {
+                      if (locked)
+                          throw KluczBlad(KluczBlad::Case::nieczytelny);
                       if (!stored)
                           co_return std::nullopt;
                       co_return ReruvuKlucz(key->pub(), {}, false, key);

@@ -31,6 +31,8 @@ public:
         /// Whether this computer has its operator key, and has taken the server.
         bool klucz = true;
         bool serwer = true;
+        /// The stored key cannot be read: the keyring is locked.
+        bool kluczNieczytelny = false;
         /// Commands that another administrator posted and that wait for a second key.
         int czeka = 0;
         bool relayDown = false;

@@ -73,8 +73,8 @@ void ModelRig::make(SecretStore* store)
         .http = http,
         .secrets = store ? *store : secrets,
         .keychain = keychain,
-        .klucz = {[chip = chip, locked = keyStoreLocked]() -> Task<std::optional<ReruvuKlucz>> {
-                      if (locked)
+        .klucz = {[this, chip = chip]() -> Task<std::optional<ReruvuKlucz>> {
+                      if (keyStoreLocked)
                           throw KluczBlad(KluczBlad::Case::nieczytelny);
                       co_return ReruvuKlucz(chip->pub(), {}, false, chip);
                   },

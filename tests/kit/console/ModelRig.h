@@ -88,7 +88,7 @@ public:
     TestSleep* sleep = nullptr;
     std::unique_ptr<Power> power;
     int windows = 0;
-    /// The key loader finds the secret store locked.
+    /// The key loader finds the secret store locked, for as long as this is true.
     bool keyStoreLocked = false;
     std::unique_ptr<Reruvu> model;
 

@@ -109,6 +109,7 @@ TEST_F(OperatorKeyTest, AWrongPassphraseIsToldApartFromACancel)
     EXPECT_EQ(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::odmowa)), false), "");
     EXPECT_EQ(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::zlySekret)), true), wrongSecretText);
 
+    store.inner.remove(ReruvuKlucz::item.toString());
     prompt.answer(std::nullopt);
     EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::create(environment())); }), Case::odmowa);
     EXPECT_EQ(store.writes, 1) << "a cancelled new key writes nothing";
@@ -145,14 +146,20 @@ TEST_F(OperatorKeyTest, NoItemOrADamagedOneLoadsNothing)
     EXPECT_EQ(prompt.asked(), 0);
 }
 
-TEST_F(OperatorKeyTest, ANewKeyReplacesAReadableOne)
+TEST_F(OperatorKeyTest, ANewKeyIsNeverWrittenOverAStoredOne)
 {
     prompt.answer("pierwsze");
     const auto first = test::run(ReruvuKlucz::create(environment()));
-    prompt.answer("drugie");
-    const auto second = test::run(ReruvuKlucz::create(environment()));
-    EXPECT_NE(first.pub(), second.pub());
-    EXPECT_EQ(test::run(ReruvuKlucz::load(environment()))->pub(), second.pub());
+    // Usable or damaged, what is stored may be the key the server knows.
+    for (const QByteArray& item : {*stored(), QByteArray("{\"rodzaj\":\"programowy\"}")}) {
+        store.inner.write(item, ReruvuKlucz::item.toString());
+        prompt.answer("drugie");
+        EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::create(environment())); }), Case::zapisany);
+        EXPECT_EQ(stored(), item);
+    }
+    EXPECT_EQ(prompt.asked(), 1);
+    EXPECT_EQ(store.writes, 1);
+    EXPECT_FALSE(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::zapisany)), false).isEmpty());
 }
 
 class TpmKeyTest : public OperatorKeyTest {
@@ -179,6 +186,21 @@ TEST_F(TpmKeyTest, AChipKeySurvivesARestartAndSignsAfterItsPin)
     const auto signature = test::run(loaded->sign(message, "zablokować nadawcę"));
     EXPECT_TRUE(test::pythonVerifiesP256(made.pub(), message, bytesOf(signature)));
     EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPin, Ask::pin}));
+}
+
+TEST_F(TpmKeyTest, AChipThatRefusesItsStorageKeyLeavesTheSoftwareKey)
+{
+    chip.setOwnerPassword("właściciel");
+    prompt.answer("hasło");
+    const auto made = test::run(ReruvuKlucz::create(environment(chip.tcti())));
+    EXPECT_TRUE(made.programowy());
+    EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPassphrase}));
+    const auto loaded = test::run(ReruvuKlucz::load(environment(chip.tcti())));
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->programowy());
+    prompt.answer("hasło");
+    const auto signature = test::run(loaded->sign("x", "r"));
+    EXPECT_TRUE(P256::verify(made.pub(), "x", bytesOf(signature)));
 }
 
 TEST_F(TpmKeyTest, AWrongPinIsToldApartFromACancelAndFromALockout)
@@ -244,6 +266,7 @@ TEST_F(TpmKeyTest, LoginIsSignedByEitherKindOfKey)
     SystemClock clock;
     CurlHttpClient http{clock};
     for (const bool inChip : {true, false}) {
+        store.inner.remove(ReruvuKlucz::item.toString());
         prompt.answer("2580");
         const auto key =
             test::run(ReruvuKlucz::create(environment(inChip ? std::optional(chip.tcti()) : std::nullopt)));

@@ -50,16 +50,31 @@ TEST(Reruvu, StartsFromWhatIsStored)
     }
 }
 
-TEST(Reruvu, AKeyStoreThatCannotBeReadIsSaidAndOffersNoNewKey)
+TEST(Reruvu, AKeyThatCannotBeReadIsSaidAndLookedForAgainUntilTheKeyringUnlocks)
 {
     ModelRig rig;
     rig.keyStoreLocked = true;
     rig.make();
-    EXPECT_EQ(rig.model->stan().kind, Kind::bezKlucza);
-    EXPECT_TRUE(rig.model->kluczNieczytelny());
-    EXPECT_EQ(rig.model->komunikat(),
-              reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::nieczytelny)), false));
-    EXPECT_FALSE(rig.model->komunikat()->isEmpty());
+    const auto reason = reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::nieczytelny)), false);
+    EXPECT_EQ(rig.model->stan(), (ReruvuStan{Kind::kluczNieczytelny, reason}));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(rig.model->klucz());
+
+    // Neither a close nor a new server takes it for "no key".
+    rig.model->close("Zamknięty ręcznie.");
+    rig.model->setPropozycja(rig.console.server());
+    rig.model->acceptProposedServer();
+    EXPECT_EQ(rig.model->stan().kind, Kind::kluczNieczytelny);
+    test::run(rig.model->retryKey());
+    EXPECT_EQ(rig.model->stan().kind, Kind::kluczNieczytelny) << "still locked";
+
+    rig.keyStoreLocked = false;
+    rig.clock.advance(Reruvu::keyRetry);
+    rig.settle();
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+    ASSERT_TRUE(rig.model->klucz());
+    test::run(rig.model->open());
+    EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
 }
 
 TEST(Reruvu, EqualValuesTellNobody)

@@ -2,11 +2,16 @@
 
 #include "tests/support/Wait.h"
 
+#include <tss2/tss2_esys.h>
+#include <tss2/tss2_tctildr.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -102,6 +107,26 @@ void Swtpm::stop()
         process_.kill();
         process_.waitForFinished(10000);
     }
+}
+
+void Swtpm::setOwnerPassword(QByteArrayView password)
+{
+    TSS2_TCTI_CONTEXT* tcti = nullptr;
+    const auto configuration = this->tcti();
+    if (Tss2_TctiLdr_Initialize(configuration.constData(), &tcti) != TSS2_RC_SUCCESS)
+        throw std::runtime_error("swtpm does not answer");
+    ESYS_CONTEXT* esys = nullptr;
+    TSS2_RC rc = Esys_Initialize(&esys, tcti, nullptr);
+    if (rc == TSS2_RC_SUCCESS) {
+        TPM2B_AUTH auth{};
+        auth.size = std::uint16_t(std::min<qsizetype>(password.size(), sizeof auth.buffer));
+        std::memcpy(auth.buffer, password.data(), auth.size);
+        rc = Esys_HierarchyChangeAuth(esys, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &auth);
+        Esys_Finalize(&esys);
+    }
+    Tss2_TctiLdr_Finalize(&tcti);
+    if (rc != TSS2_RC_SUCCESS)
+        throw std::runtime_error("swtpm kept its owner open");
 }
 
 bool pythonVerifiesP256(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature)

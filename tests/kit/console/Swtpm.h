@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QProcess>
 
 #include <filesystem>
@@ -19,6 +20,9 @@ public:
     /// The TCTI configuration that reaches it.
     [[nodiscard]] QByteArray tcti() const;
     [[nodiscard]] const std::filesystem::path& state() const { return state_; }
+
+    /// Gives the owner hierarchy a password, so that the chip refuses to make a storage key without it.
+    void setOwnerPassword(QByteArrayView password);
 
     /// Ends it and starts it again on the same state and port, as after a restart of the machine.
     void restart();

@@ -109,6 +109,12 @@ Item {
                     width: parent.width
                     slowa: stan.slowa
                 }
+                RwDrobny {
+                    rw: view.rw
+                    width: parent.width
+                    tekst: stan.rodzajKlucza
+                    wrapMode: Text.Wrap
+                }
                 RwPrzycisk {
                     rw: view.rw
                     text: stan.skopiowano ? tx("Skopiowane") : tx("Kopiuj polecenie dla serwera")
@@ -148,6 +154,57 @@ Item {
                     pelny: true
                     enabled: stan.moznaLaczyc
                     onClicked: stan.connectWithLink()
+                }
+            }
+
+            // A key is stored but cannot be read now: say why, and never offer to make another.
+            Column {
+                id: kluczNieczytelny
+                visible: stan.twarz === "kluczNieczytelny"
+                width: parent.width
+                spacing: 14
+                RwText {
+                    rw: view.rw
+                    width: parent.width
+                    text: tx("Klucz Reruvu jest niedostępny.")
+                    font.pixelSize: 28
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: -1
+                    wrapMode: Text.Wrap
+                }
+                RwText {
+                    rw: view.rw
+                    width: parent.width
+                    text: stan.powod
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    font.pixelSize: 15
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 21
+                    color: view.rw.tusz2
+                    wrapMode: Text.Wrap
+                }
+                RwText {
+                    rw: view.rw
+                    width: parent.width
+                    text: tx("Klucz zostaje, jaki był. Reruvu sięgnie po niego sam, gdy tylko się da.")
+                    font.pixelSize: 15
+                    color: view.rw.tusz2
+                    wrapMode: Text.Wrap
+                }
+            }
+            Column {
+                visible: kluczNieczytelny.visible
+                anchors.bottom: parent.bottom
+                width: parent.width
+                spacing: 14
+                RwPrzycisk {
+                    rw: view.rw
+                    text: tx("Spróbuj jeszcze raz")
+                    duzy: true
+                    pelny: true
+                    focus: kluczNieczytelny.visible
+                    onClicked: stan.retryKey()
                 }
             }
 

@@ -92,6 +92,8 @@ QString RwZamekStan::twarz() const
         return QStringLiteral("bezKlucza");
     case Kind::bezSerwera:
         return QStringLiteral("bezSerwera");
+    case Kind::kluczNieczytelny:
+        return QStringLiteral("kluczNieczytelny");
     default:
         return QStringLiteral("zamkniety");
     }
@@ -104,7 +106,7 @@ bool RwZamekStan::otwiera() const
 
 QString RwZamekStan::powod() const
 {
-    if (!reruvu_ || reruvu_->stan().kind != Kind::zamkniety)
+    if (!reruvu_ || (reruvu_->stan().kind != Kind::zamkniety && reruvu_->stan().kind != Kind::kluczNieczytelny))
         return {};
     return reruvu_->stan().powod;
 }
@@ -115,6 +117,14 @@ QStringList RwZamekStan::slowa() const
         return {};
     const auto words = sixWords(reruvu_->klucz()->pub());
     return {words.begin(), words.end()};
+}
+
+QString RwZamekStan::rodzajKlucza() const
+{
+    if (!reruvu_ || !reruvu_->klucz())
+        return {};
+    return reruvu_->klucz()->programowy() ? tx("Klucz programowy, zaszyfrowany hasłem.")
+                                          : tx("Klucz w układzie TPM, chroniony PIN-em.");
 }
 
 QString RwZamekStan::kluczLinia() const
@@ -196,6 +206,12 @@ void RwZamekStan::connectWithLink()
     }
     reruvu_->handleLink(text);
     setBlad({});
+}
+
+void RwZamekStan::retryKey()
+{
+    if (reruvu_)
+        RwZadania::of(*reruvu_).spawn(reruvu_->retryKey());
 }
 
 void RwZamekStan::openConsole()

@@ -15,20 +15,24 @@ namespace plivok {
 class Reruvu;
 class Scope;
 
-/// The lock view as it shows the console before a session: which of its three faces (no key, no server,
-/// closed), their texts, the link field's rule and error line, and its actions: making the key, copying
-/// the owner's command line, taking a pasted console link and opening the console. Main thread.
+/// The lock view as it shows the console before a session: which of its faces (no key, no server,
+/// closed, a key that cannot be read), their texts, the link field's rule and error line, and its actions: making the
+/// key, copying the owner's command line, taking a pasted console link and opening the console. Main thread.
 class RwZamekStan : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(plivok::Reruvu* reruvu READ reruvu WRITE setReruvu NOTIFY reruvuChanged)
-    /// "bezKlucza", "bezSerwera" or "zamkniety" (which also stands for a session being opened).
+    /// "bezKlucza", "bezSerwera", "zamkniety" (which also stands for a session being opened), or
+    /// "kluczNieczytelny" while a stored key cannot be read.
     Q_PROPERTY(QString twarz READ twarz NOTIFY changed)
     Q_PROPERTY(bool otwiera READ otwiera NOTIFY changed)
-    /// Why the last session closed; empty when nothing is to be said.
+    /// Why the last session closed, or why the key cannot be read; empty when nothing is to be said.
     Q_PROPERTY(QString powod READ powod NOTIFY changed)
     /// The six words of this computer's key; none without a key.
     Q_PROPERTY(QStringList slowa READ slowa NOTIFY changed)
+    /// Which kind of key this computer has: in the chip under a PIN, or in software under a passphrase;
+    /// empty without a key.
+    Q_PROPERTY(QString rodzajKlucza READ rodzajKlucza NOTIFY changed)
     /// "klucz tego komputera: ID · SERVER".
     Q_PROPERTY(QString kluczLinia READ kluczLinia NOTIFY changed)
     Q_PROPERTY(QString link READ link WRITE setLink NOTIFY linkChanged)
@@ -57,6 +61,7 @@ public:
     [[nodiscard]] bool otwiera() const;
     [[nodiscard]] QString powod() const;
     [[nodiscard]] QStringList slowa() const;
+    [[nodiscard]] QString rodzajKlucza() const;
     [[nodiscard]] QString kluczLinia() const;
     [[nodiscard]] const QString& link() const { return link_; }
     void setLink(const QString& link);
@@ -78,6 +83,8 @@ public:
     /// "Połącz z serwerem", or Return in the link field: proposes the link's server, or says that the text
     /// is no console link.
     Q_INVOKABLE void connectWithLink();
+    /// "Spróbuj jeszcze raz": reads a key that could not be read again.
+    Q_INVOKABLE void retryKey();
     /// "Otwórz": starts opening a session; the model's state shows how it goes.
     Q_INVOKABLE void openConsole();
 

@@ -121,6 +121,7 @@ TEST(RwZamekStan, ShowsTheFaceOfWhatIsMissing)
         EXPECT_EQ(rig.lock->twarz(), "bezKlucza");
         EXPECT_TRUE(rig.lock->slowa().isEmpty());
         EXPECT_EQ(rig.lock->kluczLinia(), "klucz tego komputera:  · ");
+        EXPECT_TRUE(rig.lock->rodzajKlucza().isEmpty());
     }
     {
         LockRig rig(true);
@@ -130,6 +131,7 @@ TEST(RwZamekStan, ShowsTheFaceOfWhatIsMissing)
         const auto id = idOf(rig.pub());
         EXPECT_EQ(rig.lock->kluczLinia(), "klucz tego komputera: " + id.left(4) + " " + id.mid(4, 4) + " · ")
             << "no server: nothing after the dot";
+        EXPECT_EQ(rig.lock->rodzajKlucza(), "Klucz w układzie TPM, chroniony PIN-em.");
     }
     {
         LockRig rig(true, server("http://127.0.0.1:9"));
@@ -163,6 +165,34 @@ TEST(RwZamekStan, MakesTheKeyAndSaysWhyItCouldNot)
     EXPECT_TRUE(rig.lock->blad().isEmpty());
     EXPECT_EQ(rig.lock->twarz(), "bezSerwera");
     EXPECT_EQ(rig.made, 3);
+}
+
+TEST(RwZamekStan, AKeyThatCannotBeReadIsSaidAndTriedAgainNeverMadeAnew)
+{
+    LockRig rig(false, server("http://127.0.0.1:9"));
+    bool locked = true;
+    const auto pub = rig.pub();
+    rig.make({[&locked, signer = rig.signer, pub]() -> Task<std::optional<ReruvuKlucz>> {
+                  if (locked)
+                      throw KluczBlad(KluczBlad::Case::nieczytelny);
+                  co_return ReruvuKlucz(pub, {}, false, signer);
+              },
+              [&rig]() -> Task<ReruvuKlucz> {
+                  ++rig.made;
+                  throw KluczBlad(KluczBlad::Case::nieczytelny);
+              }});
+    EXPECT_EQ(rig.lock->twarz(), "kluczNieczytelny");
+    EXPECT_EQ(rig.lock->powod(),
+              reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::nieczytelny)), false));
+    rig.lock->retryKey();
+    EXPECT_TRUE(test::waitFor([&] { return rig.model->working() == 0; }));
+    EXPECT_EQ(rig.lock->twarz(), "kluczNieczytelny");
+
+    locked = false;
+    rig.lock->retryKey();
+    EXPECT_TRUE(test::waitFor([&] { return rig.lock->twarz() == "zamkniety"; }));
+    EXPECT_TRUE(rig.lock->powod().isEmpty());
+    EXPECT_EQ(rig.made, 0);
 }
 
 TEST(RwZamekStan, MakesOneKeyAtATime)
