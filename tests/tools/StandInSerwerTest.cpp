@@ -291,7 +291,7 @@ TEST_F(Serwer, CommandsAreDoneWaitForASecondKeyOrArePassedOn)
     auto second = loggedIn(admin);
 
     // A two-key kind waits while someone else could give the second key; that one's signature does it.
-    const auto waiting = command(*own, owner, "usun_konto", {{"konto", "anna.nowak"}});
+    const auto waiting = command(*own, owner, "usun_konto", {{"urzadzenie", "Telefon Anny"}});
     EXPECT_EQ(waiting.stan, "czeka");
     EXPECT_EQ(waiting.wymaga, 2);
     ASSERT_EQ(waiting.podpisy.size(), 1u);
@@ -309,7 +309,7 @@ TEST_F(Serwer, CommandsAreDoneWaitForASecondKeyOrArePassedOn)
     EXPECT_EQ(done.podpisy.size(), 2u);
     EXPECT_FALSE(done.zatwierdzoneSsh);
 
-    const auto rejected = command(*own, owner, "usun_konto", {{"konto", "e21c7a90f3b5"}});
+    const auto rejected = command(*own, owner, "usun_konto", {{"urzadzenie", "Telefon"}});
     EXPECT_EQ(test::run(second->post<RwPolecenie>("/v1/polecenia/" + rejected.id + "/odrzuc", {})).stan, "odrzucone");
     EXPECT_TRUE(test::run(own->get<std::optional<RwPolecenia>>("/v1/polecenia"))->polecenia.empty());
 
