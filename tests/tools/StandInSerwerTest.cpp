@@ -333,9 +333,9 @@ TEST_F(Serwer, CommandsThatDoNotHoldAreRefused)
     add(*own, moderator, "Celina", "moderator");
     auto theirs = loggedIn(moderator);
 
-    EXPECT_EQ(failure([&] { (void)command(*own, owner, "usun_konto", {{"konto", "x"}}, " ab "); }), Case::powod);
-    EXPECT_EQ(failure([&] { (void)command(*theirs, moderator, "usun_konto", {{"konto", "x"}}); }), Case::rola);
-    EXPECT_EQ(failure([&] { (void)command(*own, moderator, "usun_konto", {{"konto", "x"}}); }), Case::podpis)
+    EXPECT_EQ(failure([&] { (void)command(*own, owner, "usun_konto", {{"urzadzenie", "x"}}, " ab "); }), Case::powod);
+    EXPECT_EQ(failure([&] { (void)command(*theirs, moderator, "usun_konto", {{"urzadzenie", "x"}}); }), Case::rola);
+    EXPECT_EQ(failure([&] { (void)command(*own, moderator, "usun_konto", {{"urzadzenie", "x"}}); }), Case::podpis)
         << "signed by a key other than the session's operator";
     const auto content = contentOf("zablokuj_nadawce", {{"klucz", "k"}}, "spam");
     const auto signature = test::run(owner.klucz.sign("reruvu v1 polecenie\n" + content, "podpisać polecenie: "));
