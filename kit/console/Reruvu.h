@@ -149,8 +149,14 @@ public:
     [[nodiscard]] std::int64_t tykniecia() const { return tykniecia_; }
     [[nodiscard]] const std::optional<QString>& dziennikFiltr() const { return dziennikFiltr_; }
     [[nodiscard]] bool hasKeyAndServer() const { return klucz_ && serwer_; }
-    /// How many of the model's own tasks (timer refreshes, pulses, logouts, keyring writes) are under way.
+    /// How many of the model's own tasks (timer refreshes, pulses, logouts, keyring writes, and the work
+    /// that views handed over) are under way.
     [[nodiscard]] std::size_t working() const { return scope_.running(); }
+    /// Runs a task of the model; it ends with the model, not with whoever started it. A view hands over
+    /// here what the operator must see come back, or what the server does or logs on its word (a command,
+    /// a co-signature, a look-up): a session outlives the views that show it, and the answer lands in the
+    /// model's fields, where any view shows it again.
+    void spawn(Task<void> task);
 
     // What the views write.
     void setKarta(std::optional<KartaPolecenia> karta);
@@ -269,8 +275,6 @@ private:
     /// The state that follows from the key and the server.
     void settleKey(const std::optional<QString>& unreadable);
     void tick();
-    /// Runs a task of the model; it ends with the model.
-    void spawn(Task<void> task);
 
     template <class T>
     [[nodiscard]] Task<T> sessionGet(std::shared_ptr<ReruvuKlient> client, QString path, ReruvuQuery query);
@@ -309,6 +313,8 @@ private:
     std::int64_t dziennikIle_ = 0;
     Lancuch lancuch_;
     std::vector<RwPolecenie> polecenia_;
+    /// The waiting commands that the last list left out because they did not read.
+    std::vector<QString> pominiete_;
     std::optional<QString> komunikat_;
     std::optional<KartaPolecenia> karta_;
     bool trwa_ = false;

@@ -74,7 +74,6 @@ Task<void> Reruvu::checkChain()
     // The server's head as the newest page that told it.
     std::optional<std::int64_t> head;
     bool first = true;
-    bool anyReceived = false;
     for (;;) {
         RwDziennik page;
         try {
@@ -87,7 +86,6 @@ Task<void> Reruvu::checkChain()
         if (page.glowa)
             head = page.glowa->n;
         const bool received = !page.wpisy.empty();
-        anyReceived = anyReceived || received;
         std::span<const RwDziennik::Wpis> entries = page.wpisy;
         if (std::exchange(first, false) && stored) {
             if (entries.empty() || entries.front().skrot != stored->skrot) {
@@ -111,10 +109,11 @@ Task<void> Reruvu::checkChain()
         const std::int64_t known = lastN.value_or(stored ? stored->n : 0);
         if (head && known >= *head)
             break;
-        if (!page.glowa || !received) {
-            // Paging ends here. Short of the head a page stated, or with entries but no word of where the
-            // log ends, nothing says the rest holds; only a log with no entries at all is whole as it is.
-            if (!head && !stored && !anyReceived)
+        if (!received) {
+            // An empty page ends the paging. Short of a head that the server named, nothing says the rest
+            // holds. A log that names no head (it need not) ends where its entries end: what was verified
+            // up to there is the whole chain.
+            if (!head)
                 break;
             setLancuch(Lancuch::zly(tx("Łańcuch się urywa: sprawdzanie stanęło na wpisie nr %lld.", known)));
             co_return;

@@ -165,12 +165,11 @@ Task<void> Reruvu::cosign(RwPolecenie polecenie)
     const auto client = klient_;
     const auto key = *klucz_;
     // The second key signs the content itself, never the server's words about it: content that does not
-    // read, or reads as another kind of command, is not signed.
+    // read, or reads as another kind of command, is not signed. Nothing is said: the sheet already shows
+    // such a command with its warning and without a button to sign it.
     const auto content = contentOf(polecenie);
-    if (!content) {
-        setKomunikat(tx("Treść tego polecenia nie zgadza się z jego opisem, więc nie zostało podpisane."));
+    if (!content)
         co_return;
-    }
     P256::Signature podpis{};
     try {
         podpis = co_await key.sign(commandStatement(*content), tx("podpisać drugim kluczem: %@", polecenie.opis));

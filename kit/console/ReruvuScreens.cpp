@@ -1,5 +1,6 @@
 #include "kit/console/Reruvu.h"
 
+#include "base/Log.h"
 #include "base/Strings.h"
 
 #include <QScopeGuard>
@@ -11,6 +12,8 @@ namespace plivok {
 namespace {
 
 const QString okresKey = QStringLiteral("okres");
+
+constexpr Log consoleLog{"reruvu"};
 
 } // namespace
 
@@ -266,8 +269,15 @@ Task<void> Reruvu::loadPendingCommands()
     if (!client || stan_.kind != Stan::Kind::otwarty)
         co_return;
     try {
-        if (auto answer = co_await sessionGet<std::optional<RwPolecenia>>(client, QStringLiteral("/v1/polecenia"), {}))
+        if (auto answer =
+                co_await sessionGet<std::optional<RwPolecenia>>(client, QStringLiteral("/v1/polecenia"), {})) {
+            // A command that does not read is left out alone, and said once, not at every refresh.
+            for (const auto& left : answer->pominiete)
+                if (std::ranges::find(pominiete_, left) == pominiete_.end())
+                    consoleLog.warning("Pominięto nieczytelne polecenie czekające na drugi klucz: %1", left);
+            pominiete_ = std::move(answer->pominiete);
             setPolecenia(std::move(answer->polecenia));
+        }
     } catch (...) {
         // The list comes again with the next refresh.
     }

@@ -1,5 +1,7 @@
 #include "kit/console/RwPolecenie.h"
 
+#include "kit/console/RwPolecenia.h"
+
 #include <algorithm>
 
 namespace plivok {
@@ -19,6 +21,30 @@ std::optional<Json::Refusal> RwPolecenie::jsonRefusal() const
     if (!isSafeId(id))
         return Json::Refusal{"id", QStringLiteral("a command id of other than letters, digits, \"-\" and \"_\"")};
     return std::nullopt;
+}
+
+std::vector<QString> RwPolecenia::LeftOut::readField(const Json::Value* value, Json::Reader& reader) const
+{
+    std::vector<QString> left;
+    if (!value || !value->is_array())
+        return left;
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const Json::Value& item = (*value)[i];
+        if (item.is_null())
+            continue;
+        try {
+            auto step = reader.enter(i);
+            (void)Json::Codec<RwPolecenie>::read(item, reader);
+        } catch (const JsonError&) {
+            // The id as sent goes into a log line: only printable characters, and not too many of them.
+            QString id;
+            if (item.is_object() && item.contains("id") && item["id"].is_string())
+                for (const QChar c : QString::fromStdString(item["id"].get<std::string>()).left(64))
+                    id.append(c.isPrint() ? c : QChar(u'?'));
+            left.push_back(id.isEmpty() ? QStringLiteral("#%1").arg(i + 1) : id);
+        }
+    }
+    return left;
 }
 
 } // namespace plivok

@@ -295,7 +295,7 @@ TEST_F(Serwer, CommandsAreDoneWaitForASecondKeyOrArePassedOn)
     auto second = loggedIn(admin);
 
     // A two-key kind waits while someone else could give the second key; that one's signature does it.
-    const auto waiting = command(*own, owner, "usun_konto", {{"konto", "anna.nowak"}});
+    const auto waiting = command(*own, owner, "usun_konto", {{"urzadzenie", "Telefon Anny"}});
     EXPECT_EQ(waiting.stan, "czeka");
     EXPECT_EQ(waiting.wymaga, 2);
     ASSERT_EQ(waiting.podpisy.size(), 1u);
@@ -313,7 +313,7 @@ TEST_F(Serwer, CommandsAreDoneWaitForASecondKeyOrArePassedOn)
     EXPECT_EQ(done.podpisy.size(), 2u);
     EXPECT_FALSE(done.zatwierdzoneSsh);
 
-    const auto rejected = command(*own, owner, "usun_konto", {{"konto", "e21c7a90f3b5"}});
+    const auto rejected = command(*own, owner, "usun_konto", {{"urzadzenie", "Telefon"}});
     EXPECT_EQ(test::run(second->post<RwPolecenie>("/v1/polecenia/" + rejected.id + "/odrzuc", {})).stan, "odrzucone");
     EXPECT_TRUE(test::run(own->get<std::optional<RwPolecenia>>("/v1/polecenia"))->polecenia.empty());
 
@@ -337,9 +337,9 @@ TEST_F(Serwer, CommandsThatDoNotHoldAreRefused)
     add(*own, moderator, "Celina", "moderator");
     auto theirs = loggedIn(moderator);
 
-    EXPECT_EQ(failure([&] { (void)command(*own, owner, "usun_konto", {{"konto", "x"}}, " ab "); }), Case::powod);
-    EXPECT_EQ(failure([&] { (void)command(*theirs, moderator, "usun_konto", {{"konto", "x"}}); }), Case::rola);
-    EXPECT_EQ(failure([&] { (void)command(*own, moderator, "usun_konto", {{"konto", "x"}}); }), Case::podpis)
+    EXPECT_EQ(failure([&] { (void)command(*own, owner, "usun_konto", {{"urzadzenie", "x"}}, " ab "); }), Case::powod);
+    EXPECT_EQ(failure([&] { (void)command(*theirs, moderator, "usun_konto", {{"urzadzenie", "x"}}); }), Case::rola);
+    EXPECT_EQ(failure([&] { (void)command(*own, moderator, "usun_konto", {{"urzadzenie", "x"}}); }), Case::podpis)
         << "signed by a key other than the session's operator";
     const auto content = contentOf("zablokuj_nadawce", {{"klucz", "k"}}, "spam");
     const auto signature = test::run(owner.klucz.sign("reruvu v1 polecenie\n" + content, "podpisać polecenie: "));

@@ -14,6 +14,37 @@ void SerwerFaults::slow(std::chrono::milliseconds pause, std::string path, int c
     pauses_.push_back({std::move(path), count, Signature::dropped, pause});
 }
 
+void SerwerFaults::hold(std::string path)
+{
+    const std::lock_guard hold(lock_);
+    held_ = std::move(path);
+}
+
+void SerwerFaults::release()
+{
+    {
+        const std::lock_guard hold(lock_);
+        held_.reset();
+    }
+    released_.notify_all();
+}
+
+int SerwerFaults::held() const
+{
+    const std::lock_guard hold(lock_);
+    return waiting_;
+}
+
+void SerwerFaults::waitIfHeld(const std::string& path)
+{
+    std::unique_lock hold(lock_);
+    if (held_ != path)
+        return;
+    ++waiting_;
+    released_.wait(hold, [&] { return held_ != path; });
+    --waiting_;
+}
+
 void SerwerFaults::rewriteEntry(std::int64_t n)
 {
     const std::lock_guard hold(lock_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,14 @@ public:
     void spoil(Signature what, std::string path = {}, int count = -1);
     /// Each answer to `path` waits this long before it goes.
     void slow(std::chrono::milliseconds pause, std::string path = {}, int count = -1);
+    /// Answers to `path` are made, and whatever they change is done, but they go only after release():
+    /// how a test keeps an answer in flight until the view that asked has gone.
+    void hold(std::string path);
+    void release();
+    /// How many answers wait for release().
+    [[nodiscard]] int held() const;
+    /// On the server's threads: waits while answers to `path` are held.
+    void waitIfHeld(const std::string& path);
     void rewriteEntry(std::int64_t n);
     void shortenLog(std::int64_t entries);
     void cutLog(std::int64_t entries);
@@ -52,6 +61,9 @@ private:
     static std::optional<Armed> take(std::vector<Armed>& armed, const std::string& path);
 
     mutable std::mutex lock_;
+    std::condition_variable released_;
+    std::optional<std::string> held_;
+    int waiting_ = 0;
     std::vector<Armed> signatures_, pauses_;
     Log log_;
     bool relayDown_ = false;

@@ -85,21 +85,17 @@ bool hasText(const Doc& object, const char* key)
     return found != object.end() && found->is_string() && !found->get<std::string>().empty();
 }
 
-/// A delete that names its account also by a device must name one of that account's devices, or none
-/// for an account without any: the device alone does not say which account goes.
+/// A delete names its account by one of the account's devices and by nothing else: a key beside it is
+/// refused, as is a device that no account has.
 bool namesOneAccount(const Context& context, const Doc& data)
 {
-    if (!data.contains("konto") || !data.contains("urzadzenie"))
-        return true;
-    if (!hasText(data, "konto") || !data["urzadzenie"].is_string() || !context.account)
-        return false;
-    const auto account = context.account(text(data, "konto"));
-    if (!account || text(*account, "konto") != text(data, "konto"))
+    if (!data.is_object() || data.size() != 1 || !hasText(data, "urzadzenie") || !context.account)
         return false;
     const auto device = text(data, "urzadzenie");
+    const auto account = context.account(device);
+    if (!account)
+        return false;
     const auto devices = account->value("urzadzenia", Doc::array());
-    if (device.empty())
-        return devices.empty();
     return std::ranges::any_of(devices, [&](const Doc& one) { return text(one, "nazwa") == device; });
 }
 

@@ -57,7 +57,7 @@ SerwerStan::Doc waitingCommand(int n, const std::string& relay, double now)
         {"usun_konto",
          "Usuń konto k7Q2mX i wszystko, co na nim leży.",
          "Konto rozsyła oszustwa od tygodnia.",
-         {{"konto", "k7Q2mX"}}},
+         {{"urzadzenie", "Telefon Kasi"}}},
         {"zmien_limit",
          "Podnieś dzienny limit wysyłki do 40 GB.",
          "Szkoła wysyła nagrania z zajęć.",

@@ -96,6 +96,7 @@ int StandInSerwer::start()
 
 void StandInSerwer::stop()
 {
+    faults_.release(); // nothing waits for a test that has ended
     if (server_)
         server_->stop();
     if (thread_.joinable())
@@ -143,6 +144,7 @@ void StandInSerwer::serve(const Request& request, Response& response)
     const auto pause = faults_.pause(path);
     if (pause.count() > 0)
         std::this_thread::sleep_for(pause);
+    faults_.waitIfHeld(path);
     const auto statement =
         responseStatement(QString::fromStdString(nonce), answer.status, QByteArray::fromStdString(answer.body));
     Signed made{answer.status, answer.body,

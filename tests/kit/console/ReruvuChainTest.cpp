@@ -173,15 +173,13 @@ TEST_F(ChainCheck, VerdictsOfABrokenChain)
         {[](ChainServer& server) { server.empty = [](std::int64_t od) { return od == 51; }; },
          "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 50.",
          {"1", "51"}},
-        // A page without the server's head ends the paging, though the head an earlier page told lies
-        // beyond it and the pages after it would hold.
-        {[](ChainServer& server) { server.withHead = [](std::int64_t od) { return od != 51; }; },
+        // A head that one page named and no later page reaches, though those pages say no head of their own.
+        {[](ChainServer& server) {
+             server.withHead = [](std::int64_t od) { return od == 1; };
+             server.empty = [](std::int64_t od) { return od == 101; };
+         },
          "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 100.",
-         {"1", "51"}},
-        // No page says where the log ends: what was verified is no whole chain.
-        {[](ChainServer& server) { server.withHead = [](std::int64_t) { return false; }; },
-         "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 50.",
-         {"1"}},
+         {"1", "51", "101"}},
     };
     for (const auto& [spoil, text, asked] : cases) {
         ChainServer server = chain;
@@ -193,6 +191,24 @@ TEST_F(ChainCheck, VerdictsOfABrokenChain)
         EXPECT_EQ(std::vector(all.begin() + std::ptrdiff_t(before), all.end()), asked) << text.toStdString();
         EXPECT_FALSE(storedHead()) << "a broken chain stores nothing";
     }
+}
+
+TEST_F(ChainCheck, ALogThatNamesNoHeadIsWholeUpToItsLastEntry)
+{
+    chain.withHead = [](std::int64_t) { return false; };
+    serve();
+    rig.open();
+    rig.settle();
+    // Three pages, and the empty one after them that says the log ends there.
+    EXPECT_EQ(ods(), (std::vector<std::string>{"1", "51", "101", "121"}));
+    EXPECT_EQ(rig.model->lancuch(), ReruvuLancuch::caly(120, rig.clock.now()));
+    EXPECT_EQ(storedHead(), R"({"n":120,"skrot":")" + chain.entries.back().skrot + "\"}");
+
+    // A page that stops naming its head in the middle does not end the paging either.
+    chain.entries = chainOf(rig.console.key(), 230);
+    chain.head = 230;
+    chain.withHead = [](std::int64_t od) { return od != 170; };
+    EXPECT_EQ(verdict(), "caly 230");
 }
 
 TEST_F(ChainCheck, ALogRewrittenOrShortenedBehindTheStoredHead)

@@ -218,6 +218,11 @@ TEST(Commands, ASecondKeyRefusesContentThatIsNotTheCommandShown)
 {
     ModelRig rig;
     rig.open();
+    // A message left by something else stays: the refusal itself says nothing, as the sheet shows it.
+    rig.answer("/v1/teraz", {500, R"({"blad":"serwer"})"});
+    test::run(rig.model->refresh(false));
+    const auto before = rig.model->komunikat();
+    ASSERT_TRUE(before);
     const auto other = QByteArray(
         R"({"czas":1,"dane":{"urzadzenie":"x"},"id":"a","powod":"p","rodzaj":"usun_konto","serwer":"s","v":1})");
     for (const auto& tresc :
@@ -226,8 +231,7 @@ TEST(Commands, ASecondKeyRefusesContentThatIsNotTheCommandShown)
         EXPECT_FALSE(Reruvu::signedContent(polecenie));
         test::run(rig.model->cosign(polecenie));
         EXPECT_EQ(rig.chip->signatures, 1) << "only the login's";
-        EXPECT_EQ(rig.model->komunikat(),
-                  "Treść tego polecenia nie zgadza się z jego opisem, więc nie zostało podpisane.");
+        EXPECT_EQ(rig.model->komunikat(), before);
     }
     EXPECT_TRUE(rig.seen("/v1/polecenia/").empty());
 }

@@ -1,4 +1,5 @@
 #include "kit/console/RwPolecenie.h"
+#include "kit/console/RwJson.h"
 #include "kit/console/RwPolecenia.h"
 
 #include "tests/kit/console/RwFixtures.h"
@@ -96,15 +97,23 @@ TEST(RwPolecenie, OnlyIdsSafeInAPathAndAShellLineAreTaken)
     }
 }
 
-TEST(RwPolecenie, OneBadIdFailsTheWholeList)
+TEST(RwPolecenie, ACommandThatDoesNotReadIsLeftOutOfTheListAlone)
 {
-    try {
-        (void)rwDecodeChanged<RwPolecenia>("polecenia.json",
-                                           [](Json::Value& v) { v["polecenia"][1]["id"] = "x/../y"; });
-        FAIL() << "a list with a bad id was taken";
-    } catch (const JsonError& error) {
-        EXPECT_EQ(error.path(), u"polecenia[1].id");
-    }
+    const auto first = rwDecodeFixture<RwPolecenia>("polecenia.json").polecenia.at(0);
+    const auto list = rwDecodeChanged<RwPolecenia>("polecenia.json", [](Json::Value& v) {
+        auto& all = v["polecenia"];
+        all[1]["id"] = "x/../y\n";
+        all.push_back(all[0]);
+        all[2]["id"] = "a1";
+        all.push_back(all[0]);
+        all[3].erase("id");
+    });
+    ASSERT_EQ(list.polecenia.size(), 2u);
+    EXPECT_EQ(list.polecenia[0], first);
+    EXPECT_EQ(list.polecenia[1].id, "a1");
+    EXPECT_EQ(list.pominiete, (std::vector<QString>{"x/../y?", "#4"})) << "printable in a log line";
+    // What was left out is no part of the list as written.
+    EXPECT_FALSE(Json::toValue(list, rwJsonOptions()).dump().contains("x/../y"));
 }
 
 TEST(RwPolecenie, AnyFaultFailsTheWholeAnswer)

@@ -1,14 +1,20 @@
 #include "app/console/window/commands/RwCzekajaceStan.h"
 #include "app/console/window/commands/RwKartaPoleceniaStan.h"
+#include "app/console/window/sidebar/RwPasekStan.h"
 
 #include "base/Base64Url.h"
 #include "base/Language.h"
+#include "base/Log.h"
 #include "kit/console/ReruvuSigning.h"
 
 #include "tests/support/Wait.h"
 #include "tests/tools/console/ConsoleStandIn.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace plivok;
 
@@ -35,7 +41,71 @@ QVariantMap rowOf(const RwCzekajaceStan& sheet, const std::string& id)
     return {};
 }
 
+/// Holds the server's answers to `path` until the view that asked is gone, then lets them go.
+void answerAfterTheViewHasGone(test::ConsoleStandIn& console, const std::string& path,
+                               const std::function<void()>& viewGoes)
+{
+    console.server.faults().hold(path);
+    ASSERT_TRUE(test::waitFor([&] { return console.server.faults().held() == 1; })) << path;
+    viewGoes();
+    console.server.faults().release();
+    ASSERT_TRUE(test::waitFor([&] { return console.model->working() == 0; })) << path;
+}
+
 } // namespace
+
+TEST(Czekajace, ASheetClosedWhileTheServerAnswersStillBringsTheNewList)
+{
+    struct Case {
+        const char* what;
+        void (RwCzekajaceStan::*act)(const QString&);
+        const char* stan;
+    };
+    for (const auto& [what, act, stan] : {Case{"podpis", &RwCzekajaceStan::podpisz, "wykonane"},
+                                          Case{"odrzuc", &RwCzekajaceStan::odrzuc, "odrzucone"}}) {
+        test::ConsoleStandIn console;
+        const auto id = console.seedWaiting(console.admin, "zmien_limit", limit);
+        console.open();
+        RwPasekStan badge;
+        badge.setReruvu(console.model.get());
+        ASSERT_EQ(badge.czeka(), 1) << what;
+        auto sheet = std::make_unique<RwCzekajaceStan>();
+        sheet->setReruvu(console.model.get());
+        (sheet.get()->*act)(QString::fromStdString(id));
+        answerAfterTheViewHasGone(console, "/v1/polecenia/" + id + "/" + what, [&] { sheet.reset(); });
+        EXPECT_EQ(commandOnServer(console, id)["stan"], stan) << what;
+        EXPECT_EQ(badge.czeka(), 0) << what << ": the list came back without the command";
+    }
+}
+
+TEST(Czekajace, ACommandWithAnOddIdIsLeftOutAloneFromTheList)
+{
+    test::ConsoleStandIn console;
+    const auto first = console.seedWaiting(console.admin, "zmien_limit", limit);
+    const auto odd = console.seedWaiting(console.admin, "zmien_limit", limit);
+    const auto last = console.seedWaiting(console.admin, "zmien_limit", limit);
+    console.server.stan().with([&](nlohmann::json& state) {
+        for (auto& command : state["polecenia"])
+            if (command["id"] == odd)
+                command["id"] = "p2; reboot";
+    });
+    std::vector<QString> lines;
+    const Log::Capture capture([&](Log::Level, QStringView, QStringView line) { lines.push_back(line.toString()); });
+    console.open();
+    RwCzekajaceStan sheet;
+    sheet.setReruvu(console.model.get());
+    RwPasekStan badge;
+    badge.setReruvu(console.model.get());
+    ASSERT_EQ(sheet.wiersze().size(), 2);
+    EXPECT_FALSE(rowOf(sheet, first).isEmpty());
+    EXPECT_FALSE(rowOf(sheet, last).isEmpty());
+    EXPECT_EQ(badge.czeka(), 2);
+
+    // Said once, not again at every refresh.
+    test::run(console.model->refresh(true));
+    EXPECT_EQ(std::ranges::count_if(lines, [](const QString& line) { return line.contains(u"p2; reboot"); }), 1);
+    EXPECT_EQ(badge.czeka(), 2);
+}
 
 TEST(Czekajace, CoSignsAWaitingCommandWithTheSecondKey)
 {
@@ -164,4 +234,35 @@ TEST(CardSigning, SendsThroughTheModelAndShowsTheAnswer)
     ASSERT_TRUE(test::waitFor([&] { return !view.podpisuje(); }));
     EXPECT_EQ(console.owner->signatures, 2); // the login and the command
     EXPECT_EQ(view.twarz(), "wykonane");
+}
+
+TEST(CardSigning, ACardDismissedWhileTheServerAnswersComesBackWithTheReceipt)
+{
+    test::ConsoleStandIn console;
+    console.open();
+    auto view = std::make_unique<RwKartaPoleceniaStan>();
+    view->setReruvu(console.model.get());
+    Reruvu::KartaPolecenia karta;
+    karta.rodzaj = "zmien_limit";
+    karta.tytul = "Zmień limit kodów";
+    karta.dane = limit;
+    karta.powod = "więcej kodów na weekend";
+    console.model->setKarta(karta);
+    view->podpisz();
+    answerAfterTheViewHasGone(console, "/v1/polecenia", [&] {
+        view->zamknij();
+        view.reset();
+        EXPECT_FALSE(console.model->karta());
+    });
+    // The server took the command, and the model says so: the card shows it again, and the waiting list
+    // already holds it.
+    ASSERT_TRUE(console.model->karta());
+    ASSERT_TRUE(console.model->karta()->wynik);
+    EXPECT_EQ(console.model->karta()->wynik->stan, "czeka");
+    RwKartaPoleceniaStan reopened;
+    reopened.setReruvu(console.model.get());
+    EXPECT_EQ(reopened.twarz(), "czeka");
+    RwPasekStan badge;
+    badge.setReruvu(console.model.get());
+    EXPECT_EQ(badge.czeka(), 1);
 }

@@ -40,14 +40,8 @@ bool rwMayOpenAccount(const QString& q, const QString& powod)
 
 void RwKontaEkranStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
-        return;
-    tasks_.cancel();
     if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::kontoChanged}, &RwKontaEkranStan::changed))
         return;
-    // The model's own operations must not resume into a model that has gone.
-    if (reruvu_)
-        connect(reruvu_, &QObject::destroyed, this, [this] { tasks_.cancel(); });
     emit reruvuChanged();
     emit changed();
 }
@@ -149,7 +143,7 @@ void RwKontaEkranStan::otworz()
 {
     if (!reruvu_ || !mozna())
         return;
-    tasks_.spawn(reruvu_->lookUpAccount(rwTrimBlanks(q_), rwTrimBlanks(powod_)));
+    reruvu_->spawn(reruvu_->lookUpAccount(rwTrimBlanks(q_), rwTrimBlanks(powod_)));
 }
 
 ReruvuKarta RwKontaEkranStan::card(QString rodzaj, Json::Value dane, QString tytul, QString opis) const
@@ -177,11 +171,10 @@ void RwKontaEkranStan::usun()
     // The command reaches the account through its first device: without one there is nothing to delete by.
     if (!k || k->urzadzenia.empty())
         return;
-    // The account names itself beside that device, so that the signed command says which account goes.
     const auto& first = k->urzadzenia.front().nazwa;
-    reruvu_->setKarta(
-        card(QStringLiteral("usun_konto"), {{"konto", k->konto.toStdString()}, {"urzadzenie", first.toStdString()}},
-             tx("Usuń konto %@", k->konto), tx("Znikną urządzenia, paczki, kontakty i @nazwy tego konta.")));
+    reruvu_->setKarta(card(QStringLiteral("usun_konto"), {{"urzadzenie", first.toStdString()}},
+                           tx("Usuń konto %@", k->konto),
+                           tx("Znikną urządzenia, paczki, kontakty i @nazwy tego konta.")));
 }
 
 } // namespace plivok

@@ -44,8 +44,6 @@ public:
 
     [[nodiscard]] Reruvu* reruvu() const { return reruvu_; }
     void setReruvu(Reruvu* reruvu);
-    /// How many of the look-ups it started are under way.
-    [[nodiscard]] std::size_t working() const { return tasks_.running(); }
     [[nodiscard]] QString q() const { return q_; }
     void setQ(const QString& q);
     [[nodiscard]] QString powod() const { return powod_; }
@@ -61,12 +59,13 @@ public:
     [[nodiscard]] QVariantList paczki() const;
     [[nodiscard]] QVariantList historia() const;
 
-    /// Asks the model for the account; nothing while the look-up or the reason does not do.
+    /// Asks the model for the account; nothing while the look-up or the reason does not do. The look-up
+    /// runs on the model: the server logs it, so its answer stays even when the screen goes meanwhile.
     Q_INVOKABLE void otworz();
     /// Prepares the command that detaches the named device of the account shown.
     Q_INVOKABLE void odlacz(const QString& urzadzenie);
-    /// Prepares the command that deletes the account shown, named by itself and by its first device;
-    /// nothing for an account without devices.
+    /// Prepares the command that deletes the account shown, named by its first device; nothing for an
+    /// account without devices.
     Q_INVOKABLE void usun();
 
 signals:
@@ -81,7 +80,6 @@ private:
     QPointer<Reruvu> reruvu_;
     QString q_;
     QString powod_;
-    Scope tasks_;
 };
 
 } // namespace plivok

@@ -88,14 +88,8 @@ RwNazwyEkranStan::RwNazwyEkranStan(QObject* parent) : QObject(parent), now(rwNow
 
 void RwNazwyEkranStan::setReruvu(Reruvu* reruvu)
 {
-    if (reruvu_ == reruvu)
-        return;
-    tasks_.cancel();
     if (!rwFollow(this, reruvu_, reruvu, {&Reruvu::nazwyChanged, &Reruvu::nazwaChanged}, &RwNazwyEkranStan::changed))
         return;
-    // The model's own operations must not resume into a model that has gone.
-    if (reruvu_)
-        connect(reruvu_, &QObject::destroyed, this, [this] { tasks_.cancel(); });
     emit reruvuChanged();
     emit changed();
 }
@@ -171,27 +165,22 @@ QVariantList RwNazwyEkranStan::wiersze() const
     return rows;
 }
 
-Task<void> RwNazwyEkranStan::load(QString lista)
-{
-    const QPointer<Reruvu> model = reruvu_;
-    try {
-        co_await model->loadNames(std::move(lista));
-    } catch (...) {
-        if (model)
-            model->handle(std::current_exception());
-    }
-}
-
 void RwNazwyEkranStan::pokaz(const QString& lista)
 {
     if (reruvu_)
-        tasks_.spawn(load(lista));
+        reruvu_->spawn([](Reruvu* model, QString lista) -> Task<void> {
+            try {
+                co_await model->loadNames(std::move(lista));
+            } catch (...) {
+                model->handle(std::current_exception());
+            }
+        }(reruvu_, lista));
 }
 
 void RwNazwyEkranStan::otworz(const QString& nazwa)
 {
     if (reruvu_)
-        tasks_.spawn(reruvu_->lookUpName(nazwa));
+        reruvu_->spawn(reruvu_->lookUpName(nazwa));
 }
 
 } // namespace plivok

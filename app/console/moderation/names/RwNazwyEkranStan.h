@@ -18,7 +18,8 @@ namespace plivok {
 [[nodiscard]] std::vector<bool> rwSpellingDifference(const QString& own, const QString& other);
 
 /// The @names screen: the four lists, the rows of the one shown, and the card of the name opened. The
-/// list and the card live in the model; choosing only asks it.
+/// list and the card live in the model; choosing only asks it, and the model does the asking, so an
+/// answer that comes after the screen went is still the model's.
 class RwNazwyEkranStan : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,8 +42,6 @@ public:
 
     [[nodiscard]] Reruvu* reruvu() const { return reruvu_; }
     void setReruvu(Reruvu* reruvu);
-    /// How many of the loads it started are under way.
-    [[nodiscard]] std::size_t working() const { return tasks_.running(); }
 
     [[nodiscard]] bool jest() const { return list() != nullptr; }
     [[nodiscard]] QVariantList listy() const;
@@ -68,10 +67,8 @@ signals:
 
 private:
     [[nodiscard]] const RwNazwy* list() const;
-    [[nodiscard]] Task<void> load(QString lista);
 
     QPointer<Reruvu> reruvu_;
-    Scope tasks_;
 };
 
 } // namespace plivok

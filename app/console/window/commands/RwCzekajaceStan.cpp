@@ -9,7 +9,7 @@
 
 namespace plivok {
 
-RwCzekajaceStan::RwCzekajaceStan(QObject* parent) : QObject(parent), scope_(std::make_unique<Scope>()) {}
+RwCzekajaceStan::RwCzekajaceStan(QObject* parent) : QObject(parent) {}
 
 RwCzekajaceStan::~RwCzekajaceStan() = default;
 
@@ -74,13 +74,14 @@ void RwCzekajaceStan::podpisz(const QString& id)
     const auto* polecenie = waiting(id);
     if (!polecenie || !Reruvu::signedContent(*polecenie))
         return;
-    scope_->spawn(reruvu_->cosign(*polecenie));
+    // Both run on the model: closing the sheet must not drop the new list after the server has acted.
+    reruvu_->spawn(reruvu_->cosign(*polecenie));
 }
 
 void RwCzekajaceStan::odrzuc(const QString& id)
 {
     if (const auto* polecenie = waiting(id))
-        scope_->spawn(reruvu_->reject(*polecenie));
+        reruvu_->spawn(reruvu_->reject(*polecenie));
 }
 
 } // namespace plivok

@@ -6,17 +6,14 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
 namespace plivok {
 
 class Reruvu;
-class Scope;
 struct RwPolecenie;
 
 /// The sheet of commands that wait for a second key, as its view shows them: one row per waiting
 /// command in the model's order, with the content that this computer's key would sign, and the co-sign
-/// and reject operations, run on a scope that ends with the sheet. Main thread.
+/// and reject operations, which run on the model and so outlive the sheet. Main thread.
 class RwCzekajaceStan : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -53,7 +50,6 @@ private:
     [[nodiscard]] const RwPolecenie* waiting(const QString& id) const;
 
     QPointer<Reruvu> reruvu_;
-    std::unique_ptr<Scope> scope_;
 };
 
 } // namespace plivok

@@ -17,7 +17,7 @@ constexpr qint64 receiptLimit = 200;
 
 } // namespace
 
-RwKartaPoleceniaStan::RwKartaPoleceniaStan(QObject* parent) : QObject(parent), scope_(std::make_unique<Scope>()) {}
+RwKartaPoleceniaStan::RwKartaPoleceniaStan(QObject* parent) : QObject(parent) {}
 
 RwKartaPoleceniaStan::~RwKartaPoleceniaStan() = default;
 
@@ -167,13 +167,16 @@ void RwKartaPoleceniaStan::podpisz()
         return;
     podpisuje_ = true;
     emit changed();
-    // Whatever the outcome (sent, refused, a cancelled prompt, a closed session) the card may be signed
-    // again afterwards.
-    scope_->spawn([](RwKartaPoleceniaStan* self, QPointer<Reruvu> model) -> Task<void> {
-        if (model)
-            co_await model->sendCommand();
-        self->podpisuje_ = false;
-        emit self->changed();
+    // The command belongs to the session, not to this view: dismissing the card must not drop an answer
+    // to a command the server may have carried out already. The model puts the card back with it. Whatever
+    // the outcome (sent, refused, a cancelled prompt, a closed session) the card may be signed again
+    // afterwards, if this view is still there to say so.
+    reruvu_->spawn([](QPointer<RwKartaPoleceniaStan> self, Reruvu* model) -> Task<void> {
+        co_await model->sendCommand();
+        if (self) {
+            self->podpisuje_ = false;
+            emit self->changed();
+        }
     }(this, reruvu_));
 }
 

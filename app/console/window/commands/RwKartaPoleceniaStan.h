@@ -7,16 +7,13 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
 namespace plivok {
 
 class Reruvu;
-class Scope;
 
 /// The command card as its view shows it: the open card's texts, its two fields written straight into
 /// the model's card, the rows of who signs, whether the card may be signed now, and, once the server has
-/// answered, which result to show. Signing runs here, on a scope that ends with the view. Main thread.
+/// answered, which result to show. Signing runs on the model, which outlives the view. Main thread.
 class RwKartaPoleceniaStan : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -90,7 +87,6 @@ private:
     QPointer<Reruvu> reruvu_;
     QMetaObject::Connection watch_;
     bool podpisuje_ = false;
-    std::unique_ptr<Scope> scope_;
 };
 
 } // namespace plivok

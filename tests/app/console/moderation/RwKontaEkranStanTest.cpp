@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace plivok {
 namespace {
 
@@ -49,7 +51,6 @@ struct AccountsRig {
         screen.setQ(QString::fromUtf8(q));
         screen.setPowod(QString::fromUtf8(powod));
         screen.otworz();
-        EXPECT_TRUE(StandInConsole::pumpUntil([&] { return screen.working() == 0; }));
         EXPECT_TRUE(console.settle());
     }
 
@@ -142,7 +143,8 @@ TEST(RwKontaEkran, ItsCommandsCarryTheAccountTheDeviceAndTheReasonAsTyped)
     ASSERT_TRUE(karta);
     EXPECT_NE(karta->id, detachId);
     EXPECT_EQ(karta->rodzaj, "usun_konto");
-    EXPECT_EQ(karta->dane, (Json::Value{{"konto", "3b7f0e1c9d24"}, {"urzadzenie", "Telefon Anny"}}));
+    // The account goes by its first device alone: a server takes no other key in the command's data.
+    EXPECT_EQ(karta->dane, (Json::Value{{"urzadzenie", "Telefon Anny"}}));
     EXPECT_EQ(karta->tytul, QString::fromUtf8("Usuń konto 3b7f0e1c9d24"));
     EXPECT_EQ(karta->opis, QString::fromUtf8("Znikną urządzenia, paczki, kontakty i @nazwy tego konta."));
     EXPECT_TRUE(karta->dwaKlucze);
@@ -150,6 +152,32 @@ TEST(RwKontaEkran, ItsCommandsCarryTheAccountTheDeviceAndTheReasonAsTyped)
     // A device the account does not have prepares nothing.
     rig.screen.odlacz(QStringLiteral("Cudzy telefon"));
     EXPECT_EQ(rig.console.model().karta()->id, karta->id);
+}
+
+TEST(RwKontaEkran, ALookUpAnsweredAfterTheTabChangedStillShowsTheAccount)
+{
+    AccountsRig rig;
+    auto screen = std::make_unique<RwKontaEkranStan>();
+    screen->setReruvu(&rig.console.model());
+    screen->setQ(QStringLiteral("anna.nowak"));
+    screen->setPowod(QString::fromUtf8("zgłoszenie Z-24817"));
+    auto& faults = rig.console.server().faults();
+    faults.hold("/v1/konto");
+    screen->otworz();
+    ASSERT_TRUE(StandInConsole::pumpUntil([&] { return faults.held() == 1; }));
+    // The operator moves on: the screen goes with its tab.
+    rig.console.model().select(ReruvuEkran::teraz);
+    screen.reset();
+    faults.release();
+    ASSERT_TRUE(rig.console.settle());
+    // The server logged the look, and the model keeps what it found: back on the tab, it is there.
+    EXPECT_EQ(rig.looks().back(), "Zajrzał do konta anna.nowak, powód: zgłoszenie Z-24817.");
+    ASSERT_TRUE(rig.console.model().konto());
+    rig.console.model().select(ReruvuEkran::konta);
+    ASSERT_TRUE(rig.console.settle());
+    RwKontaEkranStan again;
+    again.setReruvu(&rig.console.model());
+    EXPECT_EQ(again.tytul(), "Konto 3b7f0e1c9d24");
 }
 
 /// The delete commands the server keeps, each as its data.
@@ -175,13 +203,13 @@ TEST(RwKontaEkran, AnAccountWithoutDevicesOffersNeitherCommand)
     EXPECT_FALSE(rig.console.model().karta());
 }
 
-TEST(RwKontaEkran, TheServerRefusesADeleteWhoseAccountAndDeviceDisagree)
+TEST(RwKontaEkran, TheServerTakesADeleteThatNamesADeviceAndNothingElse)
 {
     const Json::Value mismatched[] = {
-        {{"konto", "3b7f0e1c9d24"}, {"urzadzenie", "Telefon"}}, // another account's device
-        {{"konto", "3b7f0e1c9d24"}, {"urzadzenie", ""}},        // the account has devices
-        {{"konto", "e21c7a90f3b5"}, {"urzadzenie", "Telefon Anny"}},
-        {{"konto", "nieznane"}, {"urzadzenie", "Telefon Anny"}},
+        {{"konto", "3b7f0e1c9d24"}, {"urzadzenie", "Telefon Anny"}}, // a key beside the device
+        {{"urzadzenie", ""}},
+        {{"urzadzenie", "Nieznany telefon"}},
+        {{"urzadzenie", 7}},
     };
     AccountsRig rig;
     rig.lookUp("anna.nowak", "zgłoszenie Z-24817");
@@ -199,7 +227,7 @@ TEST(RwKontaEkran, TheServerRefusesADeleteWhoseAccountAndDeviceDisagree)
     rig.console.spawn(rig.console.model().sendCommand());
     ASSERT_TRUE(rig.console.settle());
     ASSERT_TRUE(rig.console.model().karta()->wynik);
-    EXPECT_EQ(deletes(rig.console).size(), 1);
+    EXPECT_EQ(deletes(rig.console), (std::vector<Doc>{{{"urzadzenie", "Telefon Anny"}}}));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace plivok {
 namespace {
 
@@ -43,10 +45,7 @@ struct NamesRig {
         card.setReruvu(&console.model());
     }
 
-    bool settle()
-    {
-        return StandInConsole::pumpUntil([&] { return screen.working() == 0; }) && console.settle();
-    }
+    bool settle() { return console.settle(); }
 
     StandInConsole console{{}};
     RwNazwyEkranStan screen;
@@ -94,6 +93,24 @@ TEST(RwNazwyEkran, ShowsEachListWithItsOwnSecondLines)
     EXPECT_TRUE(rig.screen.wiersze().isEmpty());
     EXPECT_EQ(rig.screen.pusto(), QString::fromUtf8("Brak nowych @nazw z ostatnich 7 dni."));
     EXPECT_FALSE(rig.screen.listy()[1].toMap().contains("ile"));
+}
+
+TEST(RwNazwyEkran, ACardLookedUpAsTheTabChangesIsThereOnTheWayBack)
+{
+    NamesRig rig;
+    auto screen = std::make_unique<RwNazwyEkranStan>();
+    screen->setReruvu(&rig.console.model());
+    auto& faults = rig.console.server().faults();
+    faults.hold("/v1/nazwa");
+    screen->otworz(QStringLiteral("anna.nowak"));
+    ASSERT_TRUE(StandInConsole::pumpUntil([&] { return faults.held() == 1; }));
+    rig.console.model().select(ReruvuEkran::teraz);
+    screen.reset();
+    faults.release();
+    ASSERT_TRUE(rig.settle());
+    ASSERT_TRUE(rig.console.model().nazwa());
+    EXPECT_TRUE(rig.card.jest());
+    EXPECT_EQ(rig.card.nazwa(), "@anna.nowak");
 }
 
 TEST(RwNazwyEkran, OpensACardWhoseDecisionsBecomeCommandCards)
