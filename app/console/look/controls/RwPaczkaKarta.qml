@@ -17,6 +17,7 @@ Item {
 
     width: duza ? 96 : 88
     height: duza ? 142 : 130
+    // One element for a screen reader, read once: its texts below are hidden from it.
     Accessible.role: Accessible.StaticText
     Accessible.name: [size.text, items.text, storage === undefined ? "" : storage, route.text, footer.text]
                      .filter(t => t !== "").join(", ")
@@ -87,6 +88,7 @@ Item {
         RwText {
             id: size
             rw: card.rw
+            Accessible.ignored: true
             width: parent.width
             text: Rw.bytes(card.p.waga || 0)
             font.pixelSize: card.duza ? 18 : 15
@@ -99,6 +101,7 @@ Item {
         RwText {
             id: items
             rw: card.rw
+            Accessible.ignored: true
             text: Rw.itemCount(card.p.rzeczy || 0)
             font.pixelSize: 11
             color: card.rw.tusz2
@@ -111,6 +114,7 @@ Item {
         RwText {
             id: store
             rw: card.rw
+            Accessible.ignored: true
             visible: card.storage !== undefined
             text: visible ? card.storage : ""
             font.pixelSize: 10
@@ -120,6 +124,7 @@ Item {
         RwText {
             id: route
             rw: card.rw
+            Accessible.ignored: true
             width: parent.width
             elide: Text.ElideRight
             text: Rw.routeName(card.p.droga || "")
@@ -130,6 +135,7 @@ Item {
         RwText {
             id: footer
             rw: card.rw
+            Accessible.ignored: true
             text: card.stopka !== undefined && card.stopka !== null ? card.stopka : Rw.duration(card.p.wiek || 0)
             font.pixelSize: 10
             color: card.rw.tusz3

@@ -45,6 +45,26 @@ TEST_F(Kit, AClickOnADrumLabelAsksForItsPeriodEvenWhenItIsChosen)
     EXPECT_EQ(asked(drum), "24h,7d,1h");
 }
 
+TEST_F(Kit, AClickGivesTheDrumTheKeysAndAScreenReaderHearsItsChoice)
+{
+    QAccessible::setActive(true);
+    auto* drum = recording("RwBeben", "Wybierz", R"(wybrany: "7d")");
+    ASSERT_TRUE(drum);
+    click(drum, {drum->width() / 2, drum->height() / 2});
+    EXPECT_TRUE(drum->hasActiveFocus());
+    key(Qt::Key_Right); // the arrows work straight after the click
+    EXPECT_EQ(asked(drum), "7d,30d");
+
+    auto* reader = QAccessible::queryAccessibleInterface(drum);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::Slider);
+    EXPECT_EQ(reader->text(QAccessible::Name), "Zakres czasu");
+    ASSERT_TRUE(reader->valueInterface());
+    EXPECT_EQ(reader->valueInterface()->currentValue().toString(), "7 dni");
+    EXPECT_EQ(reader->text(QAccessible::Description), "7 dni"); // what the desktop's bridge reads as text
+    EXPECT_EQ(reader->childCount(), 0);                         // its labels are not read out one by one
+}
+
 TEST_F(Kit, ASwitchAsksForTheClickedSegmentAnywhereInIt)
 {
     auto* bar = recording("RwPrzelacznik", "Wybierz", R"(
@@ -206,4 +226,18 @@ TEST_F(Kit, ALegendIsNotReadOutBesideItsChart)
     EXPECT_TRUE(names.contains("Wysłane paczki")) << names.join(" | ").toStdString();
     for (const char* word : {"teraz", "wczoraj", "tydzień temu"})
         EXPECT_FALSE(names.contains(QString::fromUtf8(word))) << word;
+}
+
+TEST_F(Kit, AParcelCardIsReadOnceAsAWhole)
+{
+    QAccessible::setActive(true);
+    auto* card = load(R"(RwPaczkaKarta { p: ({waga: 3200000, wgrane: 2900000, rzeczy: 3, droga: "rzut", wiek: 40}) })");
+    ASSERT_TRUE(card);
+    auto* reader = QAccessible::queryAccessibleInterface(card);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->text(QAccessible::Name).contains("3 rzeczy")) << reader->text(QAccessible::Name).toStdString();
+    QStringList names;
+    for (int i = 0; i < reader->childCount(); ++i)
+        spokenNames(reader->child(i), names);
+    EXPECT_TRUE(names.isEmpty()) << names.join(" | ").toStdString();
 }
