@@ -227,3 +227,65 @@ TEST_F(TabWalk, TheReasonMenuOpensOnTheCurrentReasonAndTheArrowsChooseAnother)
     EXPECT_TRUE(label->hasActiveFocus());
     EXPECT_NE(label->property("text").toString(), before);
 }
+
+namespace {
+
+// The names read out under `node`, which a text that is read as a whole must not have.
+void namesUnder(QAccessibleInterface* node, QStringList& names)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        auto* child = node->child(i);
+        if (!child)
+            continue;
+        if (const auto name = child->text(QAccessible::Name); !name.isEmpty())
+            names << name;
+        namesUnder(child, names);
+    }
+}
+
+// Every text read as a whole on the window, with what is read again beneath it.
+void readTwice(QAccessibleInterface* node, QStringList& found, int& wholes)
+{
+    if (!node)
+        return;
+    if (node->role() == QAccessible::StaticText) {
+        ++wholes;
+        QStringList again;
+        namesUnder(node, again);
+        if (!again.isEmpty())
+            found << node->text(QAccessible::Name) + " ⟶ " + again.join(" | ");
+        return;
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        readTwice(node->child(i), found, wholes);
+}
+
+} // namespace
+
+TEST_F(TabWalk, EveryTextOnEveryScreenIsReadOnce)
+{
+    QAccessible::setActive(true);
+    ASSERT_TRUE(root);
+    const auto readOnce = [&] {
+        QStringList found;
+        int wholes = 0;
+        readTwice(QAccessible::queryAccessibleInterface(&scene.window()), found, wholes);
+        EXPECT_GT(wholes, 10);
+        EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
+    };
+    for (const auto screen : ReruvuEkrany::all) {
+        SCOPED_TRACE(ReruvuEkrany::rawName(screen).toStdString());
+        show(screen);
+        readOnce();
+    }
+    // An @name card that compares its spelling with a like name, letter by letter.
+    SCOPED_TRACE("name card");
+    show(ReruvuEkran::nazwy);
+    auto* names = ofType(root, "RwNazwyEkran");
+    ASSERT_TRUE(names);
+    QMetaObject::invokeMethod(names, "otworz", Q_ARG(QVariant, QStringLiteral("anna.nowak")));
+    ASSERT_TRUE(console.settle());
+    scene.settle(600);
+    ASSERT_TRUE(ofType(root, "RwNazwaKarta"));
+    readOnce();
+}
