@@ -58,12 +58,26 @@ Item {
                 color: card.rw.papier3
             }
         }
+        // The edge breaks off beside a line of text that it crosses, so that it never strikes a text out.
         Item {
+            objectName: "krawedz"
+            readonly property real start: {
+                const top = card.height - parent.edge
+                let clear = 0
+                for (const text of [size, items, store, route, footer]) {
+                    const y = texts.y + text.y
+                    if (text.visible && top + height > y - 1 && top < y + text.height + 1)
+                        clear = Math.max(clear, texts.x + text.x + text.contentWidth + 4)
+                }
+                return clear
+            }
+            x: start
             y: card.height - parent.edge
-            width: card.width
+            width: Math.max(0, card.width - start)
             height: Math.min(1.5, parent.edge)
             clip: true
             Rectangle {
+                x: -parent.x
                 y: -parent.y
                 width: card.width
                 height: card.height
@@ -80,6 +94,7 @@ Item {
         border.color: card.rw.kreska
     }
     Column {
+        id: texts
         x: card.duza ? 11 : 10
         y: x
         width: card.width - 2 * x

@@ -241,3 +241,29 @@ TEST_F(Kit, AParcelCardIsReadOnceAsAWhole)
         spokenNames(reader->child(i), names);
     EXPECT_TRUE(names.isEmpty()) << names.join(" | ").toStdString();
 }
+
+TEST_F(Kit, AnUploadsEdgeBreaksOffBesideTheTextItCrosses)
+{
+    // Sent shares whose edge runs through the item count, the route, and between the lines.
+    for (const double share : {0.68, 0.25, 0.45}) {
+        SCOPED_TRACE(share);
+        auto* card = load(QString(R"(RwPaczkaKarta { p: ({waga: 1000, wgrane: %1, rzeczy: 3, droga: "kontakt",
+                                     wiek: 40, stan: "wgrywa"}) })")
+                              .arg(share * 1000));
+        ASSERT_TRUE(card);
+        auto* edge = find(card, "krawedz");
+        ASSERT_TRUE(edge);
+        const QRectF line = edge->mapRectToItem(card, QRectF(0, 0, edge->width(), edge->height()));
+        ASSERT_GT(line.height(), 0);
+        bool crossed = false;
+        for (auto* text : card->findChildren<QQuickItem*>()) {
+            if (!text->inherits("QQuickText") || !text->isVisible())
+                continue;
+            const QRectF drawn =
+                text->mapRectToItem(card, QRectF(0, 0, text->property("contentWidth").toDouble(), text->height()));
+            crossed = crossed || (drawn.top() < line.bottom() && line.top() < drawn.bottom());
+            EXPECT_FALSE(drawn.intersects(line)) << text->property("text").toString().toStdString();
+        }
+        EXPECT_EQ(crossed, share != 0.45) << "the edge stands at " << line.top();
+    }
+}
