@@ -16,6 +16,7 @@ Item {
     readonly property int backs: rules.tyl(ile)
     width: 106
     height: 154
+    // One element for a screen reader, its texts read together once.
     Accessible.role: Accessible.StaticText
     Accessible.name: [liczba, podpis, stopka === undefined ? "" : stopka].filter(t => t !== "").join(", ")
 
@@ -59,6 +60,7 @@ Item {
         }
         RwText {
             rw: deck.rw
+            Accessible.ignored: true
             x: 11
             y: 11
             width: 96 - 22
@@ -73,6 +75,7 @@ Item {
         }
         RwText {
             rw: deck.rw
+            Accessible.ignored: true
             x: 11
             y: 11 + 26 + 3
             width: 96 - 22
@@ -83,6 +86,7 @@ Item {
         }
         RwText {
             rw: deck.rw
+            Accessible.ignored: true
             visible: deck.stopka !== undefined
             x: 11
             width: 96 - 22

@@ -33,7 +33,10 @@ Rectangle {
 
     Accessible.role: Accessible.Slider
     Accessible.name: tx("Zakres czasu")
-    Accessible.description: Rw.zakresy[index].label
+    /// The chosen label, which a screen reader reads as the drum's value; the desktop's bridge carries
+    /// only numbers as values, so the label is its description too.
+    readonly property string value: Rw.zakresy[index].label
+    Accessible.description: value
     Accessible.onIncreaseAction: step(1)
     Accessible.onDecreaseAction: step(-1)
 
@@ -73,7 +76,10 @@ Rectangle {
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -6
-                onClicked: drum.wybierz(modelData.key)
+                onClicked: {
+                    drum.forceActiveFocus(Qt.MouseFocusReason)
+                    drum.wybierz(modelData.key)
+                }
             }
         }
     }

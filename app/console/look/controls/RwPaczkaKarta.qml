@@ -17,6 +17,7 @@ Item {
 
     width: duza ? 96 : 88
     height: duza ? 142 : 130
+    // One element for a screen reader, read once: its texts below are hidden from it.
     Accessible.role: Accessible.StaticText
     Accessible.name: [size.text, items.text, storage === undefined ? "" : storage, route.text, footer.text]
                      .filter(t => t !== "").join(", ")
@@ -57,12 +58,26 @@ Item {
                 color: card.rw.papier3
             }
         }
+        // The edge breaks off beside a line of text that it crosses, so that it never strikes a text out.
         Item {
+            objectName: "krawedz"
+            readonly property real start: {
+                const top = card.height - parent.edge
+                let clear = 0
+                for (const text of [size, items, store, route, footer]) {
+                    const y = texts.y + text.y
+                    if (text.visible && top + height > y - 1 && top < y + text.height + 1)
+                        clear = Math.max(clear, texts.x + text.x + text.contentWidth + 4)
+                }
+                return clear
+            }
+            x: start
             y: card.height - parent.edge
-            width: card.width
+            width: Math.max(0, card.width - start)
             height: Math.min(1.5, parent.edge)
             clip: true
             Rectangle {
+                x: -parent.x
                 y: -parent.y
                 width: card.width
                 height: card.height
@@ -79,6 +94,7 @@ Item {
         border.color: card.rw.kreska
     }
     Column {
+        id: texts
         x: card.duza ? 11 : 10
         y: x
         width: card.width - 2 * x
@@ -87,6 +103,7 @@ Item {
         RwText {
             id: size
             rw: card.rw
+            Accessible.ignored: true
             width: parent.width
             text: Rw.bytes(card.p.waga || 0)
             font.pixelSize: card.duza ? 18 : 15
@@ -99,6 +116,7 @@ Item {
         RwText {
             id: items
             rw: card.rw
+            Accessible.ignored: true
             text: Rw.itemCount(card.p.rzeczy || 0)
             font.pixelSize: 11
             color: card.rw.tusz2
@@ -111,6 +129,7 @@ Item {
         RwText {
             id: store
             rw: card.rw
+            Accessible.ignored: true
             visible: card.storage !== undefined
             text: visible ? card.storage : ""
             font.pixelSize: 10
@@ -120,6 +139,7 @@ Item {
         RwText {
             id: route
             rw: card.rw
+            Accessible.ignored: true
             width: parent.width
             elide: Text.ElideRight
             text: Rw.routeName(card.p.droga || "")
@@ -130,6 +150,7 @@ Item {
         RwText {
             id: footer
             rw: card.rw
+            Accessible.ignored: true
             text: card.stopka !== undefined && card.stopka !== null ? card.stopka : Rw.duration(card.p.wiek || 0)
             font.pixelSize: 10
             color: card.rw.tusz3

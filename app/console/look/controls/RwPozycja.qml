@@ -2,8 +2,8 @@ import QtQuick
 import Plivok.Console.Look
 
 // An entry of a list whose details open beside it: its title, a second line and a short value at the
-// right end, each on one line; the open one on recessed paper inside a hairline. A click anywhere in it
-// runs `akcja`.
+// right end, each on one line; the open one on recessed paper inside a hairline. A click anywhere in it,
+// or Space or Return while it has the keys, runs `akcja`.
 Item {
     id: entry
     property string tytul
@@ -23,6 +23,10 @@ Item {
 
     implicitWidth: 10 + title.implicitWidth + luka + 10
     implicitHeight: 8 + texts.height + 8
+    activeFocusOnTab: true
+    Keys.onSpacePressed: entry.akcja()
+    Keys.onReturnPressed: entry.akcja()
+    Keys.onEnterPressed: entry.akcja()
     Accessible.role: Accessible.Button
     Accessible.name: tytul
     Accessible.onPressAction: entry.akcja()
@@ -75,6 +79,7 @@ Item {
         font.pixelSize: 12
         color: entry.rw.tusz3
     }
+    RwObwodka { rw: entry.rw; zaokraglenie: 12 }
     MouseArea {
         anchors.fill: parent
         onClicked: entry.akcja()

@@ -31,9 +31,15 @@ Rectangle {
                 objectName: "segment-" + modelData.id
                 width: face.implicitWidth + 22
                 height: 26
+                // Each segment takes the keys as a button does.
+                activeFocusOnTab: true
+                Keys.onSpacePressed: bar.wybierz(modelData.id)
+                Keys.onReturnPressed: bar.wybierz(modelData.id)
+                Keys.onEnterPressed: bar.wybierz(modelData.id)
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.tytul
                 Accessible.checked: chosen
+                Accessible.onPressAction: bar.wybierz(modelData.id)
                 RwCien {
                     anchors.fill: parent
                     blur: 1
@@ -65,6 +71,7 @@ Rectangle {
                         color: bar.rw.tusz3
                     }
                 }
+                RwObwodka { rw: bar.rw; zaokraglenie: 10 }
                 MouseArea {
                     anchors.fill: parent
                     onClicked: bar.wybierz(segment.modelData.id)

@@ -40,15 +40,7 @@ Item {
         border.width: button.rodzaj === "cichy" ? 0.5 : 0
         border.color: rw.kreska
     }
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: height / 2
-        color: "transparent"
-        border.width: 2
-        border.color: rw.kreska
-        visible: button.activeFocus
-    }
+    RwObwodka { rw: button.rw }
     Symbol {
         id: mark
         visible: button.symbol !== ""

@@ -12,6 +12,7 @@ Rectangle {
     implicitHeight: grid.implicitHeight + 28
     radius: 16
     color: rw.papier2
+    // Read once, the words in order; the numbered cells are hidden from a screen reader.
     Accessible.role: Accessible.StaticText
     Accessible.name: (view.slowa || []).slice(0, 6).join(" ")
 
@@ -33,6 +34,7 @@ Rectangle {
                 RwText {
                     id: numer
                     rw: view.rw
+                    Accessible.ignored: true
                     visible: cell.obecne
                     // On the word's first baseline.
                     y: slowo.baselineOffset - baselineOffset
@@ -43,6 +45,7 @@ Rectangle {
                 RwText {
                     id: slowo
                     rw: view.rw
+                    Accessible.ignored: true
                     x: numer.implicitWidth + 6
                     visible: cell.obecne
                     text: cell.obecne ? view.slowa[cell.index] : " "

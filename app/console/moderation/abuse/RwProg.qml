@@ -24,17 +24,34 @@ Item {
         nazwa: editor.nazwa
         tytul: editor.tytul
         teraz: editor.teraz
-        onOtwarteChanged: if (otwarte) Qt.callLater(() => field.input.forceActiveFocus())
+        // The field takes the keys while the popover is open; "Zmień" takes them back when it closes.
+        onOtwarteChanged: Qt.callLater(() => otwarte ? field.input.forceActiveFocus() : label.back())
     }
     RwText {
         id: label
+        objectName: "zmien"
         rw: editor.rw
         text: tx("Zmień")
         font.pixelSize: 13
         font.weight: Font.Medium
         color: editor.rw.tusz2
+        activeFocusOnTab: true
+        Keys.onSpacePressed: stan.zmien()
+        Keys.onReturnPressed: stan.zmien()
+        Keys.onEnterPressed: stan.zmien()
         Accessible.role: Accessible.Button
         Accessible.name: text + " " + editor.tytul
+        Accessible.onPressAction: stan.zmien()
+        /// Back to "Zmień" when the popover closed while its field had the keys.
+        function back() {
+            if (field.input.activeFocus || !editor.Window.activeFocusItem)
+                forceActiveFocus(Qt.OtherFocusReason)
+        }
+        RwObwodka {
+            rw: editor.rw
+            anchors.margins: -4
+            zaokraglenie: 5
+        }
         MouseArea {
             anchors.fill: parent
             anchors.margins: -4
@@ -49,6 +66,7 @@ Item {
         onZamknij: stan.otwarte = false
         Row {
             spacing: 10
+            Keys.onEscapePressed: stan.otwarte = false
             RwPole {
                 id: field
                 anchors.verticalCenter: parent.verticalCenter

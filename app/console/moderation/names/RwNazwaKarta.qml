@@ -93,10 +93,12 @@ Column {
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 1
+                        // The name is read whole, once; its letters are hidden from a screen reader.
                         Accessible.role: Accessible.StaticText
                         Accessible.name: modelData.nazwa
                         RwText {
                             rw: card.rw
+                            Accessible.ignored: true
                             text: "@"
                             font.family: Paper.monoFamily
                             font.pixelSize: 15
@@ -107,6 +109,7 @@ Column {
                             RwText {
                                 required property var modelData
                                 rw: card.rw
+                                Accessible.ignored: true
                                 text: modelData.z
                                 font.family: Paper.monoFamily
                                 font.pixelSize: 15

@@ -411,25 +411,61 @@ Column {
                 }
                 RwText {
                     id: menuEtykieta
+                    objectName: "powod"
                     anchors.verticalCenter: parent.verticalCenter
                     rw: card.rw
                     text: stan.powod + (stan.powodZmienny ? " \u25BE" : "")
                     font.pixelSize: 13
                     opacity: stan.powodZmienny ? 1 : 0.5
+                    activeFocusOnTab: stan.powodZmienny
+                    Keys.onSpacePressed: open()
+                    Keys.onReturnPressed: open()
+                    Keys.onEnterPressed: open()
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: tx("Nadawca zobaczy")
                     Accessible.description: stan.powod
+                    Accessible.onPressAction: open()
+                    /// Opens the reasons with the current one under the arrows.
+                    function open() {
+                        if (!stan.powodZmienny)
+                            return
+                        menu.current = menu.wybrany
+                        menu.otwarte = true
+                        menu.forceActiveFocus(Qt.OtherFocusReason)
+                    }
+                    /// Closes them; the label takes back the keys that the menu held.
+                    function close() {
+                        const held = menu.activeFocus
+                        menu.otwarte = false
+                        if (held)
+                            menuEtykieta.forceActiveFocus(Qt.OtherFocusReason)
+                    }
+                    RwObwodka { rw: card.rw; anchors.margins: -4; zaokraglenie: 5 }
                     MouseArea {
                         anchors.fill: parent
                         anchors.margins: -4
                         enabled: stan.powodZmienny
-                        onClicked: menu.otwarte = !menu.otwarte
+                        onClicked: menu.otwarte ? menuEtykieta.close() : menuEtykieta.open()
                     }
                     // The reasons a blocked sender may be shown, laid over the label with the current one on it.
                     Rectangle {
                         id: menu
+                        objectName: "powody"
                         property bool otwarte: false
                         readonly property int wybrany: Math.max(0, stan.powody.findIndex(p => p.klucz === stan.dla))
+                        /// The reason that the arrows have reached.
+                        property int current: wybrany
+                        function choose(at) {
+                            menuEtykieta.close()
+                            stan.dla = stan.powody[at].klucz
+                        }
+                        Keys.onUpPressed: current = Math.max(0, current - 1)
+                        Keys.onDownPressed: current = Math.min(stan.powody.length - 1, current + 1)
+                        Keys.onSpacePressed: choose(current)
+                        Keys.onReturnPressed: choose(current)
+                        Keys.onEnterPressed: choose(current)
+                        Keys.onEscapePressed: menuEtykieta.close()
+                        Accessible.role: Accessible.PopupMenu
                         visible: otwarte && stan.powodZmienny
                         x: -16
                         y: -6 - wybrany * 28 - (28 - menuEtykieta.height) / 2
@@ -451,6 +487,7 @@ Column {
                         Column {
                             id: miara
                             opacity: 0
+                            Accessible.ignored: true
                             Repeater {
                                 model: stan.powody
                                 RwText {
@@ -471,12 +508,17 @@ Column {
                                 Rectangle {
                                     id: pozycja
                                     required property var modelData
+                                    required property int index
                                     width: lista.width
                                     height: 28
                                     radius: 6
-                                    color: najazd.containsMouse ? card.rw.papier2 : "transparent"
+                                    color: najazd.containsMouse || (menu.activeFocus && menu.current === index)
+                                           ? card.rw.papier2 : "transparent"
+                                    Accessible.role: Accessible.MenuItem
+                                    Accessible.name: modelData.tekst
                                     RwText {
                                         id: etykieta
+                                        Accessible.ignored: true
                                         rw: card.rw
                                         x: 10
                                         anchors.verticalCenter: parent.verticalCenter
@@ -488,10 +530,7 @@ Column {
                                         id: najazd
                                         anchors.fill: parent
                                         hoverEnabled: true
-                                        onClicked: {
-                                            menu.otwarte = false
-                                            stan.dla = pozycja.modelData.klucz
-                                        }
+                                        onClicked: menu.choose(pozycja.index)
                                     }
                                 }
                             }

@@ -111,8 +111,33 @@ Item {
                             color: row.modelData.odwolany ? screen.rw.alarm : screen.rw.tusz3
                         }
                         Item {
+                            id: dots
                             width: 28
                             height: 28
+                            // The keys reach the button as they do the kit's others; a revoked key has none.
+                            activeFocusOnTab: !row.modelData.odwolany
+                            Keys.onSpacePressed: open()
+                            Keys.onReturnPressed: open()
+                            Keys.onEnterPressed: open()
+                            Accessible.role: Accessible.ButtonMenu
+                            Accessible.name: tx("Zmień rolę")
+                            Accessible.onPressAction: open()
+                            /// Opens the menu with its first entry under the arrows.
+                            function open() {
+                                if (row.modelData.odwolany)
+                                    return
+                                menu.rolesOpen = false
+                                menu.current = 0
+                                menu.visible = true
+                                menu.forceActiveFocus(Qt.OtherFocusReason)
+                            }
+                            /// Closes the menu; the button takes back the keys that the menu held.
+                            function close() {
+                                const held = menu.activeFocus || roles.activeFocus
+                                menu.visible = false
+                                if (held)
+                                    dots.forceActiveFocus(Qt.OtherFocusReason)
+                            }
                             Symbol {
                                 visible: !row.modelData.odwolany
                                 anchors.centerIn: parent
@@ -121,17 +146,13 @@ Item {
                                 weight: Font.DemiBold
                                 color: screen.rw.tusz2
                             }
+                            RwObwodka { rw: screen.rw; zaokraglenie: 8 }
                             MouseArea {
                                 objectName: "menuRzedu"
                                 anchors.fill: parent
                                 enabled: !row.modelData.odwolany
                                 cursorShape: Qt.PointingHandCursor
-                                Accessible.role: Accessible.ButtonMenu
-                                Accessible.name: tx("Zmień rolę")
-                                onClicked: {
-                                    menu.rolesOpen = false
-                                    menu.visible = !menu.visible
-                                }
+                                onClicked: menu.visible ? dots.close() : dots.open()
                             }
                             // A click anywhere but on the menu closes it, as it would any pull-down.
                             MouseArea {
@@ -140,7 +161,7 @@ Item {
                                 y: -5000
                                 width: 10000
                                 height: 10000
-                                onClicked: menu.visible = false
+                                onClicked: dots.close()
                             }
                             // The row's menu, a pull-down under its button: the roles the person may get
                             // in a submenu that opens towards the page, then revoking the key.
@@ -152,13 +173,20 @@ Item {
                                 x: parent.width - width
                                 y: parent.height
                                 width: 190
+                                onLeave: dots.close()
+                                // The submenu opens towards the page, so the left arrow opens it.
+                                Keys.onLeftPressed: if (current === 0) changeRole.chosen()
                                 MenuEntry {
                                     id: changeRole
                                     objectName: "zmienRole"
                                     tekst: tx("Zmień rolę")
                                     lit: menu.rolesOpen
                                     onEntered: menu.rolesOpen = true
-                                    onChosen: menu.rolesOpen = true
+                                    onChosen: {
+                                        menu.rolesOpen = true
+                                        roles.current = 0
+                                        roles.forceActiveFocus(Qt.OtherFocusReason)
+                                    }
                                     Symbol {
                                         anchors.right: parent.right
                                         anchors.rightMargin: 8
@@ -185,14 +213,22 @@ Item {
                                     tekst: tx("Odwołaj klucz")
                                     onEntered: menu.rolesOpen = false
                                     onChosen: {
-                                        menu.visible = false
+                                        dots.close()
                                         stan.odwolaj(row.modelData.kluczId)
                                     }
                                 }
                             }
                             // The submenu, beside its entry on the side of the page.
                             MenuPanel {
+                                id: roles
+                                objectName: "role"
                                 visible: menu.visible && menu.rolesOpen
+                                // Escape or the arrow back towards the menu closes the submenu alone.
+                                onLeave: {
+                                    menu.rolesOpen = false
+                                    menu.forceActiveFocus(Qt.OtherFocusReason)
+                                }
+                                Keys.onRightPressed: leave()
                                 x: menu.x - width + 4
                                 y: menu.y + 6 + changeRole.y
                                 width: 170
@@ -203,7 +239,7 @@ Item {
                                         objectName: "rola-" + modelData.klucz
                                         tekst: modelData.nazwa
                                         onChosen: {
-                                            menu.visible = false
+                                            dots.close()
                                             stan.zmienRole(row.modelData.kluczId, modelData.klucz)
                                         }
                                     }
@@ -376,7 +412,36 @@ Item {
     }
     // A pull-down panel over the page and one entry of it.
     component MenuPanel: Rectangle {
+        id: panel
         default property alias entries: column.data
+        /// The entry that the arrows have reached, counted among the entries alone.
+        property int current: 0
+        /// Escape asks the owner to close the panel.
+        signal leave
+        function entry(at) {
+            let n = 0
+            for (let i = 0; i < column.children.length; ++i) {
+                const child = column.children[i]
+                if (child.tekst === undefined)
+                    continue
+                if (n++ === at)
+                    return child
+            }
+            return null
+        }
+        function count() {
+            let n = 0
+            for (let i = 0; i < column.children.length; ++i)
+                n += column.children[i].tekst === undefined ? 0 : 1
+            return n
+        }
+        Keys.onUpPressed: current = Math.max(0, current - 1)
+        Keys.onDownPressed: current = Math.min(count() - 1, current + 1)
+        Keys.onSpacePressed: if (entry(current)) entry(current).chosen()
+        Keys.onReturnPressed: if (entry(current)) entry(current).chosen()
+        Keys.onEnterPressed: if (entry(current)) entry(current).chosen()
+        Keys.onEscapePressed: leave()
+        Accessible.role: Accessible.PopupMenu
         height: column.height + 12
         radius: 10
         color: screen.rw.papier
@@ -406,7 +471,10 @@ Item {
         width: parent ? parent.width : 160
         height: 30
         radius: 6
-        color: hover.containsMouse || lit ? screen.rw.papier2 : "transparent"
+        /// The panel that holds the entry, whose arrows may have reached it.
+        readonly property Item panel: parent ? parent.parent : null
+        readonly property bool keyed: panel !== null && panel.activeFocus && panel.entry(panel.current) === entry
+        color: hover.containsMouse || lit || keyed ? screen.rw.papier2 : "transparent"
         Accessible.role: Accessible.MenuItem
         Accessible.name: tekst
         RwText {

@@ -18,7 +18,7 @@ RwPrzycisk {
         spacing: 8
         Symbol {
             anchors.verticalCenter: parent.verticalCenter
-            name: "touchid"
+            name: "key"
             size: button.duzy ? 16 : 14
             weight: Font.DemiBold
             color: button.ink

@@ -253,7 +253,7 @@ Item {
                     id: open
                     rw: view.rw
                     text: stan.otwiera ? tx("Otwieram") : tx("Otwórz")
-                    symbol: stan.otwiera ? "" : "touchid"
+                    symbol: stan.otwiera ? "" : "key"
                     duzy: true
                     pelny: true
                     enabled: !stan.otwiera

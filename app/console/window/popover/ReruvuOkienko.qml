@@ -227,7 +227,7 @@ Rectangle {
         RwPrzycisk {
             rw: card.rw
             pelny: true
-            symbol: stan.otwarty ? "" : "touchid"
+            symbol: stan.otwarty ? "" : "key"
             text: tx("Otwórz Reruvu")
             onClicked: stan.otworz()
         }

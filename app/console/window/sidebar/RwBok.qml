@@ -97,7 +97,7 @@ Rectangle {
             color: side.rw.tusz
             Symbol {
                 anchors.centerIn: parent
-                name: "touchid"
+                name: "key"
                 size: 18
                 color: side.rw.papier
             }

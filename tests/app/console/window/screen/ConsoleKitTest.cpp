@@ -45,6 +45,26 @@ TEST_F(Kit, AClickOnADrumLabelAsksForItsPeriodEvenWhenItIsChosen)
     EXPECT_EQ(asked(drum), "24h,7d,1h");
 }
 
+TEST_F(Kit, AClickGivesTheDrumTheKeysAndAScreenReaderHearsItsChoice)
+{
+    QAccessible::setActive(true);
+    auto* drum = recording("RwBeben", "Wybierz", R"(wybrany: "7d")");
+    ASSERT_TRUE(drum);
+    click(drum, {drum->width() / 2, drum->height() / 2});
+    EXPECT_TRUE(drum->hasActiveFocus());
+    key(Qt::Key_Right); // the arrows work straight after the click
+    EXPECT_EQ(asked(drum), "7d,30d");
+
+    auto* reader = QAccessible::queryAccessibleInterface(drum);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::Slider);
+    EXPECT_EQ(reader->text(QAccessible::Name), "Zakres czasu");
+    ASSERT_TRUE(reader->valueInterface());
+    EXPECT_EQ(reader->valueInterface()->currentValue().toString(), "7 dni");
+    EXPECT_EQ(reader->text(QAccessible::Description), "7 dni"); // what the desktop's bridge reads as text
+    EXPECT_EQ(reader->childCount(), 0);                         // its labels are not read out one by one
+}
+
 TEST_F(Kit, ASwitchAsksForTheClickedSegmentAnywhereInIt)
 {
     auto* bar = recording("RwPrzelacznik", "Wybierz", R"(
@@ -206,4 +226,44 @@ TEST_F(Kit, ALegendIsNotReadOutBesideItsChart)
     EXPECT_TRUE(names.contains("Wysłane paczki")) << names.join(" | ").toStdString();
     for (const char* word : {"teraz", "wczoraj", "tydzień temu"})
         EXPECT_FALSE(names.contains(QString::fromUtf8(word))) << word;
+}
+
+TEST_F(Kit, AParcelCardIsReadOnceAsAWhole)
+{
+    QAccessible::setActive(true);
+    auto* card = load(R"(RwPaczkaKarta { p: ({waga: 3200000, wgrane: 2900000, rzeczy: 3, droga: "rzut", wiek: 40}) })");
+    ASSERT_TRUE(card);
+    auto* reader = QAccessible::queryAccessibleInterface(card);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->text(QAccessible::Name).contains("3 rzeczy")) << reader->text(QAccessible::Name).toStdString();
+    QStringList names;
+    for (int i = 0; i < reader->childCount(); ++i)
+        spokenNames(reader->child(i), names);
+    EXPECT_TRUE(names.isEmpty()) << names.join(" | ").toStdString();
+}
+
+TEST_F(Kit, AnUploadsEdgeBreaksOffBesideTheTextItCrosses)
+{
+    // Sent shares whose edge runs through the item count, the route, and between the lines.
+    for (const double share : {0.68, 0.25, 0.45}) {
+        SCOPED_TRACE(share);
+        auto* card = load(QString(R"(RwPaczkaKarta { p: ({waga: 1000, wgrane: %1, rzeczy: 3, droga: "kontakt",
+                                     wiek: 40, stan: "wgrywa"}) })")
+                              .arg(share * 1000));
+        ASSERT_TRUE(card);
+        auto* edge = find(card, "krawedz");
+        ASSERT_TRUE(edge);
+        const QRectF line = edge->mapRectToItem(card, QRectF(0, 0, edge->width(), edge->height()));
+        ASSERT_GT(line.height(), 0);
+        bool crossed = false;
+        for (auto* text : card->findChildren<QQuickItem*>()) {
+            if (!text->inherits("QQuickText") || !text->isVisible())
+                continue;
+            const QRectF drawn =
+                text->mapRectToItem(card, QRectF(0, 0, text->property("contentWidth").toDouble(), text->height()));
+            crossed = crossed || (drawn.top() < line.bottom() && line.top() < drawn.bottom());
+            EXPECT_FALSE(drawn.intersects(line)) << text->property("text").toString().toStdString();
+        }
+        EXPECT_EQ(crossed, share != 0.45) << "the edge stands at " << line.top();
+    }
 }
