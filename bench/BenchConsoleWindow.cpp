@@ -199,11 +199,21 @@ public:
     Bench(StandInConsole& console, ManualClock& clock, QQuickWindow& window, fs::path from, fs::path to)
         : console_(console), clock_(clock), window_(window), from_(std::move(from)), to_(std::move(to))
     {
-        QObject::connect(&window_, &QQuickWindow::frameSwapped, [this] { ++frames_; });
-        QObject::connect(&console_.model(), &Reruvu::terazChanged, [this] { changed(); });
-        QObject::connect(&console_.model(), &Reruvu::maszynaChanged, [this] { changed(); });
-        QObject::connect(&console_.model(), &Reruvu::dziennikChanged, [this] { changed(); });
+        connections_ = {
+            QObject::connect(&window_, &QQuickWindow::frameSwapped, [this] { ++frames_; }),
+            QObject::connect(&console_.model(), &Reruvu::terazChanged, [this] { changed(); }),
+            QObject::connect(&console_.model(), &Reruvu::maszynaChanged, [this] { changed(); }),
+            QObject::connect(&console_.model(), &Reruvu::dziennikChanged, [this] { changed(); }),
+        };
     }
+    // The model outlives the bench, and tells of its lists emptied as its session closes.
+    ~Bench()
+    {
+        for (const auto& connection : connections_)
+            QObject::disconnect(connection);
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
 
     /// Before every tick, as well as moving the samples on.
     std::function<void()> beforeTick;
@@ -264,6 +274,7 @@ private:
     QQuickWindow& window_;
     fs::path from_, to_;
     TurnCounter counter_;
+    std::vector<QMetaObject::Connection> connections_;
     int frames_ = 0;
     int shift_ = 0;
     int refreshes_ = 0;
