@@ -285,6 +285,19 @@ private:
 
 } // namespace
 
+/// The console window, shown on an open session; nothing, and why on standard error, when it is not.
+QQuickWindow* shownWindow(Reruvu& model, ReruvuOkno& okno)
+{
+    if (model.stan().kind != ReruvuStan::Kind::otwarty) {
+        std::fprintf(stderr, "plivok-bench-console-window: the session did not open\n");
+        return nullptr;
+    }
+    okno.show();
+    if (!okno.okno())
+        std::fprintf(stderr, "plivok-bench-console-window: the window did not load\n");
+    return okno.okno();
+}
+
 /// Adds `count` entries to the server's audit log, the newest made `at`, one a minute before it.
 void addEntries(StandInConsole& console, int count, double at)
 {
@@ -312,17 +325,10 @@ int logScreen(StandInConsole& console, ManualClock& clock, QQmlEngine& engine, c
     addEntries(console, 2000, double(std::chrono::system_clock::to_time_t(clock.now())));
     console.open();
     auto& model = console.model();
-    if (model.stan().kind != ReruvuStan::Kind::otwarty) {
-        std::fprintf(stderr, "plivok-bench-console-window: the session did not open\n");
-        return 1;
-    }
     ReruvuOkno okno(engine, model);
-    okno.show();
-    auto* window = okno.okno();
-    if (!window) {
-        std::fprintf(stderr, "plivok-bench-console-window: the window did not load\n");
+    auto* window = shownWindow(model, okno);
+    if (!window)
         return 1;
-    }
     model.select(ReruvuEkran::dziennik);
     console.settle();
     Bench bench(console, clock, *window, from, to);
@@ -375,17 +381,12 @@ int main(int argc, char** argv)
 
     console.open();
     auto& model = console.model();
-    if (model.stan().kind != ReruvuStan::Kind::otwarty || !model.teraz()) {
-        std::fprintf(stderr, "plivok-bench-console-window: the session did not open\n");
-        return 1;
-    }
     ReruvuOkno okno(engine, model);
-    okno.show();
-    auto* window = okno.okno();
-    if (!window) {
-        std::fprintf(stderr, "plivok-bench-console-window: the window did not load\n");
+    auto* window = shownWindow(model, okno);
+    if (window && !model.teraz())
+        std::fprintf(stderr, "plivok-bench-console-window: the live screen got no record\n");
+    if (!window || !model.teraz())
         return 1;
-    }
     Bench bench(console, clock, *window, from, to);
     bench.drawn();
     const int liveCharts = showCharts(*window);

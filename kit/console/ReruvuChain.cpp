@@ -65,7 +65,8 @@ ChainPageCheck verifyChainPage(const QByteArray& serverKey, QString previous, st
             }
         }
     };
-    const std::size_t helpers = std::min<std::size_t>(std::max(1, QThread::idealThreadCount() - 1),
+    // Every core but two: this thread walks the hashes, and the window's thread must still draw its frames.
+    const std::size_t helpers = std::min<std::size_t>(std::max(1, QThread::idealThreadCount() - 2),
                                                       (count + signatureBatch - 1) / signatureBatch);
     std::vector<std::jthread> pool;
     pool.reserve(helpers);
