@@ -6,11 +6,15 @@
 // of the main loop over the ticks on both screens, how many screen refreshes they made, how many charts
 // were in view, and how much the process grew from before the session opened to the most it held with
 // the window open.
+// With the argument "dziennik" it shows the audit-log screen instead, with 2,000 entries on the server and
+// one more before every tick, through five refreshes of the log, and prints
+// "dziennik <longest wait ms> <refreshes> <rows>".
 #include "app/console/window/ReruvuOkno.h"
 #include "app/ui/UiEnvironment.h"
 #include "base/Arenas.h"
 #include "base/Clock.h"
 #include "bench/TurnCounter.h"
+#include "tools/serwer/SerwerStan.h"
 #include "tools/serwer/StandInConsole.h"
 
 #include <QApplication>
@@ -31,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace plivok;
@@ -194,10 +199,24 @@ public:
     Bench(StandInConsole& console, ManualClock& clock, QQuickWindow& window, fs::path from, fs::path to)
         : console_(console), clock_(clock), window_(window), from_(std::move(from)), to_(std::move(to))
     {
-        QObject::connect(&window_, &QQuickWindow::frameSwapped, [this] { ++frames_; });
-        QObject::connect(&console_.model(), &Reruvu::terazChanged, [this] { changed(); });
-        QObject::connect(&console_.model(), &Reruvu::maszynaChanged, [this] { changed(); });
+        connections_ = {
+            QObject::connect(&window_, &QQuickWindow::frameSwapped, [this] { ++frames_; }),
+            QObject::connect(&console_.model(), &Reruvu::terazChanged, [this] { changed(); }),
+            QObject::connect(&console_.model(), &Reruvu::maszynaChanged, [this] { changed(); }),
+            QObject::connect(&console_.model(), &Reruvu::dziennikChanged, [this] { changed(); }),
+        };
     }
+    // The model outlives the bench, and tells of its lists emptied as its session closes.
+    ~Bench()
+    {
+        for (const auto& connection : connections_)
+            QObject::disconnect(connection);
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+
+    /// Before every tick, as well as moving the samples on.
+    std::function<void()> beforeTick;
 
     /// Waits until the window has drawn `count` more frames.
     bool drawn(int count = 1)
@@ -212,6 +231,8 @@ public:
     {
         for (int n = 0; n < ticks; ++n) {
             writeSamples(from_, to_, ++shift_);
+            if (beforeTick)
+                beforeTick();
             counter_.start();
             refreshed_ = false;
             bool ticked = false;
@@ -253,6 +274,7 @@ private:
     QQuickWindow& window_;
     fs::path from_, to_;
     TurnCounter counter_;
+    std::vector<QMetaObject::Connection> connections_;
     int frames_ = 0;
     int shift_ = 0;
     int refreshes_ = 0;
@@ -262,6 +284,71 @@ private:
 };
 
 } // namespace
+
+/// The console window, shown on an open session; nothing, and why on standard error, when it is not.
+QQuickWindow* shownWindow(Reruvu& model, ReruvuOkno& okno)
+{
+    if (model.stan().kind != ReruvuStan::Kind::otwarty) {
+        std::fprintf(stderr, "plivok-bench-console-window: the session did not open\n");
+        return nullptr;
+    }
+    okno.show();
+    if (!okno.okno())
+        std::fprintf(stderr, "plivok-bench-console-window: the window did not load\n");
+    return okno.okno();
+}
+
+/// Adds `count` entries to the server's audit log, the newest made `at`, one a minute before it.
+void addEntries(StandInConsole& console, int count, double at)
+{
+    auto& stan = console.server().stan();
+    stan.with([&](SerwerStan::Doc& state) {
+        for (int i = count - 1; i >= 0; --i)
+            SerwerStan::log(state, stan.key(), at - 60.0 * i, "0ED3A6AB957FF6F5", "Ala Nowak", "zajrzenie",
+                            "looked at the account anna.nowak for report #" + std::to_string(count - i));
+    });
+}
+
+int rowsOf(QQuickWindow& window)
+{
+    int rows = 0;
+    collect(window.contentItem(), [&](QQuickItem* item) {
+        if (QByteArray(item->metaObject()->className()).startsWith("RwWiersz_QMLTYPE") && item->isVisible())
+            ++rows;
+    });
+    return rows;
+}
+
+/// The audit-log screen with 2,000 entries, through five refreshes of the log.
+int logScreen(StandInConsole& console, ManualClock& clock, QQmlEngine& engine, const fs::path& from, const fs::path& to)
+{
+    addEntries(console, 2000, double(std::chrono::system_clock::to_time_t(clock.now())));
+    console.open();
+    auto& model = console.model();
+    ReruvuOkno okno(engine, model);
+    auto* window = shownWindow(model, okno);
+    if (!window)
+        return 1;
+    model.select(ReruvuEkran::dziennik);
+    console.settle();
+    Bench bench(console, clock, *window, from, to);
+    bench.drawn(2);
+    // The operator reads on, so the session stays open; the server logs one more entry meanwhile.
+    bench.beforeTick = [&] {
+        model.noteActivity();
+        addEntries(console, 1, double(std::chrono::system_clock::to_time_t(clock.now())));
+    };
+    // The log is refreshed at every sixth tick; the ticks between write its rows' times again.
+    bench.tick(30);
+    const int rows = rowsOf(*window);
+    if (bench.refreshes() < 5 || rows < 100) {
+        std::fprintf(stderr, "plivok-bench-console-window: the log showed %d rows of %zu entries after %d refreshes\n",
+                     rows, model.dziennik().size(), bench.refreshes());
+        return 1;
+    }
+    std::printf("dziennik %lld %d %d\n", bench.longestMs(), bench.refreshes(), rows);
+    return 0;
+}
 
 int main(int argc, char** argv)
 {
@@ -288,21 +375,18 @@ int main(int argc, char** argv)
     UiEnvironment::install(engine, {.clock = &uiClock});
     showTrayWindow(engine);
     console.start();
+    if (argc > 1 && std::string_view(argv[1]) == "dziennik")
+        return logScreen(console, clock, engine, from, to);
     const auto trayKb = residentKb();
 
     console.open();
     auto& model = console.model();
-    if (model.stan().kind != ReruvuStan::Kind::otwarty || !model.teraz()) {
-        std::fprintf(stderr, "plivok-bench-console-window: the session did not open\n");
-        return 1;
-    }
     ReruvuOkno okno(engine, model);
-    okno.show();
-    auto* window = okno.okno();
-    if (!window) {
-        std::fprintf(stderr, "plivok-bench-console-window: the window did not load\n");
+    auto* window = shownWindow(model, okno);
+    if (window && !model.teraz())
+        std::fprintf(stderr, "plivok-bench-console-window: the live screen got no record\n");
+    if (!window || !model.teraz())
         return 1;
-    }
     Bench bench(console, clock, *window, from, to);
     bench.drawn();
     const int liveCharts = showCharts(*window);

@@ -5,6 +5,13 @@
 #include "kit/console/ReruvuLog.h"
 #include "kit/console/ReruvuSigning.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace plivok {
 
 namespace {
@@ -21,19 +28,72 @@ struct Reruvu::Glowa {
     static auto json() { return Json::fields(Json::field("n", &Glowa::n), Json::field("skrot", &Glowa::skrot)); }
 };
 
+namespace {
+
+// The signature of one entry, on its own: it depends on no other entry.
+bool signatureHolds(const QByteArray& serverKey, const RwDziennik::Wpis& entry)
+{
+    const auto signature = decodeServerSignature(entry.podpisSerwera.toLatin1());
+    return signature && serverSignatureValid(serverKey, *signature, reruvuEntryStatement(entry.skrot));
+}
+
+// Entries a helper takes at a time: enough that taking them costs nothing against their checks.
+constexpr std::size_t signatureBatch = 32;
+
+} // namespace
+
 ChainPageCheck verifyChainPage(const QByteArray& serverKey, QString previous, std::span<const RwDziennik::Wpis> entries)
 {
-    ChainPageCheck check;
-    check.previous = std::move(previous);
-    for (const auto& entry : entries) {
-        const auto signature = decodeServerSignature(entry.podpisSerwera.toLatin1());
-        if (entry.poprzedni != check.previous || reruvuLogHash(check.previous, entry.tresc) != entry.skrot || !signature
-            || !serverSignatureValid(serverKey, *signature, reruvuEntryStatement(entry.skrot))) {
-            check.broken = entry.n;
-            return check;
+    // The hashes follow one another and are walked here, in order; the signatures do not, and helpers
+    // check them meanwhile, each taking the next batch. The first entry that fails either way is the one
+    // a walk in order would have stopped at, and nothing past it needs checking.
+    const std::size_t count = entries.size();
+    std::atomic<std::size_t> firstBadSignature = count;
+    std::atomic<std::size_t> nextBatch = 0;
+    const auto checkSignatures = [&] {
+        for (;;) {
+            const std::size_t from = nextBatch.fetch_add(signatureBatch);
+            if (from >= count || from >= firstBadSignature.load())
+                return;
+            for (std::size_t i = from; i < std::min(count, from + signatureBatch); ++i) {
+                if (!signatureHolds(serverKey, entries[i])) {
+                    std::size_t seen = firstBadSignature.load();
+                    while (i < seen && !firstBadSignature.compare_exchange_weak(seen, i)) {
+                    }
+                    return;
+                }
+            }
         }
-        check.previous = entry.skrot;
-        check.last = entry.n;
+    };
+    // Every core but two: this thread walks the hashes, and the window's thread must still draw its frames.
+    const std::size_t helpers = std::min<std::size_t>(std::max(1, QThread::idealThreadCount() - 2),
+                                                      (count + signatureBatch - 1) / signatureBatch);
+    std::vector<std::jthread> pool;
+    pool.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i)
+        pool.emplace_back([&] {
+            const detail::ThreadStateRelease release;
+            checkSignatures();
+        });
+
+    std::size_t broken = count;
+    QString hash = previous;
+    for (std::size_t i = 0; i < count && i < firstBadSignature.load(); ++i) {
+        if (entries[i].poprzedni != hash || reruvuLogHash(hash, entries[i].tresc) != entries[i].skrot) {
+            broken = i;
+            break;
+        }
+        hash = entries[i].skrot;
+    }
+    pool.clear(); // joins the helpers
+    broken = std::min(broken, firstBadSignature.load());
+
+    ChainPageCheck check{.previous = std::move(previous)};
+    if (broken < count)
+        check.broken = entries[broken].n;
+    if (broken > 0) {
+        check.previous = entries[broken - 1].skrot;
+        check.last = entries[broken - 1].n;
     }
     return check;
 }

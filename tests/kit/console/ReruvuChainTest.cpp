@@ -259,5 +259,40 @@ TEST(ChainCheckKeyring, AHeadThatCannotBeReadIsAnErrorOfTheCheck)
     EXPECT_TRUE(rig.seen("/v1/dziennik/lancuch").empty());
 }
 
+// A page long enough that its signatures are checked in many batches at once: the verdict is still that of
+// a walk in order, the first entry that fails either way.
+TEST(ChainPage, TheFirstEntryThatFailsWhicheverItsFault)
+{
+    const auto key = Ed25519::PrivateKey::generate();
+    const auto otherKey = Ed25519::PrivateKey::generate();
+    const auto pub = key.publicKey();
+    const QByteArray serverKey(reinterpret_cast<const char*>(pub.data()), qsizetype(pub.size()));
+    const auto chain = chainOf(key, 600);
+    struct Case {
+        std::vector<int> badSignatures, badHashes;
+        std::optional<std::int64_t> broken;
+    };
+    const Case cases[] = {
+        {{}, {}, std::nullopt}, {{450}, {}, 451}, {{}, {299}, 300}, {{100}, {299}, 101},
+        {{520, 40}, {299}, 41}, {{0}, {}, 1},     {{}, {599}, 600}, {{310}, {310}, 311},
+    };
+    for (const auto& [badSignatures, badHashes, broken] : cases) {
+        std::vector<RwDziennik::Wpis> entries;
+        for (const auto& entry : chain)
+            entries.push_back({entry.n, QString::fromStdString(entry.tresc), QString::fromStdString(entry.poprzedni),
+                               QString::fromStdString(entry.skrot), QString::fromStdString(entry.podpis)});
+        for (const int i : badSignatures)
+            entries[std::size_t(i)].podpisSerwera =
+                QString::fromStdString(signatureOf(otherKey, chain[std::size_t(i)].skrot));
+        for (const int i : badHashes)
+            entries[std::size_t(i)].tresc += u' ';
+        const auto check = verifyChainPage(serverKey, QString(64, u'0'), entries);
+        EXPECT_EQ(check.broken, broken);
+        const std::int64_t last = broken.value_or(601) - 1;
+        EXPECT_EQ(check.last, last > 0 ? std::optional(last) : std::nullopt);
+        EXPECT_EQ(check.previous.toStdString(), last > 0 ? chain[std::size_t(last - 1)].skrot : std::string(64, '0'));
+    }
+}
+
 } // namespace
 } // namespace plivok

@@ -86,17 +86,21 @@ Item {
             }
 
             Repeater {
-                model: stan.wiersze
+                // A list model, so that a reload keeps the rows that stay and makes only the new ones.
+                model: stan.lista
                 RwWiersz {
                     id: row
-                    required property var modelData
+                    required property string n
+                    required property string kiedy
+                    required property string imie
+                    required property string tekst
                     rw: screen.rw
                     width: table.width
                     RwText {
                         anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: 56
-                        text: row.modelData.n
+                        text: row.n
                         font.pixelSize: row.fontSize
                         color: screen.rw.tusz3
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -105,7 +109,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: 110
-                        text: row.modelData.kiedy
+                        text: row.kiedy
                         font.pixelSize: row.fontSize
                         color: screen.rw.tusz2
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -114,7 +118,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: 110
-                        text: row.modelData.imie
+                        text: row.imie
                         font.pixelSize: row.fontSize
                         color: row.ink
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -124,12 +128,12 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         rw: screen.rw
                         width: table.whatWidth
-                        text: row.modelData.tekst
+                        text: row.tekst
                         font.pixelSize: row.fontSize
                         color: row.ink
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        Accessible.description: row.modelData.tekst
+                        Accessible.description: row.tekst
                         MouseArea {
                             anchors.fill: parent
                             hoverEnabled: true
@@ -137,11 +141,11 @@ Item {
                             onContainsMouseChanged: {
                                 if (containsMouse) {
                                     const place = what.mapToItem(screen, 0, what.height + 4)
-                                    tip.text = row.modelData.tekst
+                                    tip.text = row.tekst
                                     tip.x = Math.max(0, Math.min(place.x, screen.width - tip.width))
                                     tip.y = place.y
                                     tip.hovering = true
-                                } else if (tip.text === row.modelData.tekst) {
+                                } else if (tip.text === row.tekst) {
                                     tip.hovering = false
                                 }
                             }

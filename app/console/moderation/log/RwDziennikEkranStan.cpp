@@ -5,6 +5,9 @@
 #include "base/UnixTime.h"
 #include "kit/console/Reruvu.h"
 
+#include <QDateTime>
+#include <QSet>
+
 namespace plivok {
 
 RwLogHeadline rwLogHeadline(bool fullRight, const ReruvuLancuch& lancuch)
@@ -142,18 +145,119 @@ void RwDziennikEkranStan::updateRows()
     QVariantList rows;
     if (reruvu_) {
         const double today = now();
-        for (const auto& entry : reruvu_->dziennik())
+        const QDate day = QDateTime::fromSecsSinceEpoch(std::int64_t(today)).date();
+        if (day != writtenOn_) {
+            written_.clear();
+            writtenOn_ = day;
+        }
+        std::map<std::int64_t, Written> kept;
+        for (const auto& entry : reruvu_->dziennik()) {
+            auto found = written_.find(entry.n);
+            if (found == written_.end() || found->second.at != entry.at.seconds)
+                found =
+                    written_.insert_or_assign(entry.n, Written{entry.at.seconds, rwLogWhen(entry.at.seconds, today)})
+                        .first;
+            kept.insert(*found);
             rows.push_back(QVariantMap{
                 {QStringLiteral("n"), QString::number(entry.n)},
-                {QStringLiteral("kiedy"), rwLogWhen(entry.at.seconds, today)},
+                {QStringLiteral("kiedy"), found->second.kiedy},
                 {QStringLiteral("imie"), entry.imie},
                 {QStringLiteral("tekst"), entry.tekst},
             });
+        }
+        written_ = std::move(kept);
     }
     if (rows == rows_)
         return;
     rows_ = std::move(rows);
+    list_.follow(rows_);
     emit wierszeChanged();
+}
+
+int RwDziennikWiersze::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant RwDziennikWiersze::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const auto row = rows_[index.row()].toMap();
+    switch (role) {
+    case nRole:
+        return row.value(QStringLiteral("n"));
+    case kiedyRole:
+        return row.value(QStringLiteral("kiedy"));
+    case imieRole:
+        return row.value(QStringLiteral("imie"));
+    case tekstRole:
+        return row.value(QStringLiteral("tekst"));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> RwDziennikWiersze::roleNames() const
+{
+    return {{nRole, "n"}, {kiedyRole, "kiedy"}, {imieRole, "imie"}, {tekstRole, "tekst"}};
+}
+
+void RwDziennikWiersze::follow(const QVariantList& rows)
+{
+    const auto keyOf = [](const QVariant& row) { return row.toMap().value(QStringLiteral("n")).toString(); };
+    QSet<QString> wanted;
+    for (const auto& row : rows)
+        wanted.insert(keyOf(row));
+    // Rows whose entry is gone, in runs from the end.
+    for (int end = int(rows_.size()); end > 0;) {
+        if (wanted.contains(keyOf(rows_[end - 1]))) {
+            --end;
+            continue;
+        }
+        int first = end - 1;
+        while (first > 0 && !wanted.contains(keyOf(rows_[first - 1])))
+            --first;
+        beginRemoveRows({}, first, end - 1);
+        rows_.erase(rows_.begin() + first, rows_.begin() + end);
+        endRemoveRows();
+        end = first;
+    }
+    // Then row by row: in place, moved up from further down, or new; runs of new rows go in at once.
+    for (int i = 0; i < rows.size();) {
+        const QString key = keyOf(rows[i]);
+        if (i < rows_.size() && keyOf(rows_[i]) == key) {
+            if (rows_[i] != rows[i]) {
+                rows_[i] = rows[i];
+                emit dataChanged(index(i), index(i));
+            }
+            ++i;
+            continue;
+        }
+        int from = -1;
+        for (int j = i + 1; j < rows_.size(); ++j)
+            if (keyOf(rows_[j]) == key) {
+                from = j;
+                break;
+            }
+        if (from >= 0) {
+            beginMoveRows({}, from, from, {}, i);
+            rows_.move(from, i);
+            endMoveRows();
+            continue;
+        }
+        QSet<QString> present;
+        for (int j = i; j < rows_.size(); ++j)
+            present.insert(keyOf(rows_[j]));
+        int end = i + 1;
+        while (end < rows.size() && !present.contains(keyOf(rows[end])))
+            ++end;
+        beginInsertRows({}, i, end - 1);
+        for (int j = i; j < end; ++j)
+            rows_.insert(j, rows[j]);
+        endInsertRows();
+        i = end;
+    }
 }
 
 } // namespace plivok

@@ -2,12 +2,15 @@
 
 #include "kit/console/ReruvuTypes.h" // and the tasks through it: moc cannot read base/Task.h first
 
+#include <QAbstractListModel>
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,6 +41,25 @@ struct RwLogFilter {
 /// When an entry was made: its clock time today, else the day (or "wczoraj") and the clock time.
 [[nodiscard]] QString rwLogWhen(double at, double now);
 
+/// The log's rows for the view, kept in step with the entries one row at a time: a reload that brings one
+/// new entry makes one new row, and the rows that stay keep their items.
+class RwDziennikWiersze : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role { nRole = Qt::UserRole + 1, kiedyRole, imieRole, tekstRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+    /// Brings the rows to these, each known by its "n", with the fewest insertions, moves and removals.
+    void follow(const QVariantList& rows);
+
+private:
+    QVariantList rows_;
+};
+
 /// The audit-log screen's state for its view: the headline, the filter switch, the rows and whether the
 /// check button shows. Choosing a filter reloads the log with it; the check runs the model's chain check.
 /// Everything is computed from the model and follows it as it changes.
@@ -57,6 +79,8 @@ class RwDziennikEkranStan : public QObject {
     Q_PROPERTY(QString wybrany READ wybrany NOTIFY changed)
     /// [{n, kiedy, imie, tekst}], in the model's order.
     Q_PROPERTY(QVariantList wiersze READ wiersze NOTIFY wierszeChanged)
+    /// The same rows as a list model, for a view that keeps the items of the rows that stay.
+    Q_PROPERTY(QAbstractItemModel* lista READ lista CONSTANT)
     /// A check that this screen started is under way.
     Q_PROPERTY(bool sprawdza READ sprawdza NOTIFY sprawdzaChanged)
 
@@ -74,6 +98,7 @@ public:
     [[nodiscard]] QVariantList filtry() const;
     [[nodiscard]] QString wybrany() const;
     [[nodiscard]] QVariantList wiersze() const { return rows_; }
+    [[nodiscard]] QAbstractItemModel* lista() { return &list_; }
     [[nodiscard]] bool sprawdza() const { return checking_; }
 
     /// Sets the filter (the empty key removes it) and reloads the log, also for the filter already held.
@@ -101,6 +126,15 @@ private:
     RwLogHeadline headline_;
     bool fullRight_ = false;
     QVariantList rows_;
+    RwDziennikWiersze list_;
+    // Each entry's time as written, by its number, for the day they were written on: a reload formats only
+    // the entries it brings, and a new day formats them all again.
+    struct Written {
+        double at;
+        QString kiedy;
+    };
+    std::map<std::int64_t, Written> written_;
+    QDate writtenOn_;
     bool checking_ = false;
     Scope scope_;
 };

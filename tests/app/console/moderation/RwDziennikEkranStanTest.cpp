@@ -249,5 +249,54 @@ TEST(RwDziennikEkran, AModelThatGoesTakesTheScreensCheckWithIt)
     rig.console.release();
 }
 
+// The list model follows the rows with the fewest changes, so that a reload keeps the items of the rows
+// that stay: one new entry is one insertion, one that went is one removal.
+TEST(RwDziennikEkran, TheRowsListMovesOnlyTheRowsThatChanged)
+{
+    const auto rowsOf = [](std::initializer_list<std::pair<int, const char*>> rows) {
+        QVariantList list;
+        for (const auto& [n, tekst] : rows)
+            list.push_back(
+                QVariantMap{{"n", QString::number(n)}, {"kiedy", "9:20"}, {"imie", "Ala"}, {"tekst", tekst}});
+        return list;
+    };
+    struct Case {
+        QVariantList before, after;
+        int inserted, removed, moved, changed;
+    };
+    const Case cases[] = {
+        {rowsOf({{3, "c"}, {2, "b"}, {1, "a"}}), rowsOf({{4, "d"}, {3, "c"}, {2, "b"}}), 1, 1, 0, 0},
+        {rowsOf({{3, "c"}, {2, "b"}, {1, "a"}}), rowsOf({{3, "c"}, {2, "b"}, {1, "a"}}), 0, 0, 0, 0},
+        {rowsOf({{3, "c"}, {2, "b"}, {1, "a"}}), rowsOf({{3, "c"}, {2, "B"}, {1, "a"}}), 0, 0, 0, 1},
+        {rowsOf({{3, "c"}, {2, "b"}, {1, "a"}}), rowsOf({{1, "a"}, {3, "c"}, {2, "b"}}), 0, 0, 1, 0},
+        {rowsOf({}), rowsOf({{6, "f"}, {5, "e"}, {4, "d"}}), 1, 0, 0, 0},
+        {rowsOf({{3, "c"}, {2, "b"}, {1, "a"}}), rowsOf({}), 0, 1, 0, 0},
+        {rowsOf({{5, "e"}, {3, "c"}, {1, "a"}}), rowsOf({{6, "f"}, {5, "e"}, {4, "d"}, {3, "c"}, {2, "b"}}), 3, 1, 0,
+         0},
+    };
+    for (const auto& [before, after, inserted, removed, moved, changed] : cases) {
+        RwDziennikWiersze list;
+        list.follow(before);
+        int counts[4] = {};
+        QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&] { ++counts[0]; });
+        QObject::connect(&list, &QAbstractItemModel::rowsRemoved, [&] { ++counts[1]; });
+        QObject::connect(&list, &QAbstractItemModel::rowsMoved, [&] { ++counts[2]; });
+        QObject::connect(&list, &QAbstractItemModel::dataChanged, [&] { ++counts[3]; });
+        list.follow(after);
+        QVariantList shown;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            QVariantMap map;
+            for (const auto& [role, name] : list.roleNames().asKeyValueRange())
+                map[QString::fromLatin1(name)] = list.data(list.index(row), role);
+            shown.push_back(map);
+        }
+        EXPECT_EQ(shown, after);
+        EXPECT_EQ(counts[0], inserted) << "runs of rows inserted";
+        EXPECT_EQ(counts[1], removed) << "runs of rows removed";
+        EXPECT_EQ(counts[2], moved);
+        EXPECT_EQ(counts[3], changed);
+    }
+}
+
 } // namespace
 } // namespace plivok
