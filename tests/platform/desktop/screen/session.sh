@@ -62,8 +62,13 @@ DISPLAY="$display" xmessage -name plivok-wm-probe "" >/dev/null 2>&1 &
 probe=$!
 pids+=("$probe")
 ready=""
-for _ in $(seq 600); do
+for tick in $(seq 600); do
     DISPLAY="$display" xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q 'window id # 0x[1-9a-f]' && ready=yes && break
+    # A window mapped while the window manager was still starting counts as one it found there, and
+    # such a window is not given the focus: ask for it, once a second.
+    if [ $((tick % 10)) -eq 0 ]; then
+        DISPLAY="$display" xdotool search --classname plivok-wm-probe windowactivate >/dev/null 2>&1 || true
+    fi
     sleep 0.1
 done
 kill "$probe" 2>/dev/null || true
