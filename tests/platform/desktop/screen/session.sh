@@ -46,9 +46,12 @@ pids+=($!)
 # The window manager is ready once its check window stands (the root names it, and it names itself) and
 # it has brought a window to the front: only then does the root carry _NET_ACTIVE_WINDOW, which the focus
 # tests read. On a loaded machine that takes seconds, so wait for it here, once, with room to spare.
-wm_window() { DISPLAY="$display" xprop "$@" _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p'; }
+# Every question to the display has a time limit of its own: a busy server must not hold the start-up.
+x() { DISPLAY="$display" timeout 5 "$@"; }
+wm_window() { x xprop "$@" _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p'; }
 ready=""
-for _ in $(seq 600); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
     check=$(wm_window -root)
     [ -n "$check" ] && [ "$(wm_window -id "$check")" = "$check" ] && ready=yes && break
     sleep 0.1
@@ -62,12 +65,15 @@ DISPLAY="$display" xmessage -name plivok-wm-probe "" >/dev/null 2>&1 &
 probe=$!
 pids+=("$probe")
 ready=""
-for tick in $(seq 600); do
-    DISPLAY="$display" xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q 'window id # 0x[1-9a-f]' && ready=yes && break
+deadline=$((SECONDS + 60))
+tick=0
+while [ "$SECONDS" -lt "$deadline" ]; do
+    tick=$((tick + 1))
+    x xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q 'window id # 0x[1-9a-f]' && ready=yes && break
     # A window mapped while the window manager was still starting counts as one it found there, and
     # such a window is not given the focus: ask for it, once a second.
     if [ $((tick % 10)) -eq 0 ]; then
-        DISPLAY="$display" xdotool search --classname plivok-wm-probe windowactivate >/dev/null 2>&1 || true
+        x xdotool search --classname plivok-wm-probe windowactivate >/dev/null 2>&1 || true
     fi
     sleep 0.1
 done
