@@ -61,7 +61,7 @@ PeopleStore::~PeopleStore()
 {
     // A save asked for while one ran is still owed: it goes after that one, with the list as it is now.
     if (writes_ && saveAgain_) {
-        writes_->pool().start([books = books(), save = saveOf()]() mutable {
+        writes_->post([books = books(), save = saveOf()]() mutable {
             std::vector<Mark> marks;
             write(books, marks, save);
         });
