@@ -169,6 +169,11 @@ Task<void> Postbox::load(std::uint64_t run)
     auto read = co_await keyring_.run([secrets = &secrets_] { return readKeychain(*secrets); });
     if (run != starts_)
         co_return; // a later start reads again and applies what it finds
+    const auto answered = [this] {
+        keychainAnswered_ = true;
+        for (const auto& waiting : std::exchange(awaitingKeychain_, {}))
+            waiting.succeed();
+    };
     if (read.identity) {
         if (!identity_)
             makeSender(*read.identity);
@@ -184,6 +189,7 @@ Task<void> Postbox::load(std::uint64_t run)
         log.error("pęk kluczy niedostępny (%1), odbiór wyłączony", failureCode(read.failure));
         session_.idle();
         scheduleRetry();
+        answered();
         co_return;
     }
     if (read.keys != keys_) {
@@ -194,6 +200,14 @@ Task<void> Postbox::load(std::uint64_t run)
     noteOwnDevice(false);
     reloadPeople();
     connect();
+    answered();
+}
+
+Task<bool> Postbox::keychainAnswer()
+{
+    if (!keychainAnswered_)
+        co_await suspend<void>([this](Completion<void> done) { awaitingKeychain_.push_back(std::move(done)); });
+    co_return keychainReady_;
 }
 
 std::optional<RelayAccount> Postbox::loadAccount(const SecretStore& secrets)

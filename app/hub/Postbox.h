@@ -7,6 +7,7 @@
 #include "app/hub/RelaySession.h"
 #include "app/hub/StationPorts.h"
 #include "app/hub/UploadWatch.h"
+#include "base/Await.h"
 #include "base/Clock.h"
 #include "base/Listeners.h"
 #include "base/Task.h"
@@ -101,6 +102,8 @@ public:
     /// After a wake: lists again when receiving, else starts afresh.
     void wake();
     [[nodiscard]] bool keychainReady() const { return keychainReady_; }
+    /// keychainReady() once the keychain has answered the first start, which may not have come yet.
+    Task<bool> keychainAnswer();
 
     // ---- State
     [[nodiscard]] bool receiving() const { return session_.receiving(); }
@@ -207,6 +210,9 @@ private:
     ParcelSender::Sanitizer sanitizer_;
 
     bool keychainReady_ = false;
+    /// The keychain answered a start, and who waited for that.
+    bool keychainAnswered_ = false;
+    std::vector<Completion<void>> awaitingKeychain_;
     /// Counts the starts: only the latest applies what it read.
     std::uint64_t starts_ = 0;
     std::optional<DeviceIdentity> identity_;

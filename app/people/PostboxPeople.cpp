@@ -6,7 +6,9 @@ PostboxPeople::PostboxPeople(Postbox& postbox, OwnCards ownCards) : postbox_(pos
 
 Task<bool> PostboxPeople::keychainReady()
 {
-    co_return true;
+    // Until the keychain has answered, the people list is still being read: a card taken now would go
+    // into a list the screens show empty.
+    co_return co_await postbox_.keychainAnswer();
 }
 
 People PostboxPeople::people() const

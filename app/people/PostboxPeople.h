@@ -9,8 +9,8 @@
 namespace plivok {
 
 /// The Postbox as the card exchange reads it: its people store, this computer's card, mailbox keys,
-/// account and sender, and the owner's person. The keychain behind the Postbox is never reported as
-/// unavailable here, since the Postbox itself tries again while it cannot be read. Main thread.
+/// account and sender, and the owner's person. The keychain is ready once it has answered the Postbox's
+/// start and could be read. Main thread.
 class PostboxPeople final : public PeopleExchangeHost {
 public:
     using OwnCards = std::function<std::vector<DeviceCard>()>;

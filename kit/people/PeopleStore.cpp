@@ -39,8 +39,9 @@ PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, Secret
 {
 }
 
-PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening)
-    : file_(std::move(file)), shared_(shared), local_(local), now_(std::move(now))
+PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening,
+                         KeyringWorker* writes)
+    : file_(std::move(file)), shared_(shared), local_(local), now_(std::move(now)), writes_(writes)
 {
     if (opening.file.which == PeopleFile::Loaded::Case::people) {
         people_ = std::move(opening.file.people);
@@ -54,6 +55,25 @@ PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, Secret
     const auto& blocked = opening.snapshot.blocked;
     blocked_ = blocked && *blocked ? **blocked : std::vector<QString>{};
     (void)mergeShared(false, opening.snapshot);
+}
+
+PeopleStore::~PeopleStore()
+{
+    // A save asked for while one ran is still owed: it goes after that one, with the list as it is now.
+    if (writes_ && saveAgain_) {
+        writes_->post([books = books(), save = saveOf()]() mutable {
+            std::vector<Mark> marks;
+            write(books, marks, save);
+        });
+    }
+}
+
+void PeopleStore::dropItem(const QString& key)
+{
+    if (writes_)
+        removals_.insert(key);
+    else if (shared_)
+        shared_->remove(key);
 }
 
 PeopleStore::Opening PeopleStore::open(const std::filesystem::path& file, const SharedStore* shared,
@@ -167,30 +187,52 @@ std::optional<std::vector<QString>> PeopleStore::readBlocked(const SharedStore* 
     return Json::decode<std::vector<QString>>(*bytes);
 }
 
+PeopleStore::BlockedWrite PeopleStore::writeBlocked(const std::vector<QString>& unsent, SharedStore* shared,
+                                                    SecretStore& local)
+{
+    BlockedWrite done;
+    try {
+        done.stored = readBlocked(shared, local).value_or(std::vector<QString>{});
+    } catch (const std::exception&) {
+        return done;
+    }
+    *done.stored = mergedKeys(unsent, *done.stored);
+    try {
+        const QByteArray bytes = Json::encode(*done.stored);
+        if (shared)
+            shared->write(bytes, blockedKey);
+        else
+            local.write(bytes, blockedKey);
+    } catch (const std::exception&) {
+        return done;
+    }
+    done.written = true;
+    return done;
+}
+
+void PeopleStore::tookBlocked(const std::vector<QString>& sent, const BlockedWrite& done)
+{
+    if (done.written)
+        std::erase_if(unsent_, [&](const QString& key) { return std::ranges::find(sent, key) != sent.end(); });
+    if (done.stored)
+        blocked_ = mergedKeys(unsent_, *done.stored);
+    mark(Part::blocked, done.written);
+}
+
 void PeopleStore::storeBlocked()
 {
     if (waiting_)
         return;
-    std::optional<std::vector<QString>> stored;
-    try {
-        stored = readBlocked();
-    } catch (const std::exception&) {
-        mark(Part::blocked, false);
+    if (!writes_) {
+        tookBlocked(unsent_, writeBlocked(unsent_, shared_, local_));
         return;
     }
-    blocked_ = mergedKeys(unsent_, stored.value_or(std::vector<QString>{}));
-    try {
-        const QByteArray bytes = Json::encode(blocked_);
-        if (shared_)
-            shared_->write(bytes, blockedKey);
-        else
-            local_.write(bytes, blockedKey);
-    } catch (const std::exception&) {
-        mark(Part::blocked, false);
-        return;
-    }
-    unsent_.clear();
-    mark(Part::blocked, true);
+    // Each write reads what is stored and adds to it in one go on the writes' thread, so they may queue.
+    scope_.spawn([](PeopleStore& self, std::vector<QString> sent) -> Task<void> {
+        const BlockedWrite done = co_await self.writes_->run(
+            [sent, shared = self.shared_, local = &self.local_] { return writeBlocked(sent, shared, *local); });
+        self.tookBlocked(sent, done);
+    }(*this, unsent_));
 }
 
 std::vector<QString> PeopleStore::mergedKeys(const std::vector<QString>& newer, const std::vector<QString>& base)

@@ -2,8 +2,10 @@
 
 #include "base/Clock.h"
 #include "base/Json.h"
+#include "base/Task.h"
 #include "kit/people/People.h"
 #include "kit/people/PeopleFile.h"
+#include "platform/KeyringWorker.h"
 #include "platform/SecretStore.h"
 #include "platform/SharedStore.h"
 
@@ -28,8 +30,9 @@ namespace plivok {
 /// It also keeps the person keys the owner rejected.
 ///
 /// Failures never reach the caller: `problem` tells that the file did not read at start (it is then
-/// never written), `writeProblem` which stored parts failed last time. Lives on one thread; every
-/// call blocks on the disk and the stores while it runs.
+/// never written), `writeProblem` which stored parts failed last time. Lives on one thread. Without a
+/// worker for its writes every call blocks on the disk and the stores while it runs; with one, what it
+/// writes goes there, one save at a time, and the list and its answers stay on this thread.
 class PeopleStore {
 public:
     /// Contact items counted in the shared store, and the most bytes of one.
@@ -86,8 +89,12 @@ public:
 
     /// `shared` may be null: then everything lives in the file. Both stores must outlive this object.
     PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now);
-    /// The same over what open() read beforehand for this file and these stores; reads nothing.
-    PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening);
+    /// The same over what open() read beforehand for this file and these stores; reads nothing. With
+    /// `writes`, which must outlive this, the saves and the rejected keys are written there.
+    PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening,
+                KeyringWorker* writes = nullptr);
+    /// A save still owed goes to the writes' worker.
+    ~PeopleStore();
     /// What making a store reads. Blocks on the disk and the stores; may be called on any thread.
     [[nodiscard]] static Opening open(const std::filesystem::path& file, const SharedStore* shared,
                                       const SecretStore& local);
@@ -97,6 +104,8 @@ public:
     /// Takes in whoever a waiting store holds and this one does not list, and what it rejected; saves.
     void takeEarly(const PeopleStore& early);
     [[nodiscard]] bool isWaiting() const { return waiting_; }
+    /// A save is under way on the writes' worker.
+    [[nodiscard]] bool isSaving() const { return saving_; }
     PeopleStore(const PeopleStore&) = delete;
     PeopleStore& operator=(const PeopleStore&) = delete;
 
@@ -147,22 +156,63 @@ public:
 
 private:
     enum class Part { blocked, entries, file, revoked, overflow };
+    using Mark = std::pair<Part, bool>;
 
     struct Seen {
         QByteArray data;
         Entry entry;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+
+    /// What a save reads and changes besides the list: copied out for the writes' thread, and what it
+    /// changed taken back.
+    struct Books {
+        std::optional<std::map<QString, Seen>> seen;
+        std::map<QString, std::int64_t> revoked;
+        std::map<QString, std::int64_t> revokedSaved;
+        std::map<QString, QString> overflow;
+        std::map<QString, QString> overflowSaved;
+        std::optional<std::vector<Person>> inFile;
+        /// Items to take out of the shared store.
+        std::set<QString> removals;
+    };
+    /// What a save writes from, read only.
+    struct Save {
+        std::vector<Person> list;
+        std::set<QString> unreadable;
+        bool fileUnreadable = false;
+        std::int64_t now = 0;
+        SharedStore* shared = nullptr;
+        SecretStore* local = nullptr;
+        std::filesystem::path file;
+    };
+    /// The rejected keys as stored after a write; none when they could not be read.
+    struct BlockedWrite {
+        std::optional<std::vector<QString>> stored;
+        bool written = false;
     };
 
     Reloaded mergeShared(bool applyingRemovals, const Snapshot& snapshot);
     void save();
-    [[nodiscard]] std::optional<std::pair<Person, QByteArray>> fittingEntry(const Person& person) const;
-    void saveRevoked();
-    void saveOverflow();
+    Task<void> saveAway(Books before, Save save);
+    [[nodiscard]] Books books() const;
+    [[nodiscard]] Save saveOf() const;
+    /// Writes the list's items, tombstones, maps and file; may run on any thread.
+    static void write(Books& books, std::vector<Mark>& marks, const Save& save);
+    void apply(const Books& before, const Books& after, const std::vector<Mark>& marks);
+    /// Writes this device's two maps, or has the writes' worker write them.
+    void saveMaps();
+    /// Takes an item out of the shared store, now or at the next save.
+    void dropItem(const QString& key);
+    [[nodiscard]] static std::optional<std::pair<Person, QByteArray>> fittingEntry(const Person& person);
     /// Throws when the store holding the list cannot say.
     [[nodiscard]] std::optional<std::vector<QString>> readBlocked() const { return readBlocked(shared_, local_); }
     [[nodiscard]] static std::optional<std::vector<QString>> readBlocked(const SharedStore* shared,
                                                                          const SecretStore& local);
     void storeBlocked();
+    [[nodiscard]] static BlockedWrite writeBlocked(const std::vector<QString>& unsent, SharedStore* shared,
+                                                   SecretStore& local);
+    void tookBlocked(const std::vector<QString>& sent, const BlockedWrite& done);
     [[nodiscard]] static std::vector<QString> mergedKeys(const std::vector<QString>& newer,
                                                          const std::vector<QString>& base);
     void mark(Part part, bool succeeded);
@@ -185,8 +235,13 @@ private:
     std::vector<QString> blocked_;
     std::vector<QString> unsent_;
     std::set<Part> failed_;
+    std::set<QString> removals_;
     /// Made before its stores were read: nothing is written.
     bool waiting_ = false;
+    KeyringWorker* writes_ = nullptr;
+    bool saving_ = false;
+    bool saveAgain_ = false;
+    Scope scope_;
 };
 
 } // namespace plivok

@@ -132,7 +132,7 @@ PeopleStore::Reloaded PeopleStore::mergeShared(bool applyingRemovals, const Snap
                 removals.push_back(*first);
             std::erase_if(list, [&](const Person& person) { return pinnedTo(person, *id); });
         } else {
-            shared_->remove(key);
+            dropItem(key);
             seen.erase(key);
         }
     }
@@ -176,8 +176,7 @@ PeopleStore::Reloaded PeopleStore::mergeShared(bool applyingRemovals, const Snap
         if (onPeopleChanged)
             onPeopleChanged();
     }
-    saveRevoked();
-    saveOverflow();
+    saveMaps();
     return result;
 }
 

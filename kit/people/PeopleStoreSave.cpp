@@ -3,10 +3,11 @@
 #include "kit/people/PeopleStore.h"
 
 #include <exception>
+#include <utility>
 
 namespace plivok {
 
-std::optional<std::pair<Person, QByteArray>> PeopleStore::fittingEntry(const Person& person) const
+std::optional<std::pair<Person, QByteArray>> PeopleStore::fittingEntry(const Person& person)
 {
     std::vector<Person> forms{person};
     if (forms[0].pin && forms[0].pin->pendingCards.size() >= 2)
@@ -28,17 +29,40 @@ std::optional<std::pair<Person, QByteArray>> PeopleStore::fittingEntry(const Per
     return std::nullopt;
 }
 
-void PeopleStore::save()
+namespace {
+
+/// Writes one of this device's two maps when it differs from what was written last; false when that failed.
+template <class T>
+bool writeMap(const std::map<QString, T>& map, std::map<QString, T>& saved, const QString& key, SecretStore& local)
 {
-    if (waiting_)
-        return;
-    const std::vector<Person>& list = people_.list;
+    if (map == saved)
+        return true;
+    try {
+        local.write(Json::encode(map), key);
+    } catch (const std::exception&) {
+        return false;
+    }
+    saved = map;
+    return true;
+}
+
+} // namespace
+
+void PeopleStore::write(Books& books, std::vector<Mark>& marks, const Save& save)
+{
+    const std::vector<Person>& list = save.list;
+    const auto mark = [&marks](Part part, bool succeeded) { marks.emplace_back(part, succeeded); };
+    SharedStore* const shared = save.shared;
+    // Tombstones past their time, which the last reading found.
+    for (const QString& key : std::exchange(books.removals, {}))
+        if (shared)
+            shared->remove(key);
     std::vector<bool> localOnly(list.size(), true);
 
-    if (shared_ && seen_) {
-        std::map<QString, Seen>& seen = *seen_;
+    if (shared && books.seen) {
+        std::map<QString, Seen>& seen = *books.seen;
         localOnly.assign(list.size(), false);
-        const std::int64_t now = seconds();
+        const std::int64_t now = save.now;
         std::set<QString> live;
         for (const auto& [key, item] : seen)
             if (!item.entry.removed)
@@ -61,9 +85,10 @@ void PeopleStore::save()
             const QString key = itemKey(list[i].pin->person);
             const auto before = seen.find(key);
             // A removal that this device neither wrote nor applied must not be undone by its copy.
-            const bool foreignRemoval = before != seen.end() && before->second.entry.removed
-                                        && (!revoked_.contains(key) || revoked_[key] != *before->second.entry.removed);
-            if (handled.contains(key) || unreadable_.contains(key) || foreignRemoval) {
+            const bool foreignRemoval =
+                before != seen.end() && before->second.entry.removed
+                && (!books.revoked.contains(key) || books.revoked.at(key) != *before->second.entry.removed);
+            if (handled.contains(key) || save.unreadable.contains(key) || foreignRemoval) {
                 localOnly[i] = true;
                 continue;
             }
@@ -80,16 +105,16 @@ void PeopleStore::save()
             queue.push_back({i, key, std::move(fitted->second), std::move(fitted->first)});
         }
 
-        std::int64_t room = std::int64_t(limit) - std::int64_t(unreadable_.size()) - std::int64_t(tooLarge.size());
+        std::int64_t room = std::int64_t(limit) - std::int64_t(save.unreadable.size()) - std::int64_t(tooLarge.size());
         for (const Queued& item : queue)
             if (live.contains(item.key))
                 --room;
 
         for (const QString& key : tooLarge) {
             if (const auto item = seen.find(key); item != seen.end())
-                overflow_[key] = fingerprint(item->second.data);
+                books.overflow[key] = fingerprint(item->second.data);
             else
-                overflow_.erase(key);
+                books.overflow.erase(key);
         }
 
         bool failed = false;
@@ -106,39 +131,39 @@ void PeopleStore::save()
             const auto before = seen.find(item.key);
             if (before == seen.end() || before->second.data != item.bytes) {
                 try {
-                    shared_->write(item.bytes, item.key);
+                    shared->write(item.bytes, item.key);
                 } catch (const std::exception&) {
                     localOnly[item.index] = true;
                     failed = true;
                     // What the shared store still holds is older than the local record: keep it from
                     // coming back over the contact at the next start.
                     if (before != seen.end())
-                        overflow_[item.key] = fingerprint(before->second.data);
+                        books.overflow[item.key] = fingerprint(before->second.data);
                     else
-                        overflow_.erase(item.key);
+                        books.overflow.erase(item.key);
                     continue;
                 }
                 seen[item.key] = Seen{item.bytes, Entry{item.form, std::nullopt}};
             }
             if (localOnly[item.index])
-                overflow_[item.key] = fingerprint(item.bytes);
+                books.overflow[item.key] = fingerprint(item.bytes);
             else
-                overflow_.erase(item.key);
+                books.overflow.erase(item.key);
         }
 
         std::vector<QString> stale;
         for (const QString& key : live)
-            if (!kept.contains(key) && !unreadable_.contains(key))
+            if (!kept.contains(key) && !save.unreadable.contains(key))
                 stale.push_back(key);
         for (const QString& key : stale) {
-            overflow_.erase(key);
+            books.overflow.erase(key);
             const auto item = seen.find(key);
             if (item == seen.end() || !item->second.entry.person)
                 continue;
             const Person gone = *item->second.entry.person;
             if (isListed(gone, list)) {
                 // Its key changed, or another entry carries on its posts: nothing to revoke.
-                shared_->remove(key);
+                shared->remove(key);
                 seen.erase(item);
                 continue;
             }
@@ -150,74 +175,133 @@ void PeopleStore::save()
                     tombstone.person.reset();
                     bytes = Json::encode(tombstone, itemOptions());
                 }
-                shared_->write(bytes, key);
+                shared->write(bytes, key);
             } catch (const std::exception&) {
                 failed = true;
                 continue;
             }
             seen[key] = Seen{bytes, tombstone};
-            revoked_[key] = now;
+            books.revoked[key] = now;
         }
         mark(Part::entries, !failed);
     }
 
-    saveRevoked();
-    saveOverflow();
+    mark(Part::revoked, writeMap(books.revoked, books.revokedSaved, QStringLiteral("people.revoked"), *save.local));
+    mark(Part::overflow, writeMap(books.overflow, books.overflowSaved, QStringLiteral("people.overflow"), *save.local));
 
     std::vector<Person> fileList;
     for (std::size_t i = 0; i < list.size(); ++i)
         if (localOnly[i])
             fileList.push_back(list[i]);
-    if (problem_) {
+    if (save.fileUnreadable) {
         // The file did not read at start and is left as it is; contacts that only it could keep are
         // not kept, and that is a failure.
         mark(Part::file, fileList.empty());
         return;
     }
-    if (inFile_ && *inFile_ == fileList) {
+    if (books.inFile && *books.inFile == fileList) {
         mark(Part::file, true);
         return;
     }
     try {
-        PeopleFile::save(People{fileList}, file_);
+        PeopleFile::save(People{fileList}, save.file);
     } catch (const std::exception&) {
         mark(Part::file, false);
         return;
     }
-    inFile_ = std::move(fileList);
+    books.inFile = std::move(fileList);
     mark(Part::file, true);
 }
 
-void PeopleStore::saveRevoked()
+void PeopleStore::saveMaps()
 {
-    if (revoked_ == revokedSaved_) {
-        mark(Part::revoked, true);
+    if (writes_) {
+        // The next save writes them there; one is owed now only when nothing else is coming.
+        if (!waiting_ && (revoked_ != revokedSaved_ || overflow_ != overflowSaved_ || !removals_.empty()))
+            save();
         return;
     }
-    try {
-        local_.write(Json::encode(revoked_), QStringLiteral("people.revoked"));
-    } catch (const std::exception&) {
-        mark(Part::revoked, false);
-        return;
-    }
-    revokedSaved_ = revoked_;
-    mark(Part::revoked, true);
+    mark(Part::revoked, writeMap(revoked_, revokedSaved_, QStringLiteral("people.revoked"), local_));
+    mark(Part::overflow, writeMap(overflow_, overflowSaved_, QStringLiteral("people.overflow"), local_));
 }
 
-void PeopleStore::saveOverflow()
+PeopleStore::Books PeopleStore::books() const
 {
-    if (overflow_ == overflowSaved_) {
-        mark(Part::overflow, true);
+    return {seen_, revoked_, revokedSaved_, overflow_, overflowSaved_, inFile_, removals_};
+}
+
+PeopleStore::Save PeopleStore::saveOf() const
+{
+    return {people_.list, unreadable_, problem_.has_value(), seconds(), shared_, &local_, file_};
+}
+
+namespace {
+
+/// Takes into `live` what a save changed from `before` to `after`, keeping what changed here meanwhile.
+template <class T>
+void takeChanges(const std::map<QString, T>& before, const std::map<QString, T>& after, std::map<QString, T>& live)
+{
+    for (const auto& [key, value] : after)
+        if (const auto was = before.find(key); was == before.end() || !(was->second == value))
+            live[key] = value;
+    for (const auto& [key, value] : before)
+        if (!after.contains(key))
+            live.erase(key);
+}
+
+} // namespace
+
+void PeopleStore::apply(const Books& before, const Books& after, const std::vector<Mark>& marks)
+{
+    if (before.seen && after.seen && seen_)
+        takeChanges(*before.seen, *after.seen, *seen_);
+    takeChanges(before.revoked, after.revoked, revoked_);
+    takeChanges(before.overflow, after.overflow, overflow_);
+    revokedSaved_ = after.revokedSaved;
+    overflowSaved_ = after.overflowSaved;
+    inFile_ = after.inFile;
+    for (const QString& key : before.removals)
+        removals_.erase(key);
+    for (const auto& [part, succeeded] : marks)
+        mark(part, succeeded);
+}
+
+void PeopleStore::save()
+{
+    if (waiting_)
+        return;
+    if (!writes_) {
+        const Books before = books();
+        Books after = before;
+        std::vector<Mark> marks;
+        write(after, marks, saveOf());
+        apply(before, after, marks);
         return;
     }
-    try {
-        local_.write(Json::encode(overflow_), QStringLiteral("people.overflow"));
-    } catch (const std::exception&) {
-        mark(Part::overflow, false);
+    // One save at a time, each from what the one before it left: one asked for meanwhile follows it.
+    if (saving_) {
+        saveAgain_ = true;
         return;
     }
-    overflowSaved_ = overflow_;
-    mark(Part::overflow, true);
+    saving_ = true;
+    scope_.spawn(saveAway(books(), saveOf()));
+}
+
+Task<void> PeopleStore::saveAway(Books before, Save save)
+{
+    struct Done {
+        Books books;
+        std::vector<Mark> marks;
+    };
+    const Done done = co_await writes_->run([books = before, save = std::move(save)]() mutable {
+        Done result{std::move(books), {}};
+        write(result.books, result.marks, save);
+        return result;
+    });
+    apply(before, done.books, done.marks);
+    saving_ = false;
+    if (std::exchange(saveAgain_, false))
+        this->save();
 }
 
 } // namespace plivok

@@ -589,7 +589,16 @@ TEST(Postbox, ASlowKeychainNeverHoldsTheMainThread)
     postbox.start();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds{100});
     EXPECT_FALSE(postbox.keychainReady()) << "the keychain has not answered yet";
-    ASSERT_TRUE(test::waitFor([&] { return postbox.keychainReady(); }));
+    // Whoever asks meanwhile, as a card being added does, hears once the keychain has answered.
+    std::optional<bool> answer;
+    Scope asking;
+    asking.spawn([](Postbox& postbox, std::optional<bool>& answer) -> Task<void> {
+        answer = co_await postbox.keychainAnswer();
+    }(postbox, answer));
+    EXPECT_FALSE(answer);
+    ASSERT_TRUE(test::waitFor([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_TRUE(postbox.keychainReady());
     EXPECT_TRUE(postbox.identity());
 
     // The account is written, and the mailbox the relay forgot is replaced, while the loop turns.
@@ -764,6 +773,8 @@ TEST(OwnerSync, APeopleFileThatCannotBeWrittenIsLoggedOnce)
             people.list.push_back(test::entry(test::device(std::uint8_t(fill), u"Ewa Nowak"_s, fill),
                                               Person::State::added, std::nullopt));
         });
+        // The store writes on the keyring's thread; what it logs comes once that has answered.
+        EXPECT_TRUE(test::waitFor([&] { return !mac.store().isSaving(); }));
     };
     add('E');
     add('F');
@@ -806,7 +817,7 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     const fs::path root = test::freshFolder("owner");
     WatchedShared shared;
     MemorySecretStore phoneSecrets;
-    MemorySecretStore macSecrets;
+    SlowSecrets macSecrets{std::chrono::milliseconds{0}, true};
     SystemClock clock;
     CurlHttpClient http{clock};
     PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
@@ -817,10 +828,13 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", &book}, {}};
     opened(mac);
     ASSERT_TRUE(mac.storeIsShared());
-    // This computer takes up the owner's identity once; later notes of its own card change nothing.
+    // This computer takes up the owner's identity once, writing it there; later notes of its own card
+    // change nothing.
+    shared.onMainThread = 0;
     const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
     mac.noteOwnDevice(false, own);
     ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
+    EXPECT_EQ(shared.onMainThread, 0);
     PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
     const test::Someone ola;
     const auto olaCard = test::device(4, u"Ola"_s, 'O');
@@ -837,8 +851,21 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     ASSERT_TRUE(test::waitFor([&] { return mac.agents() == std::vector{agent}; }));
     mac.disconnect(agent);
     ASSERT_TRUE(test::waitFor([&] { return mac.agents().empty(); }));
+
+    // A contact added and a key rejected here are saved there too; the save after the rejection is
+    // queued behind it.
+    const test::Someone ewa;
+    const auto ewaCard = test::device(5, u"Ewa"_s, 'E');
+    mac.store().block(test::filled(3));
+    mac.store().change(
+        [&](People& people) { people.list.push_back(test::entry(ewaCard, Person::State::added, test::pinFor(ewa))); });
+    ASSERT_TRUE(test::waitFor([&] { return !mac.store().isSaving(); }));
     EXPECT_EQ(shared.onMainThread, 0);
     EXPECT_EQ(book.onMainThread, 0);
+    EXPECT_EQ(macSecrets.askedOnMainThread(), std::vector<QString>{});
+    phonePeople.reload();
+    EXPECT_TRUE(phonePeople.people().person(ewaCard.pub).has_value());
+    EXPECT_TRUE(phonePeople.isBlocked(test::filled(3)));
 }
 
 // The identity a phone hands over in `sync`, and the question whether one is still awaited, are asked

@@ -11,9 +11,14 @@
 #include "kit/media/ExifMinimal.h"
 #include "kit/media/XMPFilter.h"
 
+#include <map>
+
 namespace plivok::fuzz {
 
 namespace {
+
+/// Written files of each format: the whole of what a camera or tagger writes, and forms with less or more.
+constexpr int variants = 5;
 
 QByteArray be32(quint32 v)
 {
@@ -39,21 +44,36 @@ QByteArray fullBox(const char* type, const QByteArray& payload, char version = 0
     return box(type, QByteArray(1, version) + QByteArray(3, '\0') + payload);
 }
 
-// Big-endian TIFF: orientation, make, a GPS pointer and an Exif directory with a date and a maker note.
-QByteArray tiff()
+// A TIFF in either byte order: orientation, make, a GPS pointer and an Exif directory with a date and a
+// maker note.
+QByteArray tiff(bool big = true)
 {
-    QByteArray t("MM\0*\0\0\0\x08", 8);
-    t += be16(4);
-    t += be16(274) + be16(3) + be32(1) + be16(6) + be16(0);
-    t += be16(271) + be16(2) + be32(4) + QByteArray("Can\0", 4);
-    t += be16(34665) + be16(4) + be32(1) + be32(62);
-    t += be16(34853) + be16(4) + be32(1) + be32(62);
-    t += be32(0);
+    QByteArray t = big ? QByteArray("MM\0*\0\0\0\x08", 8) : QByteArray("II*\0\x08\0\0\0", 8);
+    const auto u16 = [&](quint16 v) { Bytes::appendU16(v, t, big); };
+    const auto u32 = [&](quint32 v) { Bytes::appendU32(v, t, big); };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 count) {
+        u16(tag);
+        u16(type);
+        u32(count);
+    };
+    u16(4);
+    entry(274, 3, 1);
+    u16(6);
+    u16(0);
+    entry(271, 2, 4);
+    t += QByteArray("Can\0", 4);
+    entry(34665, 4, 1);
+    u32(62);
+    entry(34853, 4, 1);
+    u32(62);
+    u32(0);
     // Exif directory at 62.
-    t += be16(2);
-    t += be16(36867) + be16(2) + be32(20) + be32(92);
-    t += be16(37500) + be16(7) + be32(32) + be32(112);
-    t += be32(0);
+    u16(2);
+    entry(36867, 2, 20);
+    u32(92);
+    entry(37500, 7, 32);
+    u32(112);
+    u32(0);
     t += QByteArray("2024:05:06 07:08:09\0", 20);
     t += QByteArray("Apple iOS\0\0\1MM", 14) + be16(1) + be16(33) + be16(3) + be32(1) + be16(7) + be16(0) + be32(0);
     return t;
@@ -66,54 +86,116 @@ const QByteArray xmp =
     "hdrgm:Version=\"1.0\" xmp:CreatorTool=\"Camera\"><xmp:Label>x</xmp:Label></rdf:Description>"
     "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 
+// A packet as editors write it, with room to grow: real photos carry kilobytes of such padding.
+QByteArray paddedXmp(qsizetype padding)
+{
+    auto packet = xmp;
+    packet.insert(packet.indexOf("<?xpacket end"), QByteArray(padding, ' '));
+    return packet;
+}
+
 QByteArray segment(char marker, const QByteArray& payload)
 {
     return QByteArray("\xFF", 1) + marker + be16(quint16(payload.size() + 2)) + payload;
 }
 
-QByteArray jpeg()
+QByteArray jpeg(int variant = 0)
 {
-    return QByteArray("\xFF\xD8", 2) + segment('\xE0', QByteArray("JFIF\0\1\2\0\0\1\0\1\0\0", 14))
-           + segment('\xE1', QByteArray("Exif\0\0", 6) + tiff())
-           + segment('\xE1', QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + xmp) + segment('\xFE', "comment")
-           + segment('\xDA', QByteArray("\1\1\0\0\x3F\0", 6)) + QByteArray("\x12\xFF\x00\x34\xFF\xD0\x56", 7)
-           + QByteArray("\xFF\xD9", 2);
+    const QByteArray exif = segment('\xE1', QByteArray("Exif\0\0", 6) + tiff(variant != 1));
+    const QByteArray xmpSegment =
+        segment('\xE1', QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + (variant == 3 ? paddedXmp(20000) : xmp));
+    const QByteArray tables = segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\x10'))
+                              + segment('\xC0', QByteArray("\x08\0\x10\0\x10\x01\x01\x11\0", 9))
+                              + segment('\xC4', QByteArray(1, '\0') + QByteArray(16, '\0') + QByteArray(1, '\0'));
+    QByteArray file("\xFF\xD8", 2);
+    if (variant != 1)
+        file += segment('\xE0', QByteArray("JFIF\0\1\2\0\0\1\0\1\0\0", 14));
+    file += exif;
+    if (variant != 2)
+        file += xmpSegment;
+    if (variant == 4)
+        file += segment('\xE2', QByteArray("ICC_PROFILE\0\1\1", 14) + QByteArray(128, '\x33'))
+                + segment('\xED', QByteArray("Photoshop 3.0\0", 14) + "8BIM\x04\x04" + QByteArray(8, '\0'))
+                + segment('\xEE', QByteArray("Adobe\0\x64\0\0\0\0\1", 12));
+    file += segment('\xFE', "comment");
+    if (variant == 2)
+        file += tables + segment('\xDD', be16(1));
+    file += segment('\xDA', QByteArray("\1\1\0\0\x3F\0", 6)) + QByteArray("\x12\xFF\x00\x34\xFF\xD0\x56", 7);
+    if (variant == 2)
+        file += QByteArray("\x78\xFF\xD1\x9A\xFF\xD2\x11", 7);
+    return file + QByteArray("\xFF\xD9", 2);
 }
 
-QByteArray png()
+QByteArray png(int variant = 0)
 {
     const auto chunk = [](const char* type, const QByteArray& data) { return CleanPNG::chunkBytes(type, view(data)); };
-    return "\x89PNG\r\n\x1A\n" + chunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13))
-           + chunk("tEXt", QByteArray("Author\0Ala", 10)) + chunk("eXIf", tiff()) + chunk("iDOT", QByteArray(28, '\0'))
-           + chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp) + chunk("IDAT", QByteArray("x\x9c", 2))
-           + chunk("IEND", {});
+    QByteArray file = "\x89PNG\r\n\x1A\n" + chunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13));
+    if (variant != 1)
+        file += chunk("tEXt", QByteArray("Author\0Ala", 10)) + chunk("eXIf", tiff(variant != 2));
+    if (variant == 2)
+        file += chunk("zTXt", QByteArray("Comment\0\0x\x9c", 11))
+                + chunk("tIME", QByteArray("\x07\xE8\5\6\7\x08\x09", 7))
+                + chunk("pHYs", QByteArray("\0\0\x0B\x13\0\0\x0B\x13\1", 9));
+    if (variant == 4)
+        file += chunk("iCCP", QByteArray("icc\0\0x\x9c", 7)) + chunk("gAMA", be32(45455));
+    file += chunk("iDOT", QByteArray(28, '\0'))
+            + chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + (variant == 3 ? paddedXmp(20000) : xmp));
+    file += chunk("IDAT", QByteArray("x\x9c", 2));
+    if (variant == 4)
+        file += chunk("IDAT", QByteArray("\x63\x60", 2));
+    return file + chunk("IEND", {});
 }
 
-QByteArray webp()
+QByteArray webp(int variant = 0)
 {
     const auto chunk = [](const char* type, const QByteArray& data) { return CleanWebP::chunkBytes(type, view(data)); };
-    auto body = "WEBP" + chunk("VP8X", QByteArray("\x0C\0\0\0\0\0\0\0\0\0", 10)) + chunk("VP8L", QByteArray(7, '\x2F'))
-                + chunk("EXIF", QByteArray("Exif\0\0", 6) + tiff()) + chunk("XMP ", xmp) + chunk("ZZZZ", "odd");
+    QByteArray body = "WEBP";
+    if (variant == 1) {
+        body += chunk("VP8L", QByteArray(7, '\x2F')); // a simple file: no extended header, nothing to clean
+    } else {
+        body += chunk("VP8X", QByteArray("\x0C\0\0\0\0\0\0\0\0\0", 10)) + chunk("VP8L", QByteArray(7, '\x2F'));
+        if (variant != 2)
+            body += chunk("EXIF", QByteArray("Exif\0\0", 6) + tiff(variant != 4));
+        body += chunk("XMP ", variant == 3 ? paddedXmp(20000) : xmp) + chunk("ZZZZ", "odd");
+        if (variant == 4)
+            body += chunk("ICCP", QByteArray(64, '\x21'));
+    }
     QByteArray header("RIFF");
     Bytes::appendU32LE(quint32(body.size()), header);
     return header + body;
 }
 
-QByteArray gif()
+QByteArray gif(int variant = 0)
 {
-    return QByteArray("GIF89a\1\0\1\0\x80\0\0", 13) + QByteArray(6, '\0')
-           + QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19)
-           + QByteArray("\x21\xFE\x03"
-                        "abc\0",
-                        7)
-           + QByteArray("\x21\xFF\x0BXMP DataXMP\x02<x\0", 18) + QByteArray("\x21\xF9\x04\0\x0A\0\0\0", 8)
-           + QByteArray("\x2C\0\0\0\0\1\0\1\0\0\x02\x02\x44\x01\0", 15) + "\x3B";
+    const QByteArray frame =
+        QByteArray("\x21\xF9\x04\0\x0A\0\0\0", 8) + QByteArray("\x2C\0\0\0\0\1\0\1\0\0\x02\x02\x44\x01\0", 15);
+    QByteArray file = QByteArray("GIF89a\1\0\1\0\x80\0\0", 13) + QByteArray(6, '\0')
+                      + QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
+    if (variant != 1)
+        file += QByteArray("\x21\xFE\x03"
+                           "abc\0",
+                           7);
+    if (variant == 3) {
+        // A long comment in full sub-blocks, as a tagger leaves it.
+        file += QByteArray("\x21\xFE", 2);
+        for (int i = 0; i < 100; ++i)
+            file += '\xFF' + QByteArray(255, 'k');
+        file += QByteArray(1, '\0');
+    }
+    if (variant != 2)
+        file += QByteArray("\x21\xFF\x0BXMP DataXMP\x02<x\0", 18);
+    file += frame;
+    if (variant == 4)
+        file += frame + QByteArray("\x21\x01\x0C\0\0\0\0\1\0\1\0\1\1\0\0\x02\x61\0", 19) + frame;
+    return file + "\x3B";
 }
 
-QByteArray heif()
+QByteArray heif(int variant = 0)
 {
-    const auto ftyp = box("ftyp", "heic\0\0\0\0mif1heic");
-    const auto exifItem = be32(0) + tiff();
+    const auto ftyp =
+        box("ftyp", variant == 1 ? QByteArray("avif\0\0\0\0mif1avif", 16) : QByteArray("heic\0\0\0\0mif1heic", 16));
+    const auto exifItem = be32(0) + tiff(variant != 2);
+    const QByteArray xmp = variant == 3 ? paddedXmp(20000) : fuzz::xmp;
     const auto infe = [](quint16 id, const char* type, const QByteArray& extra) {
         return fullBox("infe", be16(id) + be16(0) + QByteArray(type, 4) + QByteArray("\0", 1) + extra, 2);
     };
@@ -129,15 +211,16 @@ QByteArray heif()
     };
     const auto hdlr = fullBox("hdlr", be32(0) + "pict" + QByteArray(13, '\0'));
     const auto metaLength = 8 + 4 + hdlr.size() + iinf.size() + iloc(0, 0).size();
-    const auto uuid = box("uuid", QByteArray(16, 'u') + "secret");
+    const auto uuid = box("uuid", QByteArray(16, 'u') + (variant == 4 ? QByteArray(3000, 's') : "secret"));
     const quint32 data = quint32(ftyp.size() + metaLength + uuid.size() + 8);
     const auto meta = fullBox("meta", hdlr + iinf + iloc(data, data + quint32(exifItem.size())));
     return ftyp + meta + uuid + box("mdat", exifItem + xmp);
 }
 
-QByteArray movie()
+QByteArray movie(int variant = 0)
 {
-    const auto ftyp = box("ftyp", "qt  \0\0\0\0qt  ");
+    const auto ftyp =
+        box("ftyp", variant == 1 ? QByteArray("mp42\0\0\0\0mp42isom", 16) : QByteArray("qt  \0\0\0\0qt  ", 12));
     const auto mdat = box("mdat", "+52.2297+021.0122/+52.2298+021.0123/");
     const auto keyd = box("\0\0\0\1", box("keyd", "mdtacom.apple.quicktime.location.ISO6709"));
     const auto entry = box("mebx", QByteArray(6, '\0') + be16(1) + box("keys", keyd));
@@ -153,20 +236,43 @@ QByteArray movie()
                                       + box("\0\0\0\2", box("data", be32(1) + be32(0) + "Maker")));
     const auto meta = box("meta", fullBox("hdlr", be32(0) + "mdta" + QByteArray(13, '\0')) + keys + ilst
                                       + box("free", QByteArray(4, '\0')));
-    return ftyp + mdat + box("moov", trak + meta + box("udta", box("\xA9xyz", "+52+021/")));
+    QByteArray udta = box("\xA9xyz", "+52+021/");
+    if (variant == 2)
+        udta += box("\xA9nam", "Wakacje") + box("\xA9mak", "Aparat");
+    if (variant == 3)
+        udta += box("free", QByteArray(20000, '\0'));
+    return ftyp + mdat + box("moov", trak + meta + (variant == 4 ? QByteArray{} : box("udta", udta)));
 }
 
-QByteArray flac()
+QByteArray flac(int variant = 0)
 {
     const auto block = [](char header, const QByteArray& body) {
-        return header + QByteArray(1, '\0') + be16(quint16(body.size())) + body;
+        QByteArray b(1, header);
+        b += char(body.size() >> 16);
+        b += be16(quint16(body.size()));
+        return b + body;
     };
-    return "fLaC" + block(0, QByteArray(34, '\x11')) + block(4, "vendor and comments")
-           + block(3, QByteArray(18, '\x22')) + block(6, "picture") + block('\x81', QByteArray(4, '\0'))
+    QByteArray comment = "vendor and comments";
+    if (variant == 3) {
+        comment = QByteArray("\x06\0\0\0vendor\2\0\0\0", 14);
+        for (const QByteArray& field : {QByteArray("TITLE=") + QByteArray(9000, 't'), QByteArray("ARTIST=Ala")}) {
+            Bytes::appendU32LE(quint32(field.size()), comment);
+            comment += field;
+        }
+    }
+    QByteArray file = "fLaC" + block(0, QByteArray(34, '\x11'));
+    if (variant != 1)
+        file += block(4, comment);
+    file += block(3, QByteArray(18, '\x22'));
+    if (variant == 4)
+        file += block(2, "appl" + QByteArray(12, '\x44'));
+    if (variant != 2)
+        file += block(6, "picture");
+    return file + block('\x81', QByteArray(4, '\0'))
            + QByteArray("\xFF\xF8\x59\x18\x00\x6B audio frames", 19); // a frame header and its CRC-8
 }
 
-QByteArray mp3()
+QByteArray mp3(int variant = 0)
 {
     QByteArray ape("APETAGEX");
     Bytes::appendU32LE(2000, ape);
@@ -174,8 +280,17 @@ QByteArray mp3()
     Bytes::appendU32LE(1, ape);
     Bytes::appendU32LE(0, ape);
     ape += QByteArray(8, '\0');
-    return QByteArray("ID3\3\0\0\0\0\0\x0A", 10) + QByteArray(10, 't') + "\xFF\xFB" + QByteArray(200, 'a') + "items"
-           + ape + "TAG" + QByteArray(125, 'v');
+    const QByteArray frames = "\xFF\xFB" + QByteArray(200, 'a');
+    const QByteArray v1 = "TAG" + QByteArray(125, 'v');
+    if (variant == 1)
+        return frames + v1;
+    if (variant == 2)
+        return frames + "items" + ape;
+    if (variant == 3) // a long tag, its size in 7-bit bytes: 20,000
+        return QByteArray("ID3\4\0\0\0\1\x1C\x20", 10) + QByteArray(20000, 't') + frames;
+    if (variant == 4)
+        return frames + frames + frames;
+    return QByteArray("ID3\3\0\0\0\0\0\x0A", 10) + QByteArray(10, 't') + frames + "items" + ape + v1;
 }
 
 template <class F>
@@ -223,27 +338,39 @@ const std::vector<Cleaner>& cleaners()
 
 std::vector<QByteArray> seeds(const std::string& cleaner)
 {
-    if (cleaner == "jpeg")
-        return {jpeg()};
-    if (cleaner == "png")
-        return {png()};
-    if (cleaner == "webp")
-        return {webp()};
-    if (cleaner == "gif")
-        return {gif()};
-    if (cleaner == "heif")
-        return {heif()};
-    if (cleaner == "movie")
-        return {movie()};
-    if (cleaner == "flac")
-        return {flac()};
-    if (cleaner == "mp3")
-        return {mp3()};
-    if (cleaner == "exif")
-        return {tiff()};
-    if (cleaner == "xmp")
-        return {xmp};
-    return {};
+    static const std::map<std::string, std::function<QByteArray(int)>> made{
+        {"jpeg", jpeg}, {"png", png},     {"webp", webp}, {"gif", gif},
+        {"heif", heif}, {"movie", movie}, {"flac", flac}, {"mp3", mp3},
+    };
+    std::vector<QByteArray> all;
+    if (const auto builder = made.find(cleaner); builder != made.end()) {
+        for (int variant = 0; variant < variants; ++variant)
+            all.push_back(builder->second(variant));
+    } else if (cleaner == "exif") {
+        all = {tiff(true), tiff(false)};
+        for (const bool big : {true, false}) {
+            auto inJpeg = tiff(big);
+            inJpeg.resize(inJpeg.size() + 3000, '\0'); // the room a camera leaves for its maker note
+            all.push_back(inJpeg);
+        }
+        // A scanner's: one directory, one entry, nothing after it.
+        all.push_back(QByteArray("II*\0\x08\0\0\0\1\0\x12\1\3\0\1\0\0\0\1\0\0\0\0\0\0\0", 26));
+    } else if (cleaner == "xmp") {
+        const QByteArray dc = "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" ";
+        const QByteArray exif = "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" exif:GPSLatitude=\"52,13.78N\" ";
+        all = {
+            xmp, paddedXmp(20000),
+            QByteArray(xmp)
+                .replace("hdrgm:Version", dc + "hdrgm:Version")
+                .replace("</xmp:Label>", "</xmp:Label><dc:creator><rdf:Seq><rdf:li>Ala</rdf:li><rdf:li>Ola</rdf:li>"
+                                         "</rdf:Seq></dc:creator>"),
+            QByteArray(xmp).replace("hdrgm:Version", exif + "hdrgm:Version"),
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+            "<rdf:Description rdf:about=\"\" xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\">"
+            "<hdrgm:Version>1.0</hdrgm:Version><hdrgm:GainMapMax>2.5</hdrgm:GainMapMax></rdf:Description>"
+            "</rdf:RDF></x:xmpmeta>"};
+    }
+    return all;
 }
 
 std::vector<QByteArray> knownBad(const std::string& cleaner)

@@ -21,7 +21,8 @@ struct Cleaner {
 /// Every cleaner, plus the Exif and XMP readers they share.
 const std::vector<Cleaner>& cleaners();
 
-/// Small well-formed files for each cleaner: the fuzzers' starting corpus.
+/// Small well-formed files for each cleaner, five or more, some with real-sized metadata: the fuzzers'
+/// starting corpus beside the real-sized files that made-seeds.sh adds.
 std::vector<QByteArray> seeds(const std::string& cleaner);
 
 /// Inputs that once hung or crashed a cleaner, or would have; each must now be refused or cleaned quickly.

@@ -43,9 +43,46 @@ mkdir -p "$scratch/home"
 HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" DISPLAY="$display" \
     DBUS_SESSION_BUS_ADDRESS="$bus" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# The window manager is ready once its check window stands (the root names it, and it names itself) and
+# it has brought a window to the front: only then does the root carry _NET_ACTIVE_WINDOW, which the focus
+# tests read. On a loaded machine that takes seconds, so wait for it here, once, with room to spare.
+# Every question to the display has a time limit of its own: a busy server must not hold the start-up.
+x() { DISPLAY="$display" timeout 5 "$@"; }
+wm_window() { x xprop "$@" _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p'; }
+ready=""
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    check=$(wm_window -root)
+    [ -n "$check" ] && [ "$(wm_window -id "$check")" = "$check" ] && ready=yes && break
     sleep 0.1
 done
+if [ -z "$ready" ]; then
+    echo "the window manager did not start:" >&2
+    cat "$scratch/openbox.log" >&2
+    exit 1
+fi
+DISPLAY="$display" xmessage -name plivok-wm-probe "" >/dev/null 2>&1 &
+probe=$!
+pids+=("$probe")
+ready=""
+deadline=$((SECONDS + 60))
+tick=0
+while [ "$SECONDS" -lt "$deadline" ]; do
+    tick=$((tick + 1))
+    x xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q 'window id # 0x[1-9a-f]' && ready=yes && break
+    # A window mapped while the window manager was still starting counts as one it found there, and
+    # such a window is not given the focus: ask for it, once a second.
+    if [ $((tick % 10)) -eq 0 ]; then
+        x xdotool search --classname plivok-wm-probe windowactivate >/dev/null 2>&1 || true
+    fi
+    sleep 0.1
+done
+kill "$probe" 2>/dev/null || true
+wait "$probe" 2>/dev/null || true
+if [ -z "$ready" ]; then
+    echo "the window manager never brought a window to the front:" >&2
+    cat "$scratch/openbox.log" >&2
+    exit 1
+fi
 
 DISPLAY="$display" PLIVOK_TEST_BUS="$bus" "$@"

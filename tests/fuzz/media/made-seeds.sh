@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Adds real-sized files to the media fuzzers' seeds, beside the small ones write_media_seeds wrote: files
+# made by the same tools the media tests make theirs with (ImageMagick, ffmpeg, exiftool), tagged as a
+# camera or a phone would tag them, and the real sample files beside the checkout where they are.
+#   made-seeds.sh SEEDS-FOLDER [SAMPLES-FOLDER]
+# A tool that is missing, or fails on this machine, only leaves its files out.
+set -uo pipefail
+seeds=$1
+samples=${2:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$seeds"/{jpeg,png,png_reader,webp,gif,heif,movie,flac,mp3,exif,xmp}
+
+have() { command -v "$1" >/dev/null 2>&1; }
+quiet() { "$@" >/dev/null 2>&1; }
+# tag FILE: what a phone writes into a photo: maker, model, place, time and the owner's name.
+tag() {
+    have exiftool || return 0
+    quiet exiftool -overwrite_original -Make=Aparat -Model="Model 7" -Software="Wersja 2.1" -Artist="Ala Kowalska" \
+        -GPSLatitude=52.2297 -GPSLatitudeRef=N -GPSLongitude=21.0122 -GPSLongitudeRef=E \
+        -DateTimeOriginal="2024:05:06 07:08:09" -Orientation#=6 -XMP-dc:Creator="Ala Kowalska" \
+        -XMP-dc:Description="Opis zdjęcia" "$1"
+}
+put() { [ -s "$2" ] && cp "$2" "$seeds/$1/made-$(basename "$2")"; }
+
+if have convert; then
+    quiet convert -size 800x600 plasma:fractal -seed 3 -quality 92 "$work/plasma.jpg" && tag "$work/plasma.jpg"
+    quiet convert -size 640x480 gradient:red-blue -interlace Plane -quality 85 "$work/progressive.jpg" &&
+        tag "$work/progressive.jpg"
+    quiet convert -size 160x120 xc:green "$work/thumb.jpg"
+    quiet convert -size 1024x768 plasma: -seed 5 -sampling-factor 4:2:0 -define jpeg:restart-interval=4 \
+        -quality 80 "$work/restart.jpg" && tag "$work/restart.jpg"
+    have exiftool && [ -s "$work/thumb.jpg" ] && [ -s "$work/restart.jpg" ] &&
+        quiet exiftool -overwrite_original "-ThumbnailImage<=$work/thumb.jpg" "$work/restart.jpg"
+    for f in plasma progressive restart; do put jpeg "$work/$f.jpg"; done
+
+    quiet convert -size 400x300 plasma: -seed 7 "$work/rgb.png" && tag "$work/rgb.png"
+    quiet convert -size 300x200 gradient:red-blue -depth 16 -interlace PNG "$work/deep.png" && tag "$work/deep.png"
+    quiet convert -size 256x256 plasma: -seed 9 -colors 64 "PNG8:$work/palette.png"
+    quiet convert -size 300x300 radial-gradient:white-black -alpha on -channel A -evaluate set 50% \
+        "$work/alpha.png"
+    for f in rgb deep palette alpha; do put png "$work/$f.png" && put png_reader "$work/$f.png"; done
+
+    quiet convert -size 640x480 plasma: -seed 11 -quality 80 "$work/lossy.webp" && tag "$work/lossy.webp"
+    quiet convert -size 320x240 gradient:red-blue -define webp:lossless=true "$work/lossless.webp" &&
+        tag "$work/lossless.webp"
+    for f in lossy lossless; do put webp "$work/$f.webp"; done
+
+    quiet convert -size 320x240 plasma: -seed 13 "$work/still.gif" &&
+        { have exiftool && quiet exiftool -overwrite_original -Comment="Ala" -XMP-dc:Creator="Ala" "$work/still.gif"; }
+    quiet convert -delay 10 -size 160x120 plasma: -seed 1 plasma: -seed 2 plasma: -seed 3 -loop 0 "$work/moving.gif"
+    for f in still moving; do put gif "$work/$f.gif"; done
+
+    quiet convert -size 640x480 plasma: -seed 17 "$work/photo.heic" && tag "$work/photo.heic"
+    quiet convert -size 320x240 gradient:red-blue "$work/photo.avif"
+    put heif "$work/photo.heic"
+    put heif "$work/photo.avif"
+fi
+
+if have ffmpeg; then
+    ff() { quiet ffmpeg -v error -y "$@"; }
+    ff -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 1 -c:v libx264 -c:a aac \
+        -metadata title="Wakacje" -metadata location="+52.2297+021.0122/" -movflags +faststart "$work/clip.mp4"
+    ff -f lavfi -i testsrc=size=320x240:rate=25 -t 1 -c:v mpeg4 -metadata artist="Ala" "$work/clip.mov"
+    ff -f lavfi -i sine=frequency=660 -t 2 -c:a aac -metadata artist="Ala" -metadata album="Album" "$work/song.m4a"
+    for f in clip.mp4 clip.mov song.m4a; do put movie "$work/$f"; done
+
+    ff -f lavfi -i sine=frequency=440 -t 2 -metadata title="Piosenka" -metadata artist="Ala" "$work/song.flac"
+    ff -f lavfi -i sine=frequency=440 -t 1 -compression_level 0 "$work/plain.flac"
+    for f in song plain; do put flac "$work/$f.flac"; done
+
+    ff -f lavfi -i sine=frequency=440 -t 2 -c:a libmp3lame -id3v2_version 3 -write_id3v1 1 -metadata title="Tytuł" \
+        -metadata artist="Ala" "$work/song.mp3"
+    ff -f lavfi -i sine=frequency=550 -t 2 -c:a libmp3lame -id3v2_version 4 -metadata comment="Nagrane w domu" \
+        "$work/v4.mp3"
+    for f in song v4; do put mp3 "$work/$f.mp3"; done
+fi
+
+# Copies of the real samples, by what they are.
+if [ -n "$samples" ] && [ -d "$samples" ]; then
+    for file in "$samples"/*; do
+        [ -f "$file" ] || continue
+        case "${file,,}" in
+        *.jpg | *.jpeg) cleaner=jpeg ;;
+        *.png) cleaner=png ;;
+        *.webp) cleaner=webp ;;
+        *.gif) cleaner=gif ;;
+        *.heic | *.heif | *.avif) cleaner=heif ;;
+        *.mov | *.mp4 | *.m4a | *.m4b) cleaner=movie ;;
+        *.flac) cleaner=flac ;;
+        *.mp3) cleaner=mp3 ;;
+        *.tif | *.tiff) cleaner=exif ;;
+        *) continue ;;
+        esac
+        cp "$file" "$seeds/$cleaner/sample-$(basename "$file")"
+        [ "$cleaner" = png ] && cp "$file" "$seeds/png_reader/sample-$(basename "$file")"
+    done
+fi
+
+# The Exif and XMP blocks of everything above, as the readers are handed them.
+if have exiftool; then
+    for file in "$seeds"/{jpeg,png,webp,heif}/*; do
+        [ -f "$file" ] || continue
+        name=$(basename "$file")
+        exiftool -b -EXIF "$file" >"$work/exif" 2>/dev/null && [ -s "$work/exif" ] &&
+            cp "$work/exif" "$seeds/exif/from-$name"
+        exiftool -b -XMP "$file" >"$work/xmp" 2>/dev/null && [ -s "$work/xmp" ] && cp "$work/xmp" "$seeds/xmp/from-$name"
+    done
+fi
+exit 0
