@@ -9,6 +9,7 @@
 #include <tiffio.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <utility>
@@ -59,6 +60,86 @@ bool copyJPEG(std::span<const uint8_t> bytes, const QByteArray& exif, const QByt
     writeFile(out, data);
     return true;
 }
+
+/// Hands libjpeg the whole file at once and notes where it asks for more: past the end, it gets an end
+/// marker, as its own memory source gives one.
+struct WatchedSource {
+    jpeg_source_mgr manager{};
+    bool ranOut = false;
+    JDIMENSION ranOutAt = 0; ///< the row of blocks being read when it did
+
+    WatchedSource(std::span<const uint8_t> bytes)
+    {
+        manager.next_input_byte = bytes.data();
+        manager.bytes_in_buffer = bytes.size();
+        manager.init_source = [](j_decompress_ptr) {};
+        manager.term_source = [](j_decompress_ptr) {};
+        manager.resync_to_restart = jpeg_resync_to_restart;
+        manager.fill_input_buffer = [](j_decompress_ptr in) -> boolean {
+            static const JOCTET end[] = {0xFF, JPEG_EOI};
+            auto* self = reinterpret_cast<WatchedSource*>(in->src);
+            if (!std::exchange(self->ranOut, true))
+                self->ranOutAt = in->input_iMCU_row;
+            in->src->next_input_byte = end;
+            in->src->bytes_in_buffer = sizeof end;
+            return TRUE;
+        };
+        manager.skip_input_data = [](j_decompress_ptr in, long count) {
+            while (count > long(in->src->bytes_in_buffer)) {
+                count -= long(in->src->bytes_in_buffer);
+                in->src->fill_input_buffer(in);
+            }
+            in->src->next_input_byte += count;
+            in->src->bytes_in_buffer -= size_t(count);
+        };
+    }
+};
+
+/// Whether any block of the picture's last group of blocks holds a coefficient. Once the coded data ends,
+/// the decoder leaves every later block empty.
+bool lastBlocksHoldData(jpeg_decompress_struct& in, jvirt_barray_ptr* coefficients)
+{
+    for (int c = 0; c < in.num_components; ++c) {
+        const jpeg_component_info& component = in.comp_info[c];
+        const auto rows = JDIMENSION((component.height_in_blocks + component.v_samp_factor - 1)
+                                     / component.v_samp_factor * component.v_samp_factor);
+        const auto columns = JDIMENSION((component.width_in_blocks + component.h_samp_factor - 1)
+                                        / component.h_samp_factor * component.h_samp_factor);
+        JBLOCKARRAY row =
+            in.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&in), coefficients[c], rows - 1, 1, FALSE);
+        const JCOEF* block = row[0][columns - 1];
+        if (std::any_of(block, block + DCTSIZE2, [](JCOEF k) { return k != 0; }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ImageCodecs::jpegCodedWhole(std::span<const uint8_t> bytes)
+{
+    jpeg_decompress_struct in{};
+    JpegFailure failure{};
+    in.err = failure.quiet();
+    WatchedSource source(bytes);
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    jpeg_create_decompress(&in);
+    in.src = &source.manager;
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    // A picture coded in several scans is filled in scan after scan, so where the data ended says nothing
+    // of what is missing: such a file must end whole.
+    const bool whole = !source.ranOut
+                       || (!in.progressive_mode && in.comps_in_scan == in.num_components
+                           && source.ranOutAt + 1 >= in.total_iMCU_rows && lastBlocksHoldData(in, coefficients));
+    jpeg_destroy_decompress(&in);
+    return whole;
+}
+
+namespace {
 
 struct PngRead {
     std::span<const uint8_t> bytes;
