@@ -3,6 +3,7 @@
 #include "kit/media/helper/MediaSanitizer.h"
 
 #include "kit/media/CleanError.h"
+#include "kit/media/CleanHEIF.h"
 #include "kit/media/CleanJPEG.h"
 #include "kit/media/MediaSanitizerError.h"
 
@@ -167,6 +168,38 @@ TEST(RealFiles, PhotosTheDecoderReadsAreCopiedWithTheirOwnPixels)
         }
         EXPECT_EQ(test::readFile(source), before) << "the source changed";
     }
+}
+
+TEST(RealFiles, AHEIFTheCleanerCannotPlaceIsKeptAtBoxLevel)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // A phone's photo whose Exif item points its TIFF part past its own end: the byte-level cleaner cannot
+    // say what of it to keep, libheif shows the picture all the same.
+    QByteArray photo = test::readFile(samples() / "samsung-sefd.heic");
+    const auto top = CleanHEIF::boxes(view(photo), 0, photo.size());
+    const auto meta = *CleanHEIF::first(top, u"meta");
+    const auto children = CleanHEIF::boxes(view(photo), meta.payload() + 4, meta.end);
+    const auto located = CleanHEIF::locations(view(photo), *CleanHEIF::first(children, u"iloc"), nullptr);
+    for (const auto& item : CleanHEIF::items(view(photo), *CleanHEIF::first(children, u"iinf")))
+        if (item.type == u"Exif")
+            photo.replace(qsizetype(located.at(item.id).front().first), 4, QByteArray("\0\0\x10\0", 4));
+    const fs::path source = test::freshFolder("source") / "photo.heic";
+    test::writeFile(source, photo);
+    EXPECT_THROW((void)CleanHEIF::clean(view(photo)), CleanError);
+
+    const SanitizedFile made =
+        MediaSanitizer::sanitize(ShareSource{source, u"photo.heic"_s, ItemKind::photo}, test::freshFolder("out"));
+
+    EXPECT_EQ(made.route, SanitizeRoute::imageIO);
+    EXPECT_EQ(made.name, u"photo.heic"_s);
+    EXPECT_EQ(compared("AE", source, made.url), u"0"_s);
+    const QByteArray after = test::readFile(made.url);
+    EXPECT_EQ(after.size(), photo.size()) << "every coded item stays where it was";
+    for (const char* told : {"Image_UTC_Data1593487679058", "MCC_Data466", "SM-G975F", "samsung"}) {
+        ASSERT_TRUE(photo.contains(told)) << told;
+        EXPECT_FALSE(after.contains(told)) << told << " is still there";
+    }
+    EXPECT_EQ(tagsLeft(made.url), QStringList{});
 }
 
 TEST(RealFiles, FilesWithNothingToSendAreRefusedForWhatTheyAre)
