@@ -1,6 +1,9 @@
 #include "kit/media/helper/ImageFile.h"
 
+#include "kit/media/CleanHEIF.h"
+#include "kit/media/CleanOutput.h"
 #include "kit/media/MappedFile.h"
+#include "kit/media/XMPFilter.h"
 #include "kit/media/helper/JpegFailure.h"
 
 #include <gif_lib.h>
@@ -9,6 +12,7 @@
 #include <tiffio.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <utility>
@@ -59,6 +63,86 @@ bool copyJPEG(std::span<const uint8_t> bytes, const QByteArray& exif, const QByt
     writeFile(out, data);
     return true;
 }
+
+/// Hands libjpeg the whole file at once and notes where it asks for more: past the end, it gets an end
+/// marker, as its own memory source gives one.
+struct WatchedSource {
+    jpeg_source_mgr manager{};
+    bool ranOut = false;
+    JDIMENSION ranOutAt = 0; ///< the row of blocks being read when it did
+
+    WatchedSource(std::span<const uint8_t> bytes)
+    {
+        manager.next_input_byte = bytes.data();
+        manager.bytes_in_buffer = bytes.size();
+        manager.init_source = [](j_decompress_ptr) {};
+        manager.term_source = [](j_decompress_ptr) {};
+        manager.resync_to_restart = jpeg_resync_to_restart;
+        manager.fill_input_buffer = [](j_decompress_ptr in) -> boolean {
+            static const JOCTET end[] = {0xFF, JPEG_EOI};
+            auto* self = reinterpret_cast<WatchedSource*>(in->src);
+            if (!std::exchange(self->ranOut, true))
+                self->ranOutAt = in->input_iMCU_row;
+            in->src->next_input_byte = end;
+            in->src->bytes_in_buffer = sizeof end;
+            return TRUE;
+        };
+        manager.skip_input_data = [](j_decompress_ptr in, long count) {
+            while (count > long(in->src->bytes_in_buffer)) {
+                count -= long(in->src->bytes_in_buffer);
+                in->src->fill_input_buffer(in);
+            }
+            in->src->next_input_byte += count;
+            in->src->bytes_in_buffer -= size_t(count);
+        };
+    }
+};
+
+/// Whether any block of the picture's last group of blocks holds a coefficient. Once the coded data ends,
+/// the decoder leaves every later block empty.
+bool lastBlocksHoldData(jpeg_decompress_struct& in, jvirt_barray_ptr* coefficients)
+{
+    for (int c = 0; c < in.num_components; ++c) {
+        const jpeg_component_info& component = in.comp_info[c];
+        const auto rows = JDIMENSION((component.height_in_blocks + component.v_samp_factor - 1)
+                                     / component.v_samp_factor * component.v_samp_factor);
+        const auto columns = JDIMENSION((component.width_in_blocks + component.h_samp_factor - 1)
+                                        / component.h_samp_factor * component.h_samp_factor);
+        JBLOCKARRAY row =
+            in.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&in), coefficients[c], rows - 1, 1, FALSE);
+        const JCOEF* block = row[0][columns - 1];
+        if (std::any_of(block, block + DCTSIZE2, [](JCOEF k) { return k != 0; }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ImageCodecs::jpegCodedWhole(std::span<const uint8_t> bytes)
+{
+    jpeg_decompress_struct in{};
+    JpegFailure failure{};
+    in.err = failure.quiet();
+    WatchedSource source(bytes);
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    jpeg_create_decompress(&in);
+    in.src = &source.manager;
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    // A picture coded in several scans is filled in scan after scan, so where the data ended says nothing
+    // of what is missing: such a file must end whole.
+    const bool whole = !source.ranOut
+                       || (!in.progressive_mode && in.comps_in_scan == in.num_components
+                           && source.ranOutAt + 1 >= in.total_iMCU_rows && lastBlocksHoldData(in, coefficients));
+    jpeg_destroy_decompress(&in);
+    return whole;
+}
+
+namespace {
 
 struct PngRead {
     std::span<const uint8_t> bytes;
@@ -275,6 +359,102 @@ bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint1
     return ok;
 }
 
+/// Item types whose bytes are the picture's own: coded images, the grids and overlays made of them, and
+/// tone maps. Every other item holds metadata.
+bool pictureItem(QStringView type)
+{
+    static constexpr QStringView coded[] = {u"hvc1", u"av01", u"jpeg", u"avc1", u"j2k1", u"unci",
+                                            u"grid", u"iovl", u"iden", u"tmap", u"vvc1", u"mski"};
+    return std::ranges::find(coded, type) != std::end(coded);
+}
+
+/// A HEIF or AVIF photo kept at box level, for a file whose metadata the byte-level cleaner cannot place:
+/// every coded item and its properties stay where they are, and every byte of the media data that no
+/// picture item claims is zeroed, metadata items' bytes with it. An Exif item gets the kept Exif where it
+/// fits. The copy must decode to the very pixels of the source.
+bool copyHEIF(const ImageSource& source, std::span<const uint8_t> bytes, const QByteArray& exif,
+              const std::filesystem::path& out)
+{
+    using namespace CleanHEIF;
+    const auto size = std::int64_t(bytes.size());
+    const auto top = boxes(bytes, 0, size);
+    const Box* meta = first(top, u"meta");
+    if (top.empty() || top[0].type != u"ftyp" || !meta || first(top, u"moov"))
+        return false;
+    const auto children = boxes(bytes, meta->payload() + 4, meta->end);
+    const Box* iinf = first(children, u"iinf");
+    const Box* iloc = first(children, u"iloc");
+    const Box* idat = first(children, u"idat");
+    if (!iinf || !iloc)
+        return false;
+    const auto located = locations(bytes, *iloc, idat);
+    std::vector<Extent> picture;
+    std::vector<Extent> exifItems;
+    std::vector<Extent> xmpItems;
+    for (const Item& item : items(bytes, *iinf)) {
+        const auto found = located.find(item.id);
+        if (pictureItem(item.type)) {
+            // A coded item whose bytes cannot be placed could be zeroed below.
+            if (found == located.end() && item.type != u"iden")
+                return false;
+            if (found != located.end())
+                picture.insert(picture.end(), found->second.begin(), found->second.end());
+        } else if (found != located.end() && found->second.size() == 1) {
+            if (item.type == u"Exif")
+                exifItems.push_back(found->second.front());
+            else if (item.type == u"mime" && item.contentType.toLower().startsWith(u"application/rdf+xml"))
+                xmpItems.push_back(found->second.front());
+        }
+    }
+    std::ranges::sort(picture);
+    std::vector<CleanOutput::Patch> patches;
+    // Zeroes what of a stretch no picture item claims.
+    const auto zeroOutside = [&](std::int64_t from, std::int64_t to) {
+        for (const auto& [lower, upper] : picture) {
+            if (upper <= from || lower >= to)
+                continue;
+            if (lower > from)
+                patches.push_back(CleanOutput::Patch::zeroed(from, lower - from));
+            from = std::max(from, upper);
+        }
+        if (from < to)
+            patches.push_back(CleanOutput::Patch::zeroed(from, to - from));
+    };
+    for (const Box& box : top) {
+        if (box.type == u"mdat" || box.type == u"free" || box.type == u"skip") {
+            zeroOutside(box.payload(), box.end);
+        } else if (!keptTopLevel(box.type)) {
+            for (const auto& [lower, upper] : picture)
+                if (lower < box.end && upper > box.start)
+                    return false;
+            std::ranges::move(freePatches(box.start, box.header, box.end), std::back_inserter(patches));
+        }
+    }
+    if (idat)
+        zeroOutside(idat->payload(), idat->end);
+    // What a reader finds of an Exif item: a zero offset to its TIFF part, then only the kept tags.
+    // Without them, a TIFF header and a directory of no entries: zeros would read as an Exif not understood.
+    static const QByteArray none("MM\0\x2A\0\0\0\x08\0\0\0\0\0\0", 14);
+    for (const auto& [lower, upper] : exifItems) {
+        QByteArray item = QByteArray(4, '\0') + exif;
+        if (exif.isEmpty() || item.size() > upper - lower)
+            item = QByteArray(4, '\0') + none;
+        if (item.size() > upper - lower)
+            return false;
+        patches.push_back(CleanOutput::Patch::with(lower, item));
+    }
+    for (const auto& [lower, upper] : xmpItems)
+        patches.push_back(CleanOutput::Patch::with(lower, XMPFilter::emptyPacket(upper - lower)));
+    CleanOutput(CleanOutput::Patched{std::move(patches), std::nullopt}).write(source.path, out);
+    const auto copy = ImageSource::open(out);
+    if (!copy)
+        return false;
+    const auto before = ImageCodecs::decode(source);
+    const auto after = ImageCodecs::decode(*copy);
+    return before && after && before->width == after->width && before->height == after->height
+           && before->rgba == after->rgba;
+}
+
 } // namespace
 
 bool ImageCodecs::rewriteGIF(const std::filesystem::path& in, const std::filesystem::path& out)
@@ -346,6 +526,8 @@ bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArra
             return copyWebP(mapped.bytes(), exif, out);
         if (source.type->conformsTo(types::gif))
             return rewriteGIF(source.path, out);
+        if (source.type->conformsTo(types::heif) || source.type->id == "public.avif")
+            return copyHEIF(source, mapped.bytes(), exif, out);
         if (source.type->conformsTo(types::tiff) && !source.type->conformsTo(types::rawImage))
             return copyTIFF(source.path, source.images.front().exif.dates, out);
     } catch (const std::exception&) {

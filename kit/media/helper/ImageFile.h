@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace plivok {
@@ -61,6 +62,10 @@ public:
     /// colour profile. False when this format has no such copy or it fails; the caller removes `out`.
     [[nodiscard]] static bool copyWithoutMetadata(const ImageSource& source, const QByteArray& exif,
                                                   const std::filesystem::path& out);
+    /// Whether libjpeg finds coded data for the whole of a JPEG's first image. It may step over stray bytes
+    /// and markers, and the data may end inside the last block of a single-scan picture; a file that ends
+    /// any earlier has blocks the decoder makes up, which no copy may pass off as the photo.
+    [[nodiscard]] static bool jpegCodedWhole(std::span<const uint8_t> bytes);
     /// A new GIF of every frame, with only the loop count, the frame timing and transparency.
     [[nodiscard]] static bool rewriteGIF(const std::filesystem::path& in, const std::filesystem::path& out);
 };

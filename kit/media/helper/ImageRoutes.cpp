@@ -114,7 +114,9 @@ bool pngReachesItsEnd(std::span<const uint8_t> bytes)
 }
 
 /// A copy is faithful only to a source that holds its whole image: a file cut short would otherwise pass
-/// for one, its missing rows filled in by the decoder. The copy itself must end where its image does.
+/// for one, its missing rows filled in by the decoder. The copy itself must end where its image does. A
+/// JPEG whose segments do not line up (stray bytes between them, a stray marker in the scan, no end marker
+/// after the last block) is asked of the decoder, which reads such files as cameras and phones write them.
 bool whole(const std::filesystem::path& written, const std::filesystem::path& source, const FileType* type)
 {
     if (type == nullptr || !(type->conformsTo(types::jpeg) || type->conformsTo(types::png)))
@@ -123,8 +125,11 @@ bool whole(const std::filesystem::path& written, const std::filesystem::path& so
         const MappedFile copy(written);
         const MappedFile original(source);
         const bool jpeg = type->conformsTo(types::jpeg);
-        return endsWhole(copy.bytes(), *type)
-               && (jpeg ? jpegReachesItsEnd(original.bytes()) : pngReachesItsEnd(original.bytes()));
+        if (!endsWhole(copy.bytes(), *type))
+            return false;
+        if (!jpeg)
+            return pngReachesItsEnd(original.bytes());
+        return jpegReachesItsEnd(original.bytes()) || ImageCodecs::jpegCodedWhole(original.bytes());
     } catch (const std::exception&) {
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "base/FileMode.h"
 
+#include "kit/media/CleanHEIF.h"
+#include "kit/media/MappedFile.h"
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
 
@@ -42,6 +44,20 @@ bool imageSignature(const std::array<uint8_t, 12>& bytes, size_t length)
            || startsWith(bytes, length, "II*\0"sv) || startsWith(bytes, length, "MM\0*"sv)
            || startsWith(bytes, length, "GIF87a"sv) || startsWith(bytes, length, "GIF89a"sv)
            || (startsWith(bytes, length, "RIFF"sv) && startsWith(bytes, length, "WEBP"sv, 8));
+}
+
+/// A still picture in an ISO box file (a HEIF or AVIF photo): it starts with its file type, holds its items
+/// in a top-level meta box, and has no movie box of an image sequence or a clip.
+bool stillInBoxes(const std::filesystem::path& path)
+{
+    try {
+        const MappedFile mapped(path);
+        const ByteView bytes = mapped.bytes();
+        return CleanHEIF::looksLikeHEIF(bytes)
+               && !CleanHEIF::first(CleanHEIF::boxes(bytes, 0, std::int64_t(bytes.size())), u"moov");
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 QString sniffContainer(const std::array<uint8_t, 12>& bytes, size_t length)
@@ -115,7 +131,8 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
 
     size_t length = 0;
     const auto bytes = head(source.url, length);
-    if (imageSignature(bytes, length))
+    // A photo that no decoder here opens is refused as one, not handed to the movie and sound routes.
+    if (imageSignature(bytes, length) || stillInBoxes(source.url))
         throw Error(Error::Reason::unreadableImage);
 
     const QString container = sniffContainer(bytes, length);

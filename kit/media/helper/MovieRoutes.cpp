@@ -243,13 +243,19 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     };
     constexpr Passthrough table[] = {
         {u"m4a", "ipod"}, {u"wav", "wav"}, {u"aiff", "aiff"}, {u"aif", "aiff"}, {u"caf", "caf"}};
-    const char* muxer = nullptr;
-    for (const auto& row : table)
-        if (wanted == QStringView(row.extension))
-            muxer = row.muxer;
     const auto audioOnly = [](Track track) { return track == Track::audio; };
-    const bool passthrough = muxer && file->canCopy(muxer, audioOnly);
-    const QString extension = passthrough ? wanted : QStringLiteral("m4a");
+    const char* muxer = nullptr;
+    QString extension = QStringLiteral("m4a");
+    for (const auto& row : table)
+        if (wanted == QStringView(row.extension) && file->canCopy(row.muxer, audioOnly)) {
+            muxer = row.muxer;
+            extension = wanted;
+        }
+    // Sound that an M4A holds as it is coded (AAC from a stream of ADTS frames, say) is moved into one
+    // packet for packet: coding it anew would only lose more of it.
+    if (!muxer && file->canCopy("ipod", audioOnly))
+        muxer = "ipod";
+    const bool passthrough = muxer != nullptr;
     const QString name = MediaNames::replacingExtension(source.name, extension);
     const auto out = MediaNames::outputPath(name, folder);
     const auto tags = fileTags(*file, true);
@@ -257,6 +263,13 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     if (!done) {
         discard(out);
         throw MediaSanitizerError(MediaSanitizerError::Reason::exportFailed);
+    }
+    // A track whose samples are not in the file (an audiobook of chapters alone) leaves a container with
+    // nothing in it: that is no sound, and no copy of one.
+    const auto made = MovieFile::open(out, MovieFile::demuxerFor(extension));
+    if (!made || made->count(Track::audio) == 0) {
+        discard(out);
+        return std::nullopt;
     }
     const FileType* written = FileType::forExtension(extension);
     return SanitizedFile{out, name,

@@ -214,6 +214,23 @@ TEST(MediaSanitizer, ACutPictureIsNeverPassedOffAsACopy)
     ::umask(umask);
 }
 
+TEST(MediaSanitizer, TheDecoderJudgesAJPEGWhoseSegmentsDoNotLineUp)
+{
+    // Stray bytes and a missing end marker leave every block coded; a cut leaves blocks the decoder fills in.
+    const QByteArray photo = test::readFile(still(test::freshFolder("source"), u"a.jpg"_s));
+    const auto tables = photo.indexOf("\xFF\xDB");
+    ASSERT_GT(tables, 0);
+    const std::pair<QByteArray, bool> cases[] = {
+        {photo, true},
+        {photo.chopped(2), true},
+        {photo.left(tables) + QByteArray(2, '\0') + photo.mid(tables), true},
+        {photo.left(photo.size() / 2), false},
+        {photo.left(photo.size() - 40), false},
+    };
+    for (const auto& [bytes, whole] : cases)
+        EXPECT_EQ(ImageCodecs::jpegCodedWhole(view(bytes)), whole) << bytes.size();
+}
+
 TEST(MediaSanitizer, NamesFollowTheContent)
 {
     const fs::path folder = test::freshFolder("source");

@@ -2,9 +2,15 @@
 // travel. They are kept outside the project, beside the checkout; the build names their folder.
 #include "kit/media/helper/MediaSanitizer.h"
 
+#include "kit/media/CleanError.h"
+#include "kit/media/CleanHEIF.h"
+#include "kit/media/CleanJPEG.h"
+#include "kit/media/MediaSanitizerError.h"
+
 #include "tests/kit/media/Fixtures.h"
 #include "tests/support/TempHome.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -120,6 +126,139 @@ TEST(RealFiles, LeaveWithNothingThatTellsWhereWhenOrByWhom)
         }
         EXPECT_EQ(test::readFile(source), before) << "the source changed";
     }
+}
+
+TEST(RealFiles, PhotosTheDecoderReadsAreCopiedWithTheirOwnPixels)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Each is refused by the byte-level cleaner, which wants every segment where it belongs; libjpeg reads
+    // them all, with a warning.
+    const std::pair<const char*, std::vector<QByteArray>> photos[] = {
+        {"stray-marker-in-scan.jpg", {"F70501740", "OLYMPUS IMAGING CORP."}},
+        {"stray-bytes-after-xmp.jpg", {"V6IR-Bld1.18"}},
+        {"stray-bytes-after-icc.jpg", {"Adobe Photoshop CS5"}},
+        {"no-end-marker.jpg", {"E5823", "32.1.A.1.185"}},
+    };
+    // The picture's own structure and colour, its orientation and when it was taken: nothing else.
+    const QStringList kept = {
+        u"IFD0:Orientation"_s,           u"ExifIFD:DateTimeOriginal"_s,    u"ExifIFD:CreateDate"_s,
+        u"ExifIFD:OffsetTimeOriginal"_s, u"ExifIFD:OffsetTimeDigitized"_s, u"ExifIFD:ExifVersion"_s};
+    for (const auto& [file, told] : photos) {
+        SCOPED_TRACE(file);
+        const fs::path source = samples() / file;
+        const QByteArray before = test::readFile(source);
+        EXPECT_THROW((void)CleanJPEG::clean(view(before)), CleanError);
+
+        const SanitizedFile made = MediaSanitizer::sanitize(
+            ShareSource{source, QString::fromLatin1(file), ItemKind::photo}, test::freshFolder("out"));
+
+        EXPECT_EQ(made.route, SanitizeRoute::imageIO);
+        EXPECT_EQ(compared("AE", source, made.url), u"0"_s);
+        const QByteArray after = test::readFile(made.url);
+        for (const QByteArray& what : told) {
+            ASSERT_TRUE(before.contains(what)) << what.toStdString() << " is not in the sample";
+            EXPECT_FALSE(after.contains(what)) << what.toStdString() << " is still there";
+        }
+        const QJsonObject all = test::tags(made.url);
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QString group = it.key().section(u':', 0, 0);
+            if (it.key() != u"SourceFile"_s && group != u"ExifTool"_s && group != u"File"_s && group != u"Composite"_s
+                && group != u"JFIF"_s && !group.startsWith(u"ICC"_s))
+                EXPECT_TRUE(kept.contains(it.key())) << it.key().toStdString();
+        }
+        EXPECT_EQ(test::readFile(source), before) << "the source changed";
+    }
+}
+
+TEST(RealFiles, AHEIFTheCleanerCannotPlaceIsKeptAtBoxLevel)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // A phone's photo whose Exif item points its TIFF part past its own end: the byte-level cleaner cannot
+    // say what of it to keep, libheif shows the picture all the same.
+    QByteArray photo = test::readFile(samples() / "samsung-sefd.heic");
+    const auto top = CleanHEIF::boxes(view(photo), 0, photo.size());
+    const auto meta = *CleanHEIF::first(top, u"meta");
+    const auto children = CleanHEIF::boxes(view(photo), meta.payload() + 4, meta.end);
+    const auto located = CleanHEIF::locations(view(photo), *CleanHEIF::first(children, u"iloc"), nullptr);
+    for (const auto& item : CleanHEIF::items(view(photo), *CleanHEIF::first(children, u"iinf")))
+        if (item.type == u"Exif")
+            photo.replace(qsizetype(located.at(item.id).front().first), 4, QByteArray("\0\0\x10\0", 4));
+    const fs::path source = test::freshFolder("source") / "photo.heic";
+    test::writeFile(source, photo);
+    EXPECT_THROW((void)CleanHEIF::clean(view(photo)), CleanError);
+
+    const SanitizedFile made =
+        MediaSanitizer::sanitize(ShareSource{source, u"photo.heic"_s, ItemKind::photo}, test::freshFolder("out"));
+
+    EXPECT_EQ(made.route, SanitizeRoute::imageIO);
+    EXPECT_EQ(made.name, u"photo.heic"_s);
+    EXPECT_EQ(compared("AE", source, made.url), u"0"_s);
+    const QByteArray after = test::readFile(made.url);
+    EXPECT_EQ(after.size(), photo.size()) << "every coded item stays where it was";
+    for (const char* told : {"Image_UTC_Data1593487679058", "MCC_Data466", "SM-G975F", "samsung"}) {
+        ASSERT_TRUE(photo.contains(told)) << told;
+        EXPECT_FALSE(after.contains(told)) << told << " is still there";
+    }
+    EXPECT_EQ(tagsLeft(made.url), QStringList{});
+}
+
+TEST(RealFiles, FilesWithNothingToSendAreRefusedForWhatTheyAre)
+{
+    SKIP_WITHOUT_SAMPLES();
+    using R = MediaSanitizerError::Reason;
+    const std::pair<const char*, R> refused[] = {
+        // A phone's photo that libheif cannot open: a picture nothing here reads, not a movie.
+        {"too-many-aux-refs.heic", R::unreadableImage},
+        // Chapters whose sound is not in the file: a container with no track would be no copy of it.
+        {"chapters-no-media.m4b", R::noVideoTrack},
+    };
+    for (const auto& [file, reason] : refused) {
+        SCOPED_TRACE(file);
+        const fs::path out = test::freshFolder("out");
+        try {
+            const SanitizedFile made =
+                MediaSanitizer::sanitize(ShareSource{samples() / file, QString::fromLatin1(file), ItemKind::file}, out);
+            ADD_FAILURE() << "sent as " << made.url << " by route " << int(made.route);
+        } catch (const MediaSanitizerError& error) {
+            EXPECT_EQ(error.reason(), reason);
+        }
+        EXPECT_TRUE(fs::is_empty(out)) << "something was left behind";
+    }
+}
+
+/// The size and digest of each sound packet, as ffprobe reads them.
+QStringList soundPackets(const fs::path& file)
+{
+    const QString listed = QString::fromUtf8(test::tool(
+        u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a"_s, u"-show_packets"_s, u"-show_data_hash"_s,
+                       u"MD5"_s, u"-show_entries"_s, u"packet=size,data_hash"_s, u"-of"_s, u"csv=p=0"_s, text(file)}));
+    return listed.split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST(RealFiles, RawAACIsMovedIntoM4AWithEveryPacketAsItWas)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const fs::path source = samples() / "adts.aac";
+    const SanitizedFile made =
+        MediaSanitizer::sanitize(ShareSource{source, u"adts.aac"_s, ItemKind::file}, test::freshFolder("out"));
+    EXPECT_EQ(made.route, SanitizeRoute::passthrough);
+    EXPECT_EQ(made.name, u"adts.m4a"_s);
+    // Each ADTS frame is a header of 7 bytes (9 with a checksum) and one packet; M4A keeps the packet alone.
+    const QByteArray frames = test::readFile(source);
+    QStringList expected;
+    for (qsizetype at = 0; at + 7 <= frames.size();) {
+        ASSERT_EQ(uint8_t(frames[at]), 0xFF) << at;
+        const qsizetype length = (qsizetype(uint8_t(frames[at + 3]) & 3) << 11)
+                                 | qsizetype(uint8_t(frames[at + 4])) << 3 | uint8_t(frames[at + 5]) >> 5;
+        const qsizetype header = (frames[at + 1] & 1) ? 7 : 9;
+        ASSERT_GT(length, header);
+        const QByteArray packet = frames.mid(at + header, length - header);
+        expected << QString::number(packet.size()) + u",MD5:"_s
+                        + QString::fromLatin1(QCryptographicHash::hash(packet, QCryptographicHash::Md5).toHex());
+        at += length;
+    }
+    EXPECT_EQ(soundPackets(source).size(), expected.size());
+    EXPECT_EQ(soundPackets(made.url), expected);
 }
 
 TEST(RealFiles, AGreyScanDrawnAnewKeepsItsLook)
