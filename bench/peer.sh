@@ -180,17 +180,19 @@ fi
 
 if wants idle-vs-peer; then
     # memory PID…: the resident, the proportional and the private memory of the processes together, in
-    # kB. Private memory is what no other process shares, so no neighbour that maps the same libraries
-    # can lower it.
+    # kB, and the clean pages that only they map. Private memory is what they have written themselves
+    # (the heap, stacks, relocated data): no other process shares it and no neighbour can lower it. A
+    # library's clean page counts as private too while no other process happens to map it, so that
+    # part comes and goes with the programs running beside them and is shown apart.
     memory() {
-        local pid rss=0 pss=0 own=0 r p o
+        local pid rss=0 pss=0 own=0 clean=0 r p o c
         for pid in "$@"; do
             r=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-            read -r p o < <(awk '/^Pss:/ {p = $2} /^Private_(Clean|Dirty):/ {o += $2} END {print p, o}' \
-                "/proc/$pid/smaps_rollup")
-            rss=$((rss + r)) pss=$((pss + p)) own=$((own + o))
+            read -r p o c < <(awk '/^Pss:/ {p = $2} /^Private_Dirty:/ {o = $2} /^Private_Clean:/ {c = $2}
+                END {print p, o, c}' "/proc/$pid/smaps_rollup")
+            rss=$((rss + r)) pss=$((pss + p)) own=$((own + o)) clean=$((clean + c))
         done
-        echo "$rss $pss $own"
+        echo "$rss $pss $own $clean"
     }
     session_spawn "$scratch/logs/plivok.log" "$bin/plivok"
     plivok=$spawned
@@ -205,10 +207,11 @@ if wants idle-vs-peer; then
     sleep 1
     openMenuOnce "$plivok" || status=1
     sleep 20
-    read -r ourRss ourPss ourOwn < <(memory "$plivok")
-    read -r theirRss theirPss theirOwn < <(memory "${kdePid[desktop]}" "$indicator")
-    echo "idle kB: plivok resident $ourRss, proportional $ourPss, private $ourOwn;" \
-        "KDE Connect resident $theirRss, proportional $theirPss, private $theirOwn"
+    read -r ourRss ourPss ourOwn ourClean < <(memory "$plivok")
+    read -r theirRss theirPss theirOwn theirClean < <(memory "${kdePid[desktop]}" "$indicator")
+    echo "idle kB: plivok resident $ourRss, proportional $ourPss, private $ourOwn (and clean pages no one" \
+        "else maps $ourClean); KDE Connect resident $theirRss, proportional $theirPss, private $theirOwn" \
+        "(and $theirClean)"
     # The goal is the private pair, which no neighbour can move; the other two are shown beside it.
     figure idle-vs-peer "$((ourOwn / 1024))" "$((theirOwn / 1024))" || status=1
 fi
