@@ -34,6 +34,21 @@ standin_relay() {
     export SSL_CERT_FILE="$authority"
 }
 
+# curlPut URL TOKEN_FILE SHARE OBJECT FILE: curl making the uploader's PUT of the whole FILE as object
+# OBJECT of SHARE, with the token read from its file; SSL_CERT_FILE names the relay's authority.
+curlPut() {
+    (umask 077 && printf '%s\n' "Authorization: Bearer $(head -n 1 "$2")" "X-Pliv-Share: $3" "X-Pliv-Object: $4" \
+        "X-Pliv-Size: $(stat -c %s "$5")" "X-Pliv-Offset: 0" "Content-Type: application/octet-stream" "Expect:" \
+        >"$scratch/put.headers")
+    curl -sSf --cacert "$SSL_CERT_FILE" --max-time 300 -T "$5" -H @"$scratch/put.headers" "$1/api/object"
+}
+
+# curlGet URL SHARE OBJECT OUT: curl making the download's GET of the whole object into OUT.
+curlGet() {
+    curl -sSf --cacert "$SSL_CERT_FILE" --max-time 300 -H "X-Pliv-Share: $2" -H "X-Pliv-Object: $3" \
+        -H "Accept-Encoding: identity" -o "$4" "$1/api/object"
+}
+
 # seconds COMMAND...: wall time of one run, in seconds with milliseconds.
 seconds() {
     local start end

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The whole relay road against the program people use today: 1 GiB sent by the stand-in phone through the
-# stand-in relay into Downloads, timed from the phone's start until the file is whole in Downloads and the
-# relay holds its receipt, against magic-wormhole sending the same file through its own transit relay
-# (both ends without a listening socket, so the bytes go through the relay as a parcel's do), on loopback
-# in a network namespace of its own. One warm-up, then three rounds alternating A B; medians. Also the
-# largest rise of plivok's resident memory while a parcel arrives.
+# The whole relay road: 1 GiB sent by the stand-in phone through the stand-in relay into Downloads, timed
+# from the phone's start until the file is whole in Downloads and the relay holds its receipt. The road
+# stores the parcel on the relay before the computer fetches it, so its yardstick is the least such a road
+# can take: curl uploading the same file to the same relay, then downloading it again. It is also set
+# against the program people use today, magic-wormhole, which streams each byte through its own transit
+# relay as it is sent (both ends without a listening socket, so the bytes go through the relay as a
+# parcel's do). All on loopback in a network namespace of its own. One warm-up, then three rounds
+# alternating the three; medians. Also the largest rise of plivok's resident memory while a parcel
+# arrives.
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/demo/session.sh"
 session_isolate "$0" "$@"
@@ -64,8 +67,26 @@ parcel() {
     echo "$taken"
 }
 
-# yardstick ROUND: the same file through magic-wormhole; prints the milliseconds until both ends are done.
-yardstick() {
+# storeAndForward: the same file uploaded by curl into a share of its own on the same relay, then
+# downloaded again; prints the milliseconds of both together.
+storeAndForward() {
+    rm -rf "$scratch/forward" && mkdir -p "$scratch/forward"
+    local share began
+    share=$(timeout 60 "$bin/plivok-bench-relay" share "$relay" "$scratch/phone-token" 1) ||
+        { echo "the relay made no share for curl" >&2; return 1; }
+    sync
+    began=$(now)
+    curlPut "$relay" "$scratch/phone-token" "$share" 0 "$scratch/gib" >/dev/null ||
+        { echo "curl did not upload" >&2; return 1; }
+    curlGet "$relay" "$share" 0 "$scratch/forward/gib" || { echo "curl did not download" >&2; return 1; }
+    local taken=$((($(now) - began) / 1000000))
+    cmp -s "$scratch/gib" "$scratch/forward/gib" || { echo "curl's download differs" >&2; return 1; }
+    rm -rf "$scratch/forward" "${scratch:?}/relay/objects/$share"
+    echo "$taken"
+}
+
+# throughWormhole ROUND: the same file through magic-wormhole; prints the milliseconds until both ends are done.
+throughWormhole() {
     rm -rf "$scratch/wormhole/in" && mkdir -p "$scratch/wormhole/in"
     sync
     local code="$((10 + $1))-plivok-bench" began sender
@@ -82,20 +103,23 @@ yardstick() {
     echo "$taken"
 }
 
-ours=() theirs=() rises=()
+ours=() forwarded=() theirs=() rises=()
 # Round 0 only warms the caches; it is not counted.
 for round in 0 1 2 3; do
     took=$(parcel) || { status=1; break; }
     [ "$round" -gt 0 ] && ours+=("$took") && rises+=("$(cat "$scratch/rise")")
-    took=$(yardstick "$round") || { status=1; break; }
+    took=$(storeAndForward) || { status=1; break; }
+    [ "$round" -gt 0 ] && forwarded+=("$took")
+    took=$(throughWormhole "$round") || { status=1; break; }
     [ "$round" -gt 0 ] && theirs+=("$took")
 done
 rm -f "$scratch/gib"
 [ "$status" -eq 0 ] || exit 1
-echo "parcel ms ${ours[*]}; magic-wormhole ms ${theirs[*]}; plivok's rise kB ${rises[*]}"
-figure parcel-1gib "$(speed 1024 "$(median "${ours[@]}")" 1000)" "$(speed 1024 "$(median "${theirs[@]}")" 1000)" ||
-    status=1
+echo "parcel ms ${ours[*]}; curl up and down ms ${forwarded[*]}; magic-wormhole ms ${theirs[*]};" \
+    "plivok's rise kB ${rises[*]}"
+parcel=$(speed 1024 "$(median "${ours[@]}")" 1000)
+figure parcel-1gib "$parcel" "$(speed 1024 "$(median "${forwarded[@]}")" 1000)" || status=1
+figure parcel-vs-wormhole "$parcel" "$(speed 1024 "$(median "${theirs[@]}")" 1000)" || status=1
 most=$(printf '%s\n' "${rises[@]}" | sort -n | tail -n 1)
 figure parcel-memory "$(echo "scale=1; $most / 1024" | bc)" 32 || status=1
 exit $status
-

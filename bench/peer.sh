@@ -4,8 +4,9 @@
 #     the same file between two of its daemons, each with its own home and session bus. Each sender is
 #     in a network namespace of its own, joined to the receiver's by a veth pair that this script makes
 #     and removes; one warm-up, then three rounds alternating A B; medians.
-#   - plivok's resident and proportional memory after 20 s idle with its menu opened once, against KDE
-#     Connect's daemon and its tray indicator under the same virtual screen, idle as long.
+#   - plivok's private memory (and, shown beside it, its resident and proportional memory) after 20 s idle
+#     with its menu opened once, against KDE Connect's daemon and its tray indicator under the same virtual
+#     screen, idle as long.
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/demo/session.sh"
 session_isolated "$0" "$@"
@@ -178,15 +179,20 @@ if wants throw-vs-peer; then
 fi
 
 if wants idle-vs-peer; then
-    # memory PID…: the resident and the proportional memory of the processes together, in kB.
+    # memory PID…: the resident, the proportional and the private memory of the processes together, in
+    # kB, and the clean pages that only they map. Private memory is what they have written themselves
+    # (the heap, stacks, relocated data): no other process shares it and no neighbour can lower it. A
+    # library's clean page counts as private too while no other process happens to map it, so that
+    # part comes and goes with the programs running beside them and is shown apart.
     memory() {
-        local pid rss=0 pss=0 r p
+        local pid rss=0 pss=0 own=0 clean=0 r p o c
         for pid in "$@"; do
             r=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-            p=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")
-            rss=$((rss + r)) pss=$((pss + p))
+            read -r p o c < <(awk '/^Pss:/ {p = $2} /^Private_Dirty:/ {o = $2} /^Private_Clean:/ {c = $2}
+                END {print p, o, c}' "/proc/$pid/smaps_rollup")
+            rss=$((rss + r)) pss=$((pss + p)) own=$((own + o)) clean=$((clean + c))
         done
-        echo "$rss $pss"
+        echo "$rss $pss $own $clean"
     }
     session_spawn "$scratch/logs/plivok.log" "$bin/plivok"
     plivok=$spawned
@@ -201,14 +207,12 @@ if wants idle-vs-peer; then
     sleep 1
     openMenuOnce "$plivok" || status=1
     sleep 20
-    read -r ourRss ourPss < <(memory "$plivok")
-    read -r theirRss theirPss < <(memory "${kdePid[desktop]}" "$indicator")
-    echo "idle kB: plivok resident $ourRss, proportional $ourPss; KDE Connect resident $theirRss, proportional $theirPss"
-    # The row shows whichever of the two is nearer its goal; both must be below.
-    if [ $((ourRss * theirPss)) -ge $((ourPss * theirRss)) ]; then
-        figure idle-vs-peer "$((ourRss / 1024))" "$((theirRss / 1024))" || status=1
-    else
-        figure idle-vs-peer "$((ourPss / 1024))" "$((theirPss / 1024))" || status=1
-    fi
+    read -r ourRss ourPss ourOwn ourClean < <(memory "$plivok")
+    read -r theirRss theirPss theirOwn theirClean < <(memory "${kdePid[desktop]}" "$indicator")
+    echo "idle kB: plivok resident $ourRss, proportional $ourPss, private $ourOwn (and clean pages no one" \
+        "else maps $ourClean); KDE Connect resident $theirRss, proportional $theirPss, private $theirOwn" \
+        "(and $theirClean)"
+    # The goal is the private pair, which no neighbour can move; the other two are shown beside it.
+    figure idle-vs-peer "$((ourOwn / 1024))" "$((theirOwn / 1024))" || status=1
 fi
 exit $status

@@ -50,19 +50,6 @@ wants relay-upload relay-download relay-upload-memory relay-download-memory || e
 standin_relay
 size=$(stat -c %s "$scratch/sealed")
 
-# curlPut SHARE OBJECT: the uploader's PUT of the whole sealed file, the token read from a file.
-curlPut() {
-    (umask 077 && printf '%s\n' "Authorization: Bearer $(head -n 1 "$scratch/relay/token")" "X-Pliv-Share: $1" \
-        "X-Pliv-Object: $2" "X-Pliv-Size: $size" "X-Pliv-Offset: 0" "Content-Type: application/octet-stream" \
-        "Expect:" >"$scratch/put.headers")
-    curl -sSf --cacert "$authority" --max-time 300 -T "$scratch/sealed" -H @"$scratch/put.headers" "$url/api/object"
-}
-# curlGet SHARE OBJECT OUT: the download's GET of the whole object.
-curlGet() {
-    curl -sSf --cacert "$authority" --max-time 300 -H "X-Pliv-Share: $1" -H "X-Pliv-Object: $2" \
-        -H "Accept-Encoding: identity" -o "$3" "$url/api/object"
-}
-
 uploads=() downloads=() curlUploads=() curlDownloads=()
 if wants relay-upload relay-download; then
     for round in 0 1 2 3; do
@@ -73,12 +60,12 @@ if wants relay-upload relay-download; then
         took=$(seconds timeout 300 "$bin/plivok-bench-relay" upload "$url" "$scratch/relay/token" "$share" 0 \
             "$scratch/upload")
         [ "$round" -gt 0 ] && uploads+=("$took")
-        took=$(seconds curlPut "$share" 1)
+        took=$(seconds curlPut "$url" "$scratch/relay/token" "$share" 1 "$scratch/sealed")
         [ "$round" -gt 0 ] && curlUploads+=("$took")
         sync
         took=$(seconds timeout 300 "$bin/plivok-bench-relay" download "$url" "$share" 0 "$size" "$scratch/down")
         [ "$round" -gt 0 ] && downloads+=("$took")
-        took=$(seconds curlGet "$share" 1 "$scratch/down.curl")
+        took=$(seconds curlGet "$url" "$share" 1 "$scratch/down.curl")
         [ "$round" -gt 0 ] && curlDownloads+=("$took")
         cmp -s "$scratch/sealed" "$scratch/down" || { echo "the downloaded object differs" >&2; status=1; }
         rm -f "$scratch/down" "$scratch/down.curl"

@@ -66,6 +66,27 @@ bool endsWhole(std::span<const uint8_t> bytes, const FileType& type)
     return bytes.size() >= sizeof end && std::equal(std::begin(end), std::end(end), bytes.end() - sizeof end);
 }
 
+/// Where the coded data of a scan that begins at `p` ends. Inside a scan 0xFF is followed only by a stuffed
+/// zero or a restart marker, so the first 0xFF followed by anything else is the next marker. The scan is
+/// most of the file and the cleaner has just walked it once, so the 0xFF bytes are found with `memchr`,
+/// which the C library searches many bytes at a time.
+size_t afterScan(std::span<const uint8_t> bytes, size_t p)
+{
+    while (p < bytes.size()) {
+        const auto* found = static_cast<const uint8_t*>(std::memchr(bytes.data() + p, 0xFF, bytes.size() - p));
+        if (found == nullptr)
+            return bytes.size();
+        p = size_t(found - bytes.data());
+        if (p + 1 == bytes.size())
+            return p;
+        const uint8_t next = bytes[p + 1];
+        if (next != 0 && !(next >= 0xD0 && next <= 0xD7))
+            return p;
+        p += 2;
+    }
+    return p;
+}
+
 /// Whether a JPEG reaches the end marker of its first image, whatever follows it (a maker's trailer, an
 /// appended video, padding). Segments are stepped over by their lengths, so a thumbnail's own markers
 /// inside the Exif block never count.
@@ -86,12 +107,8 @@ bool jpegReachesItsEnd(std::span<const uint8_t> bytes)
             if (p + 4 > bytes.size())
                 return false;
             p += 2 + (size_t(bytes[p + 2]) << 8 | bytes[p + 3]);
-            if (marker == 0xDA) {
-                // Inside the scan 0xFF is followed only by a stuffed zero or a restart marker.
-                while (p + 1 < bytes.size()
-                       && !(bytes[p] == 0xFF && bytes[p + 1] != 0 && !(bytes[p + 1] >= 0xD0 && bytes[p + 1] <= 0xD7)))
-                    ++p;
-            }
+            if (marker == 0xDA)
+                p = afterScan(bytes, p);
         }
     }
     return false;
