@@ -1,0 +1,238 @@
+// Files made here in the shapes that cameras, phones and taggers write and that the cleaners once got wrong:
+// segments out of line, raw sound streams, containers that hold nothing.
+#include "kit/media/helper/MediaSanitizer.h"
+
+#include "kit/media/CleanError.h"
+#include "kit/media/CleanJPEG.h"
+#include "kit/media/MediaSanitizerError.h"
+
+#include "tests/kit/media/Fixtures.h"
+#include "tests/support/TempHome.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+using namespace plivok;
+using namespace Qt::StringLiterals;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString text(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+void exiftool(const fs::path& file, const QStringList& tags)
+{
+    test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + tags + QStringList{text(file)});
+}
+
+const QStringList cameraTags = {u"-GPSLatitude=52.1"_s,     u"-GPSLatitudeRef=N"_s,
+                                u"-Make=Kanonix"_s,         u"-Model=KX-100"_s,
+                                u"-SerialNumber=SN-4711"_s, u"-XMP:Creator=Jan Kowalski"_s,
+                                u"-Orientation#=6"_s,       u"-DateTimeOriginal=2020:01:02 03:04:05"_s};
+const std::vector<QByteArray> told = {"Kanonix", "KX-100", "SN-4711", "Kowalski"};
+
+/// A picture coded by libjpeg with a restart marker after every row of blocks, as cameras write them, and
+/// the colour profile that ships with the system's colour tools when there is one.
+QByteArray restartedJPEG()
+{
+    constexpr int width = 64, height = 48;
+    jpeg_compress_struct to{};
+    jpeg_error_mgr errors{};
+    to.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&to);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&to, &buffer, &size);
+    to.image_width = width;
+    to.image_height = height;
+    to.input_components = 3;
+    to.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&to);
+    to.restart_in_rows = 1;
+    jpeg_start_compress(&to, TRUE);
+    const fs::path profile = "/usr/share/color/icc/ghostscript/srgb.icc";
+    if (fs::exists(profile)) {
+        const QByteArray icc = test::readFile(profile);
+        jpeg_write_icc_profile(&to, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+    }
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    while (to.next_scanline < to.image_height) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(x * 4);
+            row[size_t(x) * 3 + 1] = JSAMPLE(to.next_scanline * 5);
+            row[size_t(x) * 3 + 2] = JSAMPLE((x * 7 + int(to.next_scanline) * 3) & 0xFF);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&to, rows, 1);
+    }
+    jpeg_finish_compress(&to);
+    jpeg_destroy_compress(&to);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+/// Where the segment that starts with `signature` ends, or -1.
+qsizetype afterSegment(const QByteArray& jpeg, const QByteArray& signature)
+{
+    for (qsizetype p = 2; p + 4 <= jpeg.size() && uint8_t(jpeg[p]) == 0xFF && uint8_t(jpeg[p + 1]) != 0xDA;) {
+        const qsizetype end = p + 2 + (qsizetype(uint8_t(jpeg[p + 2])) << 8 | uint8_t(jpeg[p + 3]));
+        if (jpeg.mid(p + 4, signature.size()) == signature)
+            return end;
+        p = end;
+    }
+    return -1;
+}
+
+QByteArray inserted(QByteArray bytes, qsizetype at, const QByteArray& what)
+{
+    return at < 0 ? QByteArray() : bytes.insert(at, what);
+}
+
+/// The size and digest of each sound packet, as ffprobe reads them.
+QStringList soundPackets(const fs::path& file)
+{
+    const QString listed = QString::fromUtf8(test::tool(
+        u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a"_s, u"-show_packets"_s, u"-show_data_hash"_s,
+                       u"MD5"_s, u"-show_entries"_s, u"packet=size,data_hash"_s, u"-of"_s, u"csv=p=0"_s, text(file)}));
+    return listed.split(u'\n', Qt::SkipEmptyParts);
+}
+
+fs::path ffmpeg(const fs::path& out, const QStringList& arguments)
+{
+    test::tool(u"ffmpeg"_s, QStringList{u"-v"_s, u"error"_s, u"-y"_s} + arguments + QStringList{text(out)});
+    return out;
+}
+
+/// Sanitizes `file` and says how it came out: the route, or the reason it was refused. Nothing may stay
+/// behind after a refusal.
+std::variant<SanitizedFile, MediaSanitizerError::Reason> outcome(const fs::path& file, const QString& name)
+{
+    const fs::path out = test::freshFolder("out");
+    try {
+        return MediaSanitizer::sanitize(ShareSource{file, name, ItemKind::file}, out);
+    } catch (const MediaSanitizerError& error) {
+        EXPECT_TRUE(fs::is_empty(out)) << "something was left behind";
+        return error.reason();
+    }
+}
+
+} // namespace
+
+TEST(AwkwardFiles, PhotosTheDecoderReadsAreCopiedWithTheirOwnPixels)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path base = folder / "base.jpg";
+    test::writeFile(base, restartedJPEG());
+    exiftool(base, cameraTags);
+    const QByteArray photo = test::readFile(base);
+    const auto scan = photo.indexOf("\xFF\xDA");
+    ASSERT_GT(scan, 0);
+    ASSERT_GT(photo.indexOf("\xFF\xD1", scan), scan) << "libjpeg wrote no restart markers";
+
+    QByteArray strayMarker = photo;
+    strayMarker[strayMarker.indexOf("\xFF\xD1", scan) + 1] = char(0x9F);
+    const std::pair<const char*, QByteArray> photos[] = {
+        {"stray marker in the scan", strayMarker},
+        {"stray bytes after the XMP", inserted(photo, afterSegment(photo, "http://ns.adobe.com/xap/1.0/"), "\r\n")},
+        {"stray bytes after the profile", inserted(photo, afterSegment(photo, "ICC_PROFILE"), QByteArray(14, '\x01'))},
+        {"no end marker", photo.chopped(2)},
+    };
+    // The picture's own structure and colour, its orientation and when it was taken: nothing else.
+    const QStringList kept = {u"IFD0:Orientation"_s, u"ExifIFD:DateTimeOriginal"_s, u"ExifIFD:ExifVersion"_s};
+    for (const auto& [fault, bytes] : photos) {
+        SCOPED_TRACE(fault);
+        if (bytes.isEmpty()) {
+            ADD_FAILURE() << "no segment to put it after";
+            continue;
+        }
+        const fs::path source = folder / "photo.jpg";
+        test::writeFile(source, bytes);
+        ASSERT_THROW((void)CleanJPEG::clean(view(bytes)), CleanError) << "the fixture is not awkward";
+
+        const auto made = outcome(source, u"photo.jpg"_s);
+        ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
+        const SanitizedFile& file = std::get<SanitizedFile>(made);
+        EXPECT_EQ(file.route, SanitizeRoute::imageIO);
+        EXPECT_EQ(test::pixels(file.url), test::pixels(source));
+        const QByteArray after = test::readFile(file.url);
+        for (const QByteArray& what : told) {
+            ASSERT_TRUE(bytes.contains(what)) << what.toStdString();
+            EXPECT_FALSE(after.contains(what)) << what.toStdString() << " is still there";
+        }
+        const QJsonObject all = test::tags(file.url);
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QString group = it.key().section(u':', 0, 0);
+            if (it.key() != u"SourceFile"_s && group != u"ExifTool"_s && group != u"File"_s && group != u"Composite"_s
+                && group != u"JFIF"_s && !group.startsWith(u"ICC"_s))
+                EXPECT_TRUE(kept.contains(it.key())) << it.key().toStdString();
+        }
+        EXPECT_EQ(all.value(u"IFD0:Orientation"_s).toString(), u"Rotate 90 CW"_s);
+        EXPECT_EQ(test::readFile(source), bytes) << "the source changed";
+    }
+}
+
+TEST(AwkwardFiles, RawAACIsMovedIntoM4AWithEveryPacketAsItWas)
+{
+    const fs::path source =
+        ffmpeg(test::freshFolder("source") / "raw.aac",
+               {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-t"_s, u"1"_s, u"-c:a"_s, u"aac"_s, u"-f"_s, u"adts"_s});
+    const auto made = outcome(source, u"raw.aac"_s);
+    ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
+    const SanitizedFile& file = std::get<SanitizedFile>(made);
+    EXPECT_EQ(file.route, SanitizeRoute::passthrough);
+    EXPECT_EQ(file.name, u"raw.m4a"_s);
+    // Each ADTS frame is a header of 7 bytes (9 with a checksum) and one packet; M4A keeps the packet alone.
+    const QByteArray frames = test::readFile(source);
+    QStringList expected;
+    for (qsizetype at = 0; at + 7 <= frames.size();) {
+        ASSERT_EQ(uint8_t(frames[at]), 0xFF) << at;
+        const qsizetype length = (qsizetype(uint8_t(frames[at + 3]) & 3) << 11)
+                                 | qsizetype(uint8_t(frames[at + 4])) << 3 | uint8_t(frames[at + 5]) >> 5;
+        const qsizetype header = (frames[at + 1] & 1) ? 7 : 9;
+        ASSERT_GT(length, header);
+        const QByteArray packet = frames.mid(at + header, length - header);
+        expected << QString::number(packet.size()) + u",MD5:"_s
+                        + QString::fromLatin1(QCryptographicHash::hash(packet, QCryptographicHash::Md5).toHex());
+        at += length;
+    }
+    ASSERT_GT(expected.size(), 10);
+    EXPECT_EQ(soundPackets(file.url), expected);
+}
+
+TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
+{
+    const fs::path folder = test::freshFolder("source");
+    // An audiobook of chapters whose media box was emptied: its tracks point past the end of the file.
+    const fs::path chapters = folder / "chapters.txt";
+    test::writeFile(chapters, ";FFMETADATA1\ntitle=Book\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=one\n"
+                              "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=two\n");
+    const fs::path full = ffmpeg(folder / "full.m4b", {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-i"_s, text(chapters),
+                                                       u"-map_metadata"_s, u"1"_s, u"-map_chapters"_s, u"1"_s, u"-t"_s,
+                                                       u"1"_s, u"-c:a"_s, u"aac"_s, u"-movflags"_s, u"+faststart"_s});
+    const QByteArray book = test::readFile(full);
+    const auto media = book.indexOf("mdat") - 4;
+    ASSERT_GT(media, book.indexOf("moov")) << "the movie box comes first";
+    const fs::path empty = folder / "empty.m4b";
+    test::writeFile(empty, book.left(media) + QByteArray("\0\0\0\x08mdat", 8));
+
+    // A track that is declared and holds no sound: refused, or kept as the file it is, never a copy of sound.
+    const std::pair<fs::path, QString> files[] = {
+        {empty, u"book.m4b"_s},
+    };
+    for (const auto& [file, name] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const auto made = outcome(file, name);
+        if (const auto* sent = std::get_if<SanitizedFile>(&made))
+            EXPECT_EQ(sent->route, SanitizeRoute::untouched);
+    }
+    EXPECT_EQ(std::get<MediaSanitizerError::Reason>(outcome(empty, u"book.m4b"_s)),
+              MediaSanitizerError::Reason::noVideoTrack);
+}
