@@ -254,13 +254,14 @@ bool MovieFile::canCopy(const char* muxer, const std::function<bool(Track)>& tak
     return any;
 }
 
-bool MovieFile::remux(const std::filesystem::path& out, const char* muxer, const std::function<bool(Track)>& take,
-                      const std::vector<std::pair<QString, QString>>& keptTags) const
+std::optional<int64_t> MovieFile::remux(const std::filesystem::path& out, const char* muxer,
+                                        const std::function<bool(Track)>& take,
+                                        const std::vector<std::pair<QString, QString>>& keptTags) const
 {
     Output output(out, muxer);
     AVFormatContext* writer = output.get();
     if (!writer)
-        return false;
+        return std::nullopt;
     std::vector<int> mapping(context_->nb_streams, -1);
     int taken = 0;
     for (unsigned i = 0; i < context_->nb_streams; ++i) {
@@ -268,10 +269,10 @@ bool MovieFile::remux(const std::filesystem::path& out, const char* muxer, const
         if (!take(trackOf(in)))
             continue;
         if (avformat_query_codec(writer->oformat, in->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
-            return false;
+            return std::nullopt;
         AVStream* stream = avformat_new_stream(writer, nullptr);
         if (!stream || avcodec_parameters_copy(stream->codecpar, in->codecpar) < 0)
-            return false;
+            return std::nullopt;
         // A tag that the new container knows for another codec would mislabel the track.
         unsigned tag = 0;
         if (writer->oformat->codec_tag
@@ -282,12 +283,13 @@ bool MovieFile::remux(const std::filesystem::path& out, const char* muxer, const
         mapping[i] = taken++;
     }
     if (taken == 0 || !rewind(context_, consumed_))
-        return false;
+        return std::nullopt;
     setTags(&writer->metadata, keptTags);
     if (avformat_write_header(writer, nullptr) < 0)
-        return false;
+        return std::nullopt;
     Owned<AVPacket> packet(av_packet_alloc());
     int read = 0;
+    int64_t written = 0;
     while ((read = av_read_frame(context_, packet.get())) >= 0) {
         const int target = mapping[size_t(packet->stream_index)];
         if (target < 0) {
@@ -299,11 +301,14 @@ bool MovieFile::remux(const std::filesystem::path& out, const char* muxer, const
         packet->stream_index = target;
         packet->pos = -1;
         if (av_interleaved_write_frame(writer, packet.get()) < 0)
-            return false;
+            return std::nullopt;
+        ++written;
     }
     if (read != AVERROR_EOF)
-        return false;
-    return output.close();
+        return std::nullopt;
+    if (!output.close())
+        return std::nullopt;
+    return written;
 }
 
 bool MovieFile::reencodeAudio(const std::filesystem::path& out,

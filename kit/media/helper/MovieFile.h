@@ -47,11 +47,11 @@ public:
     [[nodiscard]] bool canCopy(const char* muxer, const std::function<bool(Track)>& take) const;
 
     /// Copies the chosen tracks packet for packet into a new file of `muxer`, with none of the source's
-    /// tags but `keptTags`, its display matrices and languages, and no writer's signature. False when the
-    /// muxer cannot take them; the caller removes `out`.
-    [[nodiscard]] bool remux(const std::filesystem::path& out, const char* muxer,
-                             const std::function<bool(Track)>& take,
-                             const std::vector<std::pair<QString, QString>>& keptTags) const;
+    /// tags but `keptTags`, its display matrices and languages, and no writer's signature. Gives how many
+    /// packets it wrote, or none when the muxer cannot take them; the caller removes `out`.
+    [[nodiscard]] std::optional<int64_t> remux(const std::filesystem::path& out, const char* muxer,
+                                               const std::function<bool(Track)>& take,
+                                               const std::vector<std::pair<QString, QString>>& keptTags) const;
     /// Decodes the sound and encodes it anew as AAC in an M4A file, with the given tags.
     [[nodiscard]] bool reencodeAudio(const std::filesystem::path& out,
                                      const std::vector<std::pair<QString, QString>>& keptTags) const;

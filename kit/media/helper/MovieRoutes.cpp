@@ -125,9 +125,12 @@ std::optional<SanitizedFile> MediaSanitizer::cleanMovie(const ShareSource& sourc
         // Falls to the copy of the tracks below.
     }
     discard(out);
-    const bool copied = movie->remux(
-        out, mov ? "mov" : "mp4", [](Track track) { return track == Track::video || track == Track::audio; },
-        fileTags(*movie, true));
+    const bool copied =
+        movie
+            ->remux(
+                out, mov ? "mov" : "mp4", [](Track track) { return track == Track::video || track == Track::audio; },
+                fileTags(*movie, true))
+            .has_value();
     if (!copied) {
         discard(out);
         throw MediaSanitizerError(MediaSanitizerError::Reason::exportFailed);
@@ -259,14 +262,18 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     const QString name = MediaNames::replacingExtension(source.name, extension);
     const auto out = MediaNames::outputPath(name, folder);
     const auto tags = fileTags(*file, true);
-    const bool done = passthrough ? file->remux(out, muxer, audioOnly, tags) : file->reencodeAudio(out, tags);
-    if (!done) {
+    std::optional<int64_t> packets;
+    if (passthrough)
+        packets = file->remux(out, muxer, audioOnly, tags);
+    else if (file->reencodeAudio(out, tags))
+        packets = 1; // it writes nothing when it decoded no sound
+    if (!packets) {
         discard(out);
         throw MediaSanitizerError(MediaSanitizerError::Reason::exportFailed);
     }
-    // A track whose samples are not in the file (an audiobook of chapters alone) leaves a container with
-    // nothing in it: that is no sound, and no copy of one.
-    const auto made = MovieFile::open(out, MovieFile::demuxerFor(extension));
+    // A track whose samples are not in the file (an audiobook of chapters alone, a sound file whose data
+    // is empty) leaves a container that may still declare it: that is no sound, and no copy of one.
+    const auto made = *packets > 0 ? MovieFile::open(out, MovieFile::demuxerFor(extension)) : std::nullopt;
     if (!made || made->count(Track::audio) == 0) {
         discard(out);
         return std::nullopt;

@@ -223,9 +223,16 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
     const fs::path empty = folder / "empty.m4b";
     test::writeFile(empty, book.left(media) + QByteArray("\0\0\0\x08mdat", 8));
 
+    const auto silent = [&](const char* name) {
+        return ffmpeg(folder / name, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-metadata"_s, u"artist=Jan Kowalski"_s,
+                                      u"-frames:a"_s, u"0"_s});
+    };
     // A track that is declared and holds no sound: refused, or kept as the file it is, never a copy of sound.
     const std::pair<fs::path, QString> files[] = {
         {empty, u"book.m4b"_s},
+        {silent("empty.wav"), u"empty.wav"_s},
+        {silent("empty.aiff"), u"empty.aiff"_s},
+        {silent("empty.caf"), u"empty.caf"_s},
     };
     for (const auto& [file, name] : files) {
         SCOPED_TRACE(name.toStdString());
