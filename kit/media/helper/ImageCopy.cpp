@@ -518,8 +518,9 @@ bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArra
             return false;
         MappedFile mapped(source.path);
         const QByteArray& icc = source.images.front().icc;
+        // The copy carries the primary picture alone: a gain map or a depth map after it would be lost.
         if (source.type->conformsTo(types::jpeg))
-            return copyJPEG(mapped.bytes(), exif, icc, out);
+            return source.images.size() == 1 && copyJPEG(mapped.bytes(), exif, icc, out);
         if (source.type->conformsTo(types::png))
             return copyPNG(mapped.bytes(), exif, out);
         if (source.type->conformsTo(types::webp))

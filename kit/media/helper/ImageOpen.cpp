@@ -1,6 +1,7 @@
 #include "kit/media/helper/ImageFile.h"
 
 #include "kit/media/Bytes.h"
+#include "kit/media/CleanJPEG.h"
 #include "kit/media/MappedFile.h"
 #include "kit/media/helper/JpegFailure.h"
 #include "kit/media/helper/PngReader.h"
@@ -15,6 +16,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -44,7 +46,8 @@ void takeExif(ImageMeta& meta, std::span<const uint8_t> block)
     }
 }
 
-std::optional<ImageSource> openJPEG(ImageSource source, std::span<const uint8_t> bytes)
+/// One JPEG image's size and metadata, and the payload of its multi-picture index when it has one.
+std::optional<ImageMeta> readJPEG(std::span<const uint8_t> bytes, QByteArray* mpf)
 {
     jpeg_decompress_struct info{};
     JpegFailure failure{};
@@ -73,6 +76,8 @@ std::optional<ImageSource> openJPEG(ImageSource source, std::span<const uint8_t>
                  && QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()))
                         .contains("8BIM\x04\x04"))
             meta.iptc = true;
+        else if (mpf && mpf->isEmpty() && marker->marker == JPEG_APP0 + 2 && starts(data, std::string_view("MPF\0", 4)))
+            *mpf = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     }
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
@@ -81,8 +86,49 @@ std::optional<ImageSource> openJPEG(ImageSource source, std::span<const uint8_t>
         std::free(icc);
     }
     jpeg_destroy_decompress(&info);
+    return meta;
+}
+
+/// The images that a multi-picture index lists after the primary one (a gain map, a depth map, a
+/// preview), each as its own header reads. One that is not where the index says, or does not read, is
+/// no image a viewer shows and is not counted.
+std::vector<ImageMeta> secondaryJPEGs(std::span<const uint8_t> bytes, const QByteArray& mpf)
+{
+    constexpr size_t mostImages = 256;
+    std::vector<ImageMeta> found;
+    // The saved payload is a copy: its place in the file, which the index counts from, is found again.
+    const auto at = std::search(bytes.begin(), bytes.end(), mpf.begin(), mpf.end(),
+                                [](uint8_t a, char b) { return a == uint8_t(b); });
+    if (at == bytes.end())
+        return found;
+    const auto header = std::int64_t(at - bytes.begin()) + 4;
+    std::vector<CleanJPEG::MPFEntry> entries;
+    try {
+        entries = CleanJPEG::mpfEntries(bytes, header);
+    } catch (const std::exception&) {
+        return found;
+    }
+    for (size_t i = 1; i < entries.size() && i <= mostImages; ++i) {
+        const std::int64_t start = header + entries[i].offset;
+        if (entries[i].size <= 0 || start <= header || start > std::int64_t(bytes.size()) - entries[i].size
+            || !starts(bytes, "\xFF\xD8\xFF", size_t(start)))
+            continue;
+        if (auto meta = readJPEG(bytes.subspan(size_t(start), size_t(entries[i].size)), nullptr))
+            found.push_back(std::move(*meta));
+    }
+    return found;
+}
+
+std::optional<ImageSource> openJPEG(ImageSource source, std::span<const uint8_t> bytes)
+{
+    QByteArray mpf;
+    auto primary = readJPEG(bytes, &mpf);
+    if (!primary)
+        return std::nullopt;
     source.type = FileType::forId(types::jpeg);
-    source.images.push_back(std::move(meta));
+    source.images.push_back(std::move(*primary));
+    if (!mpf.isEmpty())
+        std::ranges::move(secondaryJPEGs(bytes, mpf), std::back_inserter(source.images));
     return source;
 }
 

@@ -96,6 +96,32 @@ QByteArray inserted(QByteArray bytes, qsizetype at, const QByteArray& what)
     return at < 0 ? QByteArray() : bytes.insert(at, what);
 }
 
+/// A photo with a second picture after it, listed in a multi-picture index as phones list a gain map.
+QByteArray withGainMap(const QByteArray& primary, const QByteArray& secondary)
+{
+    const auto u16 = [](QByteArray& to, unsigned value) { to.append(char(value >> 8)).append(char(value)); };
+    const auto u32 = [&](QByteArray& to, qsizetype value) {
+        u16(to, unsigned(value >> 16));
+        u16(to, unsigned(value & 0xFFFF));
+    };
+    // Big-endian: the version, the number of images, and where the two entries lie (at 50).
+    QByteArray index("MM\0\x2A\0\0\0\x08", 8);
+    u16(index, 3);
+    u16(index, 0xB000), u16(index, 7), u32(index, 4), index.append("0100");
+    u16(index, 0xB001), u16(index, 4), u32(index, 1), u32(index, 2);
+    u16(index, 0xB002), u16(index, 7), u32(index, 32), u32(index, 50);
+    u32(index, 0);
+    const qsizetype segment = 2 + 2 + 4 + index.size() + 32;
+    const qsizetype primarySize = primary.size() + segment;
+    const qsizetype header = 2 + 4 + 4; // the index counts from its own header, after the start marker
+    u32(index, 0x20030000), u32(index, primarySize), u32(index, 0), u32(index, 0);
+    u32(index, 0), u32(index, secondary.size()), u32(index, primarySize - header), u32(index, 0);
+    QByteArray app2("\xFF\xE2", 2);
+    u16(app2, unsigned(2 + 4 + index.size()));
+    app2 += QByteArray("MPF\0", 4) + index;
+    return primary.left(2) + app2 + primary.mid(2) + secondary;
+}
+
 /// The size and digest of each sound packet, as ffprobe reads them.
 QStringList soundPackets(const fs::path& file)
 {
@@ -176,6 +202,47 @@ TEST(AwkwardFiles, PhotosTheDecoderReadsAreCopiedWithTheirOwnPixels)
         }
         EXPECT_EQ(all.value(u"IFD0:Orientation"_s).toString(), u"Rotate 90 CW"_s);
         EXPECT_EQ(test::readFile(source), bytes) << "the source changed";
+    }
+}
+
+TEST(AwkwardFiles, APhotoWithAGainMapIsNeverCopiedWithoutIt)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path base = folder / "base.jpg";
+    test::writeFile(base, restartedJPEG());
+    exiftool(base, cameraTags);
+    const QByteArray primary = test::readFile(base);
+    const QByteArray gainMap =
+        test::readFile(test::image({u"-size"_s, u"32x24"_s, u"gradient:black-white"_s}, u"gain.jpg"_s));
+    const QByteArray lined = withGainMap(primary, gainMap);
+    const QByteArray stray =
+        withGainMap(inserted(primary, afterSegment(primary, "http://ns.adobe.com/xap/1.0/"), "\r\n"), gainMap);
+
+    const fs::path whole = folder / "whole.jpg";
+    test::writeFile(whole, lined);
+    const auto opened = ImageSource::open(whole);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->images.size(), 2u);
+    EXPECT_EQ(opened->images[1].width, 32);
+    EXPECT_EQ(opened->images[1].height, 24);
+
+    // Cleaned in place, both pictures stay; where only a copy of the first could be made, it is drawn anew
+    // and says so.
+    const std::pair<QByteArray, SanitizeRoute> cases[] = {
+        {lined, SanitizeRoute::inPlace},
+        {stray, SanitizeRoute::reencoded},
+    };
+    for (const auto& [bytes, route] : cases) {
+        const fs::path source = folder / "photo.jpg";
+        test::writeFile(source, bytes);
+        const auto made = outcome(source, u"photo.jpg"_s);
+        ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
+        const SanitizedFile& file = std::get<SanitizedFile>(made);
+        EXPECT_EQ(file.route, route);
+        if (route == SanitizeRoute::inPlace)
+            EXPECT_EQ(ImageSource::open(file.url)->images.size(), 2u);
+        for (const QByteArray& what : told)
+            EXPECT_FALSE(test::readFile(file.url).contains(what)) << what.toStdString() << " is still there";
     }
 }
 
