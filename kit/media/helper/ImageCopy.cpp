@@ -360,7 +360,7 @@ bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint1
 }
 
 /// Item types whose bytes are the picture's own: coded images, the grids and overlays made of them, and
-/// tone maps. Every other item holds metadata.
+/// tone maps.
 bool pictureItem(QStringView type)
 {
     static constexpr QStringView coded[] = {u"hvc1", u"av01", u"jpeg", u"avc1", u"j2k1", u"unci",
@@ -368,10 +368,18 @@ bool pictureItem(QStringView type)
     return std::ranges::find(coded, type) != std::end(coded);
 }
 
+/// Item types that hold what is said about the picture, never the picture: Exif, XMP and other typed
+/// texts, and addresses.
+bool metadataItem(QStringView type)
+{
+    return type == u"Exif" || type == u"mime" || type == u"uri ";
+}
+
 /// A HEIF or AVIF photo kept at box level, for a file whose metadata the byte-level cleaner cannot place:
-/// every coded item and its properties stay where they are, and every byte of the media data that no
-/// picture item claims is zeroed, metadata items' bytes with it. An Exif item gets the kept Exif where it
-/// fits. The copy must decode to the very pixels of the source.
+/// every coded item and its properties stay where they are, every byte of the media data that no picture
+/// item claims is zeroed, and so is every byte of every metadata item, wherever it lies. An Exif item then
+/// holds the kept Exif, an XMP item an empty packet. An item of a type not known here is refused rather
+/// than guessed at. The copy must decode to the very pixels of the source.
 bool copyHEIF(const ImageSource& source, std::span<const uint8_t> bytes, const QByteArray& exif,
               const std::filesystem::path& out)
 {
@@ -389,8 +397,11 @@ bool copyHEIF(const ImageSource& source, std::span<const uint8_t> bytes, const Q
         return false;
     const auto located = locations(bytes, *iloc, idat);
     std::vector<Extent> picture;
-    std::vector<Extent> exifItems;
-    std::vector<Extent> xmpItems;
+    struct Said {
+        enum class Kind { exif, xmp, other } kind;
+        std::vector<Extent> extents;
+    };
+    std::vector<Said> metadata;
     for (const Item& item : items(bytes, *iinf)) {
         const auto found = located.find(item.id);
         if (pictureItem(item.type)) {
@@ -399,14 +410,24 @@ bool copyHEIF(const ImageSource& source, std::span<const uint8_t> bytes, const Q
                 return false;
             if (found != located.end())
                 picture.insert(picture.end(), found->second.begin(), found->second.end());
-        } else if (found != located.end() && found->second.size() == 1) {
-            if (item.type == u"Exif")
-                exifItems.push_back(found->second.front());
-            else if (item.type == u"mime" && item.contentType.toLower().startsWith(u"application/rdf+xml"))
-                xmpItems.push_back(found->second.front());
+        } else if (metadataItem(item.type)) {
+            // Bytes that cannot be placed cannot be shown gone.
+            if (found == located.end())
+                return false;
+            const auto kind = item.type == u"Exif" ? Said::Kind::exif
+                              : item.type == u"mime" && item.contentType.toLower().startsWith(u"application/rdf+xml")
+                                  ? Said::Kind::xmp
+                                  : Said::Kind::other;
+            metadata.push_back({kind, found->second});
+        } else {
+            return false;
         }
     }
     std::ranges::sort(picture);
+    const auto claimed = [&](const Extent& extent) {
+        return std::ranges::any_of(picture,
+                                   [&](const Extent& p) { return p.first < extent.second && p.second > extent.first; });
+    };
     std::vector<CleanOutput::Patch> patches;
     // Zeroes what of a stretch no picture item claims.
     const auto zeroOutside = [&](std::int64_t from, std::int64_t to) {
@@ -421,12 +442,11 @@ bool copyHEIF(const ImageSource& source, std::span<const uint8_t> bytes, const Q
             patches.push_back(CleanOutput::Patch::zeroed(from, to - from));
     };
     for (const Box& box : top) {
-        if (box.type == u"mdat" || box.type == u"free" || box.type == u"skip") {
+        if (box.type == u"mdat" || box.type == u"free" || box.type == u"skip" || box.type == u"wide") {
             zeroOutside(box.payload(), box.end);
         } else if (!keptTopLevel(box.type)) {
-            for (const auto& [lower, upper] : picture)
-                if (lower < box.end && upper > box.start)
-                    return false;
+            if (claimed({box.start, box.end}))
+                return false;
             std::ranges::move(freePatches(box.start, box.header, box.end), std::back_inserter(patches));
         }
     }
@@ -435,16 +455,30 @@ bool copyHEIF(const ImageSource& source, std::span<const uint8_t> bytes, const Q
     // What a reader finds of an Exif item: a zero offset to its TIFF part, then only the kept tags.
     // Without them, a TIFF header and a directory of no entries: zeros would read as an Exif not understood.
     static const QByteArray none("MM\0\x2A\0\0\0\x08\0\0\0\0\0\0", 14);
-    for (const auto& [lower, upper] : exifItems) {
-        QByteArray item = QByteArray(4, '\0') + exif;
-        if (exif.isEmpty() || item.size() > upper - lower)
-            item = QByteArray(4, '\0') + none;
-        if (item.size() > upper - lower)
-            return false;
-        patches.push_back(CleanOutput::Patch::with(lower, item));
+    for (const Said& item : metadata) {
+        std::int64_t length = 0;
+        for (const Extent& extent : item.extents) {
+            if (claimed(extent))
+                return false; // a picture's bytes are never written over
+            length += extent.second - extent.first;
+        }
+        QByteArray replacement;
+        if (item.kind == Said::Kind::exif) {
+            replacement = QByteArray(4, '\0') + exif;
+            if (exif.isEmpty() || replacement.size() > length)
+                replacement = QByteArray(4, '\0') + none;
+            if (replacement.size() > length)
+                return false;
+        } else if (item.kind == Said::Kind::xmp) {
+            replacement = XMPFilter::emptyPacket(length);
+        }
+        replacement.append(QByteArray(qsizetype(length) - replacement.size(), '\0'));
+        qsizetype at = 0;
+        for (const auto& [lower, upper] : item.extents) {
+            patches.push_back(CleanOutput::Patch::with(lower, replacement.mid(at, qsizetype(upper - lower))));
+            at += qsizetype(upper - lower);
+        }
     }
-    for (const auto& [lower, upper] : xmpItems)
-        patches.push_back(CleanOutput::Patch::with(lower, XMPFilter::emptyPacket(upper - lower)));
     CleanOutput(CleanOutput::Patched{std::move(patches), std::nullopt}).write(source.path, out);
     const auto copy = ImageSource::open(out);
     if (!copy)

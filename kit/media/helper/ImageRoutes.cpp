@@ -178,7 +178,7 @@ bool heifHoldsOnlyPicture(const std::filesystem::path& written, const FileType* 
             if (size < 8 || size > bytes.size() - p || !CleanHEIF::keptTopLevel(box))
                 return false;
             // Free space is where a maker's box was blanked: nothing may be left in it.
-            if ((box == u"free" || box == u"skip")
+            if ((box == u"free" || box == u"skip" || box == u"wide")
                 && std::any_of(bytes.begin() + p + 8, bytes.begin() + p + size, [](uint8_t b) { return b != 0; }))
                 return false;
             p += size;

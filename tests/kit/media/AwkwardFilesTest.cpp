@@ -3,6 +3,7 @@
 #include "kit/media/helper/MediaSanitizer.h"
 
 #include "kit/media/CleanError.h"
+#include "kit/media/CleanHEIF.h"
 #include "kit/media/CleanJPEG.h"
 #include "kit/media/MediaSanitizerError.h"
 
@@ -120,6 +121,47 @@ QByteArray withGainMap(const QByteArray& primary, const QByteArray& secondary)
     u16(app2, unsigned(2 + 4 + index.size()));
     app2 += QByteArray("MPF\0", 4) + index;
     return primary.left(2) + app2 + primary.mid(2) + secondary;
+}
+
+QByteArray u32(std::int64_t value)
+{
+    const auto v = quint32(value);
+    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
+/// A HEIC photo whose Exif item tells of its camera and place, with its TIFF part pointed past the item's
+/// end, so that the byte-level cleaner cannot say what of it to keep. With `box`, the item is moved into a
+/// top-level box of that type after the media data; with `type`, the item is given that type.
+QByteArray heicWithExif(const char* box, const char* type = "Exif")
+{
+    const fs::path file = test::image({u"-size"_s, u"64x48"_s, u"gradient:red-blue"_s}, u"photo.heic"_s);
+    exiftool(file, cameraTags);
+    QByteArray photo = test::readFile(file);
+    const auto top = CleanHEIF::boxes(view(photo), 0, photo.size());
+    const auto meta = *CleanHEIF::first(top, u"meta");
+    const auto children = CleanHEIF::boxes(view(photo), meta.payload() + 4, meta.end);
+    const auto iloc = *CleanHEIF::first(children, u"iloc");
+    const auto iinf = *CleanHEIF::first(children, u"iinf");
+    const auto located = CleanHEIF::locations(view(photo), iloc, nullptr);
+    for (const auto& item : CleanHEIF::items(view(photo), iinf)) {
+        if (item.type != u"Exif")
+            continue;
+        const auto [lower, upper] = located.at(item.id).front();
+        photo.replace(qsizetype(lower), 4, QByteArray("\0\0\x10\0", 4));
+        photo.replace(photo.indexOf("Exif", iinf.start), 4, type);
+        if (box) {
+            // The item's place is one 32-bit field of the location box, whatever it is called there.
+            const QByteArray field = u32(lower);
+            const auto at = photo.indexOf(field, iloc.start);
+            const auto again = photo.indexOf(field, at + 1);
+            EXPECT_TRUE(at > 0 && at + 4 <= iloc.end && (again < 0 || again >= iloc.end)) << "not one field";
+            const QByteArray bytes = photo.mid(qsizetype(lower), qsizetype(upper - lower));
+            photo.replace(at, 4, u32(photo.size() + 8));
+            photo += u32(8 + bytes.size()) + box + bytes;
+        }
+    }
+    return photo;
 }
 
 /// The size and digest of each sound packet, as ffprobe reads them.
@@ -243,6 +285,47 @@ TEST(AwkwardFiles, APhotoWithAGainMapIsNeverCopiedWithoutIt)
             EXPECT_EQ(ImageSource::open(file.url)->images.size(), 2u);
         for (const QByteArray& what : told)
             EXPECT_FALSE(test::readFile(file.url).contains(what)) << what.toStdString() << " is still there";
+    }
+}
+
+TEST(AwkwardFiles, AHEIFKeptAtBoxLevelKeepsNothingOfItsExifWhereverItLies)
+{
+    const fs::path folder = test::freshFolder("source");
+    const char* const places[] = {nullptr, "wide", "free"};
+    for (const char* place : places) {
+        SCOPED_TRACE(place ? place : "media data");
+        const QByteArray photo = heicWithExif(place);
+        const fs::path source = folder / "photo.heic";
+        test::writeFile(source, photo);
+        ASSERT_THROW((void)CleanHEIF::clean(view(photo)), CleanError);
+        for (const QByteArray& what : {QByteArray("Kanonix"), QByteArray("KX-100")})
+            ASSERT_TRUE(photo.contains(what));
+
+        const auto made = outcome(source, u"photo.heic"_s);
+        ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
+        const SanitizedFile& file = std::get<SanitizedFile>(made);
+        if (!place)
+            EXPECT_EQ(file.route, SanitizeRoute::imageIO);
+        const QByteArray after = test::readFile(file.url);
+        for (const QByteArray& what : {QByteArray("Kanonix"), QByteArray("KX-100")})
+            EXPECT_FALSE(after.contains(what)) << what.toStdString() << " is still there";
+        EXPECT_FALSE(test::hasAnyTag(test::tags(file.url), {u"GPSLatitude"_s, u"Make"_s, u"Model"_s}));
+    }
+}
+
+TEST(AwkwardFiles, AHEIFWithAnItemOfUnknownKindIsNotCopiedAtBoxLevel)
+{
+    // Zeroing an item taken for metadata could blank a picture the check does not compare: a tile, a
+    // depth map or an auxiliary image of a kind not known here.
+    const fs::path folder = test::freshFolder("source");
+    const std::pair<const char*, bool> kinds[] = {{"Exif", true}, {"hvt1", false}, {"evc1", false}};
+    for (const auto& [type, copied] : kinds) {
+        const fs::path source = folder / "photo.heic";
+        test::writeFile(source, heicWithExif(nullptr, type));
+        const auto image = ImageSource::open(source);
+        ASSERT_TRUE(image) << type;
+        EXPECT_EQ(ImageCodecs::copyWithoutMetadata(*image, {}, folder / "copy.heic"), copied) << type;
+        fs::remove(folder / "copy.heic");
     }
 }
 
