@@ -59,13 +59,7 @@ PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, Secret
 
 PeopleStore::~PeopleStore()
 {
-    // A save asked for while one ran is still owed: it goes after that one, with the list as it is now.
-    if (writes_ && saveAgain_) {
-        writes_->post([books = books(), save = saveOf()]() mutable {
-            std::vector<Mark> marks;
-            write(books, marks, save);
-        });
-    }
+    postOwedSave();
 }
 
 void PeopleStore::dropItem(const QString& key)

@@ -93,7 +93,7 @@ public:
     /// `writes`, which must outlive this, the saves and the rejected keys are written there.
     PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening,
                 KeyringWorker* writes = nullptr);
-    /// A save still owed goes to the writes' worker.
+    /// A save still owed goes to the writes' worker, after the one under way and from what that one left.
     ~PeopleStore();
     /// What making a store reads. Blocks on the disk and the stores; may be called on any thread.
     [[nodiscard]] static Opening open(const std::filesystem::path& file, const SharedStore* shared,
@@ -137,6 +137,10 @@ public:
     /// Takes over the rejected keys of the store this one replaces, so that switching the shared store
     /// on or off forgets nobody the owner rejected.
     void carryRejected(const PeopleStore& previous);
+    /// Comes in place of `previous`, which writes nothing after this: its owed save goes to the writes'
+    /// worker now, ahead of anything this store writes. When `previous` may still write the file, what
+    /// this store read of it no longer says what is there, so its next save writes the file anyway.
+    void follow(PeopleStore& previous);
 
     /// SHA-256, its first 16 bytes in base64url: 22 characters.
     [[nodiscard]] static QString fingerprint(QByteArrayView bytes);
@@ -200,6 +204,10 @@ private:
     /// Writes the list's items, tombstones, maps and file; may run on any thread.
     static void write(Books& books, std::vector<Mark>& marks, const Save& save);
     void apply(const Books& before, const Books& after, const std::vector<Mark>& marks);
+    /// Takes into `live` what a save changed from `before` to `after`, keeping what changed meanwhile.
+    static void takeIn(const Books& before, const Books& after, Books& live);
+    /// Hands a save still owed to the writes' worker; nothing is owed after.
+    void postOwedSave();
     /// Writes this device's two maps, or has the writes' worker write them.
     void saveMaps();
     /// Takes an item out of the shared store, now or at the next save.
@@ -241,6 +249,9 @@ private:
     KeyringWorker* writes_ = nullptr;
     bool saving_ = false;
     bool saveAgain_ = false;
+    /// The save under way: what it started from, and what it left once it ran on the writes' thread.
+    Books runningFrom_;
+    std::shared_ptr<std::optional<Books>> runningLeft_;
     Scope scope_;
 };
 

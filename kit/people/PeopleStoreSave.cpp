@@ -251,19 +251,54 @@ void takeChanges(const std::map<QString, T>& before, const std::map<QString, T>&
 
 } // namespace
 
+void PeopleStore::takeIn(const Books& before, const Books& after, Books& live)
+{
+    if (before.seen && after.seen && live.seen)
+        takeChanges(*before.seen, *after.seen, *live.seen);
+    takeChanges(before.revoked, after.revoked, live.revoked);
+    takeChanges(before.overflow, after.overflow, live.overflow);
+    live.revokedSaved = after.revokedSaved;
+    live.overflowSaved = after.overflowSaved;
+    live.inFile = after.inFile;
+    for (const QString& key : before.removals)
+        live.removals.erase(key);
+}
+
 void PeopleStore::apply(const Books& before, const Books& after, const std::vector<Mark>& marks)
 {
-    if (before.seen && after.seen && seen_)
-        takeChanges(*before.seen, *after.seen, *seen_);
-    takeChanges(before.revoked, after.revoked, revoked_);
-    takeChanges(before.overflow, after.overflow, overflow_);
-    revokedSaved_ = after.revokedSaved;
-    overflowSaved_ = after.overflowSaved;
-    inFile_ = after.inFile;
-    for (const QString& key : before.removals)
-        removals_.erase(key);
+    Books live = books();
+    takeIn(before, after, live);
+    seen_ = std::move(live.seen);
+    revoked_ = std::move(live.revoked);
+    revokedSaved_ = std::move(live.revokedSaved);
+    overflow_ = std::move(live.overflow);
+    overflowSaved_ = std::move(live.overflowSaved);
+    inFile_ = std::move(live.inFile);
+    removals_ = std::move(live.removals);
     for (const auto& [part, succeeded] : marks)
         mark(part, succeeded);
+}
+
+void PeopleStore::postOwedSave()
+{
+    if (!writes_ || !std::exchange(saveAgain_, false))
+        return;
+    // It runs after the save under way, on the same thread: what that one wrote counts, as apply() would
+    // have taken it in here, so nothing it wrote is written again from what it started from.
+    writes_->post([live = books(), from = runningFrom_, left = runningLeft_, save = saveOf()]() mutable {
+        if (left && *left)
+            takeIn(from, **left, live);
+        std::vector<Mark> marks;
+        write(live, marks, save);
+    });
+}
+
+void PeopleStore::follow(PeopleStore& previous)
+{
+    const bool mayWriteFile = previous.saving_ || previous.saveAgain_;
+    previous.postOwedSave();
+    if (mayWriteFile)
+        inFile_.reset();
 }
 
 void PeopleStore::save()
@@ -293,11 +328,15 @@ Task<void> PeopleStore::saveAway(Books before, Save save)
         Books books;
         std::vector<Mark> marks;
     };
-    const Done done = co_await writes_->run([books = before, save = std::move(save)]() mutable {
+    runningFrom_ = before;
+    runningLeft_ = std::make_shared<std::optional<Books>>();
+    const Done done = co_await writes_->run([books = before, save = std::move(save), left = runningLeft_]() mutable {
         Done result{std::move(books), {}};
         write(result.books, result.marks, save);
+        *left = result.books;
         return result;
     });
+    runningLeft_.reset();
     apply(before, done.books, done.marks);
     saving_ = false;
     if (std::exchange(saveAgain_, false))

@@ -4,9 +4,12 @@
 #include "base/PrivateFile.h"
 #include "kit/people/PeopleFile.h"
 #include "kit/people/PeopleStore.h"
+#include "platform/KeyringWorker.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <semaphore>
 
 #include <sys/stat.h>
 
@@ -306,6 +309,30 @@ TEST(PeopleStore, ItemsOfOtherShapesAreLeftAlone)
     shared.items.erase(key);
     EXPECT_EQ(store->reload(), PeopleStore::Reloaded{});
     EXPECT_TRUE(store->people().list.empty());
+}
+
+// A store that goes while its save waits for the writes' thread still owes the save after it: that one
+// starts from what the first wrote, so a list emptied meanwhile is written as empty, not skipped as if
+// the file still held what the first save found.
+TEST(PeopleStore, ASaveOwedAtTheEndStartsFromWhatTheSaveBeforeItWrote)
+{
+    Device one;
+    KeyringWorker writes;
+    std::binary_semaphore held{0};
+    writes.post([&held] { held.acquire(); });
+    {
+        PeopleStore store(
+            one.file, nullptr, one.local, [&one] { return at(one.clock); },
+            PeopleStore::open(one.file, nullptr, one.local), &writes);
+        store.change(
+            [](People& people) { people.list.push_back(entry(device(3, u"Ewa"_s, 'E'), Person::State::added)); });
+        ASSERT_TRUE(store.isSaving());
+        store.change([](People& people) { people.list.clear(); });
+    }
+    held.release();
+    writes.pool().waitForDone();
+    const PeopleFile::Loaded loaded = PeopleFile::load(one.file);
+    EXPECT_TRUE(loaded.people.list.empty()) << loaded.people.list.size() << " written back";
 }
 
 } // namespace
