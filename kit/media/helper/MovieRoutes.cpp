@@ -266,7 +266,7 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     if (passthrough)
         packets = file->remux(out, muxer, audioOnly, tags);
     else if (file->reencodeAudio(out, tags))
-        packets = 1; // it writes nothing when it decoded no sound
+        packets = 1; // it fails where it decoded no sound at all
     if (!packets) {
         discard(out);
         throw MediaSanitizerError(MediaSanitizerError::Reason::exportFailed);
