@@ -192,6 +192,9 @@ void OwnerSync::rebindTo(bool shared, PeopleStore::Opening opening)
     ++swaps_;
     storeIsShared_ = shared;
     store_ = makeStore(shared, std::move(opening));
+    // What the store before still owes is written first, so that nothing of it lands over what this one
+    // writes.
+    store_->follow(*previous);
     // The shared store already holds the merged list of every device, so binding to it takes that list
     // as it stands; only a list leaving the shared store is carried into the file.
     if (!shared) {

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <semaphore>
 #include <set>
 #include <thread>
 
@@ -997,6 +998,58 @@ TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
     EXPECT_TRUE(mac.store().isBlocked(rejected)); // the rejected keys come along
     phonePeople.reload();
     EXPECT_TRUE(has(phonePeople.people(), olaCard)); // and Ola is still there for the phone
+}
+
+// The shared identity is taken up while the file's store still writes: a save under way and one owed.
+// Those land before anything the bound store writes, and the bound store writes the file from what is
+// there, not from what it read before them, so the file is not left with a list it no longer keeps.
+TEST(OwnerSync, TheStoreBeforeABindingWritesNothingOverTheStoreAfterIt)
+{
+    const fs::path root = test::freshFolder("owner");
+    MemorySharedStore shared;
+    MemorySecretStore phoneSecrets;
+    MemorySecretStore macSecrets;
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    KeyringWorker keyring;
+    OwnerSync mac{
+        {shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", nullptr, &keyring}, {}};
+    opened(mac);
+    ASSERT_FALSE(mac.storeIsShared());
+
+    // The phone makes the owner's identity, which this computer has taken up, and lists Ewa and Ola.
+    PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
+    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+    PersonKeeper(shared, macSecrets, PersonKeeper::Role::receives, clock)
+        .update({own.pub, own.kind, own.server, own.box}, "Biurko");
+    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
+    const test::Someone ewa;
+    const test::Someone ola;
+    const auto ewaCard = test::device(3, u"Ewa"_s, 'E');
+    const auto olaCard = test::device(4, u"Ola"_s, 'O');
+    const auto add = [](PeopleStore& store, const DeviceCard& card, const test::Someone& who) {
+        store.change(
+            [&](People& people) { people.list.push_back(test::entry(card, Person::State::added, test::pinFor(who))); });
+    };
+    add(phonePeople, ewaCard, ewa);
+    add(phonePeople, olaCard, ola);
+
+    std::binary_semaphore held{0};
+    keyring.post([&held] { held.acquire(); });
+    mac.refreshStore();
+    add(mac.store(), ewaCard, ewa);
+    add(mac.store(), olaCard, ola);
+    ASSERT_TRUE(mac.store().isSaving());
+    held.release();
+    ASSERT_TRUE(test::waitFor([&] { return mac.storeIsShared(); }));
+    EXPECT_TRUE(mac.store().people().person(olaCard.pub).has_value());
+
+    mac.store().change([](People&) {});
+    ASSERT_TRUE(test::waitFor([&] { return !mac.store().isSaving(); }));
+    keyring.pool().waitForDone();
+    // Both fit the shared store, so the file, which keeps only whom it does not hold, keeps nobody.
+    EXPECT_EQ(PeopleFile::load(root / "people.json").people.list.size(), 0U);
 }
 
 TEST(Postbox, SourceLabelsNameTheSender)
