@@ -83,15 +83,15 @@ Item {
                         }
                     }
                     RwText {
-                        rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; text: modelData.paczki
+                        rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.paczki
                         font.pixelSize: 13
                     }
                     RwText {
-                        rw: screen.rw; width: 60; horizontalAlignment: Text.AlignRight; text: modelData.udzial
+                        rw: screen.rw; width: 60; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.udzial
                         font.pixelSize: 13; color: screen.rw.tusz2
                     }
                     RwText {
-                        rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; text: modelData.wczesniej
+                        rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.wczesniej
                         font.pixelSize: 13; color: screen.rw.tusz3
                     }
                 }
@@ -187,6 +187,7 @@ Item {
                                         anchors.right: parent.right
                                         width: 52
                                         horizontalAlignment: Text.AlignRight
+                                        cyfry: true
                                         text: modelData.udzial
                                         font.pixelSize: 13
                                         color: screen.rw.tusz3
@@ -221,6 +222,7 @@ Item {
                                 rw: screen.rw
                                 width: 52
                                 horizontalAlignment: Text.AlignRight
+                                cyfry: true
                                 text: modelData.udzial
                                 font.pixelSize: 13
                                 color: screen.rw.tusz3
