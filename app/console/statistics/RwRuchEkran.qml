@@ -125,6 +125,7 @@ Item {
                                     rw: screen.rw
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: modelData.udzial
+                                    cyfry: true
                                     font.pixelSize: 11
                                     color: screen.rw.tusz3
                                 }
@@ -179,6 +180,7 @@ Item {
                                         rw: screen.rw
                                         anchors.right: share.left
                                         text: modelData.wartosc
+                                        cyfry: true
                                         font.pixelSize: 13
                                     }
                                     RwText {
@@ -217,7 +219,7 @@ Item {
                                 font.pixelSize: 13
                                 elide: Text.ElideRight
                             }
-                            RwText { id: count; rw: screen.rw; text: modelData.ile; font.pixelSize: 13 }
+                            RwText { id: count; rw: screen.rw; text: modelData.ile; cyfry: true; font.pixelSize: 13 }
                             RwText {
                                 rw: screen.rw
                                 width: 52
