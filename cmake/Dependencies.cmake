@@ -19,3 +19,18 @@ if(PLIVOK_TESTS)
     pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
     include(GoogleTest)
 endif()
+
+# The console's figures face is made at build time with fontTools (python3-fonttools), which Debian installs
+# for its own interpreter; the first python3 on PATH may be another one that lacks it.
+foreach(candidate IN ITEMS "${Python3_EXECUTABLE}" /usr/bin/python3)
+    execute_process(COMMAND "${candidate}" -c "import fontTools" RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+    if(status EQUAL 0)
+        set(PLIVOK_FONTTOOLS_PYTHON "${candidate}" CACHE FILEPATH "A Python interpreter that has fontTools")
+        break()
+    endif()
+endforeach()
+if(NOT PLIVOK_FONTTOOLS_PYTHON)
+    message(FATAL_ERROR "fontTools is missing: install python3-fonttools")
+endif()
+find_path(PLIVOK_INTER_DIR Inter-Regular.otf PATH_SUFFIXES share/fonts/opentype/inter REQUIRED)
+find_file(PLIVOK_INTER_LICENCE copyright PATH_SUFFIXES share/doc/fonts-inter REQUIRED)

@@ -1,5 +1,6 @@
 #include "app/console/look/RwLook.h"
 
+#include "app/console/look/RwFigures.h"
 #include "app/console/look/RwFormat.h"
 #include "app/console/look/RwRules.h"
 #include "app/console/look/charts/RwChart.h"
@@ -57,6 +58,11 @@ RwLook::RwLook(bool reduceMotion, QObject* parent)
 RwLook* RwLook::create(QQmlEngine* engine, QJSEngine*)
 {
     return new RwLook(UiEnvironment::of(engine).reduceMotion());
+}
+
+QString RwLook::krojCyfr()
+{
+    return rw_figures::family();
 }
 
 QVariantList RwLook::zakresy()

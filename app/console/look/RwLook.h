@@ -26,12 +26,15 @@ class RwLook : public QObject {
     /// How the status-bar card turns in.
     Q_PROPERTY(plivok::SpringSpec* obrot MEMBER obrot_ CONSTANT)
     Q_PROPERTY(QVariantList zakresy READ zakresy CONSTANT)
+    /// The family of the figures face, for counters, table figures and chart labels.
+    Q_PROPERTY(QString krojCyfr READ krojCyfr CONSTANT)
 
 public:
     explicit RwLook(bool reduceMotion, QObject* parent = nullptr);
     static RwLook* create(QQmlEngine* engine, QJSEngine* script);
 
     [[nodiscard]] static QVariantList zakresy();
+    [[nodiscard]] static QString krojCyfr();
 
     Q_INVOKABLE static QString number(double value, int fractionDigits);
     Q_INVOKABLE static QString autoNumber(double value);

@@ -138,18 +138,18 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    RwText { rw: screen.rw; width: 80; horizontalAlignment: Text.AlignRight; text: modelData.naMin; font.pixelSize: 13 }
+                    RwText { rw: screen.rw; width: 80; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.naMin; font.pixelSize: 13 }
                     RwText {
-                        rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; text: modelData.p50
+                        rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.p50
                         font.pixelSize: 13; color: screen.rw.tusz2
                     }
-                    RwText { rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; text: modelData.p95; font.pixelSize: 13 }
+                    RwText { rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.p95; font.pixelSize: 13 }
                     RwText {
-                        rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; text: modelData.p99
+                        rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.p99
                         font.pixelSize: 13; color: screen.rw.tusz2
                     }
                     RwText {
-                        rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; text: modelData.bledy
+                        rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.bledy
                         font.pixelSize: 13; color: modelData.bledyAlarm ? screen.rw.alarm : screen.rw.tusz3
                     }
                     Item {
@@ -209,14 +209,14 @@ Item {
                             color: screen.rw.tusz2; elide: Text.ElideRight; maximumLineCount: 1
                         }
                         RwText {
-                            rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; text: modelData.od
+                            rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.od
                             font.pixelSize: 13; color: modelData.odAlarm ? screen.rw.alarm : screen.rw.tusz
                         }
                         RwText {
-                            rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; text: modelData.restarty
+                            rw: screen.rw; width: 70; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.restarty
                             font.pixelSize: 13; color: modelData.restartyMocne ? screen.rw.tusz : screen.rw.tusz3
                         }
-                        RwText { rw: screen.rw; width: 80; horizontalAlignment: Text.AlignRight; text: modelData.pamiec; font.pixelSize: 13 }
+                        RwText { rw: screen.rw; width: 80; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.pamiec; font.pixelSize: 13 }
                     }
                 }
                 Item {
@@ -244,6 +244,7 @@ Item {
                         rw: screen.rw
                         width: deadlines.width - certLabel.width - 12
                         horizontalAlignment: Text.AlignRight
+                        cyfry: true
                         text: stan.certyfikat
                         font.pixelSize: 13
                         wrapMode: Text.Wrap

@@ -83,15 +83,15 @@ Item {
                         }
                     }
                     RwText {
-                        rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; text: modelData.paczki
+                        rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.paczki
                         font.pixelSize: 13
                     }
                     RwText {
-                        rw: screen.rw; width: 60; horizontalAlignment: Text.AlignRight; text: modelData.udzial
+                        rw: screen.rw; width: 60; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.udzial
                         font.pixelSize: 13; color: screen.rw.tusz2
                     }
                     RwText {
-                        rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; text: modelData.wczesniej
+                        rw: screen.rw; width: 90; horizontalAlignment: Text.AlignRight; cyfry: true; text: modelData.wczesniej
                         font.pixelSize: 13; color: screen.rw.tusz3
                     }
                 }
@@ -125,6 +125,7 @@ Item {
                                     rw: screen.rw
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: modelData.udzial
+                                    cyfry: true
                                     font.pixelSize: 11
                                     color: screen.rw.tusz3
                                 }
@@ -179,6 +180,7 @@ Item {
                                         rw: screen.rw
                                         anchors.right: share.left
                                         text: modelData.wartosc
+                                        cyfry: true
                                         font.pixelSize: 13
                                     }
                                     RwText {
@@ -187,6 +189,7 @@ Item {
                                         anchors.right: parent.right
                                         width: 52
                                         horizontalAlignment: Text.AlignRight
+                                        cyfry: true
                                         text: modelData.udzial
                                         font.pixelSize: 13
                                         color: screen.rw.tusz3
@@ -216,11 +219,12 @@ Item {
                                 font.pixelSize: 13
                                 elide: Text.ElideRight
                             }
-                            RwText { id: count; rw: screen.rw; text: modelData.ile; font.pixelSize: 13 }
+                            RwText { id: count; rw: screen.rw; text: modelData.ile; cyfry: true; font.pixelSize: 13 }
                             RwText {
                                 rw: screen.rw
                                 width: 52
                                 horizontalAlignment: Text.AlignRight
+                                cyfry: true
                                 text: modelData.udzial
                                 font.pixelSize: 13
                                 color: screen.rw.tusz3

@@ -98,6 +98,7 @@ Item {
                         rw: screen.rw
                         width: 72
                         text: modelData.czas
+                        cyfry: true
                         color: screen.rw.tusz3
                         font.pixelSize: 13
                     }

@@ -29,7 +29,7 @@ Item {
 
     FontMetrics {
         id: labelMetrics
-        font.family: Paper.family
+        font.family: Rw.krojCyfr
         font.pixelSize: 11
     }
     RwWykresModel {
@@ -85,6 +85,7 @@ Item {
             x: plot.width + 6
             y: Math.max(0, Math.min(plot.height - height, modelData.at - height / 2))
             text: modelData.label
+            cyfry: true
             font.pixelSize: 11
             color: chart.rw.tusz3
         }
@@ -97,6 +98,7 @@ Item {
             x: Math.max(0, Math.min(plot.width - width, modelData.at - width / 2))
             y: plot.height + 3
             text: modelData.label
+            cyfry: true
             font.pixelSize: 11
             color: chart.rw.tusz3
         }

@@ -106,6 +106,7 @@ Item {
             Accessible.ignored: true
             width: parent.width
             text: Rw.bytes(card.p.waga || 0)
+            cyfry: true
             font.pixelSize: card.duza ? 18 : 15
             font.weight: Font.DemiBold
             font.letterSpacing: -0.45

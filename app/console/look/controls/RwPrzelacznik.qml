@@ -67,6 +67,7 @@ Rectangle {
                         rw: bar.rw
                         visible: segment.modelData.ile !== undefined && segment.modelData.ile !== null
                         text: visible ? Rw.number(segment.modelData.ile, 0) : ""
+                        cyfry: true
                         font.pixelSize: 13
                         color: bar.rw.tusz3
                     }

@@ -17,6 +17,7 @@ Row {
         id: figure
         rw: value.rw
         text: value.parts.figure
+        cyfry: true
         font.pixelSize: value.duza ? 30 : 21
         font.weight: Font.DemiBold
         font.letterSpacing: value.duza ? -1.0 : -0.5

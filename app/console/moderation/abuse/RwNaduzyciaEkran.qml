@@ -97,12 +97,12 @@ Item {
                         color: screen.rw.tusz2; elide: Text.ElideRight
                     }
                     RwText {
-                        rw: screen.rw; width: 100; horizontalAlignment: Text.AlignRight
+                        rw: screen.rw; width: 100; horizontalAlignment: Text.AlignRight; cyfry: true
                         text: guard.modelData.odbite; font.pixelSize: 13
                         color: guard.modelData.odbiteJest ? screen.rw.tusz : screen.rw.tusz3
                     }
                     RwText {
-                        rw: screen.rw; width: 100; horizontalAlignment: Text.AlignRight
+                        rw: screen.rw; width: 100; horizontalAlignment: Text.AlignRight; cyfry: true
                         text: guard.modelData.zablokowane; font.pixelSize: 13
                         color: guard.modelData.zablokowaneJest ? screen.rw.tusz : screen.rw.tusz3
                     }

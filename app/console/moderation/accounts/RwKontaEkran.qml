@@ -219,6 +219,7 @@ Item {
                                 rw: screen.rw
                                 width: 64
                                 text: modelData.dzien
+                                cyfry: true
                                 font.pixelSize: 13
                                 color: screen.rw.tusz3
                             }

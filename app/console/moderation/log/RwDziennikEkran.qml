@@ -110,6 +110,7 @@ Item {
                         rw: screen.rw
                         width: 110
                         text: row.kiedy
+                        cyfry: true
                         font.pixelSize: row.fontSize
                         color: screen.rw.tusz2
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere

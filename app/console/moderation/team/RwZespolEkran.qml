@@ -106,7 +106,7 @@ Item {
                             font.pixelSize: 12
                         }
                         RwText {
-                            rw: screen.rw; width: 100; horizontalAlignment: Text.AlignRight
+                            rw: screen.rw; width: 100; horizontalAlignment: Text.AlignRight; cyfry: true
                             text: row.modelData.ostatnio; font.pixelSize: 13
                             color: row.modelData.odwolany ? screen.rw.alarm : screen.rw.tusz3
                         }
