@@ -44,6 +44,40 @@ Item {
             contentWidth: width
             contentHeight: screen.height + 4 + 32
             boundsBehavior: Flickable.StopAtBounds
+
+            // The control that takes the keys is scrolled into view, with a little room around it.
+            readonly property Item fokus: Window.activeFocusItem
+            onFokusChanged: {
+                let item = fokus
+                while (item && item.parent !== contentItem)
+                    item = item.parent
+                if (!item || !fokus)
+                    return
+                const r = fokus.mapToItem(contentItem, 0, 0, fokus.width, fokus.height)
+                const room = 16
+                const most = Math.max(0, contentHeight - height)
+                if (r.y - room < contentY)
+                    contentY = Math.max(0, r.y - room)
+                else if (r.y + r.height + room > contentY + height)
+                    contentY = Math.min(most, Math.max(0, r.y + r.height + room - height))
+            }
+            // The paging keys, and the arrows, that nothing on the screen takes, scroll it.
+            Keys.onPressed: (event) => {
+                const most = Math.max(0, contentHeight - height)
+                const page = Math.max(40, height - 40)
+                let to = contentY
+                switch (event.key) {
+                case Qt.Key_PageUp: to -= page; break
+                case Qt.Key_PageDown: to += page; break
+                case Qt.Key_Up: to -= 40; break
+                case Qt.Key_Down: to += 40; break
+                case Qt.Key_Home: to = 0; break
+                case Qt.Key_End: to = most; break
+                default: return
+                }
+                contentY = Math.max(0, Math.min(most, to))
+                event.accepted = true
+            }
             Loader {
                 id: screen
                 x: 24

@@ -32,11 +32,10 @@ Rectangle {
     Keys.onRightPressed: step(1)
 
     Accessible.role: Accessible.Slider
-    Accessible.name: tx("Zakres czasu")
-    /// The chosen label, which a screen reader reads as the drum's value; the desktop's bridge carries
-    /// only numbers as values, so the label is its description too.
+    /// The chosen label, which a screen reader reads as the drum's value. The desktop's bridge carries
+    /// only numbers as values, so the name says the label too.
     readonly property string value: Rw.zakresy[index].label
-    Accessible.description: value
+    Accessible.name: tx("Zakres czasu: %@", value)
     Accessible.onIncreaseAction: step(1)
     Accessible.onDecreaseAction: step(-1)
 

@@ -3,8 +3,9 @@ import Plivok.Console.Look
 
 // A popover: a card under the control it belongs to, its arrow on the control's bottom edge, over
 // everything in the window; above the control where the window has no room below. A click or a wheel
-// turn outside the card asks to close it (`zamknij`); the owner decides.
-Item {
+// turn outside the card, or the keys going elsewhere (Tab), asks to close it (`zamknij`); the owner
+// decides. When it closes while its content held the keys, they go back to `powrot`.
+FocusScope {
     id: dymek
     property RwPaleta rw: Rw.jasne
     property Item kotwica
@@ -12,8 +13,28 @@ Item {
     property real margines: 14
     /// The card's width in all; 0 fits it to its content.
     property real szer: 0
+    /// The control that takes the keys back when the popover closes with them inside.
+    property Item powrot: null
     default property alias tresc: body.data
     signal zamknij
+
+    // Whether the content holds the keys; it is not cleared by the closing itself, which is when it counts.
+    property bool trzyma: false
+    onActiveFocusChanged: {
+        if (activeFocus) {
+            trzyma = true
+        } else if (otwarte) {
+            trzyma = false
+            Qt.callLater(() => { if (dymek.otwarte && !dymek.activeFocus) dymek.zamknij() })
+        }
+    }
+    onOtwarteChanged: {
+        if (otwarte || !trzyma)
+            return
+        trzyma = false
+        if (powrot)
+            Qt.callLater(() => powrot.forceActiveFocus(Qt.OtherFocusReason))
+    }
 
     readonly property Item warstwa: kotwica && kotwica.Window.window ? kotwica.Window.window.contentItem : null
     property bool powyzej: false

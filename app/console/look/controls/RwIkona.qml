@@ -15,6 +15,8 @@ Item {
     implicitHeight: 32
     activeFocusOnTab: true
     Keys.onSpacePressed: button.clicked()
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     Accessible.role: Accessible.Button
     Accessible.name: tip
     Accessible.onPressAction: button.clicked()
@@ -27,13 +29,10 @@ Item {
         color: button.rw.tusz2
         opacity: press.pressed ? 0.6 : 1
     }
-    Rectangle {
-        anchors.fill: parent
-        radius: 8
-        color: "transparent"
-        border.width: 2
-        border.color: button.rw.kreska
-        visible: button.activeFocus
+    RwObwodka {
+        rw: button.rw
+        anchors.margins: 0
+        zaokraglenie: 8
     }
     MouseArea {
         id: press

@@ -2,8 +2,9 @@ import QtQuick
 import Plivok.Console.Look
 
 // The ring round a control that holds the keyboard focus, as the console's buttons draw it: 3 outside
-// the control's edge, 2 wide, in the palette's line colour. It lies over its parent and shows while `cel`
-// (the parent unless told) has the active focus.
+// the control's edge, 2 wide, in ink, so that it stands out from any paper it is drawn on (the faint
+// line colours do not). It lies over its parent and shows while `cel` (the parent unless told) has the
+// active focus.
 Rectangle {
     property RwPaleta rw: Rw.jasne
     property Item cel: parent
@@ -15,6 +16,6 @@ Rectangle {
     radius: zaokraglenie
     color: "transparent"
     border.width: 2
-    border.color: rw.kreska
+    border.color: rw.tusz
     visible: cel !== null && cel.activeFocus
 }

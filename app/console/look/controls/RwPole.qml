@@ -48,6 +48,7 @@ Rectangle {
         passwordCharacter: "\u2022"
         inputMethodHints: field.tajne ? Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : Qt.ImhNone
         Accessible.name: field.podpowiedz
+        activeFocusOnTab: true
         KeyNavigation.tab: field.dalej
         onAccepted: field.accepted()
     }

@@ -54,6 +54,8 @@ Item {
             font.weight: Font.Medium
             maximumLineCount: 1
             elide: Text.ElideRight
+            // The entry carries the title as its name.
+            Accessible.ignored: true
         }
         RwText {
             rw: entry.rw

@@ -62,6 +62,8 @@ Rectangle {
                         font.pixelSize: 13
                         font.weight: segment.chosen ? Font.DemiBold : Font.Medium
                         color: segment.chosen ? bar.rw.tusz : bar.rw.tusz2
+                        // The segment carries the title as its name.
+                        Accessible.ignored: true
                     }
                     RwText {
                         rw: bar.rw

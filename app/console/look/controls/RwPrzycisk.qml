@@ -29,6 +29,7 @@ Item {
     activeFocusOnTab: true
     Keys.onSpacePressed: if (enabled) button.clicked()
     Keys.onReturnPressed: if (enabled) button.clicked()
+    Keys.onEnterPressed: if (enabled) button.clicked()
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: if (enabled) button.clicked()
@@ -66,6 +67,8 @@ Item {
         maximumLineCount: 1
         elide: Text.ElideRight
         color: button.rodzaj === "alarm" ? "white" : button.rodzaj === "cichy" ? rw.tusz : rw.papier
+        // The button carries the name.
+        Accessible.ignored: true
     }
     MouseArea {
         id: press

@@ -352,6 +352,7 @@ Item {
         otwarte: stan.blokuje && stan.moze
         margines: 18
         szer: 320
+        powrot: blockButton
         onZamknij: stan.blokuje = false
         Column {
             width: 320 - 36

@@ -24,8 +24,9 @@ Item {
         nazwa: editor.nazwa
         tytul: editor.tytul
         teraz: editor.teraz
-        // The field takes the keys while the popover is open; "Zmień" takes them back when it closes.
-        onOtwarteChanged: Qt.callLater(() => otwarte ? field.input.forceActiveFocus() : label.back())
+        // The field takes the keys while the popover is open; "Zmień" takes them back when it closes
+        // (the popover hands them back).
+        onOtwarteChanged: if (otwarte) Qt.callLater(() => field.input.forceActiveFocus())
     }
     RwText {
         id: label
@@ -42,11 +43,6 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: text + " " + editor.tytul
         Accessible.onPressAction: stan.zmien()
-        /// Back to "Zmień" when the popover closed while its field had the keys.
-        function back() {
-            if (field.input.activeFocus || !editor.Window.activeFocusItem)
-                forceActiveFocus(Qt.OtherFocusReason)
-        }
         RwObwodka {
             rw: editor.rw
             anchors.margins: -4
@@ -63,6 +59,7 @@ Item {
         rw: editor.rw
         kotwica: editor
         otwarte: stan.otwarte
+        powrot: label
         onZamknij: stan.otwarte = false
         Row {
             spacing: 10

@@ -107,6 +107,7 @@ Item {
                             tytul: tx("Odłącz urządzenie")
                             opis: tx("Urządzenie traci dostęp; konto i paczki zostają.")
                             RwPrzycisk {
+                                id: wybierz
                                 objectName: "wybierz"
                                 rw: screen.rw
                                 rodzaj: "cichy"
@@ -114,7 +115,19 @@ Item {
                                 enabled: stan.urzadzenia.length > 0
                                 Accessible.role: Accessible.ButtonMenu
                                 Accessible.name: tx("Wybierz")
-                                onClicked: menu.otwarte = !menu.otwarte
+                                onClicked: menu.otwarte ? wybierz.close() : wybierz.open()
+                                /// Opens the devices with the first one under the arrows.
+                                function open() {
+                                    menu.otwarte = true
+                                    menu.otworz(0)
+                                }
+                                /// Closes them; the button takes back the keys when the menu held them.
+                                function close() {
+                                    const held = menu.activeFocus
+                                    menu.otwarte = false
+                                    if (held)
+                                        forceActiveFocus(Qt.OtherFocusReason)
+                                }
                             }
                         }
                         // While the menu is open, a click anywhere else only closes it.
@@ -124,65 +137,29 @@ Item {
                             y: -10000
                             width: 20000
                             height: 20000
-                            onClicked: menu.otwarte = false
+                            onClicked: wybierz.close()
                         }
                         // The device menu: one entry per device, titled with its name as it is.
-                        Rectangle {
+                        RwMenu {
                             id: menu
                             objectName: "urzadzenia"
                             property bool otwarte: false
+                            rw: screen.rw
                             visible: otwarte && stan.urzadzenia.length > 0
-                            onVisibleChanged: if (visible) items.forceActiveFocus()
+                            onLeave: wybierz.close()
+                            onPorzuc: otwarte = false
                             anchors.right: parent.right
                             y: detach.height - 8
-                            width: Math.max(200, items.implicitWidth + 12)
-                            height: items.height + 12
-                            radius: 10
-                            color: screen.rw.papier
-                            border.width: 0.5
-                            border.color: screen.rw.kreska
-                            RwCien {
-                                z: -1
-                                anchors.fill: parent
-                                blur: 12
-                                dy: 6
-                                strength: 0.12
-                                radius: 10
-                            }
-                            Column {
-                                id: items
-                                x: 6
-                                y: 6
-                                width: menu.width - 12
-                                Keys.onEscapePressed: menu.otwarte = false
-                                Repeater {
-                                    model: stan.urzadzenia
-                                    Rectangle {
-                                        required property var modelData
-                                        width: items.width
-                                        implicitWidth: name.implicitWidth + 20
-                                        height: 30
-                                        radius: 6
-                                        color: hover.containsMouse ? screen.rw.papier2 : "transparent"
-                                        Accessible.role: Accessible.MenuItem
-                                        Accessible.name: modelData.nazwa
-                                        RwText {
-                                            id: name
-                                            rw: screen.rw
-                                            x: 10
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            text: modelData.nazwa
-                                            font.pixelSize: 13
-                                        }
-                                        MouseArea {
-                                            id: hover
-                                            anchors.fill: parent
-                                            hoverEnabled: true
-                                            onClicked: {
-                                                menu.otwarte = false
-                                                stan.odlacz(modelData.nazwa)
-                                            }
-                                        }
+                            width: Math.max(200, implicitWidth)
+                            Repeater {
+                                model: stan.urzadzenia
+                                RwMenuPozycja {
+                                    required property var modelData
+                                    rw: screen.rw
+                                    tekst: modelData.nazwa
+                                    onChosen: {
+                                        wybierz.close()
+                                        stan.odlacz(modelData.nazwa)
                                     }
                                 }
                             }

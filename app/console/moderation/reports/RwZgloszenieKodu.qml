@@ -408,6 +408,8 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     rw: card.rw
                     tekst: tx("Nadawca zobaczy")
+                    // The menu beside it carries the caption as its name.
+                    Accessible.ignored: true
                 }
                 RwText {
                     id: menuEtykieta
@@ -416,8 +418,10 @@ Column {
                     rw: card.rw
                     text: stan.powod + (stan.powodZmienny ? " \u25BE" : "")
                     font.pixelSize: 13
-                    opacity: stan.powodZmienny ? 1 : 0.5
-                    activeFocusOnTab: stan.powodZmienny
+                    // A child abuse report keeps the reason it has: the menu is shown, and takes nothing.
+                    enabled: stan.powodZmienny
+                    opacity: enabled ? 1 : 0.5
+                    activeFocusOnTab: true
                     Keys.onSpacePressed: open()
                     Keys.onReturnPressed: open()
                     Keys.onEnterPressed: open()
@@ -427,13 +431,12 @@ Column {
                     Accessible.onPressAction: open()
                     /// Opens the reasons with the current one under the arrows.
                     function open() {
-                        if (!stan.powodZmienny)
+                        if (!enabled)
                             return
-                        menu.current = menu.wybrany
                         menu.otwarte = true
-                        menu.forceActiveFocus(Qt.OtherFocusReason)
+                        menu.otworz(menu.wybrany)
                     }
-                    /// Closes them; the label takes back the keys that the menu held.
+                    /// Closes them; the label takes back the keys when the menu held them.
                     function close() {
                         const held = menu.activeFocus
                         menu.otwarte = false
@@ -444,95 +447,34 @@ Column {
                     MouseArea {
                         anchors.fill: parent
                         anchors.margins: -4
-                        enabled: stan.powodZmienny
                         onClicked: menu.otwarte ? menuEtykieta.close() : menuEtykieta.open()
                     }
                     // The reasons a blocked sender may be shown, laid over the label with the current one on it.
-                    Rectangle {
+                    RwMenu {
                         id: menu
                         objectName: "powody"
                         property bool otwarte: false
                         readonly property int wybrany: Math.max(0, stan.powody.findIndex(p => p.klucz === stan.dla))
-                        /// The reason that the arrows have reached.
-                        property int current: wybrany
                         function choose(at) {
                             menuEtykieta.close()
                             stan.dla = stan.powody[at].klucz
                         }
-                        Keys.onUpPressed: current = Math.max(0, current - 1)
-                        Keys.onDownPressed: current = Math.min(stan.powody.length - 1, current + 1)
-                        Keys.onSpacePressed: choose(current)
-                        Keys.onReturnPressed: choose(current)
-                        Keys.onEnterPressed: choose(current)
-                        Keys.onEscapePressed: menuEtykieta.close()
-                        Accessible.role: Accessible.PopupMenu
-                        visible: otwarte && stan.powodZmienny
+                        rw: card.rw
+                        visible: otwarte && menuEtykieta.enabled
+                        onLeave: menuEtykieta.close()
+                        onPorzuc: otwarte = false
                         x: -16
-                        y: -6 - wybrany * 28 - (28 - menuEtykieta.height) / 2
-                        width: lista.width + 12
-                        height: lista.height + 12
-                        radius: 10
-                        color: card.rw.papier
-                        border.width: 0.5
-                        border.color: card.rw.kreska
-                        RwCien {
-                            z: -1
-                            anchors.fill: parent
-                            blur: 12
-                            dy: 4
-                            strength: 0.16
-                            radius: 10
-                        }
-                        // The widest item, measured unseen.
-                        Column {
-                            id: miara
-                            opacity: 0
-                            Accessible.ignored: true
-                            Repeater {
-                                model: stan.powody
-                                RwText {
-                                    required property var modelData
-                                    text: modelData.tekst
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
-                                }
-                            }
-                        }
-                        Column {
-                            id: lista
-                            x: 6
-                            y: 6
-                            width: Math.max(menuEtykieta.width + 20, miara.width + 20)
-                            Repeater {
-                                model: stan.powody
-                                Rectangle {
-                                    id: pozycja
-                                    required property var modelData
-                                    required property int index
-                                    width: lista.width
-                                    height: 28
-                                    radius: 6
-                                    color: najazd.containsMouse || (menu.activeFocus && menu.current === index)
-                                           ? card.rw.papier2 : "transparent"
-                                    Accessible.role: Accessible.MenuItem
-                                    Accessible.name: modelData.tekst
-                                    RwText {
-                                        id: etykieta
-                                        Accessible.ignored: true
-                                        rw: card.rw
-                                        x: 10
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: pozycja.modelData.tekst
-                                        font.pixelSize: 13
-                                        font.weight: pozycja.modelData.klucz === stan.dla ? Font.DemiBold : Font.Normal
-                                    }
-                                    MouseArea {
-                                        id: najazd
-                                        anchors.fill: parent
-                                        hoverEnabled: true
-                                        onClicked: menu.choose(pozycja.index)
-                                    }
-                                }
+                        y: -6 - wybrany * 30 - (30 - menuEtykieta.height) / 2
+                        width: Math.max(menuEtykieta.width + 32, implicitWidth)
+                        Repeater {
+                            model: stan.powody
+                            RwMenuPozycja {
+                                required property var modelData
+                                required property int index
+                                rw: card.rw
+                                tekst: modelData.tekst
+                                mocna: modelData.klucz === stan.dla
+                                onChosen: menu.choose(index)
                             }
                         }
                     }

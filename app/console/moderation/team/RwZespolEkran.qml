@@ -120,16 +120,15 @@ Item {
                             Keys.onReturnPressed: open()
                             Keys.onEnterPressed: open()
                             Accessible.role: Accessible.ButtonMenu
-                            Accessible.name: tx("Zmień rolę")
+                            Accessible.name: row.modelData.menu
                             Accessible.onPressAction: open()
                             /// Opens the menu with its first entry under the arrows.
                             function open() {
                                 if (row.modelData.odwolany)
                                     return
                                 menu.rolesOpen = false
-                                menu.current = 0
                                 menu.visible = true
-                                menu.forceActiveFocus(Qt.OtherFocusReason)
+                                menu.otworz(0)
                             }
                             /// Closes the menu; the button takes back the keys that the menu held.
                             function close() {
@@ -165,27 +164,31 @@ Item {
                             }
                             // The row's menu, a pull-down under its button: the roles the person may get
                             // in a submenu that opens towards the page, then revoking the key.
-                            MenuPanel {
+                            RwMenu {
                                 id: menu
                                 objectName: "menu"
                                 property bool rolesOpen: false
+                                rw: screen.rw
+                                podmenu: roles
                                 visible: false
                                 x: parent.width - width
                                 y: parent.height
                                 width: 190
                                 onLeave: dots.close()
+                                onPorzuc: dots.close()
                                 // The submenu opens towards the page, so the left arrow opens it.
                                 Keys.onLeftPressed: if (current === 0) changeRole.chosen()
-                                MenuEntry {
+                                RwMenuPozycja {
                                     id: changeRole
                                     objectName: "zmienRole"
+                                    rw: screen.rw
                                     tekst: tx("Zmień rolę")
+                                    koniec: 24
                                     lit: menu.rolesOpen
                                     onEntered: menu.rolesOpen = true
                                     onChosen: {
                                         menu.rolesOpen = true
-                                        roles.current = 0
-                                        roles.forceActiveFocus(Qt.OtherFocusReason)
+                                        roles.otworz(0)
                                     }
                                     Symbol {
                                         anchors.right: parent.right
@@ -208,8 +211,10 @@ Item {
                                         color: screen.rw.kreska2
                                     }
                                 }
-                                MenuEntry {
+                                RwMenuPozycja {
                                     objectName: "odwolaj"
+                                    rw: screen.rw
+                                    koniec: 24
                                     tekst: tx("Odwołaj klucz")
                                     onEntered: menu.rolesOpen = false
                                     onChosen: {
@@ -219,9 +224,10 @@ Item {
                                 }
                             }
                             // The submenu, beside its entry on the side of the page.
-                            MenuPanel {
+                            RwMenu {
                                 id: roles
                                 objectName: "role"
+                                rw: screen.rw
                                 visible: menu.visible && menu.rolesOpen
                                 // Escape or the arrow back towards the menu closes the submenu alone.
                                 onLeave: {
@@ -229,14 +235,17 @@ Item {
                                     menu.forceActiveFocus(Qt.OtherFocusReason)
                                 }
                                 Keys.onRightPressed: leave()
+                                onPorzuc: dots.close()
                                 x: menu.x - width + 4
                                 y: menu.y + 6 + changeRole.y
                                 width: 170
                                 Repeater {
                                     model: row.modelData.role
-                                    MenuEntry {
+                                    RwMenuPozycja {
                                         required property var modelData
                                         objectName: "rola-" + modelData.klucz
+                                        rw: screen.rw
+                                        koniec: 24
                                         tekst: modelData.nazwa
                                         onChosen: {
                                             dots.close()
@@ -330,6 +339,7 @@ Item {
                     opis: stan.drzwi ? tx("Wszyscy z zespołu znowu wchodzą swoimi kluczami.")
                                      : tx("Na wypadek zgubionego Maca: od razu wchodzą tylko klucze właściciela, trwające sesje się kończą.")
                     RwPrzycisk {
+                        objectName: "drzwi"
                         rw: screen.rw
                         text: stan.drzwi ? tx("Otwórz") : tx("Zamknij")
                         rodzaj: stan.drzwi ? "tusz" : "alarm"
@@ -402,96 +412,13 @@ Item {
                 RwPrzycisk {
                     rw: screen.rw
                     width: parent.width
+                    objectName: "dodaj"
                     text: tx("Dodaj")
                     pelny: true
                     enabled: stan.moznaDodac
                     onClicked: stan.dodaj()
                 }
             }
-        }
-    }
-    // A pull-down panel over the page and one entry of it.
-    component MenuPanel: Rectangle {
-        id: panel
-        default property alias entries: column.data
-        /// The entry that the arrows have reached, counted among the entries alone.
-        property int current: 0
-        /// Escape asks the owner to close the panel.
-        signal leave
-        function entry(at) {
-            let n = 0
-            for (let i = 0; i < column.children.length; ++i) {
-                const child = column.children[i]
-                if (child.tekst === undefined)
-                    continue
-                if (n++ === at)
-                    return child
-            }
-            return null
-        }
-        function count() {
-            let n = 0
-            for (let i = 0; i < column.children.length; ++i)
-                n += column.children[i].tekst === undefined ? 0 : 1
-            return n
-        }
-        Keys.onUpPressed: current = Math.max(0, current - 1)
-        Keys.onDownPressed: current = Math.min(count() - 1, current + 1)
-        Keys.onSpacePressed: if (entry(current)) entry(current).chosen()
-        Keys.onReturnPressed: if (entry(current)) entry(current).chosen()
-        Keys.onEnterPressed: if (entry(current)) entry(current).chosen()
-        Keys.onEscapePressed: leave()
-        Accessible.role: Accessible.PopupMenu
-        height: column.height + 12
-        radius: 10
-        color: screen.rw.papier
-        border.width: 0.5
-        border.color: screen.rw.kreska
-        RwCien {
-            z: -1
-            anchors.fill: parent
-            blur: 12
-            dy: 6
-            strength: 0.12
-            radius: 10
-        }
-        Column {
-            id: column
-            x: 6
-            y: 6
-            width: parent.width - 12
-        }
-    }
-    component MenuEntry: Rectangle {
-        id: entry
-        property string tekst
-        property bool lit: false
-        signal entered
-        signal chosen
-        width: parent ? parent.width : 160
-        height: 30
-        radius: 6
-        /// The panel that holds the entry, whose arrows may have reached it.
-        readonly property Item panel: parent ? parent.parent : null
-        readonly property bool keyed: panel !== null && panel.activeFocus && panel.entry(panel.current) === entry
-        color: hover.containsMouse || lit || keyed ? screen.rw.papier2 : "transparent"
-        Accessible.role: Accessible.MenuItem
-        Accessible.name: tekst
-        RwText {
-            rw: screen.rw
-            x: 10
-            width: parent.width - 34
-            anchors.verticalCenter: parent.verticalCenter
-            text: entry.tekst
-            font.pixelSize: 13
-            elide: Text.ElideRight
-        }
-        MouseArea {
-            id: hover
-            anchors.fill: parent
-            hoverEnabled: true
-            onContainsMouseChanged: if (containsMouse) entry.entered()
-            onClicked: entry.chosen()
         }
     }
 }

@@ -198,6 +198,8 @@ QVariantList rwTeamRows(const RwZespol& zespol, const std::optional<QString>& ow
                      : rwAgo(osoba.ostatnio ? std::optional<double>(osoba.ostatnio->seconds) : std::nullopt, now)},
             {QStringLiteral("odwolany"), revoked},
             {QStringLiteral("role"), revoked ? QVariantList() : roles},
+            // The name of the row's menu button, which says whose row it is.
+            {QStringLiteral("menu"), tx("Zmień rolę albo odwołaj klucz: %@", osoba.imie)},
         });
     }
     return rows;

@@ -58,7 +58,7 @@ class RwZespolStan : public QObject {
     /// The doors are closed.
     Q_PROPERTY(bool drzwi READ drzwi NOTIFY changed)
     /// The rows: kluczId, imie, rola, urzadzenie, klucz, ostatnio, odwolany, role (the roles it may get:
-    /// klucz, nazwa).
+    /// klucz, nazwa), menu (the name of its menu button).
     Q_PROPERTY(QVariantList osoby READ osoby NOTIFY changed)
     Q_PROPERTY(QStringList roleNazwy READ roleNazwy CONSTANT)
     /// The rights grid: etykieta, znaki (one per role; "tak", a short text, or empty).

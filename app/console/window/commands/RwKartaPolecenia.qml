@@ -98,12 +98,30 @@ Item {
                             font.pixelSize: 13
                             font.weight: Font.Medium
                             color: view.rw.tusz2
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: open()
+                            Keys.onReturnPressed: open()
+                            Keys.onEnterPressed: open()
                             Accessible.role: Accessible.ButtonMenu
                             Accessible.name: tx("Gotowe zdania")
+                            Accessible.onPressAction: open()
+                            /// Opens the sentences with the first one under the arrows.
+                            function open() {
+                                menu.otwarte = true
+                                menu.otworz(0)
+                            }
+                            /// Closes them; the button takes back the keys when the menu held them.
+                            function close() {
+                                const held = menu.activeFocus
+                                menu.otwarte = false
+                                if (held)
+                                    zdaniaPrzycisk.forceActiveFocus(Qt.OtherFocusReason)
+                            }
+                            RwObwodka { rw: view.rw; anchors.margins: -4; zaokraglenie: 5 }
                             MouseArea {
                                 anchors.fill: parent
                                 anchors.margins: -4
-                                onClicked: menu.otwarte = !menu.otwarte
+                                onClicked: menu.otwarte ? zdaniaPrzycisk.close() : zdaniaPrzycisk.open()
                             }
                         }
                     }
@@ -146,6 +164,9 @@ Item {
                                 selectionColor: view.rw.kreska
                                 selectedTextColor: view.rw.tusz
                                 Accessible.name: tx("Co zobaczy zgłaszający")
+                                // Tab moves on rather than typing a tab.
+                                activeFocusOnTab: true
+                                Keys.onTabPressed: powodPole.forceActiveFocus(Qt.TabFocusReason)
                                 onTextChanged: if (text !== stan.naKwit) stan.naKwit = text
                                 onCursorRectangleChanged: kwitPrzewijanie.pokaz(cursorRectangle)
                                 Keys.onReturnPressed: view.domyslne()
@@ -197,6 +218,7 @@ Item {
                             selectionColor: view.rw.kreska
                             selectedTextColor: view.rw.tusz
                             Accessible.name: tx("Powód")
+                            activeFocusOnTab: true
                             onTextEdited: stan.powod = text
                             Keys.onReturnPressed: view.domyslne()
                             Keys.onEnterPressed: view.domyslne()
@@ -294,61 +316,28 @@ Item {
             }
 
             // The ready sentences, over the field they replace.
-            Rectangle {
+            RwMenu {
                 id: menu
+                objectName: "zdania"
                 property bool otwarte: false
+                rw: view.rw
                 visible: otwarte && kwit.visible && stan.zdania.length > 0
+                onLeave: zdaniaPrzycisk.close()
+                onPorzuc: otwarte = false
                 z: 5
                 y: kwit.y + zdaniaPrzycisk.y + zdaniaPrzycisk.height + 6
                 width: parent.width
-                height: zdaniaLista.height + 12
-                radius: 10
-                color: view.rw.papier
-                border.width: 0.5
-                border.color: view.rw.kreska
-                RwCien {
-                    z: -1
-                    anchors.fill: parent
-                    blur: 12
-                    dy: 4
-                    strength: 0.16
-                    radius: 10
-                }
-                Column {
-                    id: zdaniaLista
-                    objectName: "zdania"
-                    x: 6
-                    y: 6
-                    width: parent.width - 12
-                    Repeater {
-                        model: stan.zdania
-                        Rectangle {
-                            id: pozycja
-                            required property string modelData
-                            required property int index
-                            width: zdaniaLista.width
-                            height: zdanie.height + 12
-                            radius: 6
-                            color: najazd.containsMouse ? view.rw.papier2 : "transparent"
-                            RwText {
-                                id: zdanie
-                                rw: view.rw
-                                x: 10
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 20
-                                text: pozycja.modelData
-                                font.pixelSize: 13
-                                wrapMode: Text.Wrap
-                            }
-                            MouseArea {
-                                id: najazd
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                onClicked: {
-                                    menu.otwarte = false
-                                    stan.wybierzZdanie(pozycja.index)
-                                }
-                            }
+                Repeater {
+                    model: stan.zdania
+                    RwMenuPozycja {
+                        required property string modelData
+                        required property int index
+                        rw: view.rw
+                        tekst: modelData
+                        zawijaj: true
+                        onChosen: {
+                            zdaniaPrzycisk.close()
+                            stan.wybierzZdanie(index)
                         }
                     }
                 }

@@ -85,7 +85,7 @@ Item {
                     rw: view.rw
                     tajne: true
                     podpowiedz: view.pytanie ? view.pytanie.pole : ""
-                    dalej: view.pytanie && view.pytanie.nowy ? second.input : ok
+                    dalej: view.pytanie && view.pytanie.nowy ? second.input : anuluj
                     onAccepted: view.pytanie && view.pytanie.nowy && second.text === "" ? second.input.forceActiveFocus() : view.send()
                 }
             }
@@ -98,7 +98,7 @@ Item {
                     rw: view.rw
                     tajne: true
                     podpowiedz: view.pytanie ? view.pytanie.powtorzenie : ""
-                    dalej: ok
+                    dalej: anuluj
                     onAccepted: view.send()
                 }
             }
@@ -113,9 +113,12 @@ Item {
             Row {
                 width: parent.width
                 spacing: 10
+                // Tab goes round the prompt alone: the fields, "Anuluj", "OK" when it can be pressed.
                 RwPrzycisk {
+                    id: anuluj
                     rw: view.rw
                     width: (parent.width - 10) / 2
+                    KeyNavigation.tab: ok.enabled ? ok : first.input
                     text: tx("Anuluj")
                     rodzaj: "cichy"
                     duzy: true
@@ -126,6 +129,7 @@ Item {
                     rw: view.rw
                     width: (parent.width - 10) / 2
                     text: tx("OK")
+                    KeyNavigation.tab: first.input
                     duzy: true
                     enabled: view.shown && view.pytanie.rodzaj !== "" && view.pytanie.ready(first.text, second.text)
                     onClicked: view.send()

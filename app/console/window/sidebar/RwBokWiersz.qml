@@ -17,6 +17,7 @@ Item {
     activeFocusOnTab: true
     Keys.onSpacePressed: row.clicked()
     Keys.onReturnPressed: row.clicked()
+    Keys.onEnterPressed: row.clicked()
     Accessible.role: Accessible.Button
     Accessible.name: wiersz.tytul || ""
     Accessible.selected: wybrany
@@ -26,9 +27,10 @@ Item {
         anchors.fill: parent
         radius: 8
         color: row.wybrany ? row.rw.tusz : "transparent"
-        border.width: row.activeFocus ? 2 : 0
-        border.color: row.rw.kreska
     }
+    // Outside the row's fill, so that it shows on the chosen row as on the others; over the rows beside it.
+    z: activeFocus ? 1 : 0
+    RwObwodka { rw: row.rw; zaokraglenie: 11 }
     Symbol {
         x: 10 + (18 - width) / 2
         anchors.verticalCenter: parent.verticalCenter
@@ -55,6 +57,8 @@ Item {
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 12
         elide: Text.ElideRight
+        // The row carries the title as its name.
+        Accessible.ignored: true
     }
     Rectangle {
         id: badge

@@ -139,9 +139,14 @@ TEST_F(Views, AReadySentenceReplacesTheWholeReceipt)
     auto* list = find(card, "zdania");
     ASSERT_TRUE(list && list->isVisible());
     QQuickItem* second = nullptr;
-    for (auto* entry : list->childItems())
-        if (entry->property("modelData").toString() == "Zmieniamy decyzję.")
-            second = entry;
+    const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+        for (auto* entry : item->childItems()) {
+            if (entry->property("modelData").toString() == "Zmieniamy decyzję.")
+                second = entry;
+            look(entry);
+        }
+    };
+    look(list);
     ASSERT_TRUE(second);
     click(second, {second->width() / 2, second->height() / 2});
     EXPECT_EQ(console.model->karta()->naKwit, "Zmieniamy decyzję.");

@@ -1,6 +1,10 @@
 #include "tests/app/console/window/screen/ConsoleViews.h"
 
 #include <QAccessible>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace plivok;
 
@@ -58,11 +62,11 @@ TEST_F(Kit, AClickGivesTheDrumTheKeysAndAScreenReaderHearsItsChoice)
     auto* reader = QAccessible::queryAccessibleInterface(drum);
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->role(), QAccessible::Slider);
-    EXPECT_EQ(reader->text(QAccessible::Name), "Zakres czasu");
+    // The desktop's bridge passes on only numbers as values: the chosen label is in the name.
+    EXPECT_EQ(reader->text(QAccessible::Name), "Zakres czasu: 7 dni");
     ASSERT_TRUE(reader->valueInterface());
     EXPECT_EQ(reader->valueInterface()->currentValue().toString(), "7 dni");
-    EXPECT_EQ(reader->text(QAccessible::Description), "7 dni"); // what the desktop's bridge reads as text
-    EXPECT_EQ(reader->childCount(), 0);                         // its labels are not read out one by one
+    EXPECT_EQ(reader->childCount(), 0); // its labels are not read out one by one
 }
 
 TEST_F(Kit, ASwitchAsksForTheClickedSegmentAnywhereInIt)
@@ -104,6 +108,77 @@ TEST_F(Kit, AButtonDimsWhilePressedAndADisabledOneTakesNoClick)
     scene.settle(600);
     EXPECT_EQ(on->property("clicks").toInt(), 1);
     EXPECT_NEAR(on->opacity(), 1, 0.01);
+}
+
+TEST_F(Kit, ButtonsIconsAndSidebarRowsTakeReturnEnterAndSpace)
+{
+    const char* controls[] = {
+        "RwPrzycisk { text: \"Podpisz\"; property int clicks: 0; onClicked: clicks++ }",
+        "RwIkona { symbol: \"lock\"; tip: \"Zamknij\"; property int clicks: 0; onClicked: clicks++ }",
+        "RwBokWiersz { width: 200; wiersz: ({tytul: \"Konta\"}); property int clicks: 0; onClicked: clicks++ }",
+    };
+    for (const auto* qml : controls) {
+        SCOPED_TRACE(qml);
+        auto* control = load(QStringLiteral("import Plivok.Console.Window\n") + QString::fromUtf8(qml));
+        ASSERT_TRUE(control);
+        control->forceActiveFocus();
+        for (const auto which : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            key(which);
+        EXPECT_EQ(control->property("clicks").toInt(), 3);
+    }
+}
+
+namespace {
+
+// The contrast of two colours by their relative luminance, from 1 to 21.
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+} // namespace
+
+TEST_F(Kit, TheFocusRingStandsOutFromWhatItIsDrawnOn)
+{
+    // Each control on the surface it stands on in the console, the chosen sidebar row among them; in
+    // both palettes. The ring is looked for on the control's left edge, halfway down.
+    const char* controls[] = {
+        "RwPrzycisk { objectName: \"c\"; rw: p; text: \"Podpisz\" }",
+        "RwPrzycisk { objectName: \"c\"; rw: p; rodzaj: \"cichy\"; text: \"Anuluj\" }",
+        "RwIkona { objectName: \"c\"; rw: p; symbol: \"lock\" }",
+        "RwBokWiersz { objectName: \"c\"; rw: p; width: 200; wiersz: ({tytul: \"Konta\", wybrany: true}) }",
+        "RwBokWiersz { objectName: \"c\"; rw: p; width: 200; wiersz: ({tytul: \"Konta\"}) }",
+    };
+    for (const auto* palette : {"Rw.jasne", "Rw.ciemne"}) {
+        for (const auto* qml : controls) {
+            SCOPED_TRACE(std::string(palette) + " " + qml);
+            auto* surface =
+                load(QStringLiteral("import Plivok.Console.Window\nRectangle { property RwPaleta p: ")
+                     + QString::fromLatin1(palette) + "; width: 300; height: 100; color: p.papier2\n"
+                     + QString::fromUtf8(qml) + "\n Component.onCompleted: children[0].x = 40, children[0].y = 30 }");
+            ASSERT_TRUE(surface);
+            auto* control = find(surface, "c");
+            ASSERT_TRUE(control);
+            scene.settle();
+            const QImage before = scene.window().grabWindow();
+            control->forceActiveFocus();
+            scene.settle();
+            const QImage after = scene.window().grabWindow();
+            const QPointF edge = control->mapToScene(QPointF(0, control->height() / 2));
+            double most = 1;
+            for (int dx = -5; dx <= 5; ++dx) {
+                const QPoint at(int(edge.x()) + dx, int(edge.y()));
+                most = std::max(most, contrast(before.pixelColor(at), after.pixelColor(at)));
+            }
+            EXPECT_GE(most, 3.0);
+        }
+    }
 }
 
 TEST_F(Kit, AGaugeTakesEightOfItsColumnAndItsTickStandsAcrossIt)
