@@ -79,21 +79,17 @@ TEST(RwPolecenie, OnlyIdsSafeInAPathAndAShellLineAreTaken)
     };
     for (const auto& [id, safe] : cases) {
         EXPECT_EQ(RwPolecenie::isSafeId(id), safe) << id.toStdString();
-        const auto read = [&id] {
-            return rwDecodeChanged<RwPolecenie>("polecenie-czeka.json",
-                                                [&id](Json::Value& v) { v["id"] = id.toStdString(); });
-        };
-        if (safe) {
-            EXPECT_EQ(read().id, id);
-            continue;
-        }
-        try {
-            (void)read();
-            ADD_FAILURE() << "the id " << id.toStdString() << " was taken";
-        } catch (const JsonError& error) {
-            EXPECT_EQ(error.which(), JsonError::Case::corrupted) << id.toStdString();
-            EXPECT_EQ(error.path(), u"id") << id.toStdString();
-        }
+        // The id check belongs to the waiting list, whose ids go into paths and into a shell line.
+        auto row =
+            rwDecodeChanged<RwPolecenie>("polecenie-czeka.json", [&id](Json::Value& v) { v["id"] = id.toStdString(); });
+        EXPECT_EQ(row.id, id) << "an answer keeps its id as sent";
+        auto item = Json::parse(rwFixture("polecenie-czeka.json"));
+        item["id"] = id.toStdString();
+        Json::Value list = {{"polecenia", Json::Value::array()}};
+        list["polecenia"].push_back(item);
+        const auto waiting = rwDecode<RwPolecenia>(Json::dump(list));
+        EXPECT_EQ(waiting.polecenia.size(), safe ? 1u : 0u) << id.toStdString();
+        EXPECT_EQ(waiting.pominiete.size(), safe ? 0u : 1u) << id.toStdString();
     }
 }
 
