@@ -245,7 +245,10 @@ Task<ReruvuKlucz> ReruvuKlucz::makeAndStore(Environment environment)
         stored = {kindTpm.toString(), made.pub, made.blob};
         signer = chipKey(environment.prompt, *environment.tpm, made.blob);
     } else {
-        const auto passphrase = shared(co_await askFor(environment.prompt, OperatorPrompt::Ask::newPassphrase, reason));
+        // A chip that is there but refuses is said to be there: the operator may want to set it right first.
+        const auto ask =
+            environment.tpm ? OperatorPrompt::Ask::newPassphraseChipRefused : OperatorPrompt::Ask::newPassphrase;
+        const auto passphrase = shared(co_await askFor(environment.prompt, ask, reason));
         auto [pub, blob] = co_await offThread([passphrase] {
             const auto key = P256::PrivateKey::generate();
             const auto pub = bytesOf(key.publicKey());

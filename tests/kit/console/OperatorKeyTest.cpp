@@ -218,7 +218,7 @@ TEST_F(TpmKeyTest, AChipThatRefusesItsStorageKeyLeavesTheSoftwareKey)
     prompt.answer("hasło");
     const auto made = test::run(ReruvuKlucz::create(environment(chip.tcti())));
     EXPECT_TRUE(made.programowy());
-    EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPassphrase}));
+    EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPassphraseChipRefused}));
     const auto loaded = test::run(ReruvuKlucz::load(environment(chip.tcti())));
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->programowy());
