@@ -1,6 +1,5 @@
 #include "app/console/window/lock/RwZamekStan.h"
 
-#include "app/console/window/RwZadania.h"
 #include "app/console/window/lock/RwKomputer.h"
 #include "app/console/window/lock/RwPolaczenieStan.h"
 #include "base/Await.h"
@@ -225,7 +224,7 @@ void RwZamekStan::connectWithLink()
 void RwZamekStan::retryKey()
 {
     if (reruvu_)
-        RwZadania::of(*reruvu_).spawn(reruvu_->retryKey());
+        reruvu_->spawn(reruvu_->retryKey());
 }
 
 bool RwZamekStan::moznaZastapic() const
@@ -237,7 +236,7 @@ void RwZamekStan::openConsole()
 {
     if (!reruvu_ || otwiera())
         return;
-    RwZadania::of(*reruvu_).spawn(reruvu_->open());
+    reruvu_->spawn(reruvu_->open());
 }
 
 } // namespace plivok
