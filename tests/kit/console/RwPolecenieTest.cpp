@@ -23,6 +23,12 @@ TEST(RwPolecenie, ReadsTheWaitingCommands)
     EXPECT_EQ(deletion.stan, u"czeka");
     EXPECT_EQ(deletion.powod, u"Konto wyłącznie do rozsyłania spamu, Z-24833.");
     EXPECT_TRUE(deletion.tresc.startsWith(u"eyJyb2R6YWoiOiJ1c3VuX2tvbnRvIiwi"));
+    // What the second key signs: a deletion reaches its account through one device, and says nothing more.
+    const auto content = Json::parse(QByteArray::fromBase64(deletion.tresc.toLatin1(), QByteArray::Base64UrlEncoding));
+    const auto& dane = content.at("dane");
+    ASSERT_TRUE(dane.is_object());
+    EXPECT_EQ(dane.size(), 1u) << dane.dump();
+    EXPECT_TRUE(dane.contains("urzadzenie") && dane.at("urzadzenie").is_string()) << dane.dump();
     EXPECT_EQ(deletion.autor, u"Paweł Kamiński");
     EXPECT_EQ(deletion.podpisy,
               (std::vector<RwPolecenie::Podpis>{{"C4E81B07A9D2F356", "Paweł Kamiński", UnixTime{1798536600}}}));
