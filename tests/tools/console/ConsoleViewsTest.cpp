@@ -254,7 +254,7 @@ TEST(CardSigning, SendsThroughTheModelAndShowsTheAnswer)
     karta.powod = "spam";
     console.model->setKarta(karta);
     const auto id = reruvuKeyId(console.owner->pub());
-    EXPECT_EQ(view.wiersze().front().toStringList().back(), "Ala, klucz " + id.left(4) + u'\u00A0' + id.mid(4, 4));
+    EXPECT_EQ(view.wiersze().front().toStringList().back(), "Ala, klucz " + id.left(4) + u' ' + id.mid(4, 4));
 
     view.podpisz();
     EXPECT_TRUE(view.podpisuje());
