@@ -33,7 +33,7 @@ void ConsoleFront::start(Parts parts)
         .http = parts.http,
         .secrets = parts.secrets,
         .keychain = parts.keyring.pool(),
-        .klucz = Reruvu::Environment::Keys::of({parts.secrets, *prompt_, ReruvuKlucz::tpmDevice()}),
+        .klucz = Reruvu::Environment::Keys::of(parts.secrets, *prompt_, &ReruvuKlucz::tpmDevice),
         .screen = &screen_,
         .power = parts.power,
         .session = &seat_,

@@ -23,6 +23,9 @@ public:
         zlySekret,         ///< the PIN or passphrase given was not the key's
         zablokowany,       ///< the chip refuses every PIN for a while after too many wrong ones
         zapisany,          ///< a key is stored already; a new one is never written over it
+        /// a key is stored but does not load here: a damaged item, a cleared or another chip, a public
+        /// key that is not the stored one's. Replaced only on the operator's word.
+        niePasuje,
     };
 
     explicit KluczBlad(Case which) : which_(which), what_(std::string("operator key: ") + name(which)) {}

@@ -18,7 +18,9 @@ public:
         pin,           ///< the chip's PIN of an existing key
         newPin,        ///< a PIN for a key being made
         passphrase,    ///< the passphrase of an existing key kept in software
-        newPassphrase, ///< a passphrase for a key being made
+        newPassphrase, ///< a passphrase for a key being made, on a machine without a usable chip
+        /// a passphrase for a key being made in software because the chip here refuses to make keys
+        newPassphraseChipRefused,
     };
 
     virtual ~OperatorPrompt() = default;

@@ -31,7 +31,20 @@ bool change(T& field, T value)
 Reruvu::Environment::Keys Reruvu::Environment::Keys::of(ReruvuKlucz::Environment environment)
 {
     return {[environment] { return ReruvuKlucz::load(environment); },
-            [environment] { return ReruvuKlucz::create(environment); }};
+            [environment] { return ReruvuKlucz::create(environment); },
+            [environment] { return ReruvuKlucz::replace(environment); }};
+}
+
+Reruvu::Environment::Keys Reruvu::Environment::Keys::of(SecretStore& store, OperatorPrompt& prompt,
+                                                        std::function<std::optional<QByteArray>()> device)
+{
+    // The chip is looked for at every use: one that was not usable at start may be by the next retry.
+    const auto environment = [&store, &prompt, device = std::move(device)] {
+        return ReruvuKlucz::Environment{store, prompt, device()};
+    };
+    return {[environment] { return ReruvuKlucz::load(environment()); },
+            [environment] { return ReruvuKlucz::create(environment()); },
+            [environment] { return ReruvuKlucz::replace(environment()); }};
 }
 
 Reruvu::Reruvu(Environment environment, QObject* parent)
@@ -61,29 +74,52 @@ void Reruvu::spawn(Task<void> task)
 
 Task<void> Reruvu::start()
 {
-    const auto reason = co_await loadKey();
-    std::optional<QByteArray> stored;
-    try {
-        stored = co_await loadSecret(serverItem.toString());
-    } catch (const std::exception&) {
-        // An unreadable server is no server: the link proposes it again.
-    }
-    if (stored)
-        if (auto serwer = ReruvuSerwer::fromJson(*stored); change(serwer_, std::move(serwer)))
-            emit serwerChanged();
+    auto reason = co_await loadKey();
+    if (auto server = co_await loadServer(); !reason)
+        reason = std::move(server);
+    wczytany_ = true;
     settleKey(reason);
+    takeHeldLink();
 }
 
 Task<std::optional<QString>> Reruvu::loadKey()
 {
+    // A key made meanwhile is the one the operator has just been asked for: a later load never replaces it.
+    const auto made = kluczeZrobione_;
     try {
         auto key = co_await env_.klucz.load();
-        klucz_ = std::move(key);
-        emit kluczChanged();
+        if (made == kluczeZrobione_) {
+            klucz_ = std::move(key);
+            setDoZastapienia(false);
+            emit kluczChanged();
+        }
         co_return std::nullopt;
-    } catch (const KluczBlad&) {
+    } catch (const KluczBlad& error) {
+        if (made == kluczeZrobione_)
+            setDoZastapienia(error.which() == KluczBlad::Case::niePasuje);
         co_return reruvuErrorText(std::current_exception(), false);
     }
+}
+
+Task<std::optional<QString>> Reruvu::loadServer()
+{
+    if (serwerWczytany_)
+        co_return std::nullopt;
+    std::optional<QByteArray> stored;
+    try {
+        stored = co_await loadSecret(serverItem.toString());
+    } catch (const std::exception&) {
+        // A store that cannot answer may hold the server, and with it the chain's head that a link
+        // proposing the server anew would wipe: this is no "no server".
+        co_return reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::nieczytelny)), false);
+    }
+    if (serwerWczytany_)
+        co_return std::nullopt; // a server taken meanwhile stands
+    serwerWczytany_ = true;
+    if (stored)
+        if (auto serwer = ReruvuSerwer::fromJson(*stored); change(serwer_, std::move(serwer)))
+            emit serwerChanged();
+    co_return std::nullopt;
 }
 
 void Reruvu::settleKey(const std::optional<QString>& unreadable)
@@ -110,11 +146,21 @@ Task<void> Reruvu::retryKey()
     if (stan_.kind != Stan::Kind::kluczNieczytelny || ponawia_)
         co_return;
     ponawia_ = true;
-    const auto reason = co_await loadKey();
+    auto reason = co_await loadKey();
+    if (auto server = co_await loadServer(); !reason)
+        reason = std::move(server);
     ponawia_ = false;
     // A key made or a server taken meanwhile has moved the state on already.
     if (stan_.kind == Stan::Kind::kluczNieczytelny)
         settleKey(reason);
+    takeHeldLink();
+}
+
+void Reruvu::takeHeldLink()
+{
+    if (serwerWczytany_ && wczytany_)
+        if (auto link = std::exchange(heldLink_, std::nullopt))
+            proposeLink(*link);
 }
 
 Task<std::optional<QByteArray>> Reruvu::loadSecret(QString name)
@@ -147,6 +193,12 @@ void Reruvu::setStan(Stan stan)
 {
     if (change(stan_, std::move(stan)))
         emit stanChanged();
+}
+
+void Reruvu::setDoZastapienia(bool value)
+{
+    if (change(doZastapienia_, value))
+        emit doZastapieniaChanged();
 }
 
 void Reruvu::setKomunikat(std::optional<QString> text)
@@ -252,19 +304,44 @@ bool Reruvu::handleLink(const QString& link)
     const auto url = UrlText::parse(link);
     if (!url || !ServerLink::isConsoleLink(*url))
         return false;
-    if (const auto proposed = ServerLink::parse(*url); proposed && proposed != serwer_)
-        setPropozycja(proposed);
+    // Until the stored server is known, a link cannot be told from the server already in use: it waits,
+    // so that taking it never wipes what belongs to that server.
+    if (serwerWczytany_ && wczytany_)
+        proposeLink(*url);
+    else
+        heldLink_ = *url;
     if (env_.showWindow)
         env_.showWindow();
     return true;
 }
 
+void Reruvu::proposeLink(const UrlText& url)
+{
+    if (const auto proposed = ServerLink::parse(url); proposed && proposed != serwer_)
+        setPropozycja(proposed);
+}
+
 Task<void> Reruvu::makeKey()
 {
-    auto made = co_await env_.klucz.create();
+    takeKey(co_await env_.klucz.create());
+}
+
+Task<void> Reruvu::replaceKey()
+{
+    if (stan_.kind != Stan::Kind::kluczNieczytelny || !doZastapienia_ || !env_.klucz.replace)
+        co_return;
+    takeKey(co_await env_.klucz.replace());
+}
+
+void Reruvu::takeKey(ReruvuKlucz made)
+{
+    ++kluczeZrobione_;
+    setDoZastapienia(false);
     klucz_ = std::move(made);
-    ponowKlucz_.cancel();
     emit kluczChanged();
+    if (!serwerWczytany_)
+        return; // the stored server could not be read yet: the retry settles the state once it is
+    ponowKlucz_.cancel();
     setStan(serwer_ ? Stan::zamkniety({}) : Stan{Stan::Kind::bezSerwera, {}});
 }
 
@@ -275,6 +352,8 @@ void Reruvu::acceptProposedServer()
     auto proposed = *propozycja_;
     setPropozycja(std::nullopt);
     close({});
+    serwerWczytany_ = true;
+    heldLink_.reset();
     writeSecret(serverItem.toString(), proposed.toJson());
     removeSecret(headItem.toString());
     if (change(serwer_, std::optional(proposed)))

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Task.h"
+#include "base/UrlText.h"
 #include "kit/console/ReruvuKlient.h"
 #include "kit/console/ReruvuKlucz.h"
 #include "kit/console/ReruvuTypes.h"
@@ -48,6 +49,7 @@ struct ChainPageCheck {
 [[nodiscard]] QByteArray commandStatement(QByteArrayView content);
 
 class HttpClient;
+class OperatorPrompt;
 class Power;
 class ScreenLock;
 class SecretStore;
@@ -66,6 +68,8 @@ class Reruvu final : public QObject {
     Q_PROPERTY(QString powod READ stanPowod NOTIFY stanChanged)
     Q_PROPERTY(QString ekran READ ekranName NOTIFY ekranChanged)
     Q_PROPERTY(bool hasKeyAndServer READ hasKeyAndServer NOTIFY kluczChanged)
+    /// A key is stored that does not load here, so that a new one may take its place on the operator's word.
+    Q_PROPERTY(bool kluczDoZastapienia READ kluczDoZastapienia NOTIFY doZastapieniaChanged)
     Q_PROPERTY(QString komunikat READ komunikatText NOTIFY komunikatChanged)
     Q_PROPERTY(bool trwa READ trwa NOTIFY trwaChanged)
     Q_PROPERTY(QString adresPlivu READ adresPlivu NOTIFY adresPlivuChanged)
@@ -90,8 +94,13 @@ public:
         struct Keys {
             std::function<Task<std::optional<ReruvuKlucz>>()> load;
             std::function<Task<ReruvuKlucz>()> create;
+            /// Makes a key in place of a stored one that does not load; absent where that is not offered.
+            std::function<Task<ReruvuKlucz>()> replace;
             /// The key's own loading and making, in `environment`.
             [[nodiscard]] static Keys of(ReruvuKlucz::Environment environment);
+            /// The same, with the chip looked up again at every load and every key made.
+            [[nodiscard]] static Keys of(SecretStore& store, OperatorPrompt& prompt,
+                                         std::function<std::optional<QByteArray>()> device);
         };
         Keys klucz;
         /// Word of the screen locking, the machine going to sleep and another user taking over; any may
@@ -111,7 +120,8 @@ public:
     explicit Reruvu(Environment environment, QObject* parent = nullptr);
     ~Reruvu() override;
 
-    /// Loads the key and the server. Until it ends the model says bezKlucza.
+    /// Loads the key and the server. Until it ends the model says otwiera, which offers nothing: neither
+    /// making a key nor taking a server while what is stored is not known yet.
     [[nodiscard]] Task<void> start();
 
     // State.
@@ -149,6 +159,7 @@ public:
     [[nodiscard]] std::int64_t tykniecia() const { return tykniecia_; }
     [[nodiscard]] const std::optional<QString>& dziennikFiltr() const { return dziennikFiltr_; }
     [[nodiscard]] bool hasKeyAndServer() const { return klucz_ && serwer_; }
+    [[nodiscard]] bool kluczDoZastapienia() const { return doZastapienia_; }
     /// How many of the model's own tasks (timer refreshes, pulses, logouts, keyring writes, and the work
     /// that views handed over) are under way.
     [[nodiscard]] std::size_t working() const { return scope_.running(); }
@@ -167,6 +178,9 @@ public:
 
     // The session.
     [[nodiscard]] Task<void> makeKey();
+    /// Makes a new key in place of a stored one that does not load, which the operator chose to give up;
+    /// nothing unless the state says the key cannot be read for that reason.
+    [[nodiscard]] Task<void> replaceKey();
     /// Reads a key that could not be read again, as the lock view's button and the model's own watch
     /// do; nothing in any other state. Success leads to the state that start() would have taken.
     [[nodiscard]] Task<void> retryKey();
@@ -226,6 +240,7 @@ signals:
     void ekranChanged();
     void okresyChanged();
     void kluczChanged();
+    void doZastapieniaChanged();
     void serwerChanged();
     void jaChanged();
     void prawaChanged();
@@ -272,9 +287,17 @@ private:
     void startTimer();
     /// Loads the key into `klucz`; the text of why it could not be read, else nothing.
     [[nodiscard]] Task<std::optional<QString>> loadKey();
+    /// Reads the stored server, once it has been read nowhere else; the text of why the store could not
+    /// answer, else nothing.
+    [[nodiscard]] Task<std::optional<QString>> loadServer();
+    /// Proposes the server of a link that came before the stored one was known.
+    void takeHeldLink();
+    void proposeLink(const UrlText& link);
     /// The state that follows from the key and the server.
     void settleKey(const std::optional<QString>& unreadable);
     void tick();
+    void takeKey(ReruvuKlucz made);
+    void setDoZastapienia(bool value);
 
     template <class T>
     [[nodiscard]] Task<T> sessionGet(std::shared_ptr<ReruvuKlient> client, QString path, ReruvuQuery query);
@@ -328,6 +351,15 @@ private:
     /// Looks for a key that could not be read again, while the state says so.
     Timer ponowKlucz_;
     bool ponawia_ = false;
+    /// start() has ended.
+    bool wczytany_ = false;
+    /// The stored server has been read (found or not), or a server was taken since.
+    bool serwerWczytany_ = false;
+    /// A console link that came while the stored server was not known yet.
+    std::optional<UrlText> heldLink_;
+    /// Keys made so far; a load that began before the last one keeps its result to itself.
+    std::int64_t kluczeZrobione_ = 0;
+    bool doZastapienia_ = false;
     std::vector<QMetaObject::Connection> obserwatorzy_;
     Scope scope_;
 };

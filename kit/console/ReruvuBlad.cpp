@@ -81,6 +81,10 @@ QString textOf(const KluczBlad& error)
                   "później.");
     case KluczBlad::Case::zapisany:
         return tx("Na tym Macu jest już zapisany klucz Reruvu. Nowy nie zastąpi go, bo tylko tamten zna serwer.");
+    case KluczBlad::Case::niePasuje:
+        return tx("Zapisany klucz Reruvu nie daje się wczytać: zapis jest uszkodzony albo układ TPM już go nie zna. "
+                  "Nowy klucz zajmie jego miejsce dopiero wtedy, gdy o to poprosisz, i\u00A0trzeba go będzie dodać "
+                  "na serwerze.");
     }
     return tx("Coś poszło nie tak.");
 }

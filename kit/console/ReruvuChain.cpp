@@ -169,10 +169,10 @@ Task<void> Reruvu::checkChain()
         const std::int64_t known = lastN.value_or(stored ? stored->n : 0);
         if (head && known >= *head)
             break;
-        if (!received) {
-            // An empty page ends the paging. Short of a head that the server named, nothing says the rest
-            // holds. A log that names no head (it need not) ends where its entries end: what was verified
-            // up to there is the whole chain.
+        // Only a page that names the head asks for the next one, and an empty page ends the paging. A log
+        // that never names a head (it need not) ends where its entries end: what was verified up to there
+        // is the whole chain. Short of a head that the server did name, nothing says the rest holds.
+        if (!received || !page.glowa) {
             if (!head)
                 break;
             setLancuch(Lancuch::zly(tx("Łańcuch się urywa: sprawdzanie stanęło na wpisie nr %lld.", known)));

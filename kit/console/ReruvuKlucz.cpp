@@ -157,6 +157,8 @@ const char* KluczBlad::name(Case which) noexcept
         return "zablokowany";
     case Case::zapisany:
         return "zapisany";
+    case Case::niePasuje:
+        return "niePasuje";
     }
     return "unknown";
 }
@@ -178,28 +180,30 @@ Task<std::optional<ReruvuKlucz>> ReruvuKlucz::load(Environment environment)
     const auto bytes = co_await readStored(environment.store);
     if (!bytes)
         co_return std::nullopt;
+    // From here on a key is stored: one that does not load is still no absent key, for it may be the
+    // one the server knows.
     StoredKey stored;
     try {
         stored = Json::decode<StoredKey>(*bytes);
     } catch (const JsonError&) {
-        co_return std::nullopt; // a damaged item holds no usable key
+        throw KluczBlad(Case::niePasuje); // a damaged item
     }
     if (!P256::isValidPublicKey(stored.pub))
-        co_return std::nullopt;
+        throw KluczBlad(Case::niePasuje);
     if (stored.rodzaj == kindSoftware) {
         if (stored.blob.size() != saltSize + sealedSize)
-            co_return std::nullopt;
+            throw KluczBlad(Case::niePasuje);
         co_return ReruvuKlucz(stored.pub, stored.blob, true, softwareKey(environment.prompt, stored.pub, stored.blob));
     }
     if (stored.rodzaj != kindTpm)
-        co_return std::nullopt;
+        throw KluczBlad(Case::niePasuje);
     // The key lives in a chip that is not there now: say so, and leave the key for when it is back.
     if (!environment.tpm)
         throw KluczBlad(Case::brakSecureEnclave);
     const auto pub =
         co_await offThread([tcti = *environment.tpm, blob = stored.blob] { return TpmChip::load(tcti, blob); });
     if (pub != stored.pub)
-        co_return std::nullopt;
+        throw KluczBlad(Case::niePasuje); // a cleared or another chip, or a blob that is not this key's
     co_return ReruvuKlucz(stored.pub, stored.blob, false, chipKey(environment.prompt, *environment.tpm, stored.blob));
 }
 
@@ -209,7 +213,25 @@ Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
     // a new key is made only where nothing is stored.
     if (co_await readStored(environment.store))
         throw KluczBlad(Case::zapisany);
+    co_return co_await makeAndStore(environment);
+}
 
+Task<ReruvuKlucz> ReruvuKlucz::replace(Environment environment)
+{
+    // Only over a key that is known not to load: a usable one, or one that merely cannot be reached now,
+    // is never written over.
+    try {
+        if (co_await load(environment))
+            throw KluczBlad(Case::zapisany);
+    } catch (const KluczBlad& error) {
+        if (error.which() != Case::niePasuje)
+            throw;
+    }
+    co_return co_await makeAndStore(environment);
+}
+
+Task<ReruvuKlucz> ReruvuKlucz::makeAndStore(Environment environment)
+{
     StoredKey stored;
     std::shared_ptr<OperatorKey> signer;
     const QString reason = tx("utworzyć klucz Reruvu");
@@ -223,7 +245,10 @@ Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
         stored = {kindTpm.toString(), made.pub, made.blob};
         signer = chipKey(environment.prompt, *environment.tpm, made.blob);
     } else {
-        const auto passphrase = shared(co_await askFor(environment.prompt, OperatorPrompt::Ask::newPassphrase, reason));
+        // A chip that is there but refuses is said to be there: the operator may want to set it right first.
+        const auto ask =
+            environment.tpm ? OperatorPrompt::Ask::newPassphraseChipRefused : OperatorPrompt::Ask::newPassphrase;
+        const auto passphrase = shared(co_await askFor(environment.prompt, ask, reason));
         auto [pub, blob] = co_await offThread([passphrase] {
             const auto key = P256::PrivateKey::generate();
             const auto pub = bytesOf(key.publicKey());

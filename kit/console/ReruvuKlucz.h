@@ -37,9 +37,10 @@ public:
     /// The machine's resource manager when this user may open it.
     [[nodiscard]] static std::optional<QByteArray> tpmDevice();
 
-    /// The stored key, or nothing when there is none or it no longer loads (a cleared chip, a damaged
-    /// item). Never prompts. Throws Blad: nieczytelny when the secret store cannot say whether there is
-    /// a key, brakSecureEnclave when the key's chip does not answer; the stored key is then untouched.
+    /// The stored key, or nothing when none is stored. Never prompts. Throws Blad: nieczytelny when the
+    /// secret store cannot say whether there is a key, brakSecureEnclave when the key's chip does not
+    /// answer, niePasuje when a key is stored but does not load (a cleared chip, a damaged item); the
+    /// stored key is untouched in every case.
     [[nodiscard]] static Task<std::optional<ReruvuKlucz>> load(Environment environment);
 
     /// Makes a new key, asking for its PIN or passphrase, and stores it; in the chip where it makes keys,
@@ -47,6 +48,11 @@ public:
     /// and nieczytelny where the store cannot say; nothing is made then. A failure of the store is its
     /// KeychainError, and nothing is stored.
     [[nodiscard]] static Task<ReruvuKlucz> create(Environment environment);
+
+    /// As create(), but also in place of a stored key that does not load (what load() calls niePasuje),
+    /// which the operator has chosen to give up. Still zapisany over a usable key, and the store's or the
+    /// chip's error where the stored key cannot be reached now.
+    [[nodiscard]] static Task<ReruvuKlucz> replace(Environment environment);
 
     /// The uncompressed X9.63 public key, 65 bytes from 0x04.
     [[nodiscard]] const QByteArray& pub() const { return pub_; }
@@ -63,6 +69,8 @@ public:
     ReruvuKlucz(QByteArray pub, QByteArray blob, bool programowy, std::shared_ptr<OperatorKey> signer);
 
 private:
+    [[nodiscard]] static Task<ReruvuKlucz> makeAndStore(Environment environment);
+
     QByteArray pub_;
     QByteArray blob_;
     bool programowy_;

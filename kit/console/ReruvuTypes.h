@@ -40,13 +40,14 @@ struct ReruvuStan {
         zamkniety,  ///< key and server are set and no session is open; `powod` says why the last one ended
         bezKlucza,  ///< this computer has no operator key
         bezSerwera, ///< the key exists, no server is set
-        otwiera,    ///< a login is under way
+        otwiera,    ///< a login is under way; also while start() reads what is stored
         otwarty,    ///< a session is open
         /// a key may be stored but could not be read (a locked or absent keyring, a chip that does not
         /// answer); `powod` says why. Never taken for bezKlucza, so no key is made over it.
         kluczNieczytelny,
     };
-    Kind kind = Kind::bezKlucza;
+    /// What is stored is being read: nothing is offered until then.
+    Kind kind = Kind::otwiera;
     /// For zamkniety, possibly empty; for kluczNieczytelny, why the key could not be read.
     QString powod;
 

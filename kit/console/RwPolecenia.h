@@ -25,8 +25,9 @@ struct RwPolecenia {
 
     static auto json()
     {
-        return Json::fields(Json::field("polecenia", &RwPolecenia::polecenia, Json::skippingBad<RwPolecenie>()),
-                            Json::field("polecenia", &RwPolecenia::pominiete, LeftOut{}));
+        return Json::fields(
+            Json::field("polecenia", &RwPolecenia::polecenia, Json::skippingBad(RwPolecenie::Czekajace{})),
+            Json::field("polecenia", &RwPolecenia::pominiete, LeftOut{}));
     }
 };
 

@@ -16,11 +16,20 @@ bool RwPolecenie::isSafeId(QStringView id)
     return !id.isEmpty() && std::ranges::all_of(id, safe);
 }
 
-std::optional<Json::Refusal> RwPolecenie::jsonRefusal() const
+RwPolecenie RwPolecenie::Czekajace::read(const Json::Value& value, Json::Reader& reader) const
 {
-    if (!isSafeId(id))
-        return Json::Refusal{"id", QStringLiteral("a command id of other than letters, digits, \"-\" and \"_\"")};
-    return std::nullopt;
+    auto polecenie = Json::Codec<RwPolecenie>::read(value, reader);
+    if (!isSafeId(polecenie.id)) {
+        auto step = reader.enter("id");
+        reader.fail(JsonError::Case::corrupted,
+                    QStringLiteral("a command id of other than letters, digits, \"-\" and \"_\""));
+    }
+    return polecenie;
+}
+
+Json::Value RwPolecenie::Czekajace::write(const RwPolecenie& polecenie, const Json::Writer& writer) const
+{
+    return Json::Codec<RwPolecenie>::write(polecenie, writer);
 }
 
 std::vector<QString> RwPolecenia::LeftOut::readField(const Json::Value* value, Json::Reader& reader) const
@@ -34,7 +43,7 @@ std::vector<QString> RwPolecenia::LeftOut::readField(const Json::Value* value, J
             continue;
         try {
             auto step = reader.enter(i);
-            (void)Json::Codec<RwPolecenie>::read(item, reader);
+            (void)RwPolecenie::Czekajace{}.read(item, reader);
         } catch (const JsonError&) {
             // The id as sent goes into a log line: only printable characters, and not too many of them.
             QString id;

@@ -33,7 +33,8 @@ struct RwPolecenie {
     };
 
     /// Goes into the paths that co-sign or reject the command and into the approval line for the server's
-    /// terminal, so only ids that are safe in both are accepted (`isSafeId`).
+    /// terminal, so only ids that are safe in both are used there (`isSafeId`): the waiting list leaves out
+    /// a row whose id is not, and the card shows no approval line for one.
     QString id;
     /// A moderation command's name, such as "usun_konto" or "zmien_role".
     QString rodzaj;
@@ -58,7 +59,11 @@ struct RwPolecenie {
     /// Non-empty, and nothing but ASCII letters, digits, "-" and "_".
     [[nodiscard]] static bool isSafeId(QStringView id);
 
-    [[nodiscard]] std::optional<Json::Refusal> jsonRefusal() const;
+    /// A waiting command as the list of them reads it: a row whose id fails the check does not read.
+    struct Czekajace {
+        [[nodiscard]] RwPolecenie read(const Json::Value& value, Json::Reader& reader) const;
+        [[nodiscard]] Json::Value write(const RwPolecenie& polecenie, const Json::Writer& writer) const;
+    };
 
     static auto json()
     {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace plivok::TpmChip {
 
@@ -99,6 +100,19 @@ Case signingRefusal(TSS2_RC rc)
     return Case::uszkodzony;
 }
 
+// The chip's own answer, from the chip or passed on unchanged by a resource manager.
+bool fromChip(TSS2_RC rc)
+{
+    const auto layer = rc & TSS2_RC_LAYER_MASK;
+    return layer == TSS2_TPM_RC_LAYER || layer == TSS2_RESMGR_TPM_RC_LAYER;
+}
+
+// A refusal by the chip itself: an answer that is neither success nor merely a busy chip.
+bool refusedByChip(TSS2_RC rc)
+{
+    return fromChip(rc) && !passing(rc);
+}
+
 // One conversation with the chip, with the owner's storage key made for it.
 class Session {
 public:
@@ -140,8 +154,10 @@ public:
             return false;
         if (publicArea.publicArea.type != TPM2_ALG_ECC)
             return false;
-        const auto rc = tss().Esys_Load(esys_, storage_, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &privateArea,
-                                        &publicArea, &key_);
+        const auto rc = answer([&] {
+            return tss().Esys_Load(esys_, storage_, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &privateArea,
+                                   &publicArea, &key_);
+        });
         if (rc == TSS2_RC_SUCCESS)
             return true;
         // Only the chip's refusal of the blob itself means the key is gone. A busy or failing chip, or a
@@ -195,16 +211,17 @@ private:
         area.parameters.eccDetail.kdf.scheme = TPM2_ALG_NULL;
         TPM2B_DATA outside{};
         TPML_PCR_SELECTION pcrs{};
-        const auto rc =
-            tss().Esys_CreatePrimary(esys_, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive,
-                                     &templ, &outside, &pcrs, &storage_, nullptr, nullptr, nullptr, nullptr);
+        const auto rc = answer([&] {
+            return tss().Esys_CreatePrimary(esys_, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE,
+                                            &sensitive, &templ, &outside, &pcrs, &storage_, nullptr, nullptr, nullptr,
+                                            nullptr);
+        });
         if (rc != TSS2_RC_SUCCESS) {
             tss().Esys_Finalize(&esys_);
             tss().Tss2_TctiLdr_Finalize(&tcti_);
-            // The chip's own answer (an owner with a password of its own, a lockout, no room) is a refusal;
-            // anything else says the chip could not be reached.
-            throw KluczBlad((rc & TSS2_RC_LAYER_MASK) == TSS2_TPM_RC_LAYER ? Case::uszkodzony
-                                                                           : Case::brakSecureEnclave);
+            // The chip's own refusal (an owner with a password of its own, a lockout, no room) means it makes
+            // no keys; a chip that could not be reached, or is still busy, may well make them later.
+            throw KluczBlad(refusedByChip(rc) ? Case::uszkodzony : Case::brakSecureEnclave);
         }
     }
 
@@ -231,6 +248,32 @@ void wipe(void* data, std::size_t size)
 }
 
 } // namespace
+
+bool passing(std::uint32_t rc)
+{
+    if (!fromChip(rc))
+        return false;
+    const auto code = baseCode(rc & ~TSS2_RC_LAYER_MASK);
+    return code == TPM2_RC_RETRY || code == TPM2_RC_TESTING || code == TPM2_RC_YIELDED;
+}
+
+std::uint32_t answer(const std::function<std::uint32_t()>& command,
+                     const std::function<void(std::chrono::milliseconds)>& pause)
+{
+    // The stack sends such a command again at once a few times itself; a chip that is testing itself or
+    // busy with another program's work needs a little longer than that.
+    constexpr int attempts = 5;
+    auto wait = std::chrono::milliseconds(50);
+    auto rc = command();
+    for (int attempt = 1; attempt < attempts && passing(rc); ++attempt, wait *= 2) {
+        if (pause)
+            pause(wait);
+        else
+            std::this_thread::sleep_for(wait);
+        rc = command();
+    }
+    return rc;
+}
 
 bool makesKeys(const QByteArray& tcti)
 {
@@ -265,14 +308,16 @@ Made create(const QByteArray& tcti, QByteArrayView authorisation)
     TPML_PCR_SELECTION pcrs{};
     TPM2B_PRIVATE* outPrivate = nullptr;
     TPM2B_PUBLIC* outPublic = nullptr;
-    const auto rc =
-        tss().Esys_Create(session.esys(), session.storage(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &sensitive,
-                          &templ, &outside, &pcrs, &outPrivate, &outPublic, nullptr, nullptr, nullptr);
+    const auto rc = answer([&] {
+        return tss().Esys_Create(session.esys(), session.storage(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE,
+                                 &sensitive, &templ, &outside, &pcrs, &outPrivate, &outPublic, nullptr, nullptr,
+                                 nullptr);
+    });
     wipe(&sensitive, sizeof sensitive);
     const Owned<TPM2B_PRIVATE> holdPrivate(outPrivate);
     const Owned<TPM2B_PUBLIC> holdPublic(outPublic);
     if (rc != TSS2_RC_SUCCESS)
-        throw KluczBlad(Case::uszkodzony);
+        throw KluczBlad(passing(rc) ? Case::brakSecureEnclave : Case::uszkodzony);
 
     QByteArray blob(sizeof(TPM2B_PUBLIC) + sizeof(TPM2B_PRIVATE), '\0');
     std::size_t offset = 0;
@@ -314,11 +359,13 @@ P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView
     ticket.tag = TPM2_ST_HASHCHECK;
     ticket.hierarchy = TPM2_RH_NULL;
     TPMT_SIGNATURE* signature = nullptr;
-    const auto rc = tss().Esys_Sign(session.esys(), session.key(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE,
-                                    &toSign, &scheme, &ticket, &signature);
+    const auto rc = answer([&] {
+        return tss().Esys_Sign(session.esys(), session.key(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &toSign,
+                               &scheme, &ticket, &signature);
+    });
     const Owned<TPMT_SIGNATURE> hold(signature);
     if (rc != TSS2_RC_SUCCESS)
-        throw KluczBlad(signingRefusal(rc));
+        throw KluczBlad(passing(rc) ? Case::brakSecureEnclave : signingRefusal(rc));
     const auto& r = signature->signature.ecdsa.signatureR;
     const auto& s = signature->signature.ecdsa.signatureS;
     if (signature->sigAlg != TPM2_ALG_ECDSA || r.size > 32 || s.size > 32)

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace plivok {
@@ -21,8 +24,18 @@ struct Made {
     QByteArray blob; ///< the wrapped key: public then private area, as the chip marshals them
 };
 
+/// Whether the chip's answer is only a passing warning (busy, still testing itself, or it set the command
+/// aside), after which the same command may simply be sent again. A refusal never is.
+[[nodiscard]] bool passing(std::uint32_t rc);
+
+/// The chip's answer to `command`, sent again after short, growing waits that `pause` spends while the
+/// answer is only passing; the last answer when the chip is still busy after a few. Blocks.
+[[nodiscard]] std::uint32_t answer(const std::function<std::uint32_t()>& command,
+                                   const std::function<void(std::chrono::milliseconds)>& pause = {});
+
 /// False when the chip answers but refuses its storage key (an owner hierarchy with a password of its
-/// own, or locked out, or no room): it makes no keys then. brakSecureEnclave when it does not answer.
+/// own, or locked out, or no room): it makes no keys then. brakSecureEnclave when it does not answer, or
+/// stays busy.
 [[nodiscard]] bool makesKeys(const QByteArray& tcti);
 
 /// brakSecureEnclave when the chip does not answer, uszkodzony when it refuses the storage key or the key.

@@ -53,6 +53,9 @@ SerwerStan::Doc waitingCommand(int n, const std::string& relay, double now)
         const char* powod;
         SerwerStan::Doc dane;
     };
+    // A newcomer's own console key, which nobody in the team holds yet.
+    const auto newcomerKey =
+        Base64Url::encode(std::span<const std::uint8_t>(P256::PrivateKey::generate().publicKey())).toStdString();
     const Sample samples[] = {
         {"usun_konto",
          "Usuń konto k7Q2mX i wszystko, co na nim leży.",
@@ -65,7 +68,7 @@ SerwerStan::Doc waitingCommand(int n, const std::string& relay, double now)
         {"dodaj_osobe",
          "Dodaj Marię Kowalczyk jako moderatorkę.",
          "Nowa osoba w zespole.",
-         {{"imie", "Maria Kowalczyk"}, {"rola", "moderator"}}},
+         {{"klucz", newcomerKey}, {"imie", "Maria Kowalczyk"}, {"rola", "moderator"}, {"urzadzenie", "Laptop Marii"}}},
     };
     const auto& sample = samples[n % std::size(samples)];
     const double at = now - 600 * (n + 1);

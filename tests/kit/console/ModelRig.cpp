@@ -1,5 +1,6 @@
 #include "tests/kit/console/ModelRig.h"
 
+#include "base/Await.h"
 #include "platform/Keychain.h"
 
 #include "tests/support/Wait.h"
@@ -73,12 +74,25 @@ void ModelRig::make(SecretStore* store)
         .http = http,
         .secrets = store ? *store : secrets,
         .keychain = keychain,
-        .klucz = {[this, chip = chip]() -> Task<std::optional<ReruvuKlucz>> {
+        .klucz = {[this]() -> Task<std::optional<ReruvuKlucz>> {
+                      if (holdLoad)
+                          co_await suspend<void>([this](Completion<void> done) { releaseLoad = std::move(done); });
                       if (keyStoreLocked)
                           throw KluczBlad(KluczBlad::Case::nieczytelny);
+                      if (keyDamaged)
+                          throw KluczBlad(KluczBlad::Case::niePasuje);
+                      auto key = storedKey;
+                      co_return ReruvuKlucz(key->pub(), {}, false, key);
+                  },
+                  [this, chip = chip]() -> Task<ReruvuKlucz> {
+                      ++made;
                       co_return ReruvuKlucz(chip->pub(), {}, false, chip);
                   },
-                  [chip = chip]() -> Task<ReruvuKlucz> { co_return ReruvuKlucz(chip->pub(), {}, false, chip); }},
+                  [this, chip = chip]() -> Task<ReruvuKlucz> {
+                      ++replaced;
+                      keyDamaged = false;
+                      co_return ReruvuKlucz(chip->pub(), {}, false, chip);
+                  }},
         .screen = &screen,
         .power = power.get(),
         .session = &seat,

@@ -90,6 +90,15 @@ public:
     int windows = 0;
     /// The key loader finds the secret store locked, for as long as this is true.
     bool keyStoreLocked = false;
+    /// The key loader finds a stored key that does not load, for as long as this is true.
+    bool keyDamaged = false;
+    /// The key the loader finds; the one made is always `chip`.
+    std::shared_ptr<MemoryKey> storedKey = chip;
+    /// While true, a key load waits until `releaseLoad` is called.
+    bool holdLoad = false;
+    Completion<void> releaseLoad;
+    int made = 0;
+    int replaced = 0;
     std::unique_ptr<Reruvu> model;
 
 private:

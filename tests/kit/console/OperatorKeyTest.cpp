@@ -138,12 +138,36 @@ TEST_F(OperatorKeyTest, ALockedKeyringNeverLooksEmpty)
     EXPECT_EQ(again->pub(), key.pub());
 }
 
-TEST_F(OperatorKeyTest, NoItemOrADamagedOneLoadsNothing)
+TEST_F(OperatorKeyTest, NoItemLoadsNothingAndADamagedOneIsStillAStoredKey)
 {
     EXPECT_FALSE(test::run(ReruvuKlucz::load(environment())));
-    store.inner.write("{\"rodzaj\":\"programowy\"}", ReruvuKlucz::item.toString());
-    EXPECT_FALSE(test::run(ReruvuKlucz::load(environment())));
+    for (const QByteArray& item : {QByteArray("{\"rodzaj\":\"programowy\"}"), QByteArray("not json")}) {
+        store.inner.write(item, ReruvuKlucz::item.toString());
+        EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment())); }), Case::niePasuje) << item.data();
+        EXPECT_EQ(stored(), item);
+    }
     EXPECT_EQ(prompt.asked(), 0);
+}
+
+TEST_F(OperatorKeyTest, AKeyTakesThePlaceOnlyOfOneThatDoesNotLoad)
+{
+    prompt.answer("pierwsze");
+    const auto first = test::run(ReruvuKlucz::create(environment()));
+    const auto usable = *stored();
+    prompt.answer("drugie");
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::replace(environment())); }), Case::zapisany);
+    EXPECT_EQ(stored(), usable);
+    store.locked = true;
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::replace(environment())); }), Case::nieczytelny);
+    store.locked = false;
+    EXPECT_EQ(prompt.asked(), 1) << "nothing was asked over a usable key or a locked store";
+
+    store.inner.write("{\"rodzaj\":\"programowy\"}", ReruvuKlucz::item.toString());
+    const auto second = test::run(ReruvuKlucz::replace(environment()));
+    EXPECT_NE(second.pub(), first.pub());
+    const auto loaded = test::run(ReruvuKlucz::load(environment()));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->pub(), second.pub());
 }
 
 TEST_F(OperatorKeyTest, ANewKeyIsNeverWrittenOverAStoredOne)
@@ -194,7 +218,7 @@ TEST_F(TpmKeyTest, AChipThatRefusesItsStorageKeyLeavesTheSoftwareKey)
     prompt.answer("hasło");
     const auto made = test::run(ReruvuKlucz::create(environment(chip.tcti())));
     EXPECT_TRUE(made.programowy());
-    EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPassphrase}));
+    EXPECT_EQ(prompt.kinds(), (std::vector{Ask::newPassphraseChipRefused}));
     const auto loaded = test::run(ReruvuKlucz::load(environment(chip.tcti())));
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->programowy());
@@ -231,18 +255,18 @@ TEST_F(TpmKeyTest, AWrongPinIsToldApartFromACancelAndFromALockout)
         "Po zbyt wielu złych PIN-ach układ bezpieczeństwa na jakiś czas wstrzymał klucz Reruvu. Spróbuj później.");
 }
 
-TEST_F(TpmKeyTest, AClearedChipLoadsNothing)
+TEST_F(TpmKeyTest, AClearedChipsKeyDoesNotLoadButStaysStored)
 {
     prompt.answer("2580");
     const auto key = test::run(ReruvuKlucz::create(environment(chip.tcti())));
 
     test::Swtpm another{test::freshFolder("tpm")};
-    EXPECT_FALSE(test::run(ReruvuKlucz::load(environment(another.tcti()))));
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment(another.tcti()))); }), Case::niePasuje);
 
     std::filesystem::remove_all(chip.state());
     std::filesystem::create_directories(chip.state());
     chip.restart();
-    EXPECT_FALSE(test::run(ReruvuKlucz::load(environment(chip.tcti()))));
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment(chip.tcti()))); }), Case::niePasuje);
     prompt.answer("2580");
     EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::uniewazniony);
 }

@@ -173,13 +173,10 @@ TEST_F(ChainCheck, VerdictsOfABrokenChain)
         {[](ChainServer& server) { server.empty = [](std::int64_t od) { return od == 51; }; },
          "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 50.",
          {"1", "51"}},
-        // A head that one page named and no later page reaches, though those pages say no head of their own.
-        {[](ChainServer& server) {
-             server.withHead = [](std::int64_t od) { return od == 1; };
-             server.empty = [](std::int64_t od) { return od == 101; };
-         },
+        // A head that one page named and no later page reaches: the page that names none ends the paging.
+        {[](ChainServer& server) { server.withHead = [](std::int64_t od) { return od == 1; }; },
          "Łańcuch się urywa: sprawdzanie stanęło na wpisie nr 100.",
-         {"1", "51", "101"}},
+         {"1", "51"}},
     };
     for (const auto& [spoil, text, asked] : cases) {
         ChainServer server = chain;
@@ -199,16 +196,14 @@ TEST_F(ChainCheck, ALogThatNamesNoHeadIsWholeUpToItsLastEntry)
     serve();
     rig.open();
     rig.settle();
-    // Three pages, and the empty one after them that says the log ends there.
-    EXPECT_EQ(ods(), (std::vector<std::string>{"1", "51", "101", "121"}));
-    EXPECT_EQ(rig.model->lancuch(), ReruvuLancuch::caly(120, rig.clock.now()));
-    EXPECT_EQ(storedHead(), R"({"n":120,"skrot":")" + chain.entries.back().skrot + "\"}");
+    // A page without a head asks for no further page.
+    EXPECT_EQ(ods(), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(rig.model->lancuch(), ReruvuLancuch::caly(50, rig.clock.now()));
+    EXPECT_EQ(storedHead(), R"({"n":50,"skrot":")" + chain.entries[49].skrot + "\"}");
 
-    // A page that stops naming its head in the middle does not end the paging either.
-    chain.entries = chainOf(rig.console.key(), 230);
-    chain.head = 230;
-    chain.withHead = [](std::int64_t od) { return od != 170; };
-    EXPECT_EQ(verdict(), "caly 230");
+    // The next check goes on from there.
+    EXPECT_EQ(verdict(), "caly 99");
+    EXPECT_EQ(ods(), (std::vector<std::string>{"1", "50"}));
 }
 
 TEST_F(ChainCheck, ALogRewrittenOrShortenedBehindTheStoredHead)

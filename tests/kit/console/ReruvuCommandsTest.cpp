@@ -153,6 +153,34 @@ TEST(Commands, AnExecutedCommandClosesItsReport)
     EXPECT_FALSE(rig.model->komunikat());
 }
 
+TEST(Commands, TheAnswerToACommandStandsWhateverItsId)
+{
+    // A command the server carried out stays carried out: the card keeps the outcome, so that nobody signs
+    // it again, though its id is one that no path or shell line may take.
+    for (const char* fixture : {"polecenie-wykonane.json", "polecenie-czeka.json"}) {
+        ModelRig rig;
+        auto answer = nlohmann::json::parse(bodyOf(fixture));
+        answer["id"] = "c1 f0;rm -rf /";
+        rig.answer("POST /v1/polecenia", {200, answer.dump()});
+        rig.open();
+        rig.model->setKarta(cardOf("zmien_limit", {{"nazwa", "kody"}, {"wartosc", 5}}));
+        test::run(rig.model->sendCommand());
+        ASSERT_TRUE(rig.model->karta()) << fixture;
+        ASSERT_TRUE(rig.model->karta()->wynik) << fixture;
+        EXPECT_EQ(rig.model->karta()->wynik->stan, QString::fromStdString(answer["stan"].get<std::string>()));
+        EXPECT_FALSE(rig.model->komunikat()) << fixture;
+    }
+    // The waiting list still leaves such a row out.
+    const auto list = test::rwDecode<RwPolecenia>(R"({"polecenia":[)" + QByteArray::fromStdString([] {
+                                                      auto row = nlohmann::json::parse(bodyOf("polecenie-czeka.json"));
+                                                      row["id"] = "a/b";
+                                                      return row.dump();
+                                                  }())
+                                                  + "]}");
+    EXPECT_TRUE(list.polecenia.empty());
+    EXPECT_EQ(list.pominiete, std::vector<QString>{"a/b"});
+}
+
 TEST(Commands, ACancelledPromptSendsNothingAndADismissedCardComesBackWithItsResult)
 {
     ModelRig rig;

@@ -22,6 +22,17 @@ std::string bodyOf(const char* fixture)
     return test::rwFixture(fixture).toStdString();
 }
 
+QString linkTo(const ReruvuSerwer& server)
+{
+    return QString::fromUtf8("vesmarick://reruvu?u=" + QUrl::toPercentEncoding(server.url.text())
+                             + "&s=" + QByteArray(server.klucz).toBase64(QByteArray::Base64UrlEncoding));
+}
+
+QString unreadableText()
+{
+    return reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::nieczytelny)), false);
+}
+
 TEST(Reruvu, StartsFromWhatIsStored)
 {
     {
@@ -75,6 +86,98 @@ TEST(Reruvu, AKeyThatCannotBeReadIsSaidAndLookedForAgainUntilTheKeyringUnlocks)
     ASSERT_TRUE(rig.model->klucz());
     test::run(rig.model->open());
     EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+}
+
+TEST(Reruvu, AServerThatCannotBeReadIsNoAbsentServerAndItsHeadOutlivesALink)
+{
+    ModelRig rig(false);
+    test::PartlyLockedStore store;
+    store.inner.write(rig.console.server().toJson(), "reruvu.serwer");
+    store.inner.write(R"({"n":40,"skrot":"ab"})", "reruvu.glowa");
+    store.locked = {"reruvu.serwer", "reruvu.glowa"};
+    rig.make(&store);
+    EXPECT_EQ(rig.model->stan(), (ReruvuStan{Kind::kluczNieczytelny, unreadableText()}));
+    EXPECT_FALSE(rig.model->serwer());
+
+    // The server's own link, handed over while the stored server is unknown, waits for it.
+    EXPECT_TRUE(rig.model->handleLink(linkTo(rig.console.server())));
+    EXPECT_FALSE(rig.model->propozycja());
+    rig.clock.advance(Reruvu::keyRetry);
+    rig.settle();
+    EXPECT_EQ(rig.model->stan().kind, Kind::kluczNieczytelny) << "still locked";
+
+    store.locked.clear();
+    rig.clock.advance(Reruvu::keyRetry);
+    rig.settle();
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+    EXPECT_EQ(rig.model->serwer(), rig.console.server());
+    EXPECT_FALSE(rig.model->propozycja()) << "the link named the server in use";
+    EXPECT_TRUE(store.inner.load("reruvu.glowa"));
+
+    // Another server's link that waited is proposed once the stored server is known.
+    ModelRig other(false);
+    test::PartlyLockedStore otherStore;
+    otherStore.inner.write(other.console.server().toJson(), "reruvu.serwer");
+    otherStore.locked = {"reruvu.serwer"};
+    other.make(&otherStore);
+    EXPECT_TRUE(other.model->handleLink(linkTo(rig.console.server())));
+    otherStore.locked.clear();
+    test::run(other.model->retryKey());
+    EXPECT_EQ(other.model->serwer(), other.console.server());
+    EXPECT_EQ(other.model->propozycja(), rig.console.server());
+}
+
+TEST(Reruvu, AStoredKeyThatDoesNotLoadIsReplacedOnlyOnTheOperatorsWord)
+{
+    ModelRig rig;
+    rig.keyDamaged = true;
+    rig.make();
+    const auto reason = reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::niePasuje)), false);
+    EXPECT_EQ(rig.model->stan(), (ReruvuStan{Kind::kluczNieczytelny, reason}));
+    EXPECT_TRUE(rig.model->kluczDoZastapienia());
+    rig.clock.advance(Reruvu::keyRetry);
+    rig.settle();
+    EXPECT_EQ(rig.model->stan().kind, Kind::kluczNieczytelny);
+    EXPECT_EQ(rig.replaced + rig.made, 0) << "nothing is made by itself";
+
+    test::run(rig.model->replaceKey());
+    EXPECT_EQ(rig.replaced, 1);
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+    EXPECT_FALSE(rig.model->kluczDoZastapienia());
+    test::run(rig.model->replaceKey());
+    EXPECT_EQ(rig.replaced, 1) << "nothing to replace any more";
+
+    // A keyring that is merely locked is never offered for a new key.
+    ModelRig locked;
+    locked.keyStoreLocked = true;
+    locked.make();
+    EXPECT_FALSE(locked.model->kluczDoZastapienia());
+    test::run(locked.model->replaceKey());
+    EXPECT_EQ(locked.replaced, 0);
+}
+
+TEST(Reruvu, NothingIsOfferedWhileTheKeyLoadsAndALateLoadKeepsAKeyJustMade)
+{
+    ModelRig rig;
+    rig.keyStoreLocked = true;
+    rig.make();
+    ASSERT_EQ(rig.model->stan().kind, Kind::kluczNieczytelny);
+    rig.holdLoad = true;
+    rig.spawn(rig.model->retryKey());
+    ASSERT_TRUE(test::waitFor([&] { return rig.releaseLoad.waiting(); }));
+    test::run(rig.model->makeKey());
+    ASSERT_TRUE(rig.model->klucz());
+    EXPECT_EQ(rig.model->klucz()->pub(), rig.chip->pub());
+
+    rig.keyStoreLocked = false;
+    rig.storedKey = std::make_shared<test::MemoryKey>();
+    rig.releaseLoad.succeed();
+    rig.settle();
+    EXPECT_EQ(rig.model->klucz()->pub(), rig.chip->pub()) << "the key made stays";
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+
+    // Before its start ends the model says nothing is missing: no key face, no server face.
+    EXPECT_EQ(ReruvuStan{}.kind, Kind::otwiera);
 }
 
 TEST(Reruvu, EqualValuesTellNobody)

@@ -23,6 +23,12 @@ TEST(RwPolecenie, ReadsTheWaitingCommands)
     EXPECT_EQ(deletion.stan, u"czeka");
     EXPECT_EQ(deletion.powod, u"Konto wyłącznie do rozsyłania spamu, Z-24833.");
     EXPECT_TRUE(deletion.tresc.startsWith(u"eyJyb2R6YWoiOiJ1c3VuX2tvbnRvIiwi"));
+    // What the second key signs: a deletion reaches its account through one device, and says nothing more.
+    const auto content = Json::parse(QByteArray::fromBase64(deletion.tresc.toLatin1(), QByteArray::Base64UrlEncoding));
+    const auto& dane = content.at("dane");
+    ASSERT_TRUE(dane.is_object());
+    EXPECT_EQ(dane.size(), 1u) << dane.dump();
+    EXPECT_TRUE(dane.contains("urzadzenie") && dane.at("urzadzenie").is_string()) << dane.dump();
     EXPECT_EQ(deletion.autor, u"Paweł Kamiński");
     EXPECT_EQ(deletion.podpisy,
               (std::vector<RwPolecenie::Podpis>{{"C4E81B07A9D2F356", "Paweł Kamiński", UnixTime{1798536600}}}));
@@ -79,21 +85,17 @@ TEST(RwPolecenie, OnlyIdsSafeInAPathAndAShellLineAreTaken)
     };
     for (const auto& [id, safe] : cases) {
         EXPECT_EQ(RwPolecenie::isSafeId(id), safe) << id.toStdString();
-        const auto read = [&id] {
-            return rwDecodeChanged<RwPolecenie>("polecenie-czeka.json",
-                                                [&id](Json::Value& v) { v["id"] = id.toStdString(); });
-        };
-        if (safe) {
-            EXPECT_EQ(read().id, id);
-            continue;
-        }
-        try {
-            (void)read();
-            ADD_FAILURE() << "the id " << id.toStdString() << " was taken";
-        } catch (const JsonError& error) {
-            EXPECT_EQ(error.which(), JsonError::Case::corrupted) << id.toStdString();
-            EXPECT_EQ(error.path(), u"id") << id.toStdString();
-        }
+        // The id check belongs to the waiting list, whose ids go into paths and into a shell line.
+        auto row =
+            rwDecodeChanged<RwPolecenie>("polecenie-czeka.json", [&id](Json::Value& v) { v["id"] = id.toStdString(); });
+        EXPECT_EQ(row.id, id) << "an answer keeps its id as sent";
+        auto item = Json::parse(rwFixture("polecenie-czeka.json"));
+        item["id"] = id.toStdString();
+        Json::Value list = {{"polecenia", Json::Value::array()}};
+        list["polecenia"].push_back(item);
+        const auto waiting = rwDecode<RwPolecenia>(Json::dump(list));
+        EXPECT_EQ(waiting.polecenia.size(), safe ? 1u : 0u) << id.toStdString();
+        EXPECT_EQ(waiting.pominiete.size(), safe ? 0u : 1u) << id.toStdString();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "tests/support/Wait.h"
 #include "tests/tools/console/ConsoleStandIn.h"
+#include "tools/serwer/StandInConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,33 @@ TEST(Czekajace, ACommandWithAnOddIdIsLeftOutAloneFromTheList)
     test::run(console.model->refresh(true));
     EXPECT_EQ(std::ranges::count_if(lines, [](const QString& line) { return line.contains(u"p2; reboot"); }), 1);
     EXPECT_EQ(badge.czeka(), 2);
+}
+
+TEST(Czekajace, TheDemosWaitingNewcomerIsLetInByTheSecondKey)
+{
+    StandInConsole demo{{.czeka = 3}};
+    demo.start();
+    demo.open();
+    std::string id;
+    demo.server().stan().with([&](nlohmann::json& state) {
+        for (const auto& command : state["polecenia"])
+            if (command["rodzaj"] == "dodaj_osobe")
+                id = command["id"];
+    });
+    ASSERT_FALSE(id.empty());
+    RwCzekajaceStan sheet;
+    sheet.setReruvu(&demo.model());
+    ASSERT_FALSE(rowOf(sheet, id).isEmpty());
+    sheet.podpisz(QString::fromStdString(id));
+    ASSERT_TRUE(demo.settle());
+    demo.server().stan().with([&](nlohmann::json& state) {
+        for (const auto& command : state["polecenia"])
+            if (command["id"] == id)
+                EXPECT_EQ(command["stan"], "wykonane");
+        EXPECT_TRUE(std::ranges::any_of(state["operatorzy"], [](const nlohmann::json& person) {
+            return person["imie"] == "Maria Kowalczyk" && person["rola"] == "moderator";
+        }));
+    });
 }
 
 TEST(Czekajace, CoSignsAWaitingCommandWithTheSecondKey)
@@ -226,7 +254,7 @@ TEST(CardSigning, SendsThroughTheModelAndShowsTheAnswer)
     karta.powod = "spam";
     console.model->setKarta(karta);
     const auto id = reruvuKeyId(console.owner->pub());
-    EXPECT_EQ(view.wiersze().front().toStringList().back(), "Ala, klucz " + id.left(4) + u'\u00A0' + id.mid(4, 4));
+    EXPECT_EQ(view.wiersze().front().toStringList().back(), "Ala, klucz " + id.left(4) + u' ' + id.mid(4, 4));
 
     view.podpisz();
     EXPECT_TRUE(view.podpisuje());

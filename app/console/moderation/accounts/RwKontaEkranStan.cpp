@@ -2,9 +2,9 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/look/RwFormat.h"
+#include "app/console/look/RwRules.h"
 #include "app/console/moderation/RwKarty.h"
 #include "base/Strings.h"
-#include "base/Text.h"
 
 #include <algorithm>
 #include <ranges>
@@ -13,29 +13,13 @@ namespace plivok {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 constexpr int shownParcels = 4;
 
 } // namespace
 
-QString rwTrimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 bool rwMayOpenAccount(const QString& q, const QString& powod)
 {
-    return !rwTrimBlanks(q).isEmpty() && Text::graphemeCount(rwTrimBlanks(powod)) >= 3;
+    return !rwTrimmedSpaces(q).isEmpty() && rwReasonReady(powod);
 }
 
 void RwKontaEkranStan::setReruvu(Reruvu* reruvu)
@@ -143,7 +127,7 @@ void RwKontaEkranStan::otworz()
 {
     if (!reruvu_ || !mozna())
         return;
-    reruvu_->spawn(reruvu_->lookUpAccount(rwTrimBlanks(q_), rwTrimBlanks(powod_)));
+    reruvu_->spawn(reruvu_->lookUpAccount(rwTrimmedSpaces(q_), rwTrimmedSpaces(powod_)));
 }
 
 ReruvuKarta RwKontaEkranStan::card(QString rodzaj, Json::Value dane, QString tytul, QString opis) const

@@ -9,11 +9,8 @@
 
 namespace plivok {
 
-/// The text the account look-up sends: blanks (Unicode space separators and the tab, not line breaks)
-/// cut from both ends.
-[[nodiscard]] QString rwTrimBlanks(const QString& text);
 /// Whether an account may be asked for: a look-up that is not blank and a reason of at least three
-/// characters, as people count them.
+/// characters, as people count them. Both are sent without the spaces and tabs at their ends.
 [[nodiscard]] bool rwMayOpenAccount(const QString& q, const QString& powod);
 
 /// The accounts screen and its account card: the look-up with its reason, the account the model holds,

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <QPointer>
+
 namespace plivok {
 
 RwLogHeadline rwLogHeadline(bool fullRight, const ReruvuLancuch& lancuch)
@@ -125,8 +127,11 @@ void RwDziennikEkranStan::sprawdz()
         return;
     checking_ = true;
     emit sprawdzaChanged();
-    scope_.spawn([](RwDziennikEkranStan* self, Reruvu* model) -> Task<void> {
+    // The verdict and the stored head belong to the model: leaving the screen mid-check must not drop them.
+    reruvu_->spawn([](QPointer<RwDziennikEkranStan> self, Reruvu* model) -> Task<void> {
         co_await model->checkChain();
+        if (!self || self->reruvu_ != model)
+            co_return;
         self->checking_ = false;
         emit self->sprawdzaChanged();
     }(this, reruvu_));

@@ -185,8 +185,9 @@ void RwZgloszeniaEkranStan::pokaz(const QString& stan)
 {
     wybrane_.reset();
     emit changed();
+    // A look-up the server logs: its answer lands in the model, whether or not this screen is still shown.
     if (reruvu_)
-        tasks_.spawn(reruvu_->loadReports(stan));
+        reruvu_->spawn(reruvu_->loadReports(stan));
 }
 
 void RwZgloszeniaEkranStan::wybierz(const QString& id)

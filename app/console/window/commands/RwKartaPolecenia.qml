@@ -277,7 +277,7 @@ Item {
                     RwText {
                         rw: view.rw
                         width: parent.width
-                        text: tx("Podpisze je inny administrator w swoim Reruvu albo terminal serwera:")
+                        text: tx("Podpisze je inny administrator w swoim Reruvuie albo terminal serwera:")
                         font.pixelSize: 13
                         color: view.rw.tusz2
                         wrapMode: Text.Wrap

@@ -95,8 +95,7 @@ QVariantList RwKartaPoleceniaStan::wiersze() const
         return {};
     const auto& ja = reruvu_->ja();
     const auto& klucz = reruvu_->klucz();
-    // The id's two groups stay on one line.
-    const auto id = reruvuKeyIdDisplay(klucz ? reruvuKeyId(klucz->pub()) : QString()).replace(u' ', QChar(0x00A0));
+    const auto id = reruvuKeyIdDisplay(klucz ? reruvuKeyId(klucz->pub()) : QString());
     QVariantList rows{QVariant(QStringList{tx("Podpisuje"), tx("%@, klucz %@", ja ? ja->imie : QString(), id)})};
     if (reruvu_->karta()->dwaKlucze)
         rows.push_back(QStringList{tx("Drugi klucz"), tx("inny właściciel albo administrator")});

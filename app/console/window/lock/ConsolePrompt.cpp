@@ -16,7 +16,7 @@ namespace {
 
 bool isNew(Ask what)
 {
-    return what == Ask::newPin || what == Ask::newPassphrase;
+    return what == Ask::newPin || what == Ask::newPassphrase || what == Ask::newPassphraseChipRefused;
 }
 
 bool isPin(Ask what)
@@ -103,6 +103,7 @@ QString ConsolePrompt::rodzaj() const
     case Ask::passphrase:
         return QStringLiteral("passphrase");
     case Ask::newPassphrase:
+    case Ask::newPassphraseChipRefused:
         return QStringLiteral("newPassphrase");
     }
     return {};
@@ -121,6 +122,7 @@ QString ConsolePrompt::tytul() const
     case Ask::passphrase:
         return tx("Hasło klucza Reruvu");
     case Ask::newPassphrase:
+    case Ask::newPassphraseChipRefused:
         return tx("Nowe hasło klucza Reruvu");
     }
     return {};
@@ -148,6 +150,10 @@ QString ConsolePrompt::tresc() const
     case Ask::newPassphrase:
         return tx("Ten komputer nie ma układu TPM, więc klucz zostanie zaszyfrowany hasłem. Wybierz hasło, aby %@: "
                   "podasz je przy każdym wejściu i każdym poleceniu.",
+                  reason);
+    case Ask::newPassphraseChipRefused:
+        return tx("Układ TPM tego komputera odmówił zrobienia klucza, więc klucz zostanie zaszyfrowany hasłem. "
+                  "Wybierz hasło, aby %@: podasz je przy każdym wejściu i każdym poleceniu.",
                   reason);
     }
     return {};

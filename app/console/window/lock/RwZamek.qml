@@ -198,6 +198,25 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 spacing: 14
+                RwDrobny {
+                    rw: view.rw
+                    width: parent.width
+                    visible: stan.blad !== ""
+                    tekst: stan.blad
+                    alarm: true
+                    wrapMode: Text.Wrap
+                }
+                // Only for a stored key that does not load here, and only when the operator asks.
+                RwPrzycisk {
+                    rw: view.rw
+                    visible: stan.moznaZastapic
+                    rodzaj: "cichy"
+                    text: tx("Zrób nowy klucz w jego miejsce")
+                    duzy: true
+                    pelny: true
+                    enabled: !stan.robi
+                    onClicked: stan.replaceKey()
+                }
                 RwPrzycisk {
                     rw: view.rw
                     text: tx("Spróbuj jeszcze raz")

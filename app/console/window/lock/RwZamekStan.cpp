@@ -1,6 +1,5 @@
 #include "app/console/window/lock/RwZamekStan.h"
 
-#include "app/console/window/RwZadania.h"
 #include "app/console/window/lock/RwKomputer.h"
 #include "app/console/window/lock/RwPolaczenieStan.h"
 #include "base/Await.h"
@@ -40,16 +39,15 @@ void RwZamekStan::setReruvu(Reruvu* reruvu)
         return;
     if (reruvu_)
         disconnect(reruvu_, nullptr, this, nullptr);
-    // A key being made belongs to the model it was asked of.
-    scope_->cancel();
+    // A key being made goes on in the model it was asked of; this view follows another from now on.
     robi_ = false;
     reruvu_ = reruvu;
     if (reruvu_) {
-        for (const auto signal : {&Reruvu::stanChanged, &Reruvu::kluczChanged, &Reruvu::serwerChanged})
+        for (const auto signal :
+             {&Reruvu::stanChanged, &Reruvu::kluczChanged, &Reruvu::serwerChanged, &Reruvu::doZastapieniaChanged})
             connect(reruvu_, signal, this, &RwZamekStan::changed);
-        // Without its model a key being made has no one to hand the key to: its prompt goes with it.
+        // The model's tasks, a key being made among them, end with it: its prompt goes with it.
         connect(reruvu_, &QObject::destroyed, this, [this] {
-            scope_->cancel();
             robi_ = false;
             emit changed();
         });
@@ -167,20 +165,35 @@ void RwZamekStan::createKey()
 {
     if (!reruvu_ || robi_)
         return;
+    startMaking(reruvu_->makeKey());
+}
+
+void RwZamekStan::replaceKey()
+{
+    if (!reruvu_ || robi_ || !reruvu_->kluczDoZastapienia())
+        return;
+    startMaking(reruvu_->replaceKey());
+}
+
+void RwZamekStan::startMaking(Task<void> making)
+{
     robi_ = true;
     emit changed();
-    scope_->spawn([](RwZamekStan* self, Reruvu* model) -> Task<void> {
+    // The key belongs to the model: once stored, the model must hold it even if this view is gone by then.
+    reruvu_->spawn([](QPointer<RwZamekStan> self, Task<void> making) -> Task<void> {
         std::exception_ptr error;
         try {
-            co_await model->makeKey();
+            co_await std::move(making);
         } catch (...) {
             error = std::current_exception();
         }
+        if (!self)
+            co_return;
         self->robi_ = false;
         emit self->changed();
         // A cancelled prompt says nothing, so the line goes as after a success.
         self->setBlad(error ? reruvuErrorText(error, false) : QString());
-    }(this, reruvu_));
+    }(this, std::move(making)));
 }
 
 void RwZamekStan::copyOwnerCommand()
@@ -211,14 +224,19 @@ void RwZamekStan::connectWithLink()
 void RwZamekStan::retryKey()
 {
     if (reruvu_)
-        RwZadania::of(*reruvu_).spawn(reruvu_->retryKey());
+        reruvu_->spawn(reruvu_->retryKey());
+}
+
+bool RwZamekStan::moznaZastapic() const
+{
+    return reruvu_ && reruvu_->stan().kind == Kind::kluczNieczytelny && reruvu_->kluczDoZastapienia();
 }
 
 void RwZamekStan::openConsole()
 {
     if (!reruvu_ || otwiera())
         return;
-    RwZadania::of(*reruvu_).spawn(reruvu_->open());
+    reruvu_->spawn(reruvu_->open());
 }
 
 } // namespace plivok

@@ -14,6 +14,8 @@ namespace plivok {
 
 class Reruvu;
 class Scope;
+template <class T>
+class Task;
 
 /// The lock view as it shows the console before a session: which of its faces (no key, no server,
 /// closed, a key that cannot be read), their texts, the link field's rule and error line, and its actions: making the
@@ -43,6 +45,8 @@ class RwZamekStan : public QObject {
     Q_PROPERTY(QString blad READ blad NOTIFY changed)
     /// A key is being made: its prompt is up or the key is being stored.
     Q_PROPERTY(bool robi READ robi NOTIFY changed)
+    /// The stored key does not load here, and a new one may take its place if the operator asks.
+    Q_PROPERTY(bool moznaZastapic READ moznaZastapic NOTIFY changed)
 
 public:
     /// Where the copied line goes; the desktop's clipboard unless given another.
@@ -69,6 +73,7 @@ public:
     [[nodiscard]] bool skopiowano() const { return skopiowano_; }
     [[nodiscard]] const QString& blad() const { return blad_; }
     [[nodiscard]] bool robi() const { return robi_; }
+    [[nodiscard]] bool moznaZastapic() const;
 
     /// This computer's public key as the server's command line takes it: base64url without padding;
     /// empty without a key.
@@ -78,6 +83,8 @@ public:
 
     /// "Zrób klucz": makes the key; a failure's text goes to `blad`, a success clears it.
     Q_INVOKABLE void createKey();
+    /// "Zrób nowy klucz w jego miejsce": gives up a stored key that does not load for a new one.
+    Q_INVOKABLE void replaceKey();
     /// Copies the owner's command line, again at every press.
     Q_INVOKABLE void copyOwnerCommand();
     /// "Połącz z serwerem", or Return in the link field: proposes the link's server, or says that the text
@@ -95,6 +102,7 @@ signals:
 
 private:
     void setBlad(QString text);
+    void startMaking(Task<void> making);
     void lookUpKomputer();
 
     QPointer<Reruvu> reruvu_;

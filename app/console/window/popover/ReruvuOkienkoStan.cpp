@@ -154,7 +154,8 @@ void ReruvuOkienkoStan::otworz()
     emit otworzOkno();
     if (!reruvu_ || otwarty())
         return;
-    tasks_.spawn(reruvu_->open());
+    // The session is the model's: it opens on whether the card stays up or not.
+    reruvu_->spawn(reruvu_->open());
 }
 
 void ReruvuOkienkoStan::zamknij()

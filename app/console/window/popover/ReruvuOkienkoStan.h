@@ -73,6 +73,7 @@ signals:
 
 private:
     QPointer<Reruvu> reruvu_;
+    /// The card's live figures, fetched while it is shown; worth nothing once it is gone.
     Scope tasks_;
 };
 

@@ -1,6 +1,5 @@
 #include "app/console/window/sidebar/RwPasekStan.h"
 
-#include "app/console/window/RwZadania.h"
 #include "base/Strings.h"
 
 #include <algorithm>
@@ -61,7 +60,7 @@ void RwPasekStan::odswiez()
 {
     // The model's own: a refresh that the closing console outlasts still ends, and says so.
     if (reruvu_)
-        RwZadania::of(*reruvu_).spawn(reruvu_->refresh(false));
+        reruvu_->spawn(reruvu_->refresh(false));
 }
 
 void RwPasekStan::zamknij()

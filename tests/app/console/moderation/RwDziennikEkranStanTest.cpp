@@ -232,6 +232,24 @@ TEST(RwDziennikEkran, AScreenThatGoesMidLoadLeavesTheModelIdle)
     rig.console.release();
 }
 
+TEST(RwDziennikEkran, LeavingTheScreenMidCheckKeepsTheVerdict)
+{
+    ModelRig rig;
+    rig.open();
+    rig.answer("/v1/dziennik/lancuch",
+               {200, R"({"wpisy":[{"n":1,"tresc":"{}","poprzedni":"x","skrot":"y","podpis_serwera":"z"}],)"
+                     R"("glowa":{"n":1,"skrot":"y","podpis_serwera":"z"}})"});
+    rig.console.hold("/v1/dziennik/lancuch");
+    auto stan = std::make_unique<RwDziennikEkranStan>();
+    stan->setReruvu(rig.model.get());
+    stan->sprawdz();
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    stan.reset();
+    rig.console.release();
+    rig.settle();
+    EXPECT_EQ(rig.model->lancuch().kind, ReruvuLancuch::Kind::zly) << "the verdict lands in the model";
+}
+
 TEST(RwDziennikEkran, AModelThatGoesTakesTheScreensCheckWithIt)
 {
     Language::Binding bound{Language::pl};

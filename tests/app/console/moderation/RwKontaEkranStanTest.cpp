@@ -1,5 +1,7 @@
 #include "app/console/moderation/accounts/RwKontaEkranStan.h"
 
+#include "app/console/look/RwRules.h"
+
 #include "tools/serwer/StandInConsole.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +33,8 @@ TEST(RwKontaEkran, OpensOnlyWithALookUpAndAReasonOfThreeCharacters)
     for (const auto& row : cases)
         EXPECT_EQ(rwMayOpenAccount(QString::fromUtf8(row.q), QString::fromUtf8(row.powod)), row.mozna)
             << row.q << " / " << row.powod;
-    EXPECT_EQ(rwTrimBlanks(QString::fromUtf8("\t\u00a0@anna \u202f")), "@anna");
-    EXPECT_EQ(rwTrimBlanks(QStringLiteral("\nanna\n")), "\nanna\n");
+    EXPECT_EQ(rwTrimmedSpaces(QString::fromUtf8("\t\u00a0@anna \u202f")), "@anna");
+    EXPECT_EQ(rwTrimmedSpaces(QStringLiteral("\nanna\n")), "\nanna\n");
 }
 
 /// A console open at the accounts screen, with the screen's adapter on it.

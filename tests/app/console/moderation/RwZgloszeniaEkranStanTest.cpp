@@ -3,6 +3,9 @@
 
 #include "base/Language.h"
 #include "tests/app/console/moderation/ReportsConsole.h"
+#include "tests/kit/console/ModelRig.h"
+#include "tests/kit/console/RwFixtures.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +250,22 @@ TEST(RwZgloszeniaEkran, AClosedGroupShowsItsDecisionAndOffersNone)
     rig.card.zablokuj();
     rig.card.odrzuc();
     EXPECT_FALSE(rig.console.model().karta());
+}
+
+TEST(RwZgloszeniaEkran, ReportsAskedForLandInTheModelThoughTheScreenWent)
+{
+    test::ModelRig rig;
+    rig.answer("/v1/zgloszenia", {200, test::rwFixture("zgloszenia-zamkniete.json").toStdString()});
+    rig.open();
+    rig.console.hold("/v1/zgloszenia");
+    auto stan = std::make_unique<RwZgloszeniaEkranStan>();
+    stan->setReruvu(rig.model.get());
+    stan->pokaz(QStringLiteral("zamkniete"));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    stan.reset();
+    rig.console.release();
+    rig.settle();
+    EXPECT_TRUE(rig.model->zgloszenia());
 }
 
 TEST(RwZgloszeniaEkran, ADiskAtTheChildReportReserveIsWarnedOf)

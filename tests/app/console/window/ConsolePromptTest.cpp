@@ -1,6 +1,7 @@
 #include "app/console/window/lock/ConsolePrompt.h"
 
 #include "base/Clock.h"
+#include "base/Language.h"
 #include "kit/console/Reruvu.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/MemorySecretStore.h"
@@ -72,6 +73,33 @@ TEST_F(ConsolePromptTest, AReasonThatEndsASentenceDoesNotEndTheAskTwice)
     Asking asking(prompt, Ask::passphrase, "podpisać drugim kluczem: Usuń konto (urządzenie: Telefon Anny). ");
     EXPECT_EQ(prompt.tresc(),
               "Wpisz hasło klucza, aby podpisać drugim kluczem: Usuń konto (urządzenie: Telefon Anny).");
+}
+
+TEST_F(ConsolePromptTest, AKeyInSoftwareSaysWhetherTheChipIsMissingOrRefused)
+{
+    struct Row {
+        Language::Code language;
+        Ask what;
+        const char* says;
+        const char* never;
+    };
+    const Row rows[] = {
+        {Language::pl, Ask::newPassphrase, "nie ma układu TPM", "odmówił"},
+        {Language::pl, Ask::newPassphraseChipRefused, "Układ TPM tego komputera odmówił", "nie ma układu"},
+        {Language::en, Ask::newPassphrase, "has no TPM chip", "refused"},
+        {Language::en, Ask::newPassphraseChipRefused, "TPM chip of this computer refused", "has no TPM"},
+    };
+    for (const auto& row : rows) {
+        const Language::Binding bound{row.language};
+        Asking asking(prompt, row.what, "utworzyć klucz Reruvu");
+        const auto text = prompt.tresc();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(row.says))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(row.never))) << text.toStdString();
+        EXPECT_TRUE(text.contains("utworzyć klucz Reruvu")) << text.toStdString();
+        EXPECT_EQ(prompt.rodzaj(), "newPassphrase") << "the same dialog";
+        EXPECT_TRUE(prompt.nowy());
+        prompt.cancel();
+    }
 }
 
 TEST_F(ConsolePromptTest, CancelGivesNothing)

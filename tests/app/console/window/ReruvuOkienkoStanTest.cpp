@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace plivok {
 namespace {
 
@@ -59,6 +61,22 @@ TEST(ReruvuOkienkoStan, ClosedItOffersToOpenTheConsole)
     serverless.start();
     card.setReruvu(&serverless.model());
     EXPECT_EQ(card.tytul(), "Reruvu");
+}
+
+TEST(ReruvuOkienkoStan, OpeningGoesOnWhenTheCardIsPutAway)
+{
+    StandInConsole console{{}};
+    console.start();
+    auto card = std::make_unique<ReruvuOkienkoStan>();
+    card->setReruvu(&console.model());
+    console.holdSignatures(true); // the login waits for its signature
+    card->otworz();
+    EXPECT_EQ(console.model().stan().kind, ReruvuStan::Kind::otwiera);
+    card.reset(); // the popover closes mid-login
+    console.holdSignatures(false);
+    ASSERT_TRUE(StandInConsole::pumpUntil([&] { return console.model().stan().kind == ReruvuStan::Kind::otwarty; }))
+        << "the session is the model's";
+    EXPECT_TRUE(console.settle());
 }
 
 TEST(ReruvuOkienkoStan, ShowsTheRelaysPulseInAFewFigures)

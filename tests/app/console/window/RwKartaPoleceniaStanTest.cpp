@@ -4,7 +4,9 @@
 #include "kit/console/Reruvu.h"
 #include "kit/console/RwJson.h"
 
+#include "kit/console/ReruvuSigning.h"
 #include "tests/app/console/ConsoleModel.h"
+#include "tests/app/console/InstantKey.h"
 
 #include <QFile>
 
@@ -111,6 +113,37 @@ TEST_F(Card, NamesTheSignersAndTheButtonsKind)
     console.model->setKarta(card("zmien_limit"));
     EXPECT_EQ(view.rodzajPodpisu(), "tusz");
     EXPECT_EQ(view.wiersze().size(), 1);
+}
+
+TEST(CardSigner, NamesTheOperatorsKeyAsTheKeyIdIsWritten)
+{
+    Language::Binding polish{Language::pl};
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    MemorySecretStore secrets;
+    QThreadPool keychain;
+    keychain.setMaxThreadCount(1);
+    auto signer = std::make_shared<test::InstantKey>();
+    const auto pub = test::bytesOf(signer->key.publicKey());
+    {
+        Reruvu model({.clock = clock,
+                      .http = http,
+                      .secrets = secrets,
+                      .keychain = keychain,
+                      .klucz = {[signer, pub]() -> Task<std::optional<ReruvuKlucz>> {
+                                    co_return ReruvuKlucz(pub, {}, false, signer);
+                                },
+                                []() -> Task<ReruvuKlucz> { throw KluczBlad(KluczBlad::Case::zapisany); }}});
+        test::run(model.start());
+        RwKartaPoleceniaStan view;
+        view.setReruvu(&model);
+        model.setKarta(card("zmien_limit"));
+        // Two groups of four with a plain blank between them, as the key id is shown everywhere else.
+        const auto id = reruvuKeyId(pub);
+        const QString shown = id.left(4) + u' ' + id.mid(4, 4);
+        EXPECT_EQ(view.wiersze().at(0).toStringList(), (QStringList{"Podpisuje", ", klucz " + shown}));
+    }
+    keychain.waitForDone();
 }
 
 TEST_F(Card, ShowsTheServersAnswer)
