@@ -2,6 +2,7 @@
 """Fails when a file uses a folder that is not below its own in cmake/layers.txt: a C++ file by including
 one of its headers, a QML file by importing its QML module. Folders on one line of layers.txt share a rank,
 and neither may use the other."""
+import fnmatch
 import pathlib
 import re
 import sys
@@ -10,6 +11,9 @@ root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 rank = {}
 lines = [line.split() for line in (root / "cmake/layers.txt").read_text().splitlines()
          if line.strip() and not line.startswith("#")]
+# "FOLDER only PATTERN…": the headers of other folders that FOLDER may include at all.
+only = {words[0]: words[2:] for words in lines if len(words) > 2 and words[1] == "only"}
+lines = [words for words in lines if not (len(words) > 1 and words[1] == "only")]
 for index, folders in enumerate(lines):
     for folder in folders:
         rank[folder] = index
@@ -74,6 +78,9 @@ for path in sorted(root.rglob("*")):
             continue
         used = folder_of(target)
         reason = used and why_not(own, used)
+        if used and not reason and used != own and own in only:
+            if not any(fnmatch.fnmatchcase(target, pattern) for pattern in only[own]):
+                reason = "is not among what it may use"
         if reason:
             faults.append(f"{relative}: {own} may not include {target} ({used} {reason})")
 

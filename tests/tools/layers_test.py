@@ -26,6 +26,8 @@ FILES = {
     "app/console/look/RwLook.h": ('#include "app/console/statistics/RwTerazStan.h"\n', True),
     "app/console/look/charts/RwWykres.qml": ("import QtQuick\nimport Plivok.Console.Window\n", True),
     "app/console/look/controls/RwPrzycisk.qml": ("import Plivok.Console\n", True),
+    "app/console/look/RwFormat.cpp": ('#include "kit/console/RwPaczka.h"\n#include "base/Text.h"\n', False),
+    "app/console/look/RwRules.cpp": ('#include "kit/console/Reruvu.h"\n', True),
     # Moderation and statistics share a rank, and neither uses the other.
     "app/console/moderation/RwKarty.cpp": ('#include "app/console/statistics/RwRuchStan.h"\n', True),
     "app/console/statistics/RwStol.qml": ("import Plivok.Console.Moderation 1.0 as M\n", True),
