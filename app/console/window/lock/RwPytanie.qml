@@ -25,7 +25,8 @@ Item {
         first.input.forceActiveFocus()
     }
 
-    onShownChanged: if (shown) empty()
+    // After the view's own focus has settled, or it would take the keys back from the field.
+    onShownChanged: if (shown) Qt.callLater(view.empty)
     Keys.onEscapePressed: view.pytanie.cancel()
 
     Connections {

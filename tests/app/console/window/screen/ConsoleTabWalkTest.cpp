@@ -373,7 +373,10 @@ TEST_F(TabWalk, TabAloneReachesEveryControlOfTheLockConnectionAndPrompt)
         scene.settle(600);
         auto* asking = ofType(root, "RwPytanie");
         ASSERT_TRUE(asking && prompt.shown());
-        everyClickReachedByKeys(asking, scene.window().activeFocusItem());
+        // The operator types at once: the first field has the keys as the prompt comes up.
+        auto* typing = scene.window().activeFocusItem();
+        ASSERT_TRUE(typing && typing->inherits("QQuickTextInput") && asking->isAncestorOf(typing));
+        everyClickReachedByKeys(asking, typing);
     }
 }
 
