@@ -147,8 +147,9 @@ protected:
         const auto names = at.shown();
         for (const auto& name : names) {
             const auto words = name.split(u' ');
-            if (words.size() == 6 && std::ranges::all_of(words, [&](const QString& word) {
-                    return !word.isEmpty() && word.at(0).isLower() && names.contains(word);
+            // The box is read as one whole: its six words, in order.
+            if (words.size() == 6 && std::ranges::all_of(words, [](const QString& word) {
+                    return !word.isEmpty() && std::ranges::all_of(word, [](QChar c) { return c.isLower(); });
                 }))
                 return name;
         }

@@ -118,7 +118,8 @@ void RwDziennikEkranStan::wybierz(const QString& key)
     if (!reruvu_)
         return;
     reruvu_->setDziennikFiltr(key.isEmpty() ? std::nullopt : std::optional(key));
-    scope_.spawn(reruvu_->refresh(false));
+    // The entries of the chosen filter belong to the model: leaving the screen must not drop them.
+    reruvu_->spawn(reruvu_->refresh(false));
 }
 
 void RwDziennikEkranStan::sprawdz()

@@ -167,7 +167,7 @@ void ReruvuOkienkoStan::zamknij()
 void ReruvuOkienkoStan::pokazano()
 {
     if (reruvu_ && otwarty())
-        tasks_.spawn(reruvu_->refreshLive());
+        reruvu_->spawn(reruvu_->refreshLive());
 }
 
 } // namespace plivok

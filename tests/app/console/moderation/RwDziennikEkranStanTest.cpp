@@ -215,7 +215,7 @@ TEST(RwDziennikEkran, TheCheckButtonIsOnlyForTheFullRightAndRunsTheChainCheck)
                           "odpowiedź.");
 }
 
-TEST(RwDziennikEkran, AScreenThatGoesMidLoadLeavesTheModelIdle)
+TEST(RwDziennikEkran, AScreenThatGoesMidLoadLeavesTheModelIdleOnceTheAnswerLands)
 {
     ModelRig rig;
     rig.open();
@@ -228,8 +228,8 @@ TEST(RwDziennikEkran, AScreenThatGoesMidLoadLeavesTheModelIdle)
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
     EXPECT_TRUE(rig.model->trwa());
     stan.reset();
-    EXPECT_FALSE(rig.model->trwa());
     rig.console.release();
+    EXPECT_TRUE(test::waitFor([&] { return !rig.model->trwa(); })) << "the load goes on without the screen";
 }
 
 TEST(RwDziennikEkran, LeavingTheScreenMidCheckKeepsTheVerdict)
@@ -248,6 +248,28 @@ TEST(RwDziennikEkran, LeavingTheScreenMidCheckKeepsTheVerdict)
     rig.console.release();
     rig.settle();
     EXPECT_EQ(rig.model->lancuch().kind, ReruvuLancuch::Kind::zly) << "the verdict lands in the model";
+}
+
+TEST(RwDziennikEkran, LeavingTheScreenAfterAFilterKeepsItsEntries)
+{
+    ModelRig rig;
+    rig.answer("/v1/dziennik", {200, logOf({{12, monday, "Ola", "Zmieniono próg."}})});
+    rig.open();
+    rig.model->select(ReruvuEkran::dziennik);
+    rig.settle();
+    ASSERT_EQ(rig.model->dziennik().size(), 1u);
+    rig.answer("/v1/dziennik", {200, logOf({{13, monday, "Ola", "Zajrzano do konta 3b7f0e1c9d24."},
+                                            {11, monday, "Ola", "Zajrzano do konta 9a8b7c6d5e4f."}})});
+    rig.console.hold("/v1/dziennik");
+    auto stan = std::make_unique<RwDziennikEkranStan>();
+    stan->setReruvu(rig.model.get());
+    stan->wybierz("zajrzenie");
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    stan.reset();
+    rig.console.release();
+    ASSERT_TRUE(test::waitFor([&] { return !rig.model->trwa(); }));
+    rig.settle();
+    EXPECT_EQ(rig.model->dziennik().size(), 2u) << "the chosen filter's entries land in the model";
 }
 
 TEST(RwDziennikEkran, AModelThatGoesTakesTheScreensCheckWithIt)
