@@ -141,17 +141,8 @@ Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
     // What the keeper changes meanwhile makes the reading old: it is read again until none came between.
     for (std::uint64_t before = personChanges_ + 1; before != personChanges_;) {
         before = personChanges_;
-        // A keeper of its own there writes what the note changes, such as the identity taken up the first
-        // time; this one then finds it stored and has nothing left to write.
-        reading =
-            co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_, device, name = macName_] {
-                try {
-                    PersonKeeper(*shared, *local, PersonKeeper::Role::receives, *clock).update(device, name);
-                } catch (const std::exception&) {
-                    // The keeper here meets the same reading and tells of it.
-                }
-                return PersonKeeper::read(*shared, *local);
-            });
+        reading = co_await keyring_.run(
+            [shared = &shared_, local = &secrets_] { return PersonKeeper::read(*shared, *local); });
     }
     try {
         co_return person_.update(device, macName_, std::move(reading));
