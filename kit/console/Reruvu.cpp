@@ -3,6 +3,7 @@
 #include "base/Await.h"
 #include "base/Log.h"
 #include "base/Strings.h"
+#include "kit/console/ReruvuBlad.h"
 #include "kit/console/ServerLink.h"
 #include "platform/Power.h"
 #include "platform/ScreenLock.h"
@@ -24,6 +25,18 @@ bool change(T& field, T value)
         return false;
     field = std::move(value);
     return true;
+}
+
+// The login's unsigned 404: the server has never been given this computer's key.
+bool isUnknownKey(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ReruvuBlad& blad) {
+        return blad.which() == ReruvuBlad::Case::nieMa;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -376,8 +389,11 @@ Task<void> Reruvu::open()
     try {
         wejscie = co_await client->login(key);
     } catch (...) {
-        if (generation == pokolenie_)
-            setStan(Stan::zamkniety(reruvuErrorText(std::current_exception(), true)));
+        if (generation == pokolenie_) {
+            auto closed = Stan::zamkniety(reruvuErrorText(std::current_exception(), true));
+            closed.kluczNieznany = isUnknownKey(std::current_exception());
+            setStan(std::move(closed));
+        }
         co_return;
     }
     if (generation != pokolenie_) {

@@ -50,6 +50,9 @@ struct ReruvuStan {
     Kind kind = Kind::otwiera;
     /// For zamkniety, possibly empty; for kluczNieczytelny, why the key could not be read.
     QString powod;
+    /// For zamkniety: the last login failed because the server does not know this computer's key, which
+    /// has yet to reach the server's owner.
+    bool kluczNieznany = false;
 
     [[nodiscard]] static ReruvuStan zamkniety(QString powod) { return {Kind::zamkniety, std::move(powod)}; }
     [[nodiscard]] QString name() const;

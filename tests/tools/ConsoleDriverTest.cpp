@@ -126,6 +126,8 @@ TEST(ConsoleDriver, TwoOperatorsAgainstTheStandInServer)
     server.start();
     Driver owner(server.link(), test::freshFolder("wlasciciel"));
     const auto ownerKey = Driver::last(owner.run("key"), "klucz");
+    const auto unknown = Driver::last(owner.run("open"), "stan");
+    EXPECT_EQ(unknown["powod"], "Serwer nie zna klucza tego komputera.") << "before the owner admitted the key";
     ASSERT_EQ(server.stan().enrolOwner(ownerKey["pub"], "Ala", "biurko", 1798538400), std::nullopt);
     auto opened = owner.run("open");
     EXPECT_EQ(Driver::last(opened, "stan")["stan"], "otwarty");

@@ -415,7 +415,8 @@ TEST_F(Serwer, TheDoorsLetOnlyTheOwnersKeysIn)
     EXPECT_NO_THROW(loggedIn(moderator));
 
     Operator stranger;
-    EXPECT_EQ(failure([&] { (void)loggedIn(stranger); }), Case::brak);
+    EXPECT_EQ(failure([&] { (void)loggedIn(stranger); }), Case::nieMa)
+        << "a key the server does not know gets an unsigned 404, which the console reads as such";
 }
 
 TEST_F(Serwer, AnOperatorWhoseKeyTheStateDoesNotHoldCannotLogIn)

@@ -20,6 +20,9 @@ namespace SerwerQuery {
 struct Answer {
     int status = 200;
     std::string body;
+    /// False only where a console server says nothing that it vouches for: the login of a key it does not
+    /// know, which the console reads as the server not knowing this computer.
+    bool signedAnswer = true;
 };
 
 /// The body of a refusal: {"blad": code}.

@@ -148,7 +148,9 @@ void StandInSerwer::serve(const Request& request, Response& response)
     const auto statement =
         responseStatement(QString::fromStdString(nonce), answer.status, QByteArray::fromStdString(answer.body));
     Signed made{answer.status, answer.body,
-                Base64Url::encode(std::span<const std::uint8_t>(stan_.key().sign(statement))).toStdString()};
+                answer.signedAnswer
+                    ? Base64Url::encode(std::span<const std::uint8_t>(stan_.key().sign(statement))).toStdString()
+                    : std::string()};
     Signed sent = made;
     const auto spoiled = faults_.spoiled(path);
     switch (spoiled.value_or(SerwerFaults::Signature::dropped)) {
@@ -234,7 +236,7 @@ StandInSerwer::Answer StandInSerwer::login(const Request& request, const QByteAr
     stan_.with([&](Doc& state) {
         Doc* person = SerwerStan::operatorWithId(state, id);
         if (!person) {
-            answer = {404, refusal("brak")};
+            answer = {404, refusal("brak"), false};
             return;
         }
         // Not every operator in the state has a key here (the sample team has only ids): such a one cannot

@@ -28,9 +28,10 @@ namespace plivok {
 
 /// A stand-in console server for tests and trials of the console; no production server. It serves
 /// loopback only, over HTTPS with a certificate it is given or over plain HTTP, checks every request's
-/// statement and signature, signs every answer with its Ed25519 key, keeps operators, sessions, the
-/// doors, the audit log and commands in its state folder, and answers the statistics and moderation
-/// reads with the sample records of a fixtures folder.
+/// statement and signature, signs every answer with its Ed25519 key but the login of a key it does not
+/// know (an unsigned 404, as a console server answers it), keeps operators, sessions, the doors, the
+/// audit log and commands in its state folder, and answers the statistics and moderation reads with the
+/// sample records of a fixtures folder.
 class StandInSerwer {
 public:
     struct Options {

@@ -295,8 +295,15 @@ TEST(Reruvu, ALoginThatFailsSaysWhy)
     rig.answer("/v1/wejscie", {404, "{}", ConsoleServer::Reply::Signing::none});
     rig.make();
     test::run(rig.model->open());
-    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety("Serwer nie zna klucza tego komputera."));
+    auto unknown = ReruvuStan::zamkniety("Serwer nie zna klucza tego komputera.");
+    unknown.kluczNieznany = true;
+    EXPECT_EQ(rig.model->stan(), unknown);
     EXPECT_FALSE(rig.model->klient());
+
+    rig.answer("/v1/wejscie", {404, R"({"blad":"brak"})"});
+    test::run(rig.model->open());
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety("Serwer odpowiedział błędem."))
+        << "a signed refusal is no word that the key is unknown";
 
     rig.chip->refuse = true;
     test::run(rig.model->open());

@@ -262,6 +262,21 @@ Item {
                     color: view.rw.tusz2
                     wrapMode: Text.Wrap
                 }
+                // The server does not know this key yet: the owner still needs it.
+                RwSzescSlow {
+                    rw: view.rw
+                    width: parent.width
+                    visible: stan.kluczNieznany
+                    slowa: stan.slowa
+                }
+                RwPrzycisk {
+                    rw: view.rw
+                    visible: stan.kluczNieznany
+                    text: stan.skopiowano ? tx("Skopiowane") : tx("Kopiuj polecenie dla serwera")
+                    rodzaj: "cichy"
+                    pelny: true
+                    onClicked: stan.copyOwnerCommand()
+                }
             }
             Column {
                 visible: zamkniety.visible

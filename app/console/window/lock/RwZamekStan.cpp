@@ -109,6 +109,11 @@ QString RwZamekStan::powod() const
     return reruvu_->stan().powod;
 }
 
+bool RwZamekStan::kluczNieznany() const
+{
+    return reruvu_ && reruvu_->stan().kind == Kind::zamkniety && reruvu_->stan().kluczNieznany;
+}
+
 QStringList RwZamekStan::slowa() const
 {
     if (!reruvu_ || !reruvu_->klucz())

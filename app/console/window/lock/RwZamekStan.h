@@ -30,6 +30,10 @@ class RwZamekStan : public QObject {
     Q_PROPERTY(bool otwiera READ otwiera NOTIFY changed)
     /// Why the last session closed, or why the key cannot be read; empty when nothing is to be said.
     Q_PROPERTY(QString powod READ powod NOTIFY changed)
+    /// The last login found that the server does not know this computer's key: the closed face offers the
+    /// six words and the owner's command line as the no-server face does, so that the key can still reach
+    /// the server's owner.
+    Q_PROPERTY(bool kluczNieznany READ kluczNieznany NOTIFY changed)
     /// The six words of this computer's key; none without a key.
     Q_PROPERTY(QStringList slowa READ slowa NOTIFY changed)
     /// Which kind of key this computer has: in the chip under a PIN, or in software under a passphrase;
@@ -64,6 +68,7 @@ public:
     [[nodiscard]] QString twarz() const;
     [[nodiscard]] bool otwiera() const;
     [[nodiscard]] QString powod() const;
+    [[nodiscard]] bool kluczNieznany() const;
     [[nodiscard]] QStringList slowa() const;
     [[nodiscard]] QString rodzajKlucza() const;
     [[nodiscard]] QString kluczLinia() const;

@@ -12,7 +12,9 @@
 #include "platform/MemorySecretStore.h"
 
 #include "tests/app/console/InstantKey.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
+#include "tools/serwer/StandInSerwer.h"
 
 #include <QCryptographicHash>
 #include <QTcpServer>
@@ -140,7 +142,46 @@ TEST(RwZamekStan, ShowsTheFaceOfWhatIsMissing)
         EXPECT_TRUE(rig.lock->kluczLinia().endsWith(" · 127.0.0.1"));
         rig.model->close(QStringLiteral("Zamknął się razem z ekranem."));
         EXPECT_EQ(rig.lock->powod(), "Zamknął się razem z ekranem.");
+        EXPECT_FALSE(rig.lock->kluczNieznany()) << "only a server that does not know the key offers it again";
     }
+}
+
+TEST(RwZamekStan, AKeyTheServerDoesNotKnowCanStillBeHandedToItsOwner)
+{
+    // The operator opens the link first, then makes the key: the no-server face, which hands the key
+    // over, never comes.
+    LockRig rig(false);
+    StandInSerwer serwer(
+        {.stan = test::freshFolder("serwer"), .fixtures = PLIVOK_CONSOLE_FIXTURES, .clock = &rig.clock});
+    serwer.start();
+    ASSERT_TRUE(rig.model->handleLink(QString::fromStdString(serwer.link())));
+    rig.model->acceptProposedServer();
+    rig.lock->createKey();
+    ASSERT_TRUE(test::waitFor([&] { return !rig.lock->robi(); }));
+    ASSERT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+    EXPECT_FALSE(rig.lock->kluczNieznany());
+
+    rig.lock->openConsole();
+    ASSERT_TRUE(test::waitFor([&] { return rig.model->stan().kind == Kind::zamkniety; }));
+    EXPECT_EQ(rig.lock->twarz(), "zamkniety");
+    EXPECT_EQ(rig.lock->powod(), "Serwer nie zna klucza tego komputera.");
+    ASSERT_TRUE(rig.lock->kluczNieznany());
+    const auto words = sixWords(rig.pub());
+    EXPECT_EQ(rig.lock->slowa(), QStringList(words.begin(), words.end()));
+    rig.lock->copyOwnerCommand();
+    ASSERT_EQ(rig.copied.size(), 1u);
+    EXPECT_TRUE(rig.lock->skopiowano());
+
+    // The owner runs the copied line on the server; "Otwórz" then opens.
+    const auto line = rig.copied[0].split(' ');
+    ASSERT_EQ(line.mid(0, 4), (QStringList{"sudo", "plivok-serwer", "reruvu", "wlasciciel"}));
+    const auto at = std::chrono::duration<double>(rig.clock.now().time_since_epoch()).count();
+    ASSERT_EQ(serwer.stan().enrolOwner(line[4].toStdString(), "Ola", "Pracownia", at), std::nullopt);
+    rig.lock->openConsole();
+    ASSERT_TRUE(test::waitFor([&] { return rig.model->stan().kind == Kind::otwarty; }));
+    EXPECT_FALSE(rig.lock->kluczNieznany());
+    rig.model->close(QStringLiteral("Zamknięty ręcznie."));
+    EXPECT_TRUE(test::waitFor([&] { return rig.model->working() == 0; }));
 }
 
 TEST(RwZamekStan, MakesTheKeyAndSaysWhyItCouldNot)

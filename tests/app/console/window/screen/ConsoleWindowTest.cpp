@@ -1,12 +1,18 @@
 #include "base/Ed25519.h"
 #include "base/P256.h"
+#include "base/Strings.h"
 #include "kit/console/Reruvu.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/MemorySecretStore.h"
 
 #include "tests/app/console/InstantKey.h"
 #include "tests/app/console/window/screen/ConsoleViews.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
+#include "tools/serwer/StandInSerwer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QQmlContext>
 #include <QTcpServer>
@@ -64,7 +70,44 @@ struct Window : test::ConsoleViews {
     QQuickItem* root = nullptr;
 };
 
+// The first shown item under `root` whose text is `text`.
+QQuickItem* shownWithText(QQuickItem* root, const QString& text)
+{
+    for (auto* child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->property("text").toString() == text)
+            return child;
+        if (auto* found = shownWithText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+TEST_F(Window, AKeyTheServerDoesNotKnowIsOfferedToItsOwnerOnTheClosedLock)
+{
+    StandInSerwer serwer({.stan = test::freshFolder("serwer"), .fixtures = PLIVOK_SERWER_FIXTURES});
+    serwer.start();
+    start(ReruvuSerwer{*UrlText::parse(QString::fromStdString(serwer.url())), serwer.publicKey()});
+    ASSERT_TRUE(root);
+    scene.window().resize(1120, 720); // the whole card, for the click
+    EXPECT_FALSE(shownWithText(root, tx("Kopiuj polecenie dla serwera"))) << "nothing to hand over yet";
+
+    key(Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return model->stan().kind == Kind::zamkniety; }));
+    scene.settle();
+    EXPECT_TRUE(shownWithText(root, tx("Serwer nie zna klucza tego Maca.")));
+    auto* copy = shownWithText(root, tx("Kopiuj polecenie dla serwera"));
+    auto* open = shownWithText(root, tx("Otwórz"));
+    ASSERT_TRUE(copy && open);
+    EXPECT_LE(copy->mapToScene({0, copy->height()}).y(), open->mapToScene({0, 0}).y())
+        << "the copy button stays clear of the open button";
+    click(copy, {copy->width() / 2, copy->height() / 2});
+    EXPECT_EQ(copy->property("text").toString(), tx("Skopiowane"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("sudo plivok-serwer reruvu wlasciciel "));
+}
 
 TEST_F(Window, ReturnOpensAClosedConsoleWithoutAClickFirst)
 {
