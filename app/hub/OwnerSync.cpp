@@ -135,14 +135,35 @@ Task<void> OwnerSync::note(bool announce, DeviceCard card)
     refreshStore();
 }
 
+PersonKeeper::Reading OwnerSync::readWriting(SharedStore& shared, SecretStore& local, const Clock& clock,
+                                             const PersonCard::Device& device, const QString& name)
+{
+    // A keeper of its own here writes what this reading changes, such as the identity taken up the first
+    // time; the keeper on the main thread then meets it stored and has nothing left to write. Only a
+    // reading that changed something is read again, so a note that changes nothing costs one reading.
+    auto reading = PersonKeeper::read(shared, local);
+    if (reading.failure)
+        return reading;
+    try {
+        if (PersonKeeper(shared, local, PersonKeeper::Role::receives, clock).update(device, name, reading.copy())
+            != PersonKeeper::Change::none)
+            reading = PersonKeeper::read(shared, local);
+    } catch (const std::exception&) {
+        // The keeper on the main thread meets the same reading and tells of it.
+    }
+    return reading;
+}
+
 Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
 {
     PersonKeeper::Reading reading;
     // What the keeper changes meanwhile makes the reading old: it is read again until none came between.
     for (std::uint64_t before = personChanges_ + 1; before != personChanges_;) {
         before = personChanges_;
-        reading = co_await keyring_.run(
-            [shared = &shared_, local = &secrets_] { return PersonKeeper::read(*shared, *local); });
+        reading =
+            co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_, device, name = macName_] {
+                return readWriting(*shared, *local, *clock, device, name);
+            });
     }
     try {
         co_return person_.update(device, macName_, std::move(reading));

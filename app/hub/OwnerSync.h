@@ -119,6 +119,10 @@ private:
     Task<void> note(bool announce, DeviceCard card);
     /// Reads the stores on the keyring's thread and brings the keeper up to date with them.
     Task<PersonKeeper::Change> settle(PersonCard::Device device);
+    /// The reading that settle() hands the keeper, after a keeper of its own on the keyring's thread has
+    /// written what it changes.
+    [[nodiscard]] static PersonKeeper::Reading readWriting(SharedStore& shared, SecretStore& local, const Clock& clock,
+                                                           const PersonCard::Device& device, const QString& name);
     /// Which binding the shared identity allows, and the stores read for it when it is not the one in use.
     struct Binding {
         /// What the reading needs, none of it owned by this part, which may go meanwhile.

@@ -188,6 +188,14 @@ PersonKeeper::Reading PersonKeeper::read(const SharedStore& shared, const Secret
     return reading;
 }
 
+PersonKeeper::Reading PersonKeeper::Reading::copy() const
+{
+    const auto copied = [](const std::optional<Entry>& entry) {
+        return entry ? std::optional(entry->copy()) : std::nullopt;
+    };
+    return {abandoned, copied(shared), copied(local), failure, moved};
+}
+
 PersonKeeper::Stored PersonKeeper::storedEntriesForRefresh()
 {
     checkThread();

@@ -107,6 +107,8 @@ public:
         std::exception_ptr failure;
         /// The stored move note as it stands, unread or not.
         std::optional<QByteArray> moved;
+
+        [[nodiscard]] Reading copy() const;
     };
     /// Reads what update(device, name, reading) needs. Blocks on the stores; any thread may call it,
     /// since it touches nothing but them.

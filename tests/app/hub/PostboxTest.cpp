@@ -829,12 +829,13 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", &book}, {}};
     opened(mac);
     ASSERT_TRUE(mac.storeIsShared());
-    // This computer takes up the owner's identity once; later notes of its own card change nothing. The
-    // keeper writes that first take-up here, on the main thread.
+    // This computer takes up the owner's identity once, writing it there; later notes of its own card
+    // change nothing.
+    shared.onMainThread = 0;
     const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
     mac.noteOwnDevice(false, own);
     ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
-    shared.onMainThread = 0;
+    EXPECT_EQ(shared.onMainThread, 0);
     PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
     const test::Someone ola;
     const auto olaCard = test::device(4, u"Ola"_s, 'O');
@@ -862,10 +863,7 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     ASSERT_TRUE(test::waitFor([&] { return !mac.store().isSaving(); }));
     EXPECT_EQ(shared.onMainThread, 0);
     EXPECT_EQ(book.onMainThread, 0);
-    // Only the keeper's own items, from that first take-up, were asked for on the main thread.
-    auto asked = macSecrets.askedOnMainThread();
-    std::erase_if(asked, [](const QString& item) { return item.startsWith(u"osoba."); });
-    EXPECT_EQ(asked, std::vector<QString>{});
+    EXPECT_EQ(macSecrets.askedOnMainThread(), std::vector<QString>{});
     phonePeople.reload();
     EXPECT_TRUE(phonePeople.people().person(ewaCard.pub).has_value());
     EXPECT_TRUE(phonePeople.isBlocked(test::filled(3)));
