@@ -44,8 +44,15 @@ TEST(DeskBus, LockAndUnlockSignalsReachTheKeeper)
         const auto id = landed.empty() ? QString("saver") : QString("logind");
         ASSERT_TRUE(keeper.keep(ReceivedItem{test::header("a"), test::staged("a"), std::nullopt},
                                 test::term(id, 0, 1, {}, true)));
-        say(true);
-        ASSERT_TRUE(test::waitFor([&] { return screen.locked(); }, 10s)) << id.toStdString();
+        // The lock's watch on the bus may not stand yet when the desk first speaks, and what it says
+        // before is lost: it says the same until it is heard.
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                say(true);
+                return screen.locked();
+            },
+            10s))
+            << id.toStdString();
         clock.advance(300s);
         say(false);
         ASSERT_TRUE(test::waitFor([&] { return !screen.locked(); }, 10s)) << id.toStdString();

@@ -4,6 +4,7 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Wait.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 
@@ -25,14 +26,24 @@ TEST(LogindUserSession, FollowsTheSessionsActiveProperty)
         signal << interface << QVariantMap{{"Active", active}} << QStringList{};
         desk.send(signal);
     };
-    // Another interface's Active says nothing of this session, and an unchanged value tells nobody.
-    say("org.freedesktop.login1.Seat", false);
-    say("org.freedesktop.login1.Session", true);
-    say("org.freedesktop.login1.Session", false);
-    ASSERT_TRUE(test::waitFor([&] { return !session.active(); }, 10s));
+    // The session's watch on the bus may not stand yet when the desk first speaks, and what it says before
+    // is lost: it says the same until it is heard. An unchanged value tells nobody.
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            say("org.freedesktop.login1.Session", false);
+            return !session.active();
+        },
+        10s));
     EXPECT_EQ(told, (std::vector<bool>{false}));
+    // Another interface's Active says nothing of this session: a Seat taken for it would show in what was
+    // told once everything the desk said has reached the session.
+    say("org.freedesktop.login1.Seat", true);
+    say("org.freedesktop.login1.Session", false);
     say("org.freedesktop.login1.Session", true);
     ASSERT_TRUE(test::waitFor([&] { return session.active(); }, 10s));
+    test::PrivateBus::caughtUp(desk);
+    test::PrivateBus::caughtUp(QDBusConnection::systemBus());
+    QCoreApplication::processEvents();
     EXPECT_EQ(told, (std::vector<bool>{false, true}));
 }
 

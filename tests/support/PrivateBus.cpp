@@ -2,6 +2,8 @@
 
 #include "tests/support/TempHome.h"
 
+#include <QDBusMessage>
+
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
@@ -43,6 +45,15 @@ QDBusConnection PrivateBus::desk(const QStringList& names)
     for (const auto& name : names)
         connection.registerService(name);
     return connection;
+}
+
+void PrivateBus::caughtUp(QDBusConnection connection)
+{
+    // The bus handles one connection's messages in the order they came and hands a connection what it
+    // routes to it in order too: once a call is answered, both lie behind it.
+    (void)connection.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
 }
 
 } // namespace plivok::test

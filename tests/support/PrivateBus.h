@@ -16,6 +16,9 @@ public:
 
     /// A connection of the test that owns `names`, to send the desktop's signals from.
     [[nodiscard]] QDBusConnection desk(const QStringList& names);
+    /// Returns once the bus has taken everything `connection` sent before it, and, on a connection that
+    /// listens, once everything the bus routed to it before has been read off it.
+    static void caughtUp(QDBusConnection connection);
 
 private:
     QProcess daemon_;

@@ -48,7 +48,8 @@ pids+=($!)
 # tests read. On a loaded machine that takes seconds, so wait for it here, once, with room to spare.
 # Every question to the display has a time limit of its own: a busy server must not hold the start-up.
 x() { DISPLAY="$display" timeout 5 "$@"; }
-wm_window() { x xprop "$@" _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p'; }
+# A question that fails or runs out of time is only not answered yet: it must not end the script.
+wm_window() { x xprop "$@" _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p' || true; }
 ready=""
 deadline=$((SECONDS + 60))
 while [ "$SECONDS" -lt "$deadline" ]; do
