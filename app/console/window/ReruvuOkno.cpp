@@ -33,8 +33,7 @@ ReruvuOkno::ReruvuOkno(QQmlEngine& engine, Reruvu& reruvu, QObject* parent)
 
 void ReruvuOkno::watchForGivingBack()
 {
-    // A little after the frame, so that the screens let go have been deleted and the charts' pictures of
-    // the refresh are done.
+    // A little after the frame, by when the screens let go have been deleted.
     givingBack_.setSingleShot(true);
     givingBack_.setInterval(100);
     connect(&givingBack_, &QTimer::timeout, this, [this] {
