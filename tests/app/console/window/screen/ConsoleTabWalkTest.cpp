@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QQmlContext>
 
 #include <algorithm>
@@ -468,13 +469,19 @@ TEST_F(TabWalk, EveryDimmedLayerKeepsTheKeysInsideItselfWhileItIsUp)
     };
     for (const auto& [what, up, down] : cases) {
         SCOPED_TRACE(what);
-        auto* layer = up();
+        const QPointer<QQuickItem> layer = up();
         keysKeptInside(layer);
         down();
-        scene.settle(600);
-        // Gone, the layer keeps the keys no longer.
+        // The layer fades out before it goes.
+        for (int i = 0; i < 40 && layer && layer->isVisible(); ++i)
+            scene.settle(100);
+        // Gone, it lets Tab walk the panel again.
+        auto* side = ofType(root, "RwBok");
+        side->forceActiveFocus();
+        key(Qt::Key_Tab);
         auto* now = scene.window().activeFocusItem();
-        EXPECT_TRUE(now && !within(now, layer)) << (now ? described(now) : std::string("nothing"));
+        EXPECT_TRUE(now && now != side && within(now, panel) && !(layer && within(now, layer)))
+            << (now ? described(now) : std::string("nothing"));
     }
 }
 
