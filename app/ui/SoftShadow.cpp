@@ -1,5 +1,6 @@
 #include "app/ui/SoftShadow.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -46,12 +47,7 @@ void boxBlur(std::vector<float>& alpha, int width, int height, int radius)
 
 SoftShadow::SoftShadow(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
-    connect(this, &SoftShadow::changed, this, [this] {
-        cache_ = {};
-        update();
-    });
-    connect(this, &QQuickItem::widthChanged, this, [this] { cache_ = {}; });
-    connect(this, &QQuickItem::heightChanged, this, [this] { cache_ = {}; });
+    connect(this, &SoftShadow::changed, this, [this] { update(); });
 }
 
 void SoftShadow::setBlur(double blur)
@@ -85,35 +81,33 @@ void SoftShadow::paint(QPainter* painter)
     const int height = int(std::ceil(this->height() * scale));
     if (width <= 0 || height <= 0)
         return;
-    if (cache_.size() != QSize(width, height)) {
-        QImage shape{width, height, QImage::Format_Alpha8};
-        shape.fill(0);
-        {
-            QPainter draw{&shape};
-            draw.setRenderHint(QPainter::Antialiasing);
-            draw.scale(scale, scale);
-            QPainterPath path;
-            const QRectF inner = QRectF(0, 0, this->width(), this->height()).adjusted(blur_, blur_, -blur_, -blur_);
-            path.addRoundedRect(inner, cornerRadius_, cornerRadius_);
-            draw.fillPath(path, Qt::black);
-        }
-        std::vector<float> alpha(std::size_t(width) * std::size_t(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                alpha[cell(x, y, width)] = float(shape.constScanLine(y)[x]) / 255.0f;
-        boxBlur(alpha, width, height, int(std::round(blur_ * scale / 2)));
-        cache_ = QImage{width, height, QImage::Format_ARGB32_Premultiplied};
-        const float a = color_.alphaF();
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(cache_.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const int level = int(std::round(alpha[cell(x, y, width)] * a * 255));
-                row[x] = qPremultiply(qRgba(color_.red(), color_.green(), color_.blue(), level));
-            }
-        }
-        cache_.setDevicePixelRatio(scale);
+    QImage shape{width, height, QImage::Format_Alpha8};
+    shape.fill(0);
+    {
+        QPainter draw{&shape};
+        draw.setRenderHint(QPainter::Antialiasing);
+        draw.scale(scale, scale);
+        QPainterPath path;
+        const QRectF inner = QRectF(0, 0, this->width(), this->height()).adjusted(blur_, blur_, -blur_, -blur_);
+        path.addRoundedRect(inner, cornerRadius_, cornerRadius_);
+        draw.fillPath(path, Qt::black);
     }
-    painter->drawImage(QPointF(0, 0), cache_);
+    std::vector<float> alpha(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            alpha[cell(x, y, width)] = float(shape.constScanLine(y)[x]) / 255.0f;
+    boxBlur(alpha, width, height, int(std::round(blur_ * scale / 2)));
+    QImage shadow{width, height, QImage::Format_ARGB32_Premultiplied};
+    const float a = color_.alphaF();
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int level = int(std::round(alpha[cell(x, y, width)] * a * 255));
+            row[x] = qPremultiply(qRgba(color_.red(), color_.green(), color_.blue(), level));
+        }
+    }
+    shadow.setDevicePixelRatio(scale);
+    painter->drawImage(QPointF(0, 0), shadow);
 }
 
 } // namespace plivok

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,7 +8,9 @@ namespace plivok {
 
 /// The soft shadow of a rounded rectangle, blurred on the processor because the software renderer has
 /// no shaders. The item is the shape grown by `blur` on every side; lay it behind the shape with
-/// `anchors.margins: -blur` and move it by the shadow's offset.
+/// `anchors.margins: -blur` and move it by the shadow's offset. It is blurred again only when it is painted
+/// again, which is when its size or look changes: the painted item keeps the picture it was painted into,
+/// and a second copy of it would only double what each shadow holds.
 class SoftShadow : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -36,7 +37,6 @@ private:
     double blur_ = 12;
     double cornerRadius_ = 0;
     QColor color_ = QColor::fromRgbF(0, 0, 0, 0.16f);
-    QImage cache_;
 };
 
 } // namespace plivok

@@ -11,6 +11,10 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 
 namespace plivok {
 
@@ -51,26 +55,59 @@ QString plainInteger(double value)
     return count ? QString::number(*count) : QStringLiteral("-");
 }
 
+// Making a date format reads the locale's calendar data and takes a good part of a millisecond, and a
+// pattern generator several: a chart's time marks asked for both anew at every refresh. Each thread keeps
+// the ones it made, for the pattern, the language and the time zone they were made in (a format takes the
+// zone that is the default when it is made). A format is not for two threads at once, hence one set a
+// thread.
+icu::SimpleDateFormat* dateFormat(const icu::UnicodeString& pattern)
+{
+    using Key = std::tuple<std::u16string, std::string, std::u16string>;
+    thread_local std::map<Key, std::unique_ptr<icu::SimpleDateFormat>> made;
+    const icu::Locale locale = formattingLocale();
+    icu::UnicodeString zone;
+    std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault())->getID(zone);
+    Key key{std::u16string(pattern.getBuffer(), std::size_t(pattern.length())), locale.getName(),
+            std::u16string(zone.getBuffer(), std::size_t(zone.length()))};
+    auto found = made.find(key);
+    if (found == made.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        found = made.emplace(std::move(key), std::move(format)).first;
+    }
+    return found->second.get();
+}
+
 QString formatDate(double instant, const icu::UnicodeString& pattern)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format{pattern, formattingLocale(), status};
-    if (U_FAILURE(status))
+    auto* format = dateFormat(pattern);
+    if (!format)
         return QString::number(instant, 'f', 0);
     icu::UnicodeString text;
-    format.format(instant * 1000.0, text);
+    format->format(instant * 1000.0, text);
     return fromIcu(text);
 }
 
 icu::UnicodeString skeletonPattern(const char16_t* skeleton)
 {
+    using Key = std::pair<std::u16string, std::string>;
+    thread_local std::map<Key, icu::UnicodeString> found;
+    const icu::Locale locale = formattingLocale();
+    Key key{std::u16string(skeleton), locale.getName()};
+    if (const auto known = found.find(key); known != found.end())
+        return known->second;
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<icu::DateTimePatternGenerator> generator{
-        icu::DateTimePatternGenerator::createInstance(formattingLocale(), status)};
+        icu::DateTimePatternGenerator::createInstance(locale, status)};
     if (U_FAILURE(status))
         return icu::UnicodeString(skeleton);
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    return U_FAILURE(status) ? icu::UnicodeString(skeleton) : pattern;
+    if (U_FAILURE(status))
+        return icu::UnicodeString(skeleton);
+    found.emplace(std::move(key), pattern);
+    return pattern;
 }
 
 // How many days lie between the instant's day and today's in the user's time zone: 0 today, 1 yesterday.

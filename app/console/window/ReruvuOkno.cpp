@@ -3,12 +3,14 @@
 #include "app/console/window/ConsoleQml.h"
 #include "app/console/window/lock/ConsolePrompt.h"
 #include "app/ui/QmlItem.h"
+#include "base/Arenas.h"
 #include "base/Log.h"
 #include "base/Strings.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -26,6 +28,26 @@ ReruvuOkno::ReruvuOkno(QQmlEngine& engine, Reruvu& reruvu, QObject* parent)
 {
     paleta_.setCiemna(schemat_.ciemny());
     connect(&schemat_, &RwSchemat::changed, this, [this] { paleta_.setCiemna(schemat_.ciemny()); });
+    watchForGivingBack();
+}
+
+void ReruvuOkno::watchForGivingBack()
+{
+    // A little after the frame, by when the screens let go have been deleted.
+    givingBack_.setSingleShot(true);
+    givingBack_.setInterval(100);
+    connect(&givingBack_, &QTimer::timeout, this, [this] {
+        if (!window_)
+            return;
+        engine_.collectGarbage();
+        handBackFreedMemory();
+    });
+    const auto changed = [this] { changedSinceGivenBack_ = true; };
+    for (const auto signal :
+         {&Reruvu::ekranChanged, &Reruvu::terazChanged, &Reruvu::ruchChanged, &Reruvu::maszynaChanged,
+          &Reruvu::kontoChanged, &Reruvu::nazwyChanged, &Reruvu::zgloszeniaChanged, &Reruvu::naduzyciaChanged,
+          &Reruvu::zespolChanged, &Reruvu::dziennikChanged, &Reruvu::stanChanged})
+        connect(&reruvu_, signal, this, changed);
 }
 
 ReruvuOkno::~ReruvuOkno()
@@ -85,6 +107,12 @@ void ReruvuOkno::make()
         window_->setPosition(free.center() - QPoint(shown.width() / 2, shown.height() / 2));
     }
     window_->installEventFilter(this);
+    connect(window_.get(), &QQuickWindow::frameSwapped, this, [this] {
+        if (changedSinceGivenBack_) {
+            changedSinceGivenBack_ = false;
+            givingBack_.start();
+        }
+    });
 }
 
 void ReruvuOkno::closed(Reruvu& reruvu)

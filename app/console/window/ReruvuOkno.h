@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -52,6 +53,9 @@ protected:
 
 private:
     void make();
+    /// Once the window has drawn what a new screen or a refresh brought, the script values that the
+    /// screens let go are collected and the memory freed meanwhile goes back to the system.
+    void watchForGivingBack();
 
     QQmlEngine& engine_;
     Reruvu& reruvu_;
@@ -60,6 +64,8 @@ private:
     RwPaleta paleta_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQuickItem> root_;
+    QTimer givingBack_;
+    bool changedSinceGivenBack_ = false;
     /// Closed, and going once their close has been delivered.
     std::vector<QPointer<QObject>> closing_;
 };

@@ -1,10 +1,11 @@
 import QtQuick
 import Plivok.Console.Look
 import Plivok.Ui
+import Plivok.Console.Window
 
 // A layer over the whole window: a dimming that fades, and its content in the middle, fading and growing
-// from a little smaller. Nothing below takes input while it is shown; a new `klucz` makes the content
-// afresh.
+// from a little smaller. Nothing below takes input while it is shown, neither the pointer nor the keys:
+// Tab and Shift+Tab go round the layer's own controls. A new `klucz` makes the content afresh.
 Item {
     id: layer
     property bool shown: false
@@ -22,6 +23,10 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.28)
+    }
+    RwOgrodzenie {
+        obszar: layer
+        czynne: layer.shown
     }
     MouseArea {
         anchors.fill: parent

@@ -1,7 +1,9 @@
 #include "app/console/look/charts/RwChart.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace plivok {
 
@@ -10,22 +12,35 @@ RwChart::RwChart(const RwPunkty& teraz, const std::vector<RwPunkty>& cienie, std
     std::vector<const RwPunkty*> layers{&teraz};
     for (const auto& shadow : cienie)
         layers.push_back(&shadow);
+    // A thousand points a line: the names are written straight into their strings, and the points of one
+    // segment share one name.
+    const auto name = [](const QString& prefix, std::size_t number) {
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+        QString text;
+        text.reserve(prefix.size() + (end - digits));
+        text.append(prefix).append(QLatin1StringView(digits, end));
+        return text;
+    };
     for (std::size_t layer = 0; layer < layers.size(); ++layer) {
         int segment = 0;
+        const QString prefix = QString::number(layer) + u'-';
+        QString seria;
         const auto& rows = *layers[layer];
+        points_.reserve(points_.size() + rows.size());
         for (std::size_t row = 0; row < rows.size(); ++row) {
             const auto& cells = rows[row];
             if (cells.size() != 2 || !cells[0])
                 continue;
             if (!cells[1]) {
                 ++segment;
+                seria.clear();
                 continue;
             }
-            points_.push_back({.id = QString::number(layer) + u'-' + QString::number(row),
-                               .seria = QString::number(layer) + u'-' + QString::number(segment),
-                               .warstwa = int(layer),
-                               .t = *cells[0],
-                               .v = *cells[1]});
+            if (seria.isEmpty())
+                seria = name(prefix, std::size_t(segment));
+            points_.push_back(
+                {.id = name(prefix, row), .seria = seria, .warstwa = int(layer), .t = *cells[0], .v = *cells[1]});
         }
     }
     double largest = 0;
@@ -44,16 +59,22 @@ std::vector<RwChartLine> RwChart::lines() const
 {
     std::vector<RwChartLine> lines;
     std::vector<QString> names;
+    // The points of a series come one after another, so the last one's line is looked at first.
+    std::size_t last = 0;
     for (const auto& point : points_) {
         if (!std::isfinite(point.t) || !std::isfinite(point.v))
             continue;
-        const auto found = std::find(names.begin(), names.end(), point.seria);
-        if (found == names.end()) {
-            names.push_back(point.seria);
-            lines.push_back({.warstwa = point.warstwa, .points = {}});
+        if (names.empty() || names[last] != point.seria) {
+            const auto found = std::find(names.begin(), names.end(), point.seria);
+            if (found == names.end()) {
+                names.push_back(point.seria);
+                lines.push_back({.warstwa = point.warstwa, .points = {}});
+                last = names.size() - 1;
+            } else {
+                last = std::size_t(found - names.begin());
+            }
         }
-        lines[std::size_t(std::find(names.begin(), names.end(), point.seria) - names.begin())].points.emplace_back(
-            point.t, point.v);
+        lines[last].points.emplace_back(point.t, point.v);
     }
     // Earlier periods lie beneath the current one.
     std::vector<RwChartLine> ordered;

@@ -109,10 +109,16 @@ QImage RwRysunek::draw(const RwSzkic& szkic, QSizeF size, qreal ratio)
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.translate(margin, margin);
-    szkic.paint(painter);
-    return image;
+    {
+        QPainter painter(&image);
+        painter.translate(margin, margin);
+        szkic.paint(painter);
+    }
+    // The raster engine that painted an image stays with it, and with the engine its stroker's and
+    // rasterizer's buffers, grown for the longest line it stroked: for a thousand-point line with round
+    // joins several times the picture's own pixels. The picture that is kept is a copy that no engine ever
+    // painted, and the engine goes with the image it painted.
+    return image.copy();
 }
 
 RwRysunek::Key RwRysunek::wanted() const

@@ -39,7 +39,11 @@ Item {
         color: "black"
         opacity: 0.28
     }
-    // Nothing under the dialog takes the pointer while it is up.
+    // Nothing under the dialog takes the pointer or the keys while it is up: Shift+Tab goes round it too.
+    RwOgrodzenie {
+        obszar: view
+        czynne: view.shown
+    }
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
@@ -120,6 +124,9 @@ Item {
                     rw: view.rw
                     width: (parent.width - 10) / 2
                     KeyNavigation.tab: ok.enabled ? ok : first.input
+                    // Said outright: the one that Qt takes from the fields' own order stays that of the
+                    // first field, before the prompt asked for the repeat.
+                    KeyNavigation.backtab: view.pytanie && view.pytanie.nowy ? second.input : first.input
                     text: tx("Anuluj")
                     rodzaj: "cichy"
                     duzy: true

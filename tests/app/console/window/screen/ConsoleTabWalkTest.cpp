@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QQmlContext>
 
 #include <algorithm>
@@ -241,6 +242,46 @@ struct TabWalk : test::ConsoleViews {
         }
         return reached;
     }
+    /// Goes round the controls of `layer` once with `step` from where the focus stands, failing for each
+    /// item outside the layer that the keys land on; the items reached, the last of them the one that came
+    /// round to the start again (none when the walk did not come round).
+    std::vector<QQuickItem*> round(QQuickItem* layer, Qt::Key step)
+    {
+        auto* start = scene.window().activeFocusItem();
+        std::vector<QQuickItem*> reached;
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(&scene.window(), step, step == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            scene.settle();
+            auto* now = scene.window().activeFocusItem();
+            if (!within(now, layer)) {
+                ADD_FAILURE() << "the keys left the layer for " << (now ? described(now) : std::string("nothing"));
+                return {};
+            }
+            reached.push_back(now);
+            if (now == start)
+                return reached;
+        }
+        ADD_FAILURE() << "the keys did not come round to " << described(start);
+        return {};
+    }
+    /// Tab from the last control of `layer` goes to its first, Shift+Tab from its first to its last, and
+    /// neither way ever lands on an item behind the layer.
+    void keysKeptInside(QQuickItem* layer)
+    {
+        ASSERT_TRUE(layer && layer->isVisible());
+        layer->forceActiveFocus();
+        key(Qt::Key_Tab);
+        auto* first = scene.window().activeFocusItem();
+        ASSERT_TRUE(first && first != layer && within(first, layer)) << "Tab did not reach the layer's first control";
+        const auto forward = round(layer, Qt::Key_Tab);
+        ASSERT_FALSE(forward.empty());
+        const auto backward = round(layer, Qt::Key_Backtab);
+        // Backwards goes the same way round: from the first control to the last one that Tab reached.
+        ASSERT_EQ(backward.size(), forward.size());
+        for (std::size_t i = 0; i + 1 < forward.size(); ++i)
+            EXPECT_EQ(backward[i], forward[forward.size() - 2 - i]) << described(backward[i]);
+    }
+
     /// Opens the menu that `button` holds with the keys, and checks every entry in it with the arrows.
     void everyEntryReachedByArrows(QQuickItem* button, QQuickItem* menu)
     {
@@ -377,6 +418,70 @@ TEST_F(TabWalk, TabAloneReachesEveryControlOfTheLockConnectionAndPrompt)
         auto* typing = scene.window().activeFocusItem();
         ASSERT_TRUE(typing && typing->inherits("QQuickTextInput") && asking->isAncestorOf(typing));
         everyClickReachedByKeys(asking, typing);
+    }
+}
+
+TEST_F(TabWalk, EveryDimmedLayerKeepsTheKeysInsideItselfWhileItIsUp)
+{
+    window();
+    ASSERT_TRUE(root);
+    show(ReruvuEkran::zespol);
+    auto* panel = ofType(root, "RwPanel");
+    ASSERT_TRUE(panel);
+    Scope scope;
+    std::optional<SecretBytes> answer;
+    struct Case {
+        const char* what;
+        std::function<QQuickItem*()> up;
+        std::function<void()> down;
+    };
+    const Case cases[] = {
+        {"command card",
+         [&] {
+             showCard();
+             return ofType(root, "RwKartaPolecenia");
+         },
+         [&] { console.model().setKarta(std::nullopt); }},
+        {"waiting sheet",
+         [&] {
+             panel->setProperty("czekajace", true);
+             scene.settle(600);
+             return ofType(root, "RwCzekajace");
+         },
+         [&] { panel->setProperty("czekajace", false); }},
+        {"connection",
+         [&] {
+             console.model().setPropozycja(
+                 ReruvuSerwer{*UrlText::parse(QStringLiteral("http://127.0.0.1:9")), QByteArray(32, '\x07')});
+             scene.settle(600);
+             return ofType(root, "RwPolaczenie");
+         },
+         [&] { console.model().setPropozycja(std::nullopt); }},
+        {"passphrase",
+         [&] {
+             scope.spawn([](ConsolePrompt& prompt, std::optional<SecretBytes>& answer) -> Task<void> {
+                 answer = co_await prompt.ask(OperatorPrompt::Ask::newPassphrase, QStringLiteral("otworzyć Reruvu"));
+             }(prompt, answer));
+             scene.settle(600);
+             return ofType(root, "RwPytanie");
+         },
+         [&] { prompt.cancel(); }},
+    };
+    for (const auto& [what, up, down] : cases) {
+        SCOPED_TRACE(what);
+        const QPointer<QQuickItem> layer = up();
+        keysKeptInside(layer);
+        down();
+        // The layer fades out before it goes.
+        for (int i = 0; i < 40 && layer && layer->isVisible(); ++i)
+            scene.settle(100);
+        // Gone, it lets Tab walk the panel again.
+        auto* side = ofType(root, "RwBok");
+        side->forceActiveFocus();
+        key(Qt::Key_Tab);
+        auto* now = scene.window().activeFocusItem();
+        EXPECT_TRUE(now && now != side && within(now, panel) && !(layer && within(now, layer)))
+            << (now ? described(now) : std::string("nothing"));
     }
 }
 
