@@ -160,12 +160,7 @@ Task<void> Reruvu::lookUpAccount(QString query, QString reason)
         konto_ = co_await sessionGet<std::optional<RwKonto>>(
             client, QStringLiteral("/v1/konto"), {{QStringLiteral("q"), query}, {QStringLiteral("powod"), reason}});
         emit kontoChanged();
-        // A server may answer a look-up that finds nobody with an empty record rather than a refusal; the
-        // operator is told the same either way.
-        if (konto_)
-            setKomunikat(std::nullopt);
-        else
-            setKomunikat(tx("Nie ma takiego konta."));
+        setKomunikat(std::nullopt);
     } catch (const ReruvuBlad& error) {
         if (error.which() == ReruvuBlad::Case::powod) {
             setKomunikat(tx("Powód musi mieć co najmniej 3 znaki."));

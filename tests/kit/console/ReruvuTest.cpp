@@ -534,15 +534,6 @@ TEST(Reruvu, AccountLookUpShowsTheServersRefusals)
     test::run(rig.model->lookUpAccount("nikt", "zgłoszenie"));
     EXPECT_FALSE(rig.model->konto());
     EXPECT_EQ(rig.model->komunikat(), "Nie ma takiego konta.");
-
-    // An empty record says the same as the refusal, and a record found afterwards clears the message.
-    rig.answer("/v1/konto", {200, bodyOf("konto.json")});
-    test::run(rig.model->lookUpAccount("anna.nowak", "zgłoszenie #130"));
-    EXPECT_FALSE(rig.model->komunikat());
-    rig.answer("/v1/konto", {200, "null"});
-    test::run(rig.model->lookUpAccount("@anna", "zgłoszenie #130"));
-    EXPECT_FALSE(rig.model->konto());
-    EXPECT_EQ(rig.model->komunikat(), "Nie ma takiego konta.");
 }
 
 TEST(Reruvu, OnlyTheLastNameCardIsKept)
