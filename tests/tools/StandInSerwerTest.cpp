@@ -269,7 +269,11 @@ TEST_F(Serwer, LookUpsFindTheirSampleOrNothing)
         ASSERT_TRUE(konto) << q;
         EXPECT_EQ(konto->konto, QString::fromStdString(sample(file)["konto"].get<std::string>()));
     }
-    EXPECT_FALSE(test::run(client->get<std::optional<RwKonto>>("/v1/konto", {{"q", "nikt"}, {"powod", "sprawdzam"}})));
+    EXPECT_EQ(failure([&] {
+                  (void)test::run(
+                      client->get<std::optional<RwKonto>>("/v1/konto", {{"q", "nikt"}, {"powod", "sprawdzam"}}));
+              }),
+              Case::brak);
     EXPECT_EQ(failure([&] {
                   (void)test::run(
                       client->get<std::optional<RwKonto>>("/v1/konto", {{"q", "anna.nowak"}, {"powod", " ab "}}));

@@ -374,8 +374,11 @@ StandInSerwer::Answer StandInSerwer::route(Doc& state, Doc& person, const Reques
             return {422, refusal("powod")};
         SerwerStan::log(state, stan_.key(), context.now, person["klucz_id"], person["imie"], "zajrzenie",
                         "Zajrzał do konta " + q + ", powód: " + valueOf(query, "powod") + ".");
+        // An account that is not there is refused as missing, so the console says there is no such account.
         const auto account = samples_.lookUp("konto", q);
-        return {200, account ? account->dump() : "null"};
+        if (!account)
+            return {404, refusal("brak")};
+        return {200, account->dump()};
     }
     return read(person, path, request);
 }
