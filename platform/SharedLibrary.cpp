@@ -33,4 +33,9 @@ void* SharedLibrary::address(const char* name) const
     return found;
 }
 
+void* SharedLibrary::find(const char* name) const
+{
+    return ::dlsym(handle_, name);
+}
+
 } // namespace plivok

@@ -37,6 +37,9 @@ public:
         function = reinterpret_cast<Function*>(address(name));
     }
 
+    /// The address of `name`, or null when the library has no such symbol.
+    [[nodiscard]] void* find(const char* name) const;
+
 private:
     [[nodiscard]] void* address(const char* name) const;
 

@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cmath>
 
 namespace plivok {
@@ -25,21 +27,27 @@ namespace {
 constexpr Log log{"menu"};
 /// After opening, the popover takes its first size at once; changes after this animate.
 constexpr Duration settleAfter = std::chrono::milliseconds{250};
+/// A closed menu keeps its window and items this long, so that opening it again soon is instant; after
+/// that an idle tray gives their memory back, which is most of what it holds, and the next opening
+/// makes them anew from the compiled components.
+constexpr Duration releaseAfter = std::chrono::seconds{10};
 
 } // namespace
 
 MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& desktop, Clock& clock, QObject* parent)
-    : QObject(parent),
-      engine_(engine),
-      window_(std::make_unique<QQuickWindow>()),
-      panel_(new FloatingPanel(*window_, FloatingPanel::Keys::whenAsked)),
-      model_(station, desktop, clock),
-      clock_(clock)
+    : QObject(parent), engine_(engine), panel_(nullptr), model_(station, desktop, clock), clock_(clock)
 {
-    window_->setTitle(QStringLiteral("Plivok"));
-    window_->setColor(panel_->translucent() ? QColor(Qt::transparent) : look::popover.qColor());
     menuWindow_.setResize([this](double height) { resize(height); });
     model_.setShown(false);
+    makeWindow();
+}
+
+void MenuPopover::makeWindow()
+{
+    window_ = std::make_unique<QQuickWindow>();
+    panel_ = new FloatingPanel(*window_, FloatingPanel::Keys::whenAsked);
+    window_->setTitle(QStringLiteral("Plivok"));
+    window_->setColor(panel_->translucent() ? QColor(Qt::transparent) : look::popover.qColor());
     connect(window_.get(), &QWindow::activeChanged, this, [this] {
         if (window_->isActive()) {
             hadKeys_ = open_;
@@ -52,11 +60,20 @@ MenuPopover::MenuPopover(QQmlEngine& engine, MenuStation& station, MenuDesktop& 
     });
 }
 
+QQuickWindow& MenuPopover::window()
+{
+    if (!window_)
+        makeWindow();
+    return *window_;
+}
+
 void MenuPopover::makeContent()
 {
     // Made at the first opening, not at start: the listener should not wait for a menu nobody sees.
     if (content_ || contentFailed_)
         return;
+    if (!window_)
+        makeWindow();
     registerMenuTypes();
     QQmlComponent component{&engine_, QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Menu/MenuView.qml")}};
     auto properties = screenModels();
@@ -99,11 +116,30 @@ MenuPopover::~MenuPopover()
     content_.reset();
 }
 
+void MenuPopover::release()
+{
+    if (open_ || !content_)
+        return;
+    content_.reset();
+    window_.reset();
+    panel_ = nullptr;
+    // Some of the items go only once the loop has handled their deferred deletions. After that, what their
+    // scripts left and the compiled menu that nothing holds any more go now rather than whenever the
+    // engine next looks, and the allocator hands the freed pages back.
+    trimming_ = clock_.after(std::chrono::seconds{1}, [this] {
+        engine_.collectGarbage();
+        engine_.trimComponentCache();
+        malloc_trim(0);
+    });
+}
+
 void MenuPopover::open(const QRect& anchor)
 {
     anchor_ = anchor;
     const bool was = open_;
     open_ = true;
+    releasing_.cancel();
+    trimming_.cancel();
     model_.setShown(true);
     if (!was) {
         ++showing_;
@@ -132,6 +168,7 @@ void MenuPopover::close()
     settling_.cancel();
     menuWindow_.setSettled(false);
     panel_->hide();
+    releasing_ = clock_.after(releaseAfter, [this] { release(); });
     emit openChanged(false);
 }
 

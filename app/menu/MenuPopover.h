@@ -42,7 +42,8 @@ public:
     void showScreen(const QString& screen);
 
     [[nodiscard]] MenuModel& model() { return model_; }
-    [[nodiscard]] QQuickWindow& window() { return *window_; }
+    /// Made anew when asked for after a closed menu gave its window back.
+    [[nodiscard]] QQuickWindow& window();
     /// None until the first opening makes it.
     [[nodiscard]] QQuickItem* content() { return content_.get(); }
     /// The models of the screens that the menu's own model does not hold; a screen without one is not
@@ -57,7 +58,11 @@ signals:
     void openChanged(bool open);
 
 private:
+    void makeWindow();
     void makeContent();
+    /// Gives back the window, its items and what the engine and the allocator keep for them, once the
+    /// menu has stayed closed a while; the next opening makes them again.
+    void release();
     void resize(double height);
     void place();
     void lostFocus(int showing);
@@ -74,6 +79,8 @@ private:
     QPointer<PeopleScreen> people_;
     Clock& clock_;
     Timer settling_;
+    Timer releasing_;
+    Timer trimming_;
     QRect anchor_;
     bool open_ = false;
     /// Counts the openings; and whether the current one has had the keyboard yet.

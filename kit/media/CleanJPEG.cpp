@@ -77,7 +77,7 @@ SegmentFate segmentFate(ByteView data, std::uint8_t marker, std::int64_t payload
     }
 }
 
-std::int64_t scanEnd(ByteView data, std::int64_t from)
+std::int64_t scanEnd(ByteView data, std::int64_t from, bool* doubledFF)
 {
     const auto size = Bytes::size(data);
     auto at = std::max<std::int64_t>(from, 0);
@@ -88,6 +88,8 @@ std::int64_t scanEnd(ByteView data, std::int64_t from)
             break;
         const auto position = found - data.data();
         const auto c = data[position + 1];
+        if (c == 0xFF && doubledFF)
+            *doubledFF = true;
         if (c == 0x00 || c == 0xFF || (c >= 0xD0 && c <= 0xD7)) {
             at = position + 1;
             continue;
@@ -150,7 +152,7 @@ WalkResult walk(ByteView data, std::int64_t start, std::vector<CleanOutput::Patc
         }
         pos += 2 + length;
         if (m == 0xDA)
-            pos = scanEnd(data, pos);
+            pos = scanEnd(data, pos, &result.doubledFF);
     }
 }
 
@@ -178,8 +180,15 @@ std::vector<MPFEntry> mpfEntries(ByteView data, std::int64_t header)
 
 CleanOutput clean(ByteView data)
 {
+    bool plainEnd = false;
+    return cleanTellingEnd(data, plainEnd);
+}
+
+CleanOutput cleanTellingEnd(ByteView data, bool& plainEnd)
+{
     std::vector<CleanOutput::Patch> patches;
     const auto primary = walk(data, 0, patches);
+    plainEnd = !primary.doubledFF;
     const auto size = Bytes::size(data);
     auto maxEnd = primary.end;
     std::vector<CleanOutput::Range> covered;

@@ -2,6 +2,7 @@
 
 #include "kit/media/MappedFile.h"
 #include "kit/media/helper/JpegFailure.h"
+#include "kit/media/helper/LateLibrary.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -19,6 +20,27 @@
 #include <memory>
 
 namespace plivok {
+
+namespace {
+
+// libheif and the decoders it brings set themselves up when loaded, which cost every start of the helper
+// more than cleaning a photo; it is opened at the first HEIF file instead.
+static_assert(LIBHEIF_NUMERIC_VERSION >> 24 == 1, "the library's file name below carries its major version");
+const LateLibraries heif{"libheif.so.1"};
+const Late<decltype(::heif_context_alloc)> heif_context_alloc{heif, "heif_context_alloc"};
+const Late<decltype(::heif_context_free)> heif_context_free{heif, "heif_context_free"};
+const Late<decltype(::heif_context_get_primary_image_handle)> heif_context_get_primary_image_handle{
+    heif, "heif_context_get_primary_image_handle"};
+const Late<decltype(::heif_context_read_from_file)> heif_context_read_from_file{heif, "heif_context_read_from_file"};
+const Late<decltype(::heif_decode_image)> heif_decode_image{heif, "heif_decode_image"};
+const Late<decltype(::heif_image_get_height)> heif_image_get_height{heif, "heif_image_get_height"};
+const Late<decltype(::heif_image_get_plane_readonly)> heif_image_get_plane_readonly{heif,
+                                                                                    "heif_image_get_plane_readonly"};
+const Late<decltype(::heif_image_get_width)> heif_image_get_width{heif, "heif_image_get_width"};
+const Late<decltype(::heif_image_handle_release)> heif_image_handle_release{heif, "heif_image_handle_release"};
+const Late<decltype(::heif_image_release)> heif_image_release{heif, "heif_image_release"};
+
+} // namespace
 
 void writeFile(const std::filesystem::path& path, const QByteArray& data)
 {
@@ -153,7 +175,8 @@ std::optional<Pixels> decodeWebP(std::span<const uint8_t> bytes)
 
 std::optional<Pixels> decodeHEIF(const std::filesystem::path& path)
 {
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
+    const auto freeContext = [](heif_context* context) { heif_context_free(context); };
+    std::unique_ptr<heif_context, decltype(freeContext)> context(heif_context_alloc(), freeContext);
     if (heif_context_read_from_file(context.get(), path.c_str(), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* handle = nullptr;

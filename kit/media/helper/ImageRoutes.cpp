@@ -15,10 +15,12 @@ namespace plivok {
 
 namespace {
 
-std::optional<CleanOutput> byteCleanerOutput(ByteView bytes, const FileType& type)
+/// `jpegEnds` is set when the JPEG cleaner's walk has shown that the first image reaches its end marker
+/// as the check after writing would find it.
+std::optional<CleanOutput> byteCleanerOutput(ByteView bytes, const FileType& type, bool& jpegEnds)
 {
     if (type.conformsTo(types::jpeg))
-        return CleanJPEG::clean(bytes);
+        return CleanJPEG::cleanTellingEnd(bytes, jpegEnds);
     if (type.conformsTo(types::png))
         return CleanPNG::clean(bytes);
     if (type.conformsTo(types::gif))
@@ -134,16 +136,21 @@ bool pngReachesItsEnd(std::span<const uint8_t> bytes)
 /// for one, its missing rows filled in by the decoder. The copy itself must end where its image does. A
 /// JPEG whose segments do not line up (stray bytes between them, a stray marker in the scan, no end marker
 /// after the last block) is asked of the decoder, which reads such files as cameras and phones write them.
-bool whole(const std::filesystem::path& written, const std::filesystem::path& source, const FileType* type)
+/// `reachesEnd` says that the cleaner's own walk of the original has already shown what the walk here
+/// would, so the original's scan is not searched a second time.
+bool whole(const std::filesystem::path& written, const std::filesystem::path& source, const FileType* type,
+           bool reachesEnd)
 {
     if (type == nullptr || !(type->conformsTo(types::jpeg) || type->conformsTo(types::png)))
         return true;
     try {
         const MappedFile copy(written);
-        const MappedFile original(source);
         const bool jpeg = type->conformsTo(types::jpeg);
         if (!endsWhole(copy.bytes(), *type))
             return false;
+        if (jpeg && reachesEnd)
+            return true;
+        const MappedFile original(source);
         if (!jpeg)
             return pngReachesItsEnd(original.bytes());
         return jpegReachesItsEnd(original.bytes()) || ImageCodecs::jpegCodedWhole(original.bytes());
@@ -202,7 +209,7 @@ QString MediaSanitizer::imageName(const QString& name, const FileType& type)
     return MediaNames::replacingExtension(name, extension);
 }
 
-bool MediaSanitizer::verifyImage(const std::filesystem::path& written, const ImageSource& source)
+bool MediaSanitizer::verifyImage(const std::filesystem::path& written, const ImageSource& source, bool reachesEnd)
 {
     const auto copy = ImageSource::open(written);
     if (!copy)
@@ -211,7 +218,7 @@ bool MediaSanitizer::verifyImage(const std::filesystem::path& written, const Ima
         return false;
     if (copy->images.size() != source.images.size())
         return false;
-    if (!whole(written, source.path, copy->type) || !heifHoldsOnlyPicture(written, copy->type))
+    if (!whole(written, source.path, copy->type, reachesEnd) || !heifHoldsOnlyPicture(written, copy->type))
         return false;
     for (size_t i = 0; i < copy->images.size(); ++i) {
         const ImageMeta& made = copy->images[i];
@@ -240,9 +247,10 @@ std::optional<SanitizedFile> MediaSanitizer::cleanImage(const ShareSource& sourc
     const auto out = MediaNames::outputPath(name, folder);
     try {
         const MappedFile mapped(source.url);
-        if (auto output = byteCleanerOutput(mapped.bytes(), type)) {
+        bool reachesEnd = false;
+        if (auto output = byteCleanerOutput(mapped.bytes(), type, reachesEnd)) {
             output->write(source.url, out);
-            if (verifyImage(out, image))
+            if (verifyImage(out, image, reachesEnd))
                 return SanitizedFile{out, name, mimeOf(type), ItemKind::photo, SanitizeRoute::inPlace};
         }
     } catch (const std::exception&) {

@@ -26,8 +26,11 @@ public:
     [[nodiscard]] static SanitizedFile reencodeStill(const ShareSource& source, const ImageSource& image,
                                                      const std::filesystem::path& folder);
     /// True when the written image holds nothing forbidden and matches the source in type, count,
-    /// orientation and size. Read by the codecs' own readers, never by a byte-level cleaner.
-    [[nodiscard]] static bool verifyImage(const std::filesystem::path& written, const ImageSource& source);
+    /// orientation and size. Read by the codecs' own readers, never by a byte-level cleaner. Only whether
+    /// a JPEG original reaches the end marker of its first image may come from the JPEG cleaner's walk of
+    /// it: `reachesEnd` when that walk has shown it (CleanJPEG::cleanTellingEnd).
+    [[nodiscard]] static bool verifyImage(const std::filesystem::path& written, const ImageSource& source,
+                                          bool reachesEnd = false);
     [[nodiscard]] static QString imageName(const QString& name, const FileType& type);
 
     // Movie and sound routes.

@@ -10,12 +10,90 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "kit/media/helper/LateLibrary.h"
+
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace plivok {
 
 namespace {
+
+const LateLibraries codecs{
+    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR), "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+    "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR)};
+const Late<decltype(::av_audio_fifo_alloc)> av_audio_fifo_alloc{codecs, "av_audio_fifo_alloc"};
+const Late<decltype(::av_audio_fifo_free)> av_audio_fifo_free{codecs, "av_audio_fifo_free"};
+const Late<decltype(::av_audio_fifo_read)> av_audio_fifo_read{codecs, "av_audio_fifo_read"};
+const Late<decltype(::av_audio_fifo_size)> av_audio_fifo_size{codecs, "av_audio_fifo_size"};
+const Late<decltype(::av_audio_fifo_write)> av_audio_fifo_write{codecs, "av_audio_fifo_write"};
+const Late<decltype(::av_channel_layout_copy)> av_channel_layout_copy{codecs, "av_channel_layout_copy"};
+const Late<decltype(::av_channel_layout_default)> av_channel_layout_default{codecs, "av_channel_layout_default"};
+const Late<decltype(::av_codec_get_id)> av_codec_get_id{codecs, "av_codec_get_id"};
+const Late<decltype(::av_codec_get_tag2)> av_codec_get_tag2{codecs, "av_codec_get_tag2"};
+const Late<decltype(::av_dict_free)> av_dict_free{codecs, "av_dict_free"};
+const Late<decltype(::av_dict_get)> av_dict_get{codecs, "av_dict_get"};
+const Late<decltype(::av_dict_set)> av_dict_set{codecs, "av_dict_set"};
+const Late<decltype(::av_display_rotation_get)> av_display_rotation_get{codecs, "av_display_rotation_get"};
+const Late<decltype(::av_find_best_stream)> av_find_best_stream{codecs, "av_find_best_stream"};
+const Late<decltype(::av_find_input_format)> av_find_input_format{codecs, "av_find_input_format"};
+const Late<decltype(::av_frame_alloc)> av_frame_alloc{codecs, "av_frame_alloc"};
+const Late<decltype(::av_frame_clone)> av_frame_clone{codecs, "av_frame_clone"};
+const Late<decltype(::av_frame_free)> av_frame_free{codecs, "av_frame_free"};
+const Late<decltype(::av_frame_get_buffer)> av_frame_get_buffer{codecs, "av_frame_get_buffer"};
+const Late<decltype(::av_frame_unref)> av_frame_unref{codecs, "av_frame_unref"};
+const Late<decltype(::av_freep)> av_freep{codecs, "av_freep"};
+const Late<decltype(::av_guess_format)> av_guess_format{codecs, "av_guess_format"};
+const Late<decltype(::av_interleaved_write_frame)> av_interleaved_write_frame{codecs, "av_interleaved_write_frame"};
+const Late<decltype(::av_log_set_level)> av_log_set_level{codecs, "av_log_set_level"};
+const Late<decltype(::av_packet_alloc)> av_packet_alloc{codecs, "av_packet_alloc"};
+const Late<decltype(::av_packet_free)> av_packet_free{codecs, "av_packet_free"};
+const Late<decltype(::av_packet_rescale_ts)> av_packet_rescale_ts{codecs, "av_packet_rescale_ts"};
+const Late<decltype(::av_packet_unref)> av_packet_unref{codecs, "av_packet_unref"};
+const Late<decltype(::av_read_frame)> av_read_frame{codecs, "av_read_frame"};
+const Late<decltype(::av_rescale_q)> av_rescale_q{codecs, "av_rescale_q"};
+const Late<decltype(::av_samples_alloc_array_and_samples)> av_samples_alloc_array_and_samples{
+    codecs, "av_samples_alloc_array_and_samples"};
+const Late<decltype(::av_seek_frame)> av_seek_frame{codecs, "av_seek_frame"};
+const Late<decltype(::av_stream_get_side_data)> av_stream_get_side_data{codecs, "av_stream_get_side_data"};
+const Late<decltype(::av_stream_new_side_data)> av_stream_new_side_data{codecs, "av_stream_new_side_data"};
+const Late<decltype(::av_write_trailer)> av_write_trailer{codecs, "av_write_trailer"};
+const Late<decltype(::avcodec_alloc_context3)> avcodec_alloc_context3{codecs, "avcodec_alloc_context3"};
+const Late<decltype(::avcodec_find_decoder)> avcodec_find_decoder{codecs, "avcodec_find_decoder"};
+const Late<decltype(::avcodec_find_encoder)> avcodec_find_encoder{codecs, "avcodec_find_encoder"};
+const Late<decltype(::avcodec_free_context)> avcodec_free_context{codecs, "avcodec_free_context"};
+const Late<decltype(::avcodec_open2)> avcodec_open2{codecs, "avcodec_open2"};
+const Late<decltype(::avcodec_parameters_copy)> avcodec_parameters_copy{codecs, "avcodec_parameters_copy"};
+const Late<decltype(::avcodec_parameters_from_context)> avcodec_parameters_from_context{
+    codecs, "avcodec_parameters_from_context"};
+const Late<decltype(::avcodec_parameters_to_context)> avcodec_parameters_to_context{codecs,
+                                                                                    "avcodec_parameters_to_context"};
+const Late<decltype(::avcodec_receive_frame)> avcodec_receive_frame{codecs, "avcodec_receive_frame"};
+const Late<decltype(::avcodec_receive_packet)> avcodec_receive_packet{codecs, "avcodec_receive_packet"};
+const Late<decltype(::avcodec_send_frame)> avcodec_send_frame{codecs, "avcodec_send_frame"};
+const Late<decltype(::avcodec_send_packet)> avcodec_send_packet{codecs, "avcodec_send_packet"};
+const Late<decltype(::avformat_alloc_output_context2)> avformat_alloc_output_context2{codecs,
+                                                                                      "avformat_alloc_output_context2"};
+const Late<decltype(::avformat_close_input)> avformat_close_input{codecs, "avformat_close_input"};
+const Late<decltype(::avformat_find_stream_info)> avformat_find_stream_info{codecs, "avformat_find_stream_info"};
+const Late<decltype(::avformat_free_context)> avformat_free_context{codecs, "avformat_free_context"};
+const Late<decltype(::avformat_new_stream)> avformat_new_stream{codecs, "avformat_new_stream"};
+const Late<decltype(::avformat_open_input)> avformat_open_input{codecs, "avformat_open_input"};
+const Late<decltype(::avformat_query_codec)> avformat_query_codec{codecs, "avformat_query_codec"};
+const Late<decltype(::avformat_seek_file)> avformat_seek_file{codecs, "avformat_seek_file"};
+const Late<decltype(::avformat_write_header)> avformat_write_header{codecs, "avformat_write_header"};
+const Late<decltype(::avio_closep)> avio_closep{codecs, "avio_closep"};
+const Late<decltype(::avio_open2)> avio_open2{codecs, "avio_open2"};
+const Late<decltype(::swr_alloc_set_opts2)> swr_alloc_set_opts2{codecs, "swr_alloc_set_opts2"};
+const Late<decltype(::swr_convert)> swr_convert{codecs, "swr_convert"};
+const Late<decltype(::swr_free)> swr_free{codecs, "swr_free"};
+const Late<decltype(::swr_get_out_samples)> swr_get_out_samples{codecs, "swr_get_out_samples"};
+const Late<decltype(::swr_init)> swr_init{codecs, "swr_init"};
+const Late<decltype(::sws_freeContext)> sws_freeContext{codecs, "sws_freeContext"};
+const Late<decltype(::sws_getContext)> sws_getContext{codecs, "sws_getContext"};
+const Late<decltype(::sws_scale)> sws_scale{codecs, "sws_scale"};
 
 struct Demuxer {
     const char* extensions;

@@ -3,6 +3,7 @@
 #include "app/menu/MenuTypes.h"
 #include "app/menu/SendPanel.h"
 #include "app/ui/UiEnvironment.h"
+#include "base/Clock.h"
 #include "tests/app/menu/Fakes.h"
 #include "tests/support/Wait.h"
 
@@ -340,6 +341,34 @@ TEST(SendScreen, ReachesTheMenuWhetherGivenBeforeOrAfterItsFirstOpening)
         EXPECT_EQ(shown(), nullptr) << before;
         popover.close();
     }
+}
+
+// A menu left closed gives its window and items back; opened soon, it is found as it was, and opened later
+// it is made anew with the screens it was given.
+TEST(MenuPopoverRelease, AMenuClosedAWhileIsMadeAnewAtItsNextOpening)
+{
+    Screen screen;
+    ManualClock clock;
+    MenuPopover popover{screen.engine, screen.station, screen.desktop, clock};
+    popover.setScreens({.send = screen.panel.get()});
+    popover.open(QRect{600, 0, 24, 24});
+    const QQuickItem* first = popover.content();
+    ASSERT_TRUE(first);
+    popover.close();
+    clock.advance(std::chrono::seconds{5});
+    popover.open(QRect{600, 0, 24, 24});
+    EXPECT_EQ(popover.content(), first);
+    clock.advance(std::chrono::seconds{30});
+    EXPECT_EQ(popover.content(), first) << "an open menu is never given back";
+
+    popover.close();
+    clock.advance(std::chrono::seconds{12});
+    EXPECT_EQ(popover.content(), nullptr);
+    popover.open(QRect{600, 0, 24, 24});
+    ASSERT_TRUE(popover.content());
+    EXPECT_EQ(qvariant_cast<QObject*>(popover.content()->property("send")), screen.panel.get());
+    EXPECT_TRUE(popover.window().isVisible());
+    popover.close();
 }
 
 // A second start or a click on the icon can close the menu and open it again before the desktop has told

@@ -208,3 +208,21 @@ TEST(CleanJPEG, FillBytesStuffingAndRestartsDoNotEndAScan)
     EXPECT_TRUE(output.patched()->patches.empty());
     EXPECT_EQ(output.patched()->truncateTo, std::nullopt);
 }
+
+TEST(CleanJPEG, TellsWhetherItsEndHoldsForAnyReadingOfDoubledFF)
+{
+    // The check after writing reads 0xFF 0xFF in a scan as fill before a marker; only a walk that met none
+    // inside a scan may stand in for it.
+    const std::pair<QByteArray, bool> cases[] = {
+        {QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x12\xFF\x00\x34\xFF\xD3\x56\xFF\xD9", 15), true},
+        {QByteArray("\xFF\xD8\xFF\xFF\xFF\xDA\x00\x02\x12\xFF\x00\x34\xFF\xD9", 14), true},
+        {QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x12\xFF\xFF\xD9", 10), false},
+        {QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x12\xFF\xFF\x00\x34\xFF\xD9", 13), false},
+        {QByteArray("\xFF\xD8\xFF\xDA\x00\x02\x12\xFF\xD9\xFF\xDA\x00\x02\xFF\xFF\xD9", 16), true},
+    };
+    for (const auto& [bytes, plain] : cases) {
+        bool plainEnd = !plain;
+        (void)CleanJPEG::cleanTellingEnd(view(bytes), plainEnd);
+        EXPECT_EQ(plainEnd, plain) << bytes.toHex().toStdString();
+    }
+}
