@@ -250,6 +250,7 @@ Item {
                             RwText {
                                 rw: screen.rw
                                 text: modelData.wartosc
+                                cyfry: true
                                 font.pixelSize: 30
                                 font.weight: Font.DemiBold
                                 font.letterSpacing: -1.05

@@ -45,6 +45,7 @@ Item {
                 RwText {
                     rw: table.rw
                     text: table.t.ileWgrywa || "0"
+                    cyfry: true
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }

@@ -66,6 +66,7 @@ Item {
             width: 96 - 22
             height: 26
             text: deck.liczba
+            cyfry: true
             font.pixelSize: 20
             font.weight: Font.DemiBold
             font.letterSpacing: -0.6
@@ -93,6 +94,7 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 11
             text: visible ? deck.stopka : ""
+            cyfry: true
             font.pixelSize: 10
             wrapMode: Text.Wrap
             color: deck.rw.tusz3

@@ -6,6 +6,7 @@ RwText {
     property string tekst
     property bool alarm: false
     text: tekst
+    cyfry: true
     font.pixelSize: 12
     color: alarm ? rw.alarm : rw.tusz3
 }

@@ -14,9 +14,10 @@ Item {
     implicitWidth: 32
     implicitHeight: 32
     activeFocusOnTab: true
-    Keys.onSpacePressed: button.clicked()
-    Keys.onReturnPressed: button.clicked()
-    Keys.onEnterPressed: button.clicked()
+    // A key held down clicks once.
+    Keys.onSpacePressed: event => { if (!event.isAutoRepeat) button.clicked() }
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) button.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) button.clicked() }
     Accessible.role: Accessible.Button
     Accessible.name: tip
     Accessible.onPressAction: button.clicked()

@@ -54,9 +54,10 @@ FocusScope {
 
     Keys.onUpPressed: otworz(Math.max(0, current - 1))
     Keys.onDownPressed: otworz(Math.min(count() - 1, current + 1))
-    Keys.onSpacePressed: wybierzBiezaca()
-    Keys.onReturnPressed: wybierzBiezaca()
-    Keys.onEnterPressed: wybierzBiezaca()
+    // The key that opened the panel, held down, chooses nothing in it.
+    Keys.onSpacePressed: event => { if (!event.isAutoRepeat) wybierzBiezaca() }
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) wybierzBiezaca() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) wybierzBiezaca() }
     Keys.onEscapePressed: leave()
     Accessible.role: Accessible.PopupMenu
     // A closed menu is not read out.

@@ -59,6 +59,13 @@ Rectangle {
         // The entry carries the name.
         Accessible.ignored: true
     }
+    // The keys' place needs more than the lit paper, which hardly differs from the panel's: the kit's ring,
+    // inside the entry so that it keeps clear of its neighbours and the panel's edge.
+    RwObwodka {
+        rw: entry.rw
+        anchors.margins: 1
+        zaokraglenie: entry.radius - 1
+    }
     MouseArea {
         id: hover
         anchors.fill: parent

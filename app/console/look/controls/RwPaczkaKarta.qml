@@ -153,6 +153,7 @@ Item {
             rw: card.rw
             Accessible.ignored: true
             text: card.stopka !== undefined && card.stopka !== null ? card.stopka : Rw.duration(card.p.wiek || 0)
+            cyfry: true
             font.pixelSize: 10
             color: card.rw.tusz3
         }

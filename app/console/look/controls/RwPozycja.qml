@@ -24,9 +24,10 @@ Item {
     implicitWidth: 10 + title.implicitWidth + luka + 10
     implicitHeight: 8 + texts.height + 8
     activeFocusOnTab: true
-    Keys.onSpacePressed: entry.akcja()
-    Keys.onReturnPressed: entry.akcja()
-    Keys.onEnterPressed: entry.akcja()
+    // A key held down runs it once.
+    Keys.onSpacePressed: event => { if (!event.isAutoRepeat) entry.akcja() }
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) entry.akcja() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) entry.akcja() }
     Accessible.role: Accessible.Button
     Accessible.name: tytul
     Accessible.onPressAction: entry.akcja()

@@ -33,9 +33,10 @@ Rectangle {
                 height: 26
                 // Each segment takes the keys as a button does.
                 activeFocusOnTab: true
-                Keys.onSpacePressed: bar.wybierz(modelData.id)
-                Keys.onReturnPressed: bar.wybierz(modelData.id)
-                Keys.onEnterPressed: bar.wybierz(modelData.id)
+                // A key held down asks once.
+                Keys.onSpacePressed: event => { if (!event.isAutoRepeat) bar.wybierz(modelData.id) }
+                Keys.onReturnPressed: event => { if (!event.isAutoRepeat) bar.wybierz(modelData.id) }
+                Keys.onEnterPressed: event => { if (!event.isAutoRepeat) bar.wybierz(modelData.id) }
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.tytul
                 Accessible.checked: chosen

@@ -27,9 +27,10 @@ Item {
     Behavior on opacity { PaperAnimation { spring: Paper.press } }
 
     activeFocusOnTab: true
-    Keys.onSpacePressed: if (enabled) button.clicked()
-    Keys.onReturnPressed: if (enabled) button.clicked()
-    Keys.onEnterPressed: if (enabled) button.clicked()
+    // A key held down clicks once: its repeats are taken and dropped.
+    Keys.onSpacePressed: event => { if (enabled && !event.isAutoRepeat) button.clicked() }
+    Keys.onReturnPressed: event => { if (enabled && !event.isAutoRepeat) button.clicked() }
+    Keys.onEnterPressed: event => { if (enabled && !event.isAutoRepeat) button.clicked() }
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: if (enabled) button.clicked()

@@ -48,6 +48,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - label.implicitWidth - 32)
                     text: modelData[1]
+                    cyfry: true
                     font.pixelSize: 14
                     horizontalAlignment: Text.AlignRight
                     wrapMode: Text.Wrap

@@ -1,7 +1,8 @@
 import QtQuick
 import Plivok.Console.Look
 
-// A list row: its cells side by side; a header row in small third ink; a selected row on recessed paper.
+// A list row: its cells side by side, in figures of one width; a header row in small third ink; a selected
+// row on recessed paper.
 Item {
     id: line
     property RwPaleta rw: Rw.jasne
@@ -13,6 +14,9 @@ Item {
     readonly property int fontSize: glowka ? 12 : 13
     readonly property int fontWeight: glowka ? Font.Medium : Font.Normal
     readonly property color ink: glowka ? rw.tusz3 : rw.tusz
+    /// A row's figures line up from one row to the next: its RwText cells take the figures face without
+    /// asking, and a cell that holds its texts deeper gives them this family.
+    readonly property string fontFamily: Rw.krojCyfr
 
     implicitWidth: cells.implicitWidth + (wybrany ? 16 : 0)
     implicitHeight: Math.max(glowka ? 28 : 34, cells.implicitHeight)
@@ -35,6 +39,8 @@ Item {
     }
     function centre(cell) {
         cell.y = Qt.binding(function () { return (cells.height - cell.height) / 2 })
+        if (cell.cyfry !== undefined)
+            cell.cyfry = true
     }
     Rectangle {
         anchors.bottom: parent.bottom

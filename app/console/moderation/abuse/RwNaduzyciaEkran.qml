@@ -321,6 +321,7 @@ Item {
                                     anchors.rightMargin: edit.active ? 14 : 0
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: threshold.row.wartosc
+                                    cyfry: true
                                     font.pixelSize: 13
                                     font.weight: threshold.row.zmieniony ? Font.DemiBold : Font.Normal
                                 }

@@ -37,9 +37,10 @@ Item {
         font.weight: Font.Medium
         color: editor.rw.tusz2
         activeFocusOnTab: true
-        Keys.onSpacePressed: stan.zmien()
-        Keys.onReturnPressed: stan.zmien()
-        Keys.onEnterPressed: stan.zmien()
+        // A key held down opens it once.
+        Keys.onSpacePressed: event => { if (!event.isAutoRepeat) stan.zmien() }
+        Keys.onReturnPressed: event => { if (!event.isAutoRepeat) stan.zmien() }
+        Keys.onEnterPressed: event => { if (!event.isAutoRepeat) stan.zmien() }
         Accessible.role: Accessible.Button
         Accessible.name: text + " " + editor.tytul
         Accessible.onPressAction: stan.zmien()

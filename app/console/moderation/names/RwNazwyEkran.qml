@@ -28,6 +28,7 @@ Item {
 
     RwCzeka {
         id: waiting
+        rw: screen.rw
         visible: !stan.jest
         width: screen.width
     }

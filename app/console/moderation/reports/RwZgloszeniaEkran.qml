@@ -26,6 +26,7 @@ Item {
 
     RwCzeka {
         id: waiting
+        rw: screen.rw
         visible: !stan.jest
         width: screen.width
     }

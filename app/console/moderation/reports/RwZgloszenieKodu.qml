@@ -422,9 +422,10 @@ Column {
                     enabled: stan.powodZmienny
                     opacity: enabled ? 1 : 0.5
                     activeFocusOnTab: true
-                    Keys.onSpacePressed: open()
-                    Keys.onReturnPressed: open()
-                    Keys.onEnterPressed: open()
+                    // A key held down opens it once.
+                    Keys.onSpacePressed: event => { if (!event.isAutoRepeat) open() }
+                    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) open() }
+                    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) open() }
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: tx("Nadawca zobaczy")
                     Accessible.description: stan.powod

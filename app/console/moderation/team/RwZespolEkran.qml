@@ -114,11 +114,14 @@ Item {
                             id: dots
                             width: 28
                             height: 28
-                            // The keys reach the button as they do the kit's others; a revoked key has none.
+                            // The keys reach the button as they do the kit's others, once each; a revoked key
+                            // has no button, only its empty place, which neither the keys nor a screen reader
+                            // find.
                             activeFocusOnTab: !row.modelData.odwolany
-                            Keys.onSpacePressed: open()
-                            Keys.onReturnPressed: open()
-                            Keys.onEnterPressed: open()
+                            Accessible.ignored: row.modelData.odwolany
+                            Keys.onSpacePressed: event => { if (!event.isAutoRepeat) open() }
+                            Keys.onReturnPressed: event => { if (!event.isAutoRepeat) open() }
+                            Keys.onEnterPressed: event => { if (!event.isAutoRepeat) open() }
                             Accessible.role: Accessible.ButtonMenu
                             Accessible.name: row.modelData.menu
                             Accessible.onPressAction: open()
@@ -305,6 +308,10 @@ Item {
                                     required property string modelData
                                     width: rights.cell
                                     height: 30
+                                    // The cell is read as its mark: a check mark as the word it stands for.
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: mark.modelData === "tak" ? tx("tak") : mark.modelData
+                                    Accessible.ignored: mark.modelData === ""
                                     Symbol {
                                         visible: mark.modelData === "tak"
                                         anchors.centerIn: parent
@@ -320,6 +327,7 @@ Item {
                                         text: mark.modelData
                                         font.pixelSize: 12
                                         color: screen.rw.tusz2
+                                        Accessible.ignored: true
                                     }
                                 }
                             }

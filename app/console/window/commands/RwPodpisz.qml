@@ -31,6 +31,8 @@ RwPrzycisk {
             font.weight: Font.DemiBold
             font.letterSpacing: -0.15
             color: button.ink
+            // The button carries the name.
+            Accessible.ignored: true
         }
     }
 }

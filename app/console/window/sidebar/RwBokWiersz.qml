@@ -15,9 +15,10 @@ Item {
 
     height: 32
     activeFocusOnTab: true
-    Keys.onSpacePressed: row.clicked()
-    Keys.onReturnPressed: row.clicked()
-    Keys.onEnterPressed: row.clicked()
+    // A key held down clicks once.
+    Keys.onSpacePressed: event => { if (!event.isAutoRepeat) row.clicked() }
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) row.clicked() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) row.clicked() }
     Accessible.role: Accessible.Button
     Accessible.name: wiersz.tytul || ""
     Accessible.selected: wybrany

@@ -1,3 +1,4 @@
+#include "app/console/look/RwLook.h"
 #include "tests/app/console/window/screen/ConsoleViews.h"
 
 #include <QAccessible>
@@ -5,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace plivok;
 
@@ -128,32 +130,21 @@ TEST_F(Kit, ButtonsIconsAndSidebarRowsTakeReturnEnterAndSpace)
     }
 }
 
-namespace {
-
-// The contrast of two colours by their relative luminance, from 1 to 21.
-double contrast(QColor a, QColor b)
-{
-    const auto luminance = [](QColor c) {
-        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double x = luminance(a) + 0.05;
-    const double y = luminance(b) + 0.05;
-    return std::max(x, y) / std::min(x, y);
-}
-
-} // namespace
-
 TEST_F(Kit, TheFocusRingStandsOutFromWhatItIsDrawnOn)
 {
-    // Each control on the surface it stands on in the console, the chosen sidebar row among them; in
-    // both palettes. The ring is looked for on the control's left edge, halfway down.
+    // Each control on the surface it stands on in the console, the chosen sidebar row among them, the item
+    // named "c" taking the keys; in both palettes. A menu entry is lit as it takes them, which alone hardly
+    // shows on the menu's paper.
     const char* controls[] = {
         "RwPrzycisk { objectName: \"c\"; rw: p; text: \"Podpisz\" }",
         "RwPrzycisk { objectName: \"c\"; rw: p; rodzaj: \"cichy\"; text: \"Anuluj\" }",
         "RwIkona { objectName: \"c\"; rw: p; symbol: \"lock\" }",
         "RwBokWiersz { objectName: \"c\"; rw: p; width: 200; wiersz: ({tytul: \"Konta\", wybrany: true}) }",
         "RwBokWiersz { objectName: \"c\"; rw: p; width: 200; wiersz: ({tytul: \"Konta\"}) }",
+        "RwBeben { objectName: \"c\"; rw: p; wybrany: \"24h\" }",
+        "RwPrzelacznik { rw: p; pozycje: [{id: \"c\", tytul: \"Otwarte\"}, {id: \"z\", tytul: \"Nowe\"}]; wybrana: \"z\" }",
+        "RwPrzelacznik { rw: p; pozycje: [{id: \"c\", tytul: \"Otwarte\"}]; wybrana: \"c\" }",
+        "RwMenu { rw: p; width: 190; RwMenuPozycja { objectName: \"c\"; rw: p; tekst: \"Odwołaj klucz\" } }",
     };
     for (const auto* palette : {"Rw.jasne", "Rw.ciemne"}) {
         for (const auto* qml : controls) {
@@ -164,20 +155,89 @@ TEST_F(Kit, TheFocusRingStandsOutFromWhatItIsDrawnOn)
                      + QString::fromUtf8(qml) + "\n Component.onCompleted: children[0].x = 40, children[0].y = 30 }");
             ASSERT_TRUE(surface);
             auto* control = find(surface, "c");
+            if (!control)
+                control = find(surface, "segment-c");
             ASSERT_TRUE(control);
-            scene.settle();
-            const QImage before = scene.window().grabWindow();
-            control->forceActiveFocus();
-            scene.settle();
-            const QImage after = scene.window().grabWindow();
-            const QPointF edge = control->mapToScene(QPointF(0, control->height() / 2));
-            double most = 1;
-            for (int dx = -5; dx <= 5; ++dx) {
-                const QPoint at(int(edge.x()) + dx, int(edge.y()));
-                most = std::max(most, contrast(before.pixelColor(at), after.pixelColor(at)));
-            }
-            EXPECT_GE(most, 3.0);
+            EXPECT_GE(test::focusContrast(scene, control), 3.0);
         }
+    }
+}
+
+TEST_F(Kit, AKeyHeldDownOnAControlActsOnce)
+{
+    const char* controls[] = {
+        "RwPrzycisk { text: \"Podpisz\"; property int clicks: 0; onClicked: clicks++ }",
+        "RwIkona { symbol: \"lock\"; tip: \"Zamknij\"; property int clicks: 0; onClicked: clicks++ }",
+        "RwBokWiersz { width: 200; wiersz: ({tytul: \"Konta\"}); property int clicks: 0; onClicked: clicks++ }",
+        "RwPozycja { width: 200; tytul: \"Konta\"; property int clicks: 0; onAkcja: clicks++ }",
+        "RwPrzelacznik { pozycje: [{id: \"a\", tytul: \"Otwarte\"}]; property int clicks: 0; onWybierz: clicks++ }",
+    };
+    for (const auto* qml : controls) {
+        SCOPED_TRACE(qml);
+        auto* control = load(QStringLiteral("import Plivok.Console.Window\n") + QString::fromUtf8(qml));
+        ASSERT_TRUE(control);
+        auto* keys = find(control, "segment-a");
+        (keys ? keys : control)->forceActiveFocus();
+        for (const auto which : {Qt::Key_Space, Qt::Key_Return})
+            test::holdKey(scene, which);
+        EXPECT_EQ(control->property("clicks").toInt(), 2);
+    }
+}
+
+TEST_F(Kit, CountersAndFiguresTakeTheFaceWhoseDigitsLineUp)
+{
+    // Each piece with the text of the figures it shows, and each such text in the figures face.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(RwBeben { wybrany: "24h" })", "7 dni"},
+        {R"(RwDrobny { tekst: "Ostatnio 12:40" })", "Ostatnio 12:40"},
+        {R"(RwPudelko { width: 300; wiersze: [["Paczki", "1 204"]] })", "1 204"},
+        {R"(RwPaczkaKarta { p: ({waga: 3200000, rzeczy: 3, droga: "own", wiek: 40}) })", "40 s"},
+        {R"(RwPaczkaKarta { p: ({waga: 3200000, rzeczy: 3, droga: "own", wiek: 40}); stopka: "12:05" })", "12:05"},
+        {R"(RwWiersz { width: 300; RwText { text: "1 204" } })", "1 204"},
+        {R"(RwTalia { liczba: "1 204"; podpis: "paczek"; stopka: "śr. 11 min"; ile: 1204 })", "1 204"},
+        {R"(RwTalia { liczba: "1 204"; podpis: "paczek"; stopka: "śr. 11 min"; ile: 1204 })", "śr. 11 min"},
+        {R"(RwStol { width: 900; height: 300; t: ({ileWgrywa: "17"}) })", "17"},
+    };
+    const QString figures = RwLook::krojCyfr();
+    for (const auto& [qml, shown] : cases) {
+        SCOPED_TRACE(qml);
+        auto* piece = load(QStringLiteral("import Plivok.Console.Statistics\n") + QString::fromUtf8(qml));
+        ASSERT_TRUE(piece);
+        int found = 0;
+        const std::function<void(QQuickItem*)> check = [&](QQuickItem* item) {
+            if (item->inherits("QQuickText") && item->property("text").toString() == QString::fromUtf8(shown)) {
+                ++found;
+                EXPECT_EQ(item->property("font").value<QFont>().family().toStdString(), figures.toStdString());
+            }
+            for (auto* child : item->childItems())
+                check(child);
+        };
+        check(piece);
+        EXPECT_GT(found, 0) << shown;
+    }
+}
+
+TEST_F(Kit, AScreenWaitingForItsRecordTurnsItsSpinnerInItsOwnPalette)
+{
+    const char* screens[] = {"RwNazwyEkran", "RwZgloszeniaEkran", "RwNaduzyciaEkran", "RwZespolEkran",
+                             "RwTerazEkran", "RwRuchEkran",       "RwMaszynaEkran"};
+    for (const auto* type : screens) {
+        SCOPED_TRACE(type);
+        auto* screen = load(QStringLiteral("import Plivok.Console.Moderation\nimport Plivok.Console.Statistics\n")
+                            + QString::fromLatin1(type) + " { width: 900; rw: Rw.ciemne }");
+        ASSERT_TRUE(screen);
+        QQuickItem* spinner = nullptr;
+        const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+            for (auto* child : item->childItems()) {
+                if (!spinner
+                    && QLatin1String(child->metaObject()->className()).startsWith(QLatin1String("RwCzeka_QML")))
+                    spinner = child;
+                look(child);
+            }
+        };
+        look(screen);
+        ASSERT_TRUE(spinner && spinner->isVisible());
+        EXPECT_EQ(spinner->property("rw").value<QObject*>(), screen->property("rw").value<QObject*>());
     }
 }
 

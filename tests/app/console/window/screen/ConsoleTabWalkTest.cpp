@@ -1,4 +1,6 @@
+#include "app/console/look/RwLook.h"
 #include "app/console/window/lock/ConsolePrompt.h"
+#include "app/ui/Look.h"
 #include "base/Language.h"
 #include "base/SecretBytes.h"
 #include "base/Task.h"
@@ -13,6 +15,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QQmlContext>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -825,6 +828,115 @@ TEST_F(TabWalk, EveryTextOnEveryScreenIsReadOnce)
     EXPECT_GE(std::ranges::count(names, std::pair<QString, int>{"@anna.nowak", 0}), 2);
     for (const auto& [name, children] : names)
         EXPECT_FALSE(name == "@" || (name.size() == 1 && name.front().isLetter())) << name.toStdString();
+    {
+        SCOPED_TRACE("waiting sheet");
+        auto* panel = ofType(root, "RwPanel");
+        ASSERT_TRUE(panel);
+        panel->setProperty("czekajace", true);
+        scene.settle(600);
+        ASSERT_TRUE(shownOfType(root, "RwCzekajace"));
+        readOnce();
+        panel->setProperty("czekajace", false);
+        scene.settle(600);
+    }
+    {
+        SCOPED_TRACE("command card");
+        showCard();
+        ASSERT_TRUE(shownOfType(root, "RwPodpisz"));
+        readOnce();
+    }
+}
+
+namespace {
+
+/// Whether a text is a figure alone: digits with the marks that go between and after them.
+bool figureAlone(const QString& text)
+{
+    static const QRegularExpression figure(QStringLiteral("^[-+\u2212]?[0-9][0-9\\s\u00a0\u202f.,:%/]*$"));
+    return figure.match(text).hasMatch();
+}
+
+/// Every shown text under `item` that is a figure alone, or a cell of a list row, in another face than
+/// `figures`; a text in the typewriter face (a key's digest, a route, an address) lines up already.
+void figuresInOtherFaces(QQuickItem* item, const QString& figures, QStringList& found, bool cell = false)
+{
+    if (!item->isVisible())
+        return;
+    if (item->inherits("QQuickText")) {
+        const QString text = item->property("text").toString();
+        const QString family = item->property("font").value<QFont>().family();
+        const bool typewriter = family == look::monoFamily;
+        if (family != figures && !typewriter && ((cell && !text.isEmpty()) || figureAlone(text)))
+            found << text + " (" + family + ")";
+    }
+    const bool row = QLatin1String(item->metaObject()->className()).startsWith(QLatin1String("RwWiersz_QML"));
+    for (auto* child : item->childItems()) {
+        if (row && child->inherits("QQuickRow")) {
+            for (auto* each : child->childItems())
+                figuresInOtherFaces(each, figures, found, true);
+        } else {
+            figuresInOtherFaces(child, figures, found);
+        }
+    }
+}
+
+/// The screen shown under `item`.
+QQuickItem* shownScreen(QQuickItem* item)
+{
+    static const QRegularExpression screen(QStringLiteral("^Rw[A-Za-z]+Ekran_QML"));
+    for (auto* child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (screen.match(QLatin1String(child->metaObject()->className())).hasMatch())
+            return child;
+        if (auto* found = shownScreen(child))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(TabWalk, FiguresOnEveryScreenTakeTheFaceWhoseDigitsLineUp)
+{
+    window();
+    ASSERT_TRUE(root);
+    const QString figures = RwLook::krojCyfr();
+    // On the screen shown, apart from the window's own sidebar and header.
+    const auto inFiguresFace = [&] {
+        QStringList found;
+        auto* shown = shownScreen(root);
+        ASSERT_TRUE(shown);
+        figuresInOtherFaces(shown, figures, found);
+        EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
+    };
+    for (const auto screen : ReruvuEkrany::all) {
+        SCOPED_TRACE(ReruvuEkrany::rawName(screen).toStdString());
+        show(screen);
+        inFiguresFace();
+    }
+    SCOPED_TRACE("name card");
+    showNameCard();
+    inFiguresFace();
+}
+
+TEST_F(TabWalk, TheRingOfAScreensOwnControlsStandsOut)
+{
+    window();
+    ASSERT_TRUE(root);
+    const std::tuple<const char*, std::function<void()>, std::function<QQuickItem*()>> cases[] = {
+        {"Zmień", [&] { show(ReruvuEkran::naduzycia); }, [&] { return find(root, "zmien"); }},
+        {"…", [&] { show(ReruvuEkran::zespol); }, [&] { return find(root, "menuRzedu")->parentItem(); }},
+        {"reason", [&] { showCodeParcelReport(); }, [&] { return find(root, "powod"); }},
+    };
+    for (const auto& [what, go, control] : cases) {
+        SCOPED_TRACE(what);
+        go();
+        auto* shown = control();
+        ASSERT_TRUE(shown);
+        ASSERT_FALSE(shown->hasActiveFocus());
+        EXPECT_GE(test::focusContrast(scene, shown), 3.0);
+    }
 }
 
 TEST_F(TabWalk, AChildAbuseReportsReasonMenuIsDisabledAndReadOnce)

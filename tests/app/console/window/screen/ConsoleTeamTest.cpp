@@ -2,9 +2,13 @@
 #include "base/Language.h"
 #include "tools/serwer/StandInConsole.h"
 
+#include "tests/app/console/window/screen/ConsoleViews.h"
 #include "tests/app/ui/QmlScene.h"
 
+#include <QAccessible>
 #include <QQmlContext>
+
+#include <functional>
 // The console links the widgets for its tray, and QtTest then takes the application for a QApplication;
 // these views run under the GUI application of the screen tests.
 #undef QT_WIDGETS_LIB
@@ -17,7 +21,7 @@ using namespace plivok;
 namespace {
 
 struct TeamScreen : testing::Test {
-    TeamScreen()
+    explicit TeamScreen(StandInConsole::Options options = {}) : console(options)
     {
         ConsoleQml::install(scene.engine());
         console.start();
@@ -48,9 +52,14 @@ struct TeamScreen : testing::Test {
     }
 
     const Language::Binding bound{Language::pl};
-    StandInConsole console{{}};
+    StandInConsole console;
     test::QmlScene scene;
     QQuickItem* root = nullptr;
+};
+
+/// The sample team, a revoked key among its standing ones.
+struct SampleTeamScreen : TeamScreen {
+    SampleTeamScreen() : TeamScreen({.zespol = true}) {}
 };
 
 } // namespace
@@ -91,4 +100,74 @@ TEST_F(TeamScreen, AClickBesideAnOpenMenuClosesItAndPreparesNothing)
     click(find("odwolaj"));
     ASSERT_TRUE(console.model().karta());
     EXPECT_EQ(console.model().karta()->rodzaj, QStringLiteral("odwolaj_klucz"));
+}
+
+namespace {
+
+// Every name that a screen reader finds under `node`, with its role.
+void spoken(QAccessibleInterface* node, QList<std::pair<QString, QAccessible::Role>>& names)
+{
+    if (!node)
+        return;
+    if (const auto name = node->text(QAccessible::Name); !name.isEmpty())
+        names.append({name, node->role()});
+    for (int i = 0; i < node->childCount(); ++i)
+        spoken(node->child(i), names);
+}
+
+} // namespace
+
+TEST_F(SampleTeamScreen, ARevokedKeysRowHasNoMenuAndTheGridsCheckMarksAreRead)
+{
+    QAccessible::setActive(true);
+    ASSERT_TRUE(root);
+    scene.settle();
+    QList<std::pair<QString, QAccessible::Role>> names;
+    spoken(QAccessible::queryAccessibleInterface(&scene.window()), names);
+    // Each row's button is read with the name of the row's person; a revoked key's row has only its empty
+    // place, which is not read.
+    int revoked = 0;
+    int standing = 0;
+    const std::function<void(QQuickItem*)> rows = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (child->objectName() == QStringLiteral("menuRzedu")) {
+                const auto row = child->parentItem()->parentItem()->parentItem()->property("modelData").toMap();
+                const bool gone = row[QStringLiteral("odwolany")].toBool();
+                (gone ? revoked : standing)++;
+                const auto name = row[QStringLiteral("menu")].toString();
+                EXPECT_TRUE(name.startsWith(QStringLiteral("Zmień rolę albo odwołaj klucz: "))) << name.toStdString();
+                EXPECT_EQ(names.contains(std::pair{name, QAccessible::ButtonMenu}), !gone) << name.toStdString();
+                EXPECT_EQ(child->parentItem()->activeFocusOnTab(), !gone) << name.toStdString();
+            }
+            rows(child);
+        }
+    };
+    rows(root);
+    EXPECT_GT(revoked, 0);
+    EXPECT_GT(standing, 0);
+
+    // As many "tak" read out as check marks drawn.
+    int marks = 0;
+    const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            marks += child->isVisible() && child->property("name").toString() == QStringLiteral("checkmark");
+            count(child);
+        }
+    };
+    count(root);
+    ASSERT_GT(marks, 0);
+    EXPECT_EQ(std::ranges::count(names, std::pair{QStringLiteral("tak"), QAccessible::StaticText}), marks);
+}
+
+TEST_F(TeamScreen, SpaceHeldOnARowsButtonOpensItsMenuAndChoosesNothing)
+{
+    ASSERT_TRUE(root);
+    auto* dots = find("menuRzedu")->parentItem();
+    auto* menu = find("menu");
+    ASSERT_TRUE(menu);
+    dots->forceActiveFocus(Qt::TabFocusReason);
+    test::holdKey(scene, Qt::Key_Space);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(find("rola-administrator")->isVisible()); // the first entry, the roles, stays shut
+    EXPECT_FALSE(console.model().karta());
 }
