@@ -99,9 +99,9 @@ Item {
                             font.weight: Font.Medium
                             color: view.rw.tusz2
                             activeFocusOnTab: true
-                            Keys.onSpacePressed: open()
-                            Keys.onReturnPressed: open()
-                            Keys.onEnterPressed: open()
+                            Keys.onSpacePressed: event => { if (!event.isAutoRepeat) open() }
+                            Keys.onReturnPressed: event => { if (!event.isAutoRepeat) open() }
+                            Keys.onEnterPressed: event => { if (!event.isAutoRepeat) open() }
                             Accessible.role: Accessible.ButtonMenu
                             Accessible.name: tx("Gotowe zdania")
                             Accessible.onPressAction: open()
