@@ -26,15 +26,15 @@ Item {
     }
 
     // Return is the default button: the signing one on the form, "Gotowe" under the result; Escape
-    // cancels the form.
+    // cancels the form. A Return still held from the button that opened the card signs nothing.
     function domyslne() {
         if (formularz)
             stan.podpisz()
         else
             stan.zamknij()
     }
-    Keys.onReturnPressed: domyslne()
-    Keys.onEnterPressed: domyslne()
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) domyslne() }
+    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) domyslne() }
     Keys.onEscapePressed: if (formularz) stan.zamknij()
 
     RwKartka {

@@ -117,6 +117,11 @@ TEST_F(Views, TheCardsKeysCancelTheFormAndCloseTheResult)
     karta.wynik = RwPolecenie{.id = "p1", .stan = "wykonane"};
     console.model->setKarta(karta);
     card->forceActiveFocus();
+    // A Return still held from the button that opened the card, its presses repeated, closes nothing.
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QCoreApplication::sendEvent(&scene.window(), &held);
+    scene.settle();
+    ASSERT_TRUE(console.model->karta());
     key(Qt::Key_Escape); // a result has no cancel
     ASSERT_TRUE(console.model->karta());
     key(Qt::Key_Return); // "Gotowe"
