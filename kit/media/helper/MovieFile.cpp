@@ -234,7 +234,14 @@ const char* MovieFile::demuxerFor(QStringView extension)
 
 std::optional<MovieFile> MovieFile::open(const std::filesystem::path& path, const char* demuxer)
 {
-    const AVInputFormat* format = demuxer ? av_find_input_format(demuxer) : nullptr;
+    const AVInputFormat* format = nullptr;
+    try {
+        format = demuxer ? av_find_input_format(demuxer) : nullptr;
+    } catch (const LibraryError&) {
+        // Without the movie libraries nothing of a movie or a song can be read: it is a file whose tracks
+        // do not load, as a damaged one is, never a reason to stop the helper.
+        return std::nullopt;
+    }
     if (!format)
         return std::nullopt;
     av_log_set_level(AV_LOG_QUIET);
