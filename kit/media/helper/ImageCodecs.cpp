@@ -2,7 +2,7 @@
 
 #include "kit/media/MappedFile.h"
 #include "kit/media/helper/JpegFailure.h"
-#include "kit/media/helper/LateLibrary.h"
+#include "kit/media/helper/LateHeif.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -23,10 +23,7 @@ namespace plivok {
 
 namespace {
 
-// libheif and the decoders it brings set themselves up when loaded, which cost every start of the helper
-// more than cleaning a photo; it is opened at the first HEIF file instead.
-static_assert(LIBHEIF_NUMERIC_VERSION >> 24 == 1, "the library's file name below carries its major version");
-const LateLibraries heif{"libheif.so.1"};
+const LateLibraries& heif = heifLibraries();
 const Late<decltype(::heif_context_alloc)> heif_context_alloc{heif, "heif_context_alloc"};
 const Late<decltype(::heif_context_free)> heif_context_free{heif, "heif_context_free"};
 const Late<decltype(::heif_context_get_primary_image_handle)> heif_context_get_primary_image_handle{
