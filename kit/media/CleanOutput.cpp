@@ -29,7 +29,7 @@ public:
     ~Descriptor()
     {
         if (fd_ >= 0)
-            ::close(fd_); // the copy is a working file: its reader finds out if it is short
+            ::close(fd_); // a close error after the sync loses nothing
     }
     Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor(const Descriptor&) = delete;
@@ -140,6 +140,9 @@ void writePatched(const CleanOutput::Patched& output, const std::filesystem::pat
     }
     if (output.truncateTo && ::ftruncate(to.get(), *output.truncateTo) != 0)
         fail("truncate");
+    // A write the disk refuses late (full, failing) is told here, not after the copy was reported made.
+    if (::fsync(to.get()) != 0)
+        fail("sync");
 }
 
 void writeAssembled(const CleanOutput::Assembled& output, const std::filesystem::path& source,
@@ -162,6 +165,8 @@ void writeAssembled(const CleanOutput::Assembled& output, const std::filesystem:
             at += range.upper - range.lower;
         }
     }
+    if (::fsync(to.get()) != 0)
+        fail("sync");
 }
 
 } // namespace
