@@ -101,7 +101,41 @@ std::int64_t readUnsignedBE(ByteView bytes, std::int64_t offset, int width)
 QString readFourCC(ByteView bytes, std::int64_t offset)
 {
     checkRange(bytes, offset, 4);
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data() + offset), 4);
+    // Each broken sequence becomes one U+FFFD: its lead byte and the continuation bytes that could still
+    // have completed it. Qt's own decoder would replace every byte of a cut sequence.
+    QString text;
+    std::int64_t at = offset;
+    const std::int64_t end = offset + 4;
+    while (at < end) {
+        const std::uint8_t lead = bytes[std::size_t(at++)];
+        if (lead < 0x80) {
+            text.append(QChar(lead));
+            continue;
+        }
+        // The sequence's length, and the range its second byte must lie in so that it is neither an
+        // overlong form, nor a surrogate, nor past U+10FFFF.
+        const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                           : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                          : 0;
+        const std::uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const std::uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        char32_t point = lead & (0xFF >> (length + 1));
+        int taken = 1;
+        while (length > 0 && taken < length && at < end) {
+            const std::uint8_t next = bytes[std::size_t(at)];
+            if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF))
+                break;
+            point = (point << 6) | (next & 0x3F);
+            ++taken;
+            ++at;
+        }
+        if (length > 0 && taken == length)
+            text.append(QString::fromUcs4(&point, 1));
+        else
+            text.append(QChar(0xFFFD));
+    }
+    return text;
 }
 
 bool hasBytes(ByteView bytes, ByteView pattern, std::int64_t offset)

@@ -3,8 +3,7 @@
 #include "kit/link/Uplink.h"
 #include "kit/parcels/ReceivedParcel.h"
 #include "tests/app/hub/StationHarness.h"
-
-#include <QProcess>
+#include "tests/support/OnATmpfs.h"
 
 #include <sys/stat.h>
 
@@ -30,32 +29,6 @@ std::set<std::string> namesIn(const fs::path& folder)
     return names;
 }
 
-// Runs this test again in a program of its own, inside a user and mount namespace whose Downloads folder
-// is a tmpfs.
-void runInsideANamespace()
-{
-    if (QProcess::execute(QStringLiteral("unshare"), {"-rm", "true"}) != 0)
-        GTEST_SKIP() << "this system allows no private user and mount namespace (unshare -rm), so no tmpfs "
-                        "can be mounted for the Downloads folder";
-    const auto downloads = test::freshFolder("tmpfs");
-    QProcess inner;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(downloadsVariable), QString::fromStdString(downloads.string()));
-    inner.setProcessEnvironment(environment);
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start(QStringLiteral("unshare"),
-                {"-rm", "sh", "-c",
-                 R"(mount -t tmpfs tmpfs "$1" && exec "$2" --gtest_filter=OtherFileSystem.DownloadsOnATmpfs)", "sh",
-                 QString::fromStdString(downloads.string()),
-                 QString::fromStdString(fs::read_symlink("/proc/self/exe").string())});
-    ASSERT_TRUE(inner.waitForStarted());
-    ASSERT_TRUE(test::waitFor([&] { return inner.state() == QProcess::NotRunning; }, 60s));
-    const auto output = inner.readAll();
-    EXPECT_EQ(inner.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
-    EXPECT_FALSE(output.contains("SKIPPED")) << output.constData();
-}
-
 } // namespace
 
 // The staging folder is on another file system than Downloads, so no file can simply be renamed into place.
@@ -63,7 +36,7 @@ TEST(OtherFileSystem, DownloadsOnATmpfs)
 {
     const auto tmpfs = qEnvironmentVariable(downloadsVariable);
     if (tmpfs.isEmpty()) {
-        runInsideANamespace();
+        test::rerunOnATmpfs(downloadsVariable, "OtherFileSystem.DownloadsOnATmpfs");
         return;
     }
     Harness h({.downloads = fs::path(tmpfs.toStdString())});

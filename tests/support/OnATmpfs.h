@@ -1,0 +1,11 @@
+#pragma once
+
+namespace plivok::test {
+
+/// Runs one test of this program again in a program of its own, inside a private user and mount namespace
+/// where a fresh folder is a tmpfs; the folder's path is in the environment variable `variable`. The test
+/// calls this when the variable is unset, and does its work when it is set. Skips the test where the
+/// system allows no such namespace; fails it when the inner run fails or skips.
+void rerunOnATmpfs(const char* variable, const char* test);
+
+} // namespace plivok::test
