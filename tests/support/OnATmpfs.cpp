@@ -10,7 +10,7 @@
 
 namespace plivok::test {
 
-void rerunOnATmpfs(const char* variable, const char* test)
+void rerunOnATmpfs(const char* variable, const char* test, const char* size)
 {
     if (QProcess::execute(QStringLiteral("unshare"), {"-rm", "true"}) != 0)
         GTEST_SKIP() << "this system allows no private user and mount namespace (unshare -rm), so no tmpfs "
@@ -22,10 +22,10 @@ void rerunOnATmpfs(const char* variable, const char* test)
     inner.setProcessEnvironment(environment);
     inner.setProcessChannelMode(QProcess::MergedChannels);
     inner.start(QStringLiteral("unshare"),
-                {"-rm", "sh", "-c", R"(mount -t tmpfs tmpfs "$1" && exec "$2" --gtest_filter="$3")", "sh",
+                {"-rm", "sh", "-c", R"(mount -t tmpfs -o "size=$4" tmpfs "$1" && exec "$2" --gtest_filter="$3")", "sh",
                  QString::fromStdString(folder.string()),
                  QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                 QString::fromLatin1(test)});
+                 QString::fromLatin1(test), QString::fromLatin1(size ? size : "50%")});
     ASSERT_TRUE(inner.waitForStarted());
     ASSERT_TRUE(inner.waitForFinished(60000));
     const auto output = inner.readAll();

@@ -3,6 +3,7 @@
 #include "kit/media/helper/MovieFile.h"
 
 #include "tests/kit/media/Fixtures.h"
+#include "tests/support/OnATmpfs.h"
 #include "tests/support/TempHome.h"
 
 #include <QCryptographicHash>
@@ -305,6 +306,36 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
             EXPECT_EQ(std::optional(error.reason()), row.refused) << row.name.toStdString();
             EXPECT_TRUE(fs::is_empty(out)) << row.name.toStdString();
         }
+    }
+}
+
+// A disk that fills while a copy is written leaves no part of it, whichever route was writing.
+TEST(MediaSanitizer, AFullDiskLeavesNothingBehind)
+{
+    constexpr const char* variable = "PLIVOK_TEST_TMPFS_OUT";
+    const auto tmpfs = qEnvironmentVariable(variable);
+    if (tmpfs.isEmpty()) {
+        test::rerunOnATmpfs(variable, "MediaSanitizer.AFullDiskLeavesNothingBehind", "16k");
+        return;
+    }
+    const fs::path folder = test::freshFolder("source");
+    const auto picture = [&](const QString& name) {
+        const auto out = folder / name.toStdString();
+        test::tool(u"convert"_s, {u"-size"_s, u"320x240"_s, u"plasma:fractal"_s, text(out)});
+        test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + stillTags + QStringList{text(out)});
+        return out;
+    };
+    const fs::path files[] = {picture(u"a.jpg"_s), picture(u"a.png"_s),
+                              ffmpeg(folder, u"a.flac"_s,
+                                     QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-t"_s, u"5"_s} + soundTags
+                                         + QStringList{u"-c:a"_s, u"flac"_s})};
+    const fs::path out = tmpfs.toStdString();
+    for (const fs::path& file : files) {
+        ASSERT_GT(fs::file_size(file), 32 * 1024) << file; // more than the disk holds, without its tags too
+        const QString name = QString::fromStdString(file.filename().string());
+        EXPECT_THROW((void)MediaSanitizer::sanitize(ShareSource{file, name, ItemKind::file}, out), MediaSanitizerError)
+            << name.toStdString();
+        EXPECT_TRUE(fs::is_empty(out)) << name.toStdString();
     }
 }
 
