@@ -21,24 +21,6 @@
 
 namespace plivok {
 
-namespace {
-
-const LateLibraries& heif = heifLibraries();
-const Late<decltype(::heif_context_alloc)> heif_context_alloc{heif, "heif_context_alloc"};
-const Late<decltype(::heif_context_free)> heif_context_free{heif, "heif_context_free"};
-const Late<decltype(::heif_context_get_primary_image_handle)> heif_context_get_primary_image_handle{
-    heif, "heif_context_get_primary_image_handle"};
-const Late<decltype(::heif_context_read_from_file)> heif_context_read_from_file{heif, "heif_context_read_from_file"};
-const Late<decltype(::heif_decode_image)> heif_decode_image{heif, "heif_decode_image"};
-const Late<decltype(::heif_image_get_height)> heif_image_get_height{heif, "heif_image_get_height"};
-const Late<decltype(::heif_image_get_plane_readonly)> heif_image_get_plane_readonly{heif,
-                                                                                    "heif_image_get_plane_readonly"};
-const Late<decltype(::heif_image_get_width)> heif_image_get_width{heif, "heif_image_get_width"};
-const Late<decltype(::heif_image_handle_release)> heif_image_handle_release{heif, "heif_image_handle_release"};
-const Late<decltype(::heif_image_release)> heif_image_release{heif, "heif_image_release"};
-
-} // namespace
-
 void writeFile(const std::filesystem::path& path, const QByteArray& data)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -28,44 +28,6 @@ namespace plivok {
 
 namespace {
 
-const LateLibraries& heif = heifLibraries();
-const Late<decltype(::heif_check_filetype)> heif_check_filetype{heif, "heif_check_filetype"};
-const Late<decltype(::heif_context_alloc)> heif_context_alloc{heif, "heif_context_alloc"};
-const Late<decltype(::heif_context_free)> heif_context_free{heif, "heif_context_free"};
-const Late<decltype(::heif_context_get_image_handle)> heif_context_get_image_handle{heif,
-                                                                                    "heif_context_get_image_handle"};
-const Late<decltype(::heif_context_get_list_of_top_level_image_IDs)> heif_context_get_list_of_top_level_image_IDs{
-    heif, "heif_context_get_list_of_top_level_image_IDs"};
-const Late<decltype(::heif_context_get_number_of_top_level_images)> heif_context_get_number_of_top_level_images{
-    heif, "heif_context_get_number_of_top_level_images"};
-const Late<decltype(::heif_context_get_primary_image_handle)> heif_context_get_primary_image_handle{
-    heif, "heif_context_get_primary_image_handle"};
-const Late<decltype(::heif_context_read_from_file)> heif_context_read_from_file{heif, "heif_context_read_from_file"};
-const Late<decltype(::heif_get_file_mime_type)> heif_get_file_mime_type{heif, "heif_get_file_mime_type"};
-const Late<decltype(::heif_image_handle_get_color_profile_type)> heif_image_handle_get_color_profile_type{
-    heif, "heif_image_handle_get_color_profile_type"};
-const Late<decltype(::heif_image_handle_get_height)> heif_image_handle_get_height{heif, "heif_image_handle_get_height"};
-const Late<decltype(::heif_image_handle_get_list_of_metadata_block_IDs)>
-    heif_image_handle_get_list_of_metadata_block_IDs{heif, "heif_image_handle_get_list_of_metadata_block_IDs"};
-const Late<decltype(::heif_image_handle_get_metadata)> heif_image_handle_get_metadata{heif,
-                                                                                      "heif_image_handle_get_metadata"};
-const Late<decltype(::heif_image_handle_get_metadata_content_type)> heif_image_handle_get_metadata_content_type{
-    heif, "heif_image_handle_get_metadata_content_type"};
-const Late<decltype(::heif_image_handle_get_metadata_size)> heif_image_handle_get_metadata_size{
-    heif, "heif_image_handle_get_metadata_size"};
-const Late<decltype(::heif_image_handle_get_metadata_type)> heif_image_handle_get_metadata_type{
-    heif, "heif_image_handle_get_metadata_type"};
-const Late<decltype(::heif_image_handle_get_number_of_metadata_blocks)> heif_image_handle_get_number_of_metadata_blocks{
-    heif, "heif_image_handle_get_number_of_metadata_blocks"};
-const Late<decltype(::heif_image_handle_get_raw_color_profile)> heif_image_handle_get_raw_color_profile{
-    heif, "heif_image_handle_get_raw_color_profile"};
-const Late<decltype(::heif_image_handle_get_raw_color_profile_size)> heif_image_handle_get_raw_color_profile_size{
-    heif, "heif_image_handle_get_raw_color_profile_size"};
-const Late<decltype(::heif_image_handle_get_width)> heif_image_handle_get_width{heif, "heif_image_handle_get_width"};
-const Late<decltype(::heif_image_handle_is_primary_image)> heif_image_handle_is_primary_image{
-    heif, "heif_image_handle_is_primary_image"};
-const Late<decltype(::heif_image_handle_release)> heif_image_handle_release{heif, "heif_image_handle_release"};
-
 bool starts(std::span<const uint8_t> bytes, std::string_view prefix, size_t at = 0)
 {
     return bytes.size() >= at + prefix.size() && std::memcmp(bytes.data() + at, prefix.data(), prefix.size()) == 0;

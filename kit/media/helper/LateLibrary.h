@@ -64,3 +64,8 @@ private:
 };
 
 } // namespace plivok
+
+/// Declares `name` as the late function of that name in `libraries`, with the library's own signature.
+// clang-format off
+#define PLIVOK_LATE(libraries, name) const ::plivok::Late<decltype(::name)> name{libraries, #name}
+// clang-format on

@@ -154,6 +154,15 @@ struct TabWalk : test::ConsoleViews {
         ASSERT_TRUE(console.settle());
         scene.settle(600);
     }
+    /// Shows each screen in turn and runs `check` on it, naming the screen in its failures.
+    void onEveryScreen(const std::function<void()>& check)
+    {
+        for (const auto screen : ReruvuEkrany::all) {
+            SCOPED_TRACE(ReruvuEkrany::rawName(screen).toStdString());
+            show(screen);
+            check();
+        }
+    }
     /// The reports screen at the sample code-parcel report, which a blocked sender has not yet closed.
     void showCodeParcelReport(const QString& group = QStringLiteral("g_24840"))
     {
@@ -313,11 +322,7 @@ TEST_F(TabWalk, TabAloneReachesEveryControlThatAClickReachesOnEveryScreen)
 {
     window();
     ASSERT_TRUE(root);
-    for (const auto screen : ReruvuEkrany::all) {
-        SCOPED_TRACE(ReruvuEkrany::rawName(screen).toStdString());
-        show(screen);
-        everyClickReachedByKeys(root);
-    }
+    onEveryScreen([&] { everyClickReachedByKeys(root); });
     {
         SCOPED_TRACE("code parcel");
         showCodeParcelReport();
@@ -798,11 +803,7 @@ TEST_F(TabWalk, EveryTextOnEveryScreenIsReadOnce)
         EXPECT_GT(wholes, 10);
         EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
     };
-    for (const auto screen : ReruvuEkrany::all) {
-        SCOPED_TRACE(ReruvuEkrany::rawName(screen).toStdString());
-        show(screen);
-        readOnce();
-    }
+    onEveryScreen(readOnce);
     {
         SCOPED_TRACE("code parcel");
         showCodeParcelReport();
@@ -910,11 +911,7 @@ TEST_F(TabWalk, FiguresOnEveryScreenTakeTheFaceWhoseDigitsLineUp)
         figuresInOtherFaces(shown, figures, found);
         EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
     };
-    for (const auto screen : ReruvuEkrany::all) {
-        SCOPED_TRACE(ReruvuEkrany::rawName(screen).toStdString());
-        show(screen);
-        inFiguresFace();
-    }
+    onEveryScreen(inFiguresFace);
     SCOPED_TRACE("name card");
     showNameCard();
     inFiguresFace();
