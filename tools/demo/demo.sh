@@ -112,10 +112,11 @@ scanned() {
     import -window root "$scratch/screen.png"
     link=$(zbarimg --raw -q "$scratch/screen.png" 2>/dev/null | head -n 1) || return 1
     case "$link" in vesmarick://pair\?*) ;; *) return 1 ;; esac
-    shot=$((shot + 1))
-    mv "$scratch/screen.png" "$out/$(printf '%02d' "$shot")-welcome-pair.png"
 }
 session_wait 20 scanned || fail "no pairing code could be read from the screen"
+# The code can be read while its card is still coming in; the picture is of the card once it stands.
+sleep 1
+screenshot welcome-pair
 
 step='pairing the phone'
 phone sync --state "$scratch/phone" --address "127.0.0.1:$port" --relay "$relay" \
