@@ -373,23 +373,64 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
     const fs::path empty = folder / "empty.m4b";
     test::writeFile(empty, book.left(media) + QByteArray("\0\0\0\x08mdat", 8));
 
-    const auto silent = [&](const char* name) {
-        return ffmpeg(folder / name, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-metadata"_s, u"artist=Jan Kowalski"_s,
-                                      u"-frames:a"_s, u"0"_s});
+    // Sound files whose track is declared and holds no sample, with their tags where each format keeps them.
+    const auto silent = [&](const char* name, const QStringList& tags) {
+        return test::readFile(ffmpeg(folder / name, QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-fflags"_s,
+                                                                u"+bitexact"_s, u"-frames:a"_s, u"0"_s}
+                                                        + tags));
     };
-    // A track that is declared and holds no sound: refused, or kept as the file it is, never a copy of sound.
-    const std::pair<fs::path, QString> files[] = {
-        {empty, u"book.m4b"_s},
-        {silent("empty.wav"), u"empty.wav"_s},
-        {silent("empty.aiff"), u"empty.aiff"_s},
-        {silent("empty.caf"), u"empty.caf"_s},
+    const QByteArray wav = silent("plain.wav", {});
+    const QByteArray aiff = silent("plain.aiff", {});
+    const QByteArray caf = silent("plain.caf", {});
+    // A chunk added before the sound (a reader takes what follows an empty sound for more of it), and the size
+    // of the whole.
+    const auto with = [](QByteArray file, const char* type, const QByteArray& data, bool bigEndian) {
+        const auto le32 = [](qsizetype value) {
+            const auto v = quint32(value);
+            const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+            return QByteArray(bytes, 4);
+        };
+        file.insert(file.indexOf(bigEndian ? "SSND" : "data"), type + (bigEndian ? u32(data.size()) : le32(data.size()))
+                                                                   + data + QByteArray(data.size() % 2, '\0'));
+        file.replace(4, 4, bigEndian ? u32(file.size() - 8) : le32(file.size() - 8));
+        return file;
     };
-    for (const auto& [file, name] : files) {
+    const QByteArray artist = "Jan Kowalski";
+    const std::pair<QByteArray, QString> tagged[] = {
+        {silent("info.wav", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.wav"_s},
+        {silent("bext.wav", {u"-write_bext"_s, u"1"_s, u"-metadata"_s, u"originator="_s + QString::fromLatin1(artist)}),
+         u"bext.wav"_s},
+        {with(wav, "iXML", "<BWFXML><NOTE>" + artist + "</NOTE></BWFXML>", false), u"ixml.wav"_s},
+        {with(aiff, "NAME", artist, true), u"name.aiff"_s},
+        {with(aiff, "AUTH", artist, true), u"auth.aiff"_s},
+        {with(aiff, "ANNO", artist + "!", true), u"anno.aiff"_s},
+        {silent("info.caf", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.caf"_s},
+    };
+    // Nothing came out to carry away from its tags: such a file is refused, never sent as it was.
+    for (const auto& [bytes, name] : tagged) {
         SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(bytes.contains(artist)) << "the fixture holds no tag";
+        const fs::path file = folder / name.toStdString();
+        test::writeFile(file, bytes);
         const auto made = outcome(file, name);
-        if (const auto* sent = std::get_if<SanitizedFile>(&made))
-            EXPECT_EQ(sent->route, SanitizeRoute::untouched);
+        if (const auto* sent = std::get_if<SanitizedFile>(&made)) {
+            EXPECT_FALSE(test::readFile(sent->url).contains(artist)) << "the tag left with it";
+            ADD_FAILURE() << "sent, by route " << int(sent->route);
+        } else {
+            EXPECT_EQ(std::get<MediaSanitizerError::Reason>(made), MediaSanitizerError::Reason::exportFailed);
+        }
+    }
+    // One that holds nothing but how its sound is coded has nothing to lose: it travels as it is.
+    for (const auto& [bytes, name] :
+         {std::pair{wav, u"plain.wav"_s}, std::pair{aiff, u"plain.aiff"_s}, std::pair{caf, u"plain.caf"_s}}) {
+        SCOPED_TRACE(name.toStdString());
+        const fs::path file = folder / name.toStdString();
+        const auto made = outcome(file, name);
+        ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
+        EXPECT_EQ(std::get<SanitizedFile>(made).route, SanitizeRoute::untouched);
+        EXPECT_EQ(test::readFile(std::get<SanitizedFile>(made).url), bytes);
     }
     EXPECT_EQ(std::get<MediaSanitizerError::Reason>(outcome(empty, u"book.m4b"_s)),
               MediaSanitizerError::Reason::noVideoTrack);
 }
+
