@@ -11,9 +11,11 @@
 #include "tests/support/TempHome.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -434,3 +436,112 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
               MediaSanitizerError::Reason::noVideoTrack);
 }
 
+namespace {
+
+struct Chunk {
+    QByteArray type;
+    QByteArray data;
+};
+
+/// The chunks of a RIFF list from `at` on: four bytes of type, a little-endian size, the data and its padding.
+std::vector<Chunk> riffChunks(const QByteArray& bytes, qsizetype at)
+{
+    std::vector<Chunk> found;
+    while (at + 8 <= bytes.size()) {
+        const auto size = qsizetype(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+        found.push_back({bytes.mid(at, 4), bytes.mid(at + 8, size)});
+        at += 8 + size + (size & 1);
+    }
+    return found;
+}
+
+QByteArray riffChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray size(4, '\0');
+    qToLittleEndian(quint32(data.size()), size.data());
+    return type + size + data + QByteArray(data.size() & 1, '\0');
+}
+
+/// The WebP with `chunk` added at its end, and inside its first frame when it has frames.
+QByteArray withChunk(const QByteArray& webp, const QByteArray& chunk)
+{
+    QByteArray file = webp.left(12);
+    bool first = true;
+    for (const Chunk& each : riffChunks(webp, 12)) {
+        if (each.type == "ANMF" && std::exchange(first, false))
+            file += riffChunk(each.type, each.data + chunk);
+        else
+            file += riffChunk(each.type, each.data);
+    }
+    file += chunk;
+    qToLittleEndian(quint32(file.size() - 8), file.data() + 4);
+    return file;
+}
+
+} // namespace
+
+TEST(AwkwardFiles, AWebPCopiedWithoutItsMetadataKeepsOnlyWhatDrawsItAndItsColour)
+{
+    const fs::path folder = test::freshFolder("source");
+    const QByteArray marker = "a maker's own words";
+    // A still with alpha and, where the system's colour tools ship one, a colour profile; an animation.
+    const QString profile = u"/usr/share/color/icc/ghostscript/srgb.icc"_s;
+    const bool profiled = fs::exists(profile.toStdString());
+    const fs::path still =
+        test::image(QStringList{u"-size"_s, u"40x30"_s, u"gradient:red-blue"_s, u"-alpha"_s, u"set"_s, u"-channel"_s,
+                                u"A"_s, u"-evaluate"_s, u"set"_s, u"60%"_s, u"-define"_s, u"webp:lossless=true"_s}
+                        + (profiled ? QStringList{u"-profile"_s, profile} : QStringList{}),
+                    u"still.webp"_s);
+    const fs::path animated = ffmpeg(
+        folder / "animated.webp", {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x24:rate=5"_s, u"-frames:v"_s, u"3"_s,
+                                   u"-c:v"_s, u"libwebp_anim"_s, u"-lossless"_s, u"1"_s, u"-loop"_s, u"0"_s});
+    const QByteArray exif = ExifTags::minimal(6, {});
+    for (const fs::path& made : {still, animated}) {
+        SCOPED_TRACE(made.filename().string());
+        exiftool(made, cameraTags);
+        const fs::path source = folder / ("marked-" + made.filename().string());
+        test::writeFile(source, withChunk(test::readFile(made), riffChunk("MRKR", marker)));
+        const QByteArray before = test::readFile(source);
+        ASSERT_EQ(before.count(marker), made == animated ? 2 : 1);
+        ASSERT_TRUE(before.contains("EXIF") && before.contains("XMP "));
+        const auto image = ImageSource::open(source);
+        ASSERT_TRUE(image);
+        const fs::path out = folder / "copy.webp";
+        ASSERT_TRUE(ImageCodecs::copyWithoutMetadata(*image, exif, out));
+
+        const QByteArray after = test::readFile(out);
+        EXPECT_FALSE(after.contains(marker));
+        for (const QByteArray& what : told)
+            EXPECT_FALSE(after.contains(what)) << what.toStdString() << " is still there";
+        const auto chunks = riffChunks(after, 12);
+        const auto has = [&](const char* type) {
+            return std::ranges::any_of(chunks, [&](const Chunk& chunk) { return chunk.type == type; });
+        };
+        for (const Chunk& chunk : chunks) {
+            EXPECT_TRUE(
+                QByteArrayList({"VP8X", "VP8 ", "VP8L", "ALPH", "ANIM", "ANMF", "ICCP", "EXIF"}).contains(chunk.type))
+                << chunk.type.toStdString();
+            if (chunk.type == "ANMF")
+                for (const Chunk& inner : riffChunks(chunk.data, 16))
+                    EXPECT_TRUE(QByteArrayList({"ALPH", "VP8 ", "VP8L"}).contains(inner.type))
+                        << inner.type.toStdString();
+        }
+        ASSERT_FALSE(chunks.empty());
+        ASSERT_EQ(chunks.front().type, "VP8X");
+        // The canvas says what the file holds: a colour profile, Exif, no XMP, an animation; alpha as it was.
+        // The given Exif is the only metadata.
+        const auto flags = uint8_t(chunks.front().data[0]);
+        const auto flagsBefore = uint8_t(riffChunks(before, 12).front().data[0]);
+        EXPECT_EQ(bool(flags & 0x20), has("ICCP"));
+        EXPECT_EQ(bool(flags & 0x08), has("EXIF"));
+        EXPECT_TRUE(has("EXIF"));
+        EXPECT_FALSE(flags & 0x04);
+        EXPECT_EQ(bool(flags & 0x02), has("ANIM"));
+        EXPECT_EQ(flags & 0x10, flagsBefore & 0x10);
+        EXPECT_EQ(has("ICCP"), made == still && profiled);
+        EXPECT_EQ(has("ANIM"), made == animated);
+        EXPECT_EQ(test::pixels(out), test::pixels(source));
+        EXPECT_EQ(ImageSource::open(out)->images.size(), image->images.size());
+        fs::remove(out);
+    }
+}
