@@ -150,8 +150,13 @@ struct PngRead {
 };
 
 // The samples are read and written as stored (palette, depth and alpha alike), so they stay identical.
+// An animation's frames and the picture's colour, light and size chunks are carried as they were, each
+// where it stood.
 bool copyPNG(std::span<const uint8_t> bytes, const QByteArray& exif, const std::filesystem::path& out)
 {
+    // Chunks this libpng does not know, five bytes each with their terminators.
+    static constexpr png_byte carried[] = "acTL\0fcTL\0fdAT\0cICP\0mDCV\0mDCv\0cLLI\0cLLi";
+    constexpr int carriedCount = int(sizeof carried / 5);
     png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop readInfo = reader ? png_create_info_struct(reader) : nullptr;
     png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -183,11 +188,33 @@ bool copyPNG(std::span<const uint8_t> bytes, const QByteArray& exif, const std::
             static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(from), qsizetype(length));
         },
         nullptr);
+    png_set_keep_unknown_chunks(reader, PNG_HANDLE_CHUNK_ALWAYS, carried, carriedCount);
+    png_set_keep_unknown_chunks(writer, PNG_HANDLE_CHUNK_ALWAYS, carried, carriedCount);
     png_read_png(reader, readInfo, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_unknown_chunkp unknown = nullptr;
+    const int unknowns = png_get_unknown_chunks(reader, readInfo, &unknown);
+    const bool animated = std::any_of(unknown, unknown + std::max(unknowns, 0), [](const png_unknown_chunk& chunk) {
+        return std::memcmp(chunk.name, "fdAT", 4) == 0;
+    });
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0, compression = 0, filter = 0;
     png_get_IHDR(reader, readInfo, &width, &height, &depth, &colour, &interlace, &compression, &filter);
-    png_set_IHDR(writer, writeInfo, width, height, depth, colour, PNG_INTERLACE_NONE, compression, filter);
+    // Every frame of an animation is laid out as the picture says; the frames' own data stay as they are.
+    png_set_IHDR(writer, writeInfo, width, height, depth, colour, animated ? interlace : PNG_INTERLACE_NONE,
+                 compression, filter);
+    // The animation's control and the first frame's stand last before the picture, as readers expect them;
+    // the rest where it was, before or after the picture.
+    std::vector<png_unknown_chunk> chunks(unknown, unknown + std::max(unknowns, 0));
+    for (png_unknown_chunk& chunk : chunks)
+        if (!(chunk.location & PNG_AFTER_IDAT)
+            && (std::memcmp(chunk.name, "acTL", 4) == 0 || std::memcmp(chunk.name, "fcTL", 4) == 0))
+            chunk.location = PNG_HAVE_PLTE;
+    if (!chunks.empty())
+        png_set_unknown_chunks(writer, writeInfo, chunks.data(), int(chunks.size()));
+    png_uint_32 xPixels = 0, yPixels = 0;
+    int unit = 0;
+    if (png_get_pHYs(reader, readInfo, &xPixels, &yPixels, &unit))
+        png_set_pHYs(writer, writeInfo, xPixels, yPixels, unit);
     png_colorp palette = nullptr;
     int entries = 0;
     if (png_get_PLTE(reader, readInfo, &palette, &entries))

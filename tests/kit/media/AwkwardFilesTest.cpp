@@ -5,6 +5,7 @@
 #include "kit/media/CleanError.h"
 #include "kit/media/CleanHEIF.h"
 #include "kit/media/CleanJPEG.h"
+#include "kit/media/CleanPNG.h"
 #include "kit/media/MediaSanitizerError.h"
 
 #include "tests/kit/media/Fixtures.h"
@@ -544,4 +545,54 @@ TEST(AwkwardFiles, AWebPCopiedWithoutItsMetadataKeepsOnlyWhatDrawsItAndItsColour
         EXPECT_EQ(ImageSource::open(out)->images.size(), image->images.size());
         fs::remove(out);
     }
+}
+
+TEST(AwkwardFiles, AnAnimatedPNGCopiedWithoutItsMetadataKeepsEveryFrameAndThePicturesOwnProperties)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path made =
+        ffmpeg(folder / "made.png", {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x24:rate=5"_s, u"-vf"_s,
+                                     u"setsar=3/2"_s, u"-frames:v"_s, u"3"_s, u"-plays"_s, u"0"_s, u"-f"_s, u"apng"_s});
+    const QByteArray animation = test::readFile(made);
+    const auto chunk = [](const char* type, const QByteArray& data) { return CleanPNG::chunkBytes(type, view(data)); };
+    // After the header: the picture's coding and light, then a text and an Exif chunk the byte-level cleaner
+    // cannot read, so that only the copy can clean the file.
+    const QByteArray properties = chunk("cICP", QByteArray("\x01\x0D\x00\x01", 4))
+                                  + chunk("mDCV", QByteArray(24, '\x11')) + chunk("cLLI", QByteArray(8, '\x22'));
+    const QByteArray source = animation.left(33) + properties + chunk("tEXt", QByteArray("Author\0Jan Kowalski", 19))
+                              + chunk("eXIf", "no TIFF here") + animation.mid(33);
+    const fs::path file = folder / "anim.png";
+    test::writeFile(file, source);
+    ASSERT_THROW((void)CleanPNG::clean(view(source)), CleanError);
+    const QString frames = QString::fromUtf8(
+        test::tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-count_frames"_s, u"-select_streams"_s, u"v:0"_s,
+                                  u"-show_entries"_s, u"stream=nb_read_frames"_s, u"-of"_s, u"csv=p=0"_s, text(file)})
+            .trimmed());
+    ASSERT_EQ(frames, u"3"_s);
+    const auto opened = ImageSource::open(file);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(QString::number(opened->images.size()), frames);
+
+    const auto done = outcome(file, u"anim.png"_s);
+    ASSERT_TRUE(std::holds_alternative<SanitizedFile>(done));
+    const SanitizedFile& copy = std::get<SanitizedFile>(done);
+    EXPECT_EQ(copy.route, SanitizeRoute::imageIO);
+    const QByteArray after = test::readFile(copy.url);
+    EXPECT_FALSE(after.contains("Kowalski"));
+    // The animation's chunks in their order and with their sequence numbers, and the picture's own.
+    const auto carried = [](const QByteArray& png, const QByteArrayList& types) {
+        QByteArrayList kept;
+        for (const auto& each : CleanPNG::chunks(view(png)))
+            if (types.contains(each.type.toLatin1()))
+                kept << each.type.toLatin1() + ':' + png.mid(each.start + 8, each.length).toHex();
+        return kept;
+    };
+    EXPECT_EQ(carried(after, {"acTL", "fcTL", "fdAT"}), carried(source, {"acTL", "fcTL", "fdAT"}));
+    const QByteArrayList own = {"cICP", "mDCV", "cLLI", "pHYs"};
+    auto ownAfter = carried(after, own), ownBefore = carried(source, own);
+    std::ranges::sort(ownAfter);
+    std::ranges::sort(ownBefore);
+    EXPECT_EQ(ownAfter, ownBefore);
+    EXPECT_EQ(ownBefore.size(), own.size());
+    EXPECT_EQ(test::decodedFrames(copy.url), test::decodedFrames(file));
 }
