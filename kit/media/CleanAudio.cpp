@@ -3,6 +3,8 @@
 #include "kit/media/CleanError.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace plivok::CleanAudio {
@@ -93,6 +95,60 @@ std::int64_t trailingTag(ByteView data, std::int64_t start, std::int64_t end)
     return 0;
 }
 
+/// How one of the three sound files lays out its chunks after its own header.
+struct ChunkLayout {
+    std::int64_t first;                    ///< where the first chunk starts
+    bool bigEndian;                        ///< of the sizes
+    int sizeWidth;                         ///< 4 or 8 bytes
+    bool padded;                           ///< an odd size is followed by one more byte
+    std::string_view samples;              ///< the chunk of the sound itself
+    std::vector<std::string_view> coding;  ///< chunks that say how the sound is coded
+    std::vector<std::string_view> padding; ///< chunks that hold nothing when their bytes are zero
+};
+
+bool blank(ByteView data, std::int64_t from, std::int64_t to)
+{
+    return std::all_of(data.begin() + from, data.begin() + to, [](std::uint8_t b) { return b == 0; });
+}
+
+bool named(const std::vector<std::string_view>& names, ByteView data, std::int64_t at)
+{
+    return std::ranges::any_of(names, [&](std::string_view name) { return Bytes::hasBytes(data, name, at); });
+}
+
+bool chunksSayMore(ByteView data, const ChunkLayout& layout)
+{
+    const auto end = Bytes::size(data);
+    // RF64 gives the size of its sound in a chunk of its own, and 0xFFFFFFFF where it would stand.
+    std::optional<std::int64_t> longData;
+    std::int64_t p = layout.first;
+    while (p < end) {
+        if (end - p < 4 + layout.sizeWidth)
+            return !blank(data, p, end);
+        std::int64_t size = layout.sizeWidth == 8 ? Bytes::readU64BE(data, p + 4)
+                                                  : std::int64_t(Bytes::readU32(data, p + 4, layout.bigEndian));
+        const bool sound = Bytes::hasBytes(data, layout.samples, p);
+        if (Bytes::hasBytes(data, "ds64", p) && size >= 16 && end - p - 8 >= 16)
+            longData =
+                std::int64_t(Bytes::readU32LE(data, p + 16)) | std::int64_t(Bytes::readU32LE(data, p + 20)) << 32;
+        if (sound && layout.sizeWidth == 4 && size == 0xFFFFFFFF && longData)
+            size = *longData;
+        const auto room = end - p - 4 - layout.sizeWidth;
+        // The sound may run to the end of the file, whatever its size says: a recording cut short, a writer
+        // that could not go back to fill the size in, or CAF's -1 for "up to the end".
+        if (sound && (size < 0 || size > room))
+            return false;
+        if (size < 0 || size > room)
+            return true;
+        const auto from = p + 4 + layout.sizeWidth;
+        const auto to = from + size;
+        if (!sound && !named(layout.coding, data, p) && !(named(layout.padding, data, p) && blank(data, from, to)))
+            return true;
+        p = to + (layout.padded && (size & 1) ? 1 : 0);
+    }
+    return false;
+}
+
 } // namespace
 
 bool isFLAC(ByteView data)
@@ -162,6 +218,19 @@ CleanOutput cleanMP3(ByteView data)
     if (start >= end)
         throw CleanError::malformed(QStringLiteral("MP3 bez dźwięku"));
     return CleanOutput::Assembled{{CleanOutput::Range{start, end}}};
+}
+
+bool saysMoreThanSound(ByteView data)
+{
+    const bool riff =
+        Bytes::hasBytes(data, "RIFF", 0) || Bytes::hasBytes(data, "RF64", 0) || Bytes::hasBytes(data, "BW64", 0);
+    if (riff && Bytes::hasBytes(data, "WAVE", 8))
+        return chunksSayMore(data, {12, false, 4, true, "data", {"fmt ", "fact", "ds64"}, {"JUNK", "PAD ", "FLLR"}});
+    if (Bytes::hasBytes(data, "FORM", 0) && (Bytes::hasBytes(data, "AIFF", 8) || Bytes::hasBytes(data, "AIFC", 8)))
+        return chunksSayMore(data, {12, true, 4, true, "SSND", {"COMM", "FVER"}, {}});
+    if (Bytes::hasBytes(data, "caff", 0))
+        return chunksSayMore(data, {8, true, 8, false, "data", {"desc", "pakt", "kuki", "chan"}, {"free"}});
+    return false;
 }
 
 } // namespace plivok::CleanAudio

@@ -19,5 +19,10 @@ bool looksLikeMP3(ByteView data);
 /// ID3v2 with a footer, in any order and number. Throws CleanError.
 CleanOutput cleanMP3(ByteView data);
 
+/// Whether a WAV, AIFF or CAF file holds anything besides how its sound is coded and the sound itself: a
+/// tag, a comment, a marker, a maker's chunk, padding that is not blank, or chunks that cannot be walked to
+/// the end of the file. False for any other file. Never throws.
+bool saysMoreThanSound(ByteView data);
+
 } // namespace CleanAudio
 } // namespace plivok

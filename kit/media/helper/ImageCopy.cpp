@@ -150,8 +150,13 @@ struct PngRead {
 };
 
 // The samples are read and written as stored (palette, depth and alpha alike), so they stay identical.
+// An animation's frames and the picture's colour, light and size chunks are carried as they were, each
+// where it stood.
 bool copyPNG(std::span<const uint8_t> bytes, const QByteArray& exif, const std::filesystem::path& out)
 {
+    // Chunks this libpng does not know, five bytes each with their terminators.
+    static constexpr png_byte carried[] = "acTL\0fcTL\0fdAT\0cICP\0mDCV\0mDCv\0cLLI\0cLLi";
+    constexpr int carriedCount = int(sizeof carried / 5);
     png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop readInfo = reader ? png_create_info_struct(reader) : nullptr;
     png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -183,11 +188,33 @@ bool copyPNG(std::span<const uint8_t> bytes, const QByteArray& exif, const std::
             static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(from), qsizetype(length));
         },
         nullptr);
+    png_set_keep_unknown_chunks(reader, PNG_HANDLE_CHUNK_ALWAYS, carried, carriedCount);
+    png_set_keep_unknown_chunks(writer, PNG_HANDLE_CHUNK_ALWAYS, carried, carriedCount);
     png_read_png(reader, readInfo, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_unknown_chunkp unknown = nullptr;
+    const int unknowns = png_get_unknown_chunks(reader, readInfo, &unknown);
+    const bool animated = std::any_of(unknown, unknown + std::max(unknowns, 0), [](const png_unknown_chunk& chunk) {
+        return std::memcmp(chunk.name, "fdAT", 4) == 0;
+    });
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0, compression = 0, filter = 0;
     png_get_IHDR(reader, readInfo, &width, &height, &depth, &colour, &interlace, &compression, &filter);
-    png_set_IHDR(writer, writeInfo, width, height, depth, colour, PNG_INTERLACE_NONE, compression, filter);
+    // Every frame of an animation is laid out as the picture says; the frames' own data stay as they are.
+    png_set_IHDR(writer, writeInfo, width, height, depth, colour, animated ? interlace : PNG_INTERLACE_NONE,
+                 compression, filter);
+    // The animation's control and the first frame's stand last before the picture, as readers expect them;
+    // the rest where it was, before or after the picture.
+    std::vector<png_unknown_chunk> chunks(unknown, unknown + std::max(unknowns, 0));
+    for (png_unknown_chunk& chunk : chunks)
+        if (!(chunk.location & PNG_AFTER_IDAT)
+            && (std::memcmp(chunk.name, "acTL", 4) == 0 || std::memcmp(chunk.name, "fcTL", 4) == 0))
+            chunk.location = PNG_HAVE_PLTE;
+    if (!chunks.empty())
+        png_set_unknown_chunks(writer, writeInfo, chunks.data(), int(chunks.size()));
+    png_uint_32 xPixels = 0, yPixels = 0;
+    int unit = 0;
+    if (png_get_pHYs(reader, readInfo, &xPixels, &yPixels, &unit))
+        png_set_pHYs(writer, writeInfo, xPixels, yPixels, unit);
     png_colorp palette = nullptr;
     int entries = 0;
     if (png_get_PLTE(reader, readInfo, &palette, &entries))
@@ -225,14 +252,82 @@ bool copyPNG(std::span<const uint8_t> bytes, const QByteArray& exif, const std::
     return true;
 }
 
+/// Calls `take` with the type, the start and the end of each chunk in [from, to), padding included. False when
+/// a chunk runs past `to`.
+template <typename Take>
+bool webPChunks(std::span<const uint8_t> bytes, size_t from, size_t to, Take take)
+{
+    while (from + 8 <= to) {
+        const size_t size = size_t(bytes[from + 4]) | size_t(bytes[from + 5]) << 8 | size_t(bytes[from + 6]) << 16
+                            | size_t(bytes[from + 7]) << 24;
+        if (size > to - from - 8)
+            return false;
+        const size_t next = std::min(to, from + 8 + size + (size & 1));
+        take(std::string_view(reinterpret_cast<const char*>(bytes.data() + from), 4), from, next);
+        from = next;
+    }
+    return true;
+}
+
+/// The chunks that draw the picture and give its colour, in their order: the canvas, the still image and
+/// its alpha, the animation with each frame's image and alpha, and the colour profile. Every other chunk
+/// (tags, and kinds not known here, inside frames too) is left out. None when the chunks do not add up.
+std::optional<QByteArray> webPPicture(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WEBP", 4) != 0)
+        return std::nullopt;
+    const auto piece = [&](size_t from, size_t to) {
+        return QByteArray(reinterpret_cast<const char*>(bytes.data() + from), qsizetype(to - from));
+    };
+    const auto le32 = [](size_t value) {
+        const char four[] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+        return QByteArray(four, 4);
+    };
+    static constexpr std::string_view drawn[] = {"VP8X", "VP8 ", "VP8L", "ALPH", "ANIM", "ICCP"};
+    static constexpr std::string_view inFrame[] = {"ALPH", "VP8 ", "VP8L"};
+    const auto listed = [](const auto& list, std::string_view type) {
+        return std::ranges::find(list, type) != std::end(list);
+    };
+    const size_t riff = size_t(bytes[4]) | size_t(bytes[5]) << 8 | size_t(bytes[6]) << 16 | size_t(bytes[7]) << 24;
+    const size_t end = std::min(bytes.size(), riff + 8);
+    QByteArray kept;
+    bool framesWhole = true;
+    const bool whole = webPChunks(bytes, 12, end, [&](std::string_view type, size_t from, size_t to) {
+        if (listed(drawn, type)) {
+            QByteArray chunk = piece(from, to);
+            if (type == "VP8X" && chunk.size() > 8)
+                chunk[8] = char(chunk[8] & ~0x0C); // no Exif, no XMP
+            kept += chunk;
+            if (kept.size() & 1)
+                kept += '\0'; // the padding of an odd chunk that ends the file
+        } else if (type == "ANMF") {
+            // Where and how long the frame is shown, then its own chunks.
+            const size_t chunks = std::min(to, from + 8 + 16);
+            QByteArray frame = piece(from + 8, chunks);
+            framesWhole = webPChunks(bytes, chunks, to,
+                                     [&](std::string_view inner, size_t lower, size_t upper) {
+                                         if (listed(inFrame, inner))
+                                             frame += piece(lower, upper);
+                                     })
+                          && framesWhole;
+            kept += "ANMF" + le32(size_t(frame.size())) + frame;
+        }
+    });
+    if (!whole || !framesWhole)
+        return std::nullopt;
+    return "RIFF" + le32(4 + size_t(kept.size())) + "WEBP" + kept;
+}
+
 bool copyWebP(std::span<const uint8_t> bytes, const QByteArray& exif, const std::filesystem::path& out)
 {
-    const WebPData input{bytes.data(), bytes.size()};
+    const auto picture = webPPicture(bytes);
+    if (!picture)
+        return false;
+    const WebPData input{reinterpret_cast<const uint8_t*>(picture->constData()), size_t(picture->size())};
+    // Putting the file together sets the canvas's flags anew from what it holds.
     WebPMux* mux = WebPMuxCreate(&input, 1);
     if (!mux)
         return false;
-    WebPMuxDeleteChunk(mux, "EXIF");
-    WebPMuxDeleteChunk(mux, "XMP ");
     bool ok = true;
     if (!exif.isEmpty()) {
         const WebPData block{reinterpret_cast<const uint8_t*>(exif.constData()), size_t(exif.size())};

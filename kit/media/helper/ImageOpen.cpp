@@ -213,10 +213,16 @@ std::optional<ImageSource> openPNG(ImageSource source, std::span<const uint8_t> 
     meta.width = be32(chunks.front().start + 8);
     meta.height = be32(chunks.front().start + 12);
     bool hasData = false;
+    bool animated = false;
+    size_t frames = 0;
     for (const auto& chunk : chunks) {
         const auto data = bytes.subspan(size_t(chunk.start + 8), size_t(chunk.length));
         if (chunk.type == u"IDAT"_s)
             hasData = true;
+        else if (chunk.type == u"acTL"_s)
+            animated = animated || !hasData; // after the picture, it animates nothing
+        else if (chunk.type == u"fcTL"_s)
+            ++frames;
         else if (chunk.type == u"eXIf"_s)
             takeExif(meta, data);
         else if (chunk.type == u"iCCP"_s) {
@@ -239,7 +245,8 @@ std::optional<ImageSource> openPNG(ImageSource source, std::span<const uint8_t> 
     if (!hasData)
         return std::nullopt;
     source.type = FileType::forId(types::png);
-    source.images.push_back(std::move(meta));
+    // Each frame of an animation is an image, as in a GIF or a WebP: a copy that lost one is not the file.
+    source.images.assign(animated && frames > 0 ? frames : 1, meta);
     return source;
 }
 

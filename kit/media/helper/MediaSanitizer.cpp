@@ -2,6 +2,7 @@
 
 #include "base/FileMode.h"
 
+#include "kit/media/CleanAudio.h"
 #include "kit/media/CleanHEIF.h"
 #include "kit/media/MappedFile.h"
 #include "kit/media/MediaNames.h"
@@ -57,6 +58,17 @@ bool stillInBoxes(const std::filesystem::path& path)
                && !CleanHEIF::first(CleanHEIF::boxes(bytes, 0, std::int64_t(bytes.size())), u"moov");
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+/// A WAV, AIFF or CAF that holds more than its sound, or one that cannot be read to tell.
+bool saysMoreThanSound(const std::filesystem::path& path)
+{
+    try {
+        const MappedFile mapped(path);
+        return CleanAudio::saysMoreThanSound(mapped.bytes());
+    } catch (const std::exception&) {
+        return true;
     }
 }
 
@@ -148,6 +160,9 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
             return *exported;
         if (movie || (!container.isEmpty() && bytes[0] == 0x00))
             throw Error(Error::Reason::noVideoTrack);
+        // No sound came out to carry away from the file's tags, and the file may not leave with them.
+        if (saysMoreThanSound(source.url))
+            throw Error(Error::Reason::exportFailed);
     }
 
     if (type && type->conformsTo(types::image) && !type->conformsTo(types::svg) && type->id != types::eps)

@@ -5,15 +5,18 @@
 #include "kit/media/CleanError.h"
 #include "kit/media/CleanHEIF.h"
 #include "kit/media/CleanJPEG.h"
+#include "kit/media/CleanPNG.h"
 #include "kit/media/MediaSanitizerError.h"
 
 #include "tests/kit/media/Fixtures.h"
 #include "tests/support/TempHome.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -373,23 +376,223 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
     const fs::path empty = folder / "empty.m4b";
     test::writeFile(empty, book.left(media) + QByteArray("\0\0\0\x08mdat", 8));
 
-    const auto silent = [&](const char* name) {
-        return ffmpeg(folder / name, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-metadata"_s, u"artist=Jan Kowalski"_s,
-                                      u"-frames:a"_s, u"0"_s});
+    // Sound files whose track is declared and holds no sample, with their tags where each format keeps them.
+    const auto silent = [&](const char* name, const QStringList& tags) {
+        return test::readFile(ffmpeg(folder / name, QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-fflags"_s,
+                                                                u"+bitexact"_s, u"-frames:a"_s, u"0"_s}
+                                                        + tags));
     };
-    // A track that is declared and holds no sound: refused, or kept as the file it is, never a copy of sound.
-    const std::pair<fs::path, QString> files[] = {
-        {empty, u"book.m4b"_s},
-        {silent("empty.wav"), u"empty.wav"_s},
-        {silent("empty.aiff"), u"empty.aiff"_s},
-        {silent("empty.caf"), u"empty.caf"_s},
+    const QByteArray wav = silent("plain.wav", {});
+    const QByteArray aiff = silent("plain.aiff", {});
+    const QByteArray caf = silent("plain.caf", {});
+    // A chunk added before the sound (a reader takes what follows an empty sound for more of it), and the size
+    // of the whole.
+    const auto with = [](QByteArray file, const char* type, const QByteArray& data, bool bigEndian) {
+        const auto le32 = [](qsizetype value) {
+            const auto v = quint32(value);
+            const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+            return QByteArray(bytes, 4);
+        };
+        file.insert(file.indexOf(bigEndian ? "SSND" : "data"), type + (bigEndian ? u32(data.size()) : le32(data.size()))
+                                                                   + data + QByteArray(data.size() % 2, '\0'));
+        file.replace(4, 4, bigEndian ? u32(file.size() - 8) : le32(file.size() - 8));
+        return file;
     };
-    for (const auto& [file, name] : files) {
+    const QByteArray artist = "Jan Kowalski";
+    const std::pair<QByteArray, QString> tagged[] = {
+        {silent("info.wav", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.wav"_s},
+        {silent("bext.wav", {u"-write_bext"_s, u"1"_s, u"-metadata"_s, u"originator="_s + QString::fromLatin1(artist)}),
+         u"bext.wav"_s},
+        {with(wav, "iXML", "<BWFXML><NOTE>" + artist + "</NOTE></BWFXML>", false), u"ixml.wav"_s},
+        {with(aiff, "NAME", artist, true), u"name.aiff"_s},
+        {with(aiff, "AUTH", artist, true), u"auth.aiff"_s},
+        {with(aiff, "ANNO", artist + "!", true), u"anno.aiff"_s},
+        {silent("info.caf", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.caf"_s},
+    };
+    // Nothing came out to carry away from its tags: such a file is refused, never sent as it was.
+    for (const auto& [bytes, name] : tagged) {
         SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(bytes.contains(artist)) << "the fixture holds no tag";
+        const fs::path file = folder / name.toStdString();
+        test::writeFile(file, bytes);
         const auto made = outcome(file, name);
-        if (const auto* sent = std::get_if<SanitizedFile>(&made))
-            EXPECT_EQ(sent->route, SanitizeRoute::untouched);
+        if (const auto* sent = std::get_if<SanitizedFile>(&made)) {
+            EXPECT_FALSE(test::readFile(sent->url).contains(artist)) << "the tag left with it";
+            ADD_FAILURE() << "sent, by route " << int(sent->route);
+        } else {
+            EXPECT_EQ(std::get<MediaSanitizerError::Reason>(made), MediaSanitizerError::Reason::exportFailed);
+        }
+    }
+    // One that holds nothing but how its sound is coded has nothing to lose: it travels as it is.
+    for (const auto& [bytes, name] :
+         {std::pair{wav, u"plain.wav"_s}, std::pair{aiff, u"plain.aiff"_s}, std::pair{caf, u"plain.caf"_s}}) {
+        SCOPED_TRACE(name.toStdString());
+        const fs::path file = folder / name.toStdString();
+        const auto made = outcome(file, name);
+        ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
+        EXPECT_EQ(std::get<SanitizedFile>(made).route, SanitizeRoute::untouched);
+        EXPECT_EQ(test::readFile(std::get<SanitizedFile>(made).url), bytes);
     }
     EXPECT_EQ(std::get<MediaSanitizerError::Reason>(outcome(empty, u"book.m4b"_s)),
               MediaSanitizerError::Reason::noVideoTrack);
+}
+
+namespace {
+
+struct Chunk {
+    QByteArray type;
+    QByteArray data;
+};
+
+/// The chunks of a RIFF list from `at` on: four bytes of type, a little-endian size, the data and its padding.
+std::vector<Chunk> riffChunks(const QByteArray& bytes, qsizetype at)
+{
+    std::vector<Chunk> found;
+    while (at + 8 <= bytes.size()) {
+        const auto size = qsizetype(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+        found.push_back({bytes.mid(at, 4), bytes.mid(at + 8, size)});
+        at += 8 + size + (size & 1);
+    }
+    return found;
+}
+
+QByteArray riffChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray size(4, '\0');
+    qToLittleEndian(quint32(data.size()), size.data());
+    return type + size + data + QByteArray(data.size() & 1, '\0');
+}
+
+/// The WebP with `chunk` added at its end, and inside its first frame when it has frames.
+QByteArray withChunk(const QByteArray& webp, const QByteArray& chunk)
+{
+    QByteArray file = webp.left(12);
+    bool first = true;
+    for (const Chunk& each : riffChunks(webp, 12)) {
+        if (each.type == "ANMF" && std::exchange(first, false))
+            file += riffChunk(each.type, each.data + chunk);
+        else
+            file += riffChunk(each.type, each.data);
+    }
+    file += chunk;
+    qToLittleEndian(quint32(file.size() - 8), file.data() + 4);
+    return file;
+}
+
+} // namespace
+
+TEST(AwkwardFiles, AWebPCopiedWithoutItsMetadataKeepsOnlyWhatDrawsItAndItsColour)
+{
+    const fs::path folder = test::freshFolder("source");
+    const QByteArray marker = "a maker's own words";
+    // A still with alpha and, where the system's colour tools ship one, a colour profile; an animation.
+    const QString profile = u"/usr/share/color/icc/ghostscript/srgb.icc"_s;
+    const bool profiled = fs::exists(profile.toStdString());
+    const fs::path still =
+        test::image(QStringList{u"-size"_s, u"40x30"_s, u"gradient:red-blue"_s, u"-alpha"_s, u"set"_s, u"-channel"_s,
+                                u"A"_s, u"-evaluate"_s, u"set"_s, u"60%"_s, u"-define"_s, u"webp:lossless=true"_s}
+                        + (profiled ? QStringList{u"-profile"_s, profile} : QStringList{}),
+                    u"still.webp"_s);
+    const fs::path animated = ffmpeg(
+        folder / "animated.webp", {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x24:rate=5"_s, u"-frames:v"_s, u"3"_s,
+                                   u"-c:v"_s, u"libwebp_anim"_s, u"-lossless"_s, u"1"_s, u"-loop"_s, u"0"_s});
+    const QByteArray exif = ExifTags::minimal(6, {});
+    for (const fs::path& made : {still, animated}) {
+        SCOPED_TRACE(made.filename().string());
+        exiftool(made, cameraTags);
+        const fs::path source = folder / ("marked-" + made.filename().string());
+        test::writeFile(source, withChunk(test::readFile(made), riffChunk("MRKR", marker)));
+        const QByteArray before = test::readFile(source);
+        ASSERT_EQ(before.count(marker), made == animated ? 2 : 1);
+        ASSERT_TRUE(before.contains("EXIF") && before.contains("XMP "));
+        const auto image = ImageSource::open(source);
+        ASSERT_TRUE(image);
+        const fs::path out = folder / "copy.webp";
+        ASSERT_TRUE(ImageCodecs::copyWithoutMetadata(*image, exif, out));
+
+        const QByteArray after = test::readFile(out);
+        EXPECT_FALSE(after.contains(marker));
+        for (const QByteArray& what : told)
+            EXPECT_FALSE(after.contains(what)) << what.toStdString() << " is still there";
+        const auto chunks = riffChunks(after, 12);
+        const auto has = [&](const char* type) {
+            return std::ranges::any_of(chunks, [&](const Chunk& chunk) { return chunk.type == type; });
+        };
+        for (const Chunk& chunk : chunks) {
+            EXPECT_TRUE(
+                QByteArrayList({"VP8X", "VP8 ", "VP8L", "ALPH", "ANIM", "ANMF", "ICCP", "EXIF"}).contains(chunk.type))
+                << chunk.type.toStdString();
+            if (chunk.type == "ANMF")
+                for (const Chunk& inner : riffChunks(chunk.data, 16))
+                    EXPECT_TRUE(QByteArrayList({"ALPH", "VP8 ", "VP8L"}).contains(inner.type))
+                        << inner.type.toStdString();
+        }
+        ASSERT_FALSE(chunks.empty());
+        ASSERT_EQ(chunks.front().type, "VP8X");
+        // The canvas says what the file holds: a colour profile, Exif, no XMP, an animation; alpha as it was.
+        // The given Exif is the only metadata.
+        const auto flags = uint8_t(chunks.front().data[0]);
+        const auto flagsBefore = uint8_t(riffChunks(before, 12).front().data[0]);
+        EXPECT_EQ(bool(flags & 0x20), has("ICCP"));
+        EXPECT_EQ(bool(flags & 0x08), has("EXIF"));
+        EXPECT_TRUE(has("EXIF"));
+        EXPECT_FALSE(flags & 0x04);
+        EXPECT_EQ(bool(flags & 0x02), has("ANIM"));
+        EXPECT_EQ(flags & 0x10, flagsBefore & 0x10);
+        EXPECT_EQ(has("ICCP"), made == still && profiled);
+        EXPECT_EQ(has("ANIM"), made == animated);
+        EXPECT_EQ(test::pixels(out), test::pixels(source));
+        EXPECT_EQ(ImageSource::open(out)->images.size(), image->images.size());
+        fs::remove(out);
+    }
+}
+
+TEST(AwkwardFiles, AnAnimatedPNGCopiedWithoutItsMetadataKeepsEveryFrameAndThePicturesOwnProperties)
+{
+    const fs::path folder = test::freshFolder("source");
+    const fs::path made =
+        ffmpeg(folder / "made.png", {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x24:rate=5"_s, u"-vf"_s,
+                                     u"setsar=3/2"_s, u"-frames:v"_s, u"3"_s, u"-plays"_s, u"0"_s, u"-f"_s, u"apng"_s});
+    const QByteArray animation = test::readFile(made);
+    const auto chunk = [](const char* type, const QByteArray& data) { return CleanPNG::chunkBytes(type, view(data)); };
+    // After the header: the picture's coding and light, then a text and an Exif chunk the byte-level cleaner
+    // cannot read, so that only the copy can clean the file.
+    const QByteArray properties = chunk("cICP", QByteArray("\x01\x0D\x00\x01", 4))
+                                  + chunk("mDCV", QByteArray(24, '\x11')) + chunk("cLLI", QByteArray(8, '\x22'));
+    const QByteArray source = animation.left(33) + properties + chunk("tEXt", QByteArray("Author\0Jan Kowalski", 19))
+                              + chunk("eXIf", "no TIFF here") + animation.mid(33);
+    const fs::path file = folder / "anim.png";
+    test::writeFile(file, source);
+    ASSERT_THROW((void)CleanPNG::clean(view(source)), CleanError);
+    const QString frames = QString::fromUtf8(
+        test::tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-count_frames"_s, u"-select_streams"_s, u"v:0"_s,
+                                  u"-show_entries"_s, u"stream=nb_read_frames"_s, u"-of"_s, u"csv=p=0"_s, text(file)})
+            .trimmed());
+    ASSERT_EQ(frames, u"3"_s);
+    const auto opened = ImageSource::open(file);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(QString::number(opened->images.size()), frames);
+
+    const auto done = outcome(file, u"anim.png"_s);
+    ASSERT_TRUE(std::holds_alternative<SanitizedFile>(done));
+    const SanitizedFile& copy = std::get<SanitizedFile>(done);
+    EXPECT_EQ(copy.route, SanitizeRoute::imageIO);
+    const QByteArray after = test::readFile(copy.url);
+    EXPECT_FALSE(after.contains("Kowalski"));
+    // The animation's chunks in their order and with their sequence numbers, and the picture's own.
+    const auto carried = [](const QByteArray& png, const QByteArrayList& types) {
+        QByteArrayList kept;
+        for (const auto& each : CleanPNG::chunks(view(png)))
+            if (types.contains(each.type.toLatin1()))
+                kept << each.type.toLatin1() + ':' + png.mid(each.start + 8, each.length).toHex();
+        return kept;
+    };
+    EXPECT_EQ(carried(after, {"acTL", "fcTL", "fdAT"}), carried(source, {"acTL", "fcTL", "fdAT"}));
+    const QByteArrayList own = {"cICP", "mDCV", "cLLI", "pHYs"};
+    auto ownAfter = carried(after, own), ownBefore = carried(source, own);
+    std::ranges::sort(ownAfter);
+    std::ranges::sort(ownBefore);
+    EXPECT_EQ(ownAfter, ownBefore);
+    EXPECT_EQ(ownBefore.size(), own.size());
+    EXPECT_EQ(test::decodedFrames(copy.url), test::decodedFrames(file));
 }

@@ -125,3 +125,43 @@ TEST(CleanAudio, Mp3TagsComeOffInAnyOrderAndBrokenOnesAreRefused)
     for (const auto& [bytes, message] : refused)
         EXPECT_EQ(failure(CleanAudio::cleanMP3, bytes), QByteArray(message));
 }
+
+TEST(CleanAudio, SoundFilesSayMoreThanTheirSoundInAnyChunkOutsideTheirCoding)
+{
+    const auto le = [](std::uint32_t value) {
+        QByteArray bytes;
+        Bytes::appendU32LE(value, bytes);
+        return bytes;
+    };
+    const auto be64 = [](std::int64_t value) {
+        QByteArray bytes;
+        Bytes::appendU32BE(std::uint32_t(std::uint64_t(value) >> 32), bytes);
+        Bytes::appendU32BE(std::uint32_t(value), bytes);
+        return bytes;
+    };
+    const QByteArray format = "fmt " + le(16) + QByteArray(16, '\1');
+    const auto wav = [&](const QByteArray& chunks) {
+        return "RIFF" + le(quint32(4 + chunks.size())) + "WAVE" + chunks;
+    };
+    // RF64 keeps the sound's true size in its ds64 chunk; what follows the sound is still read.
+    const QByteArray ds64 = "ds64" + le(28) + le(0) + le(0) + le(4) + le(0) + QByteArray(12, '\0');
+    const auto rf64 = [&](const QByteArray& after) {
+        return "RF64" + le(0xFFFFFFFF) + "WAVE" + ds64 + format + "data" + le(0xFFFFFFFF) + "abcd" + after;
+    };
+    const QByteArray caf = "caff" + QByteArray("\0\1\0\0", 4) + "desc" + be64(32) + QByteArray(32, '\1');
+    const std::pair<QByteArray, bool> cases[] = {
+        {wav(format + "data" + le(0)), false},
+        {wav(format + "JUNK" + le(3) + QByteArray(4, '\0') + "data" + le(0)), false},
+        {wav(format + "JUNK" + le(3) + QByteArray("Ala\0", 4) + "data" + le(0)), true},
+        {wav(format + "data" + le(0)) + QByteArray("ID3\3\0\0\0\0\0\x10TPE1", 14), true}, // a tag after the file's end
+        {wav(format + "LIST" + le(400) + "INFOIART"), true},                              // cut short
+        {wav(format + "data" + le(1000) + "abcd"), false},                                // a recording cut short
+        {rf64({}), false},
+        {rf64("LIST" + le(4) + "INFO"), true},
+        {caf + "data" + be64(-1) + "abcd", false}, // the sound runs to the end
+        {caf + "info" + be64(4) + QByteArray("\0\0\0\0", 4) + "data" + be64(4) + "abcd", true},
+        {"fLaC" + QByteArray(40, '\0'), false},
+    };
+    for (const auto& [bytes, says] : cases)
+        EXPECT_EQ(CleanAudio::saysMoreThanSound(view(bytes)), says) << bytes.toHex().toStdString();
+}
