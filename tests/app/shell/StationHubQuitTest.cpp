@@ -112,7 +112,8 @@ TEST(StationHubQuit, BookJobsQueuedBehindASlowKeyringRunBeforeTheBookGoes)
         hub->postbox().disconnect(entry);
     }
 
-    // The keyring comes back as the quit reaches the last parts of the hub, once the Postbox is gone.
+    // The keyring comes back once the Postbox is gone, as the quit reaches the hub's last parts: were the
+    // agent book to go before the keyring's thread, the jobs would then run on what is left of it.
     const void* postbox = &hub->postbox();
     std::jthread keyringBack([postbox, &slow] {
         while (__asan_address_is_poisoned(postbox) == 0)
