@@ -57,7 +57,8 @@ Settings::Settings(fs::path file) : file_(std::move(file))
     std::error_code missing;
     if (!fs::exists(fs::symlink_status(file_, missing)))
         return;
-    const bool plainFile = fs::is_regular_file(fs::symlink_status(file_, missing));
+    // A link to a plain file counts as that file: what it points to holds the choices alike.
+    const bool plainFile = fs::is_regular_file(fs::status(file_, missing));
     const auto bytes = PrivateFile::read(file_);
     if (!bytes && plainFile) {
         // Unreadable is not broken: the file may be fine once the disk or its rights come back, and it holds

@@ -176,7 +176,8 @@ StationHub::~StationHub()
 {
     // The Outbox and the card exchange lean on the Postbox and the Station: they go first. The Station
     // holds the capsules and the Postbox as its relay side; then it goes, then the capsules, which send
-    // through the Postbox, and the Postbox last.
+    // through the Postbox, and the Postbox last. The rest goes in the reverse of its order in the class:
+    // the keyring's thread once its queued jobs have run, then the agent book and the stores they touch.
     postboxChanges_.reset();
     outbox_.reset();
     outboxPostbox_.reset();

@@ -95,9 +95,11 @@ private:
     std::optional<QString> group_;
     std::unique_ptr<SecretStore> keys_;
     std::unique_ptr<SharedStore> shared_;
-    /// Goes after everything that asks the keychain through it and before the stores it asks.
-    std::unique_ptr<KeyringWorker> keyring_;
+    /// Read and written by jobs on the keyring's thread, so it outlives that thread.
     std::unique_ptr<SharedAgentBook> agentBook_;
+    /// Goes after everything that asks the keychain through it, and before what its queued jobs touch:
+    /// the stores and the agent book above.
+    std::unique_ptr<KeyringWorker> keyring_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<Postbox> postbox_;
     std::unique_ptr<CardExchange> exchange_;

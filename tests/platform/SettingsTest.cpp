@@ -182,3 +182,29 @@ TEST(Settings, AnUnreadableFileIsLeftAloneAndNeverReplaced)
     EXPECT_EQ(contentOf(file), R"({"secretStore":"keyring"})");
     EXPECT_TRUE(asideIn(folder).empty());
 }
+
+TEST(Settings, ALinkToAnUnreadableFileIsLeftAloneAndNeverReplaced)
+{
+    // A file nobody may read, and one whose every read fails even for root: the memory file of a
+    // process is a plain file, and reading its first page, which is never mapped, gives an I/O error.
+    const auto folder = test::freshFolder("settings-link");
+    const auto closed = folder / "closed.json";
+    put(closed, R"({"secretStore":"keyring"})");
+    ::chmod(closed.c_str(), 0);
+    std::vector<fs::path> targets{fs::path("/proc/self/mem")};
+    if (::geteuid() != 0)
+        targets.push_back(closed);
+    for (const auto& target : targets) {
+        const auto file = folder / "settings.json";
+        fs::remove(file);
+        fs::create_symlink(target, file);
+        Settings settings(file);
+        EXPECT_FALSE(settings.setAside()) << target;
+        EXPECT_THROW(settings.setText(u"tab", u"x"_s), SettingsError) << target;
+        EXPECT_TRUE(asideIn(folder).empty()) << target;
+        ASSERT_TRUE(fs::is_symlink(file)) << target;
+        EXPECT_EQ(fs::read_symlink(file), target);
+    }
+    ::chmod(closed.c_str(), 0600);
+    EXPECT_EQ(contentOf(closed), R"({"secretStore":"keyring"})");
+}
