@@ -344,6 +344,16 @@ TEST(AwkwardFiles, APhotoWithAGainMapIsNeverCopiedWithoutIt)
         EXPECT_TRUE(gain.contains("urn:iso:std:iso:ts:21496:-1"));
         ASSERT_TRUE(after.endsWith(gain)) << "the gain map is not the last image";
     }
+
+    // A gain map cut short inside its scan is not copied as if it were whole: the photo is drawn anew.
+    const QByteArray cut = gainMap.left(gainMap.indexOf("\xFF\xDA") + 16);
+    const fs::path source = folder / "photo.jpg";
+    test::writeFile(source,
+                    withGainMap(inserted(primary, afterSegment(primary, "http://ns.adobe.com/xap/1.0/"), "\r\n"), cut));
+    ASSERT_EQ(ImageSource::open(source)->images.size(), 2u);
+    const auto made = outcome(source, u"photo.jpg"_s);
+    ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
+    EXPECT_EQ(std::get<SanitizedFile>(made).route, SanitizeRoute::reencoded);
 }
 
 TEST(AwkwardFiles, AHEIFKeptAtBoxLevelKeepsNothingOfItsExifWhereverItLies)
