@@ -112,33 +112,43 @@ decimal() {
     esac
 }
 
-# figure NAME OURS YARDSTICK: compares a measured value with its yardstick against the goal that
+# figure NAME OURS YARDSTICK [BESIDE]: compares a measured value with its yardstick against the goal that
 # bench/figures gives NAME, prints a line, records the row for the table, and fails when the goal is
-# missed. A figure this run does not measure is passed over.
+# missed. BESIDE, when given, is a second value of the yardstick taken another way (left to the kernel's
+# writeback where the yardstick proper waits for the disk); it is printed with its ratio and judges
+# nothing. A figure this run does not measure is passed over.
 figure() {
     wants "$1" || return 0
     local name unit goal rest
     read -r name _ unit goal rest < <(awk -v name="$1" '$1 == name' "$figures")
     [ -n "${name:-}" ] || { echo "$1 is not in bench/figures" >&2; return 1; }
-    local ours yardstick value verdict=fail
+    local ours yardstick value verdict=fail beside=''
     ours=$(decimal "$2")
     yardstick=$(decimal "$3")
-    if [ "$(echo "$yardstick != 0" | bc)" -eq 1 ]; then
-        value=$(printf '%.3f' "$(echo "scale=3; $ours / $yardstick" | bc)")
+    value=$(ratio "$ours" "$yardstick")
+    if [ "$value" != - ]; then
         case $goal in
         '<='*) [ "$(echo "$value <= ${goal#<=}" | bc)" -eq 1 ] && verdict=pass ;;
         '>='*) [ "$(echo "$value >= ${goal#>=}" | bc)" -eq 1 ] && verdict=pass ;;
         '<'*) [ "$(echo "$value < ${goal#<}" | bc)" -eq 1 ] && verdict=pass ;;
         esac
-    else
-        value=-
     fi
-    printf '%-22s %s %s against %s %s: ratio %s, goal %s, %s\n' "$name" "$ours" "$unit" "$yardstick" "$unit" \
-        "$value" "$goal" "$verdict"
+    [ -n "${4:-}" ] && beside="unsynced $(decimal "$4") $unit, ratio $(ratio "$ours" "$(decimal "$4")")"
+    printf '%-22s %s %s against %s %s: ratio %s, goal %s, %s%s\n' "$name" "$ours" "$unit" "$yardstick" "$unit" \
+        "$value" "$goal" "$verdict" "${beside:+; $beside}"
     [ -n "${PLIVOK_BENCH_TABLE:-}" ] &&
-        printf '%s\t%s %s\t%s %s\t%s\t%s\n' "$name" "$ours" "$unit" "$yardstick" "$unit" "$value" "$verdict" \
-            >>"$PLIVOK_BENCH_TABLE"
+        printf '%s\t%s %s\t%s %s\t%s\t%s\t%s\n' "$name" "$ours" "$unit" "$yardstick" "$unit" "$value" "$verdict" \
+            "$beside" >>"$PLIVOK_BENCH_TABLE"
     [ "$verdict" = pass ]
+}
+
+# ratio OURS YARDSTICK: the one divided by the other to three places, or - for a yardstick of 0.
+ratio() {
+    if [ "$(echo "$2 != 0" | bc)" -eq 1 ]; then
+        printf '%.3f' "$(echo "scale=3; $1 / $2" | bc)"
+    else
+        echo -
+    fi
 }
 
 # openMenuOnce PID: opens the menu of the running plivok from its icon in the tray, which is its smallest

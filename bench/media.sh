@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
 # Cleaning: 100 photos of 12 megapixels in one call against exiftool on the same folder; a folder of every
 # kind the cleaner takes, in the proportions of a phone's camera roll, against exiftool likewise; and a
-# 1 GiB movie against cp, with its peak anonymous memory.
+# 1 GiB movie against cp, with its peak anonymous memory. The cleaner syncs each copy it writes to the
+# disk, so the photos' and the movie's yardsticks sync each of their outputs too, one by one, and the time
+# before that sync is given beside them.
 source "$(dirname "$0")/common.sh"
 status=0
+
+# synced MARK_FILE FILES_OR_FOLDER COMMAND...: runs the command, then syncs each file it wrote (every file
+# under a folder), one at a time; prints the seconds of both together and writes the seconds of the
+# command alone into MARK_FILE.
+synced() {
+    local mark=$1 outputs=$2 start middle end
+    shift 2
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    middle=$(date +%s%N)
+    find "$outputs" -type f -print0 | sort -z | xargs -0 sync --
+    end=$(date +%s%N)
+    echo "scale=3; ($middle - $start) / 1000000000" | bc >"$mark"
+    echo "scale=3; ($end - $start) / 1000000000" | bc
+}
 
 mkdir -p "$scratch/out"
 if wants media-jpegs; then
@@ -13,14 +30,19 @@ if wants media-jpegs; then
         -SerialNumber=123 -Artist=Owner "$scratch/one.jpg"
     for i in $(seq -w 1 100); do cp "$scratch/one.jpg" "$scratch/photos/p$i.jpg"; done
 
-    ours=() theirs=()
+    ours=() theirs=() unsynced=()
     for round in 1 2 3; do
         rm -rf "$scratch/out"/* "$scratch/theirs"
         cp -r "$scratch/photos" "$scratch/theirs"
+        sync
         ours+=("$(seconds "$bin/plivok-media" clean "$scratch/out" "$scratch"/photos/*.jpg)")
-        theirs+=("$(seconds exiftool -q -all= -overwrite_original "$scratch/theirs")")
+        sync
+        theirs+=("$(synced "$scratch/mark" "$scratch/theirs" exiftool -q -all= -overwrite_original "$scratch/theirs")")
+        unsynced+=("$(cat "$scratch/mark")")
     done
-    figure media-jpegs "$(median "${ours[@]}")" "$(median "${theirs[@]}")" || status=1
+    echo "media-jpegs seconds ${ours[*]}; exiftool synced ${theirs[*]}, unsynced ${unsynced[*]};" \
+        "load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
+    figure media-jpegs "$(median "${ours[@]}")" "$(median "${theirs[@]}")" "$(median "${unsynced[@]}")" || status=1
     rm -rf "$scratch/photos" "$scratch/theirs" "$scratch/out"/*
 fi
 
@@ -98,14 +120,18 @@ if wants media-movie media-movie-memory; then
     done
 fi
 if wants media-movie; then
-    ours=() theirs=()
+    ours=() theirs=() unsynced=()
     for round in 1 2 3; do
         rm -rf "$scratch/out"/* "$scratch/copy.mov"
         sync
         ours+=("$(seconds "$bin/plivok-media" clean "$scratch/out" "$scratch/movie.mov")")
-        theirs+=("$(seconds cp "$scratch/movie.mov" "$scratch/copy.mov")")
+        sync
+        theirs+=("$(synced "$scratch/mark" "$scratch/copy.mov" cp "$scratch/movie.mov" "$scratch/copy.mov")")
+        unsynced+=("$(cat "$scratch/mark")")
     done
-    figure media-movie "$(median "${ours[@]}")" "$(median "${theirs[@]}")" || status=1
+    echo "media-movie seconds ${ours[*]}; cp synced ${theirs[*]}, unsynced ${unsynced[*]};" \
+        "load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
+    figure media-movie "$(median "${ours[@]}")" "$(median "${theirs[@]}")" "$(median "${unsynced[@]}")" || status=1
     rm -f "$scratch/copy.mov"
 fi
 if wants media-movie-memory; then

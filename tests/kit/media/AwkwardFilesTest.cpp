@@ -12,6 +12,7 @@
 #include "tests/support/TempHome.h"
 
 #include <QCryptographicHash>
+#include <QJsonObject>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,19 @@ qsizetype afterSegment(const QByteArray& jpeg, const QByteArray& signature)
 QByteArray inserted(QByteArray bytes, qsizetype at, const QByteArray& what)
 {
     return at < 0 ? QByteArray() : bytes.insert(at, what);
+}
+
+/// A JPEG segment with its marker and length.
+QByteArray segment(int marker, const QByteArray& payload)
+{
+    const auto length = payload.size() + 2;
+    return QByteArray{"\xFF"} + char(marker) + char(length >> 8) + char(length & 0xFF) + payload;
+}
+
+QByteArray xmpPacket(const QByteArray& description)
+{
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           + description + "</rdf:RDF></x:xmpmeta>";
 }
 
 /// A photo with a second picture after it, listed in a multi-picture index as phones list a gain map.
@@ -253,12 +267,37 @@ TEST(AwkwardFiles, PhotosTheDecoderReadsAreCopiedWithTheirOwnPixels)
 TEST(AwkwardFiles, APhotoWithAGainMapIsNeverCopiedWithoutIt)
 {
     const fs::path folder = test::freshFolder("source");
+    // The gain map as phones write it: a small grey picture with its own XMP and ISO metadata, under the
+    // standard code tables, so that a copy with its own tables has another length.
+    const fs::path gainPath =
+        test::image({u"-size"_s, u"32x24"_s, u"gradient:black-white"_s, u"-define"_s, u"jpeg:optimize-coding=false"_s},
+                    u"gain.jpg"_s);
+    QByteArray gainMap = test::readFile(gainPath);
+    const QByteArray gainXmp =
+        xmpPacket("<rdf:Description rdf:about=\"\" xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\""
+                  " hdrgm:Version=\"1.0\" hdrgm:GainMapMax=\"2.5\"/>");
+    gainMap.insert(2, segment(0xE1, "http://ns.adobe.com/xap/1.0/" + QByteArray(1, '\0') + gainXmp)
+                          + segment(0xE2, QByteArray("urn:iso:std:iso:ts:21496:-1\0\0\0\x01", 32)));
+    // The photo's own XMP tells of the gain map and its length, beside who took it.
     const fs::path base = folder / "base.jpg";
     test::writeFile(base, restartedJPEG());
     exiftool(base, cameraTags);
+    const fs::path packet = folder / "photo.xmp";
+    test::writeFile(packet,
+                    xmpPacket("<rdf:Description rdf:about=\"\" xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\""
+                              " xmlns:Container=\"http://ns.google.com/photos/1.0/container/\""
+                              " xmlns:Item=\"http://ns.google.com/photos/1.0/container/item/\""
+                              " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" hdrgm:Version=\"1.0\">"
+                              "<dc:creator><rdf:Seq><rdf:li>Jan Kowalski</rdf:li></rdf:Seq></dc:creator>"
+                              "<Container:Directory><rdf:Seq>"
+                              "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"Primary\""
+                              " Item:Mime=\"image/jpeg\"/></rdf:li>"
+                              "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"GainMap\""
+                              " Item:Mime=\"image/jpeg\" Item:Length=\""
+                              + QByteArray::number(gainMap.size())
+                              + "\"/></rdf:li></rdf:Seq></Container:Directory></rdf:Description>"));
+    exiftool(base, {u"-XMP<="_s + text(packet)});
     const QByteArray primary = test::readFile(base);
-    const QByteArray gainMap =
-        test::readFile(test::image({u"-size"_s, u"32x24"_s, u"gradient:black-white"_s}, u"gain.jpg"_s));
     const QByteArray lined = withGainMap(primary, gainMap);
     const QByteArray stray =
         withGainMap(inserted(primary, afterSegment(primary, "http://ns.adobe.com/xap/1.0/"), "\r\n"), gainMap);
@@ -270,25 +309,54 @@ TEST(AwkwardFiles, APhotoWithAGainMapIsNeverCopiedWithoutIt)
     ASSERT_EQ(opened->images.size(), 2u);
     EXPECT_EQ(opened->images[1].width, 32);
     EXPECT_EQ(opened->images[1].height, 24);
+    const QJsonObject index = test::tags(whole);
+    ASSERT_EQ(index.value(u"MPImage2:MPImageLength"_s).toInt(), gainMap.size()) << "exiftool reads no index";
+    ASSERT_EQ(index.value(u"XMP-Container:DirectoryItemLength"_s).toInt(), gainMap.size());
 
-    // Cleaned in place, both pictures stay; where only a copy of the first could be made, it is drawn anew
-    // and says so.
+    // Cleaned in place or, where the cleaner cannot walk the photo, copied image by image: both pictures
+    // stay, each with its own pixels, and the index and the photo's directory find the gain map.
     const std::pair<QByteArray, SanitizeRoute> cases[] = {
         {lined, SanitizeRoute::inPlace},
-        {stray, SanitizeRoute::reencoded},
+        {stray, SanitizeRoute::imageIO},
     };
     for (const auto& [bytes, route] : cases) {
+        SCOPED_TRACE(int(route));
         const fs::path source = folder / "photo.jpg";
         test::writeFile(source, bytes);
         const auto made = outcome(source, u"photo.jpg"_s);
         ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
         const SanitizedFile& file = std::get<SanitizedFile>(made);
         EXPECT_EQ(file.route, route);
-        if (route == SanitizeRoute::inPlace)
-            EXPECT_EQ(ImageSource::open(file.url)->images.size(), 2u);
+        const QByteArray after = test::readFile(file.url);
         for (const QByteArray& what : told)
-            EXPECT_FALSE(test::readFile(file.url).contains(what)) << what.toStdString() << " is still there";
+            EXPECT_FALSE(after.contains(what)) << what.toStdString() << " is still there";
+        EXPECT_EQ(test::pixels(file.url), test::pixels(source));
+
+        const QJsonObject tags = test::tags(file.url);
+        EXPECT_EQ(tags.value(u"MPF0:NumberOfImages"_s).toInt(), 2);
+        const fs::path second = folder / "second.jpg";
+        test::writeFile(second, test::tool(u"exiftool"_s, {u"-b"_s, u"-MPImage2"_s, text(file.url)}));
+        const QByteArray gain = test::readFile(second);
+        if (route == SanitizeRoute::imageIO)
+            ASSERT_NE(gain.size(), gainMap.size()) << "a copy of the same length shows no index rewritten";
+        EXPECT_EQ(tags.value(u"MPImage2:MPImageLength"_s).toInt(), gain.size());
+        EXPECT_EQ(tags.value(u"XMP-Container:DirectoryItemLength"_s).toInt(), gain.size());
+        EXPECT_EQ(tags.value(u"XMP-hdrgm:Version"_s).toDouble(), 1.0) << "the photo no longer tells of its gain map";
+        EXPECT_EQ(test::pixels(second), test::pixels(gainPath));
+        EXPECT_TRUE(gain.contains("hdrgm:GainMapMax=\"2.5\"")) << "the gain map's own metadata is gone";
+        EXPECT_TRUE(gain.contains("urn:iso:std:iso:ts:21496:-1"));
+        ASSERT_TRUE(after.endsWith(gain)) << "the gain map is not the last image";
     }
+
+    // A gain map cut short inside its scan is not copied as if it were whole: the photo is drawn anew.
+    const QByteArray cut = gainMap.left(gainMap.indexOf("\xFF\xDA") + 16);
+    const fs::path source = folder / "photo.jpg";
+    test::writeFile(source,
+                    withGainMap(inserted(primary, afterSegment(primary, "http://ns.adobe.com/xap/1.0/"), "\r\n"), cut));
+    ASSERT_EQ(ImageSource::open(source)->images.size(), 2u);
+    const auto made = outcome(source, u"photo.jpg"_s);
+    ASSERT_TRUE(std::holds_alternative<SanitizedFile>(made));
+    EXPECT_EQ(std::get<SanitizedFile>(made).route, SanitizeRoute::reencoded);
 }
 
 TEST(AwkwardFiles, AHEIFKeptAtBoxLevelKeepsNothingOfItsExifWhereverItLies)
