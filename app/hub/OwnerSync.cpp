@@ -93,11 +93,11 @@ Task<void> OwnerSync::open()
         refreshStore();
 }
 
-std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared, PeopleStore::Opening opening)
+std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared, PeopleStore::Opening opening, PeopleStore* previous)
 {
     return watched(std::make_unique<PeopleStore>(
         peopleFile_, shared ? &shared_ : nullptr, secrets_, [&clock = clock_] { return clock.now(); },
-        std::move(opening), &keyring_));
+        std::move(opening), &keyring_, previous));
 }
 
 std::unique_ptr<PeopleStore> OwnerSync::watched(std::unique_ptr<PeopleStore> store)
@@ -203,10 +203,9 @@ void OwnerSync::rebindTo(bool shared, PeopleStore::Opening opening)
     auto previous = std::move(store_);
     ++swaps_;
     storeIsShared_ = shared;
-    store_ = makeStore(shared, std::move(opening));
     // What the store before still owes is written first, so that nothing of it lands over what this one
-    // writes.
-    store_->follow(*previous);
+    // writes, from the moment it is made.
+    store_ = makeStore(shared, std::move(opening), previous.get());
     // The shared store already holds the merged list of every device, so binding to it takes that list
     // as it stands; only a list leaving the shared store is carried into the file.
     if (!shared) {

@@ -148,7 +148,9 @@ private:
     /// The list read, or removed from, on the keyring's thread: taken up, and the agents told.
     void takeAgents(std::vector<AgentEntry> list);
     Task<void> exchange(AgentBook::Exchange with);
-    [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared, PeopleStore::Opening opening);
+    /// A store for the binding; in place of `previous`, when given, which writes nothing after it.
+    [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared, PeopleStore::Opening opening,
+                                                         PeopleStore* previous = nullptr);
     /// The store with this part listening to its changes and write problems.
     [[nodiscard]] std::unique_ptr<PeopleStore> watched(std::unique_ptr<PeopleStore> store);
 

@@ -17,6 +17,7 @@
 #include "tests/app/hub/StationHarness.h"
 #include "tests/kit/people/Cards.h"
 #include "tests/support/InProcessRelay.h"
+#include "tests/support/QueueHold.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <semaphore>
 #include <set>
 #include <thread>
 
@@ -1000,56 +1000,121 @@ TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
     EXPECT_TRUE(has(phonePeople.people(), olaCard)); // and Ola is still there for the phone
 }
 
-// The shared identity is taken up while the file's store still writes: a save under way and one owed.
-// Those land before anything the bound store writes, and the bound store writes the file from what is
-// there, not from what it read before them, so the file is not left with a list it no longer keeps.
-TEST(OwnerSync, TheStoreBeforeABindingWritesNothingOverTheStoreAfterIt)
-{
-    const fs::path root = test::freshFolder("owner");
+// The owner's two devices over the store they share: the phone, and this computer, whose list lives in
+// the file alone until it takes up the owner's identity.
+struct TwoDevices {
+    fs::path root = test::freshFolder("owner");
     MemorySharedStore shared;
     MemorySecretStore phoneSecrets;
     MemorySecretStore macSecrets;
     SystemClock clock;
     CurlHttpClient http{clock};
     KeyringWorker keyring;
-    OwnerSync mac{
-        {shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", nullptr, &keyring}, {}};
-    opened(mac);
-    ASSERT_FALSE(mac.storeIsShared());
-
-    // The phone makes the owner's identity, which this computer has taken up, and lists Ewa and Ola.
     PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
-    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
-    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
-    PersonKeeper(shared, macSecrets, PersonKeeper::Role::receives, clock)
-        .update({own.pub, own.kind, own.server, own.box}, "Biurko");
-    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
-    const test::Someone ewa;
-    const test::Someone ola;
-    const auto ewaCard = test::device(3, u"Ewa"_s, 'E');
-    const auto olaCard = test::device(4, u"Ola"_s, 'O');
-    const auto add = [](PeopleStore& store, const DeviceCard& card, const test::Someone& who) {
+    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [this] { return clock.now(); }};
+    test::Someone ewa;
+    test::Someone ola;
+    DeviceCard ewaCard = test::device(3, u"Ewa"_s, 'E');
+    DeviceCard olaCard = test::device(4, u"Ola"_s, 'O');
+    std::unique_ptr<OwnerSync> mac;
+
+    /// With `overflowLeft`, this computer still notes an item of an earlier binding that the shared
+    /// store does not hold whole, which the store bound next forgets and saves while it is made.
+    explicit TwoDevices(bool overflowLeft)
+    {
+        if (overflowLeft)
+            macSecrets.write(Json::encode(std::map<QString, QString>{
+                                 {PeopleStore::itemKey(test::filled(5)), PeopleStore::fingerprint("earlier")}}),
+                             u"people.overflow"_s);
+        start();
+    }
+    void start()
+    {
+        mac.reset();
+        mac = std::make_unique<OwnerSync>(
+            OwnerSync::Parts{
+                shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", nullptr, &keyring},
+            OwnerSync::Hooks{});
+    }
+    static void add(PeopleStore& store, const DeviceCard& card, const test::Someone& who)
+    {
         store.change(
             [&](People& people) { people.list.push_back(test::entry(card, Person::State::added, test::pinFor(who))); });
-    };
-    add(phonePeople, ewaCard, ewa);
-    add(phonePeople, olaCard, ola);
+    }
+    /// The phone makes the owner's identity and lists Ewa and Ola; this computer takes the identity up
+    /// while its file's store still writes, a save under way and one owed, both listing them too.
+    void bindWhileTheFileIsWritten()
+    {
+        opened(*mac);
+        ASSERT_FALSE(mac->storeIsShared());
+        phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+        add(phonePeople, ewaCard, ewa);
+        add(phonePeople, olaCard, ola);
+        const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+        PersonKeeper(shared, macSecrets, PersonKeeper::Role::receives, clock)
+            .update({own.pub, own.kind, own.server, own.box}, "Biurko");
+        test::QueueHold held{keyring};
+        mac->refreshStore();
+        add(mac->store(), ewaCard, ewa);
+        add(mac->store(), olaCard, ola);
+        ASSERT_TRUE(mac->store().isSaving());
+        held.release();
+        ASSERT_TRUE(test::waitFor([&] { return mac->storeIsShared(); }));
+        ASSERT_TRUE(mac->store().people().person(olaCard.pub).has_value());
+    }
+    /// Until every write asked for so far is done.
+    void settled()
+    {
+        ASSERT_TRUE(test::waitFor([&] { return !mac->store().isSaving(); }));
+        keyring.pool().waitForDone();
+    }
+    [[nodiscard]] std::vector<Person> inFile() const { return PeopleFile::load(root / "people.json").people.list; }
+};
 
-    std::binary_semaphore held{0};
-    keyring.post([&held] { held.acquire(); });
-    mac.refreshStore();
-    add(mac.store(), ewaCard, ewa);
-    add(mac.store(), olaCard, ola);
-    ASSERT_TRUE(mac.store().isSaving());
-    held.release();
-    ASSERT_TRUE(test::waitFor([&] { return mac.storeIsShared(); }));
-    EXPECT_TRUE(mac.store().people().person(olaCard.pub).has_value());
+// The shared identity is taken up while the file's store still writes. What that store owes lands
+// before anything the bound store writes, even what the bound store writes while it is made, and the
+// bound store writes the file after it, so the file is not left with a list it no longer keeps.
+TEST(OwnerSync, TheStoreBeforeABindingWritesNothingOverTheStoreAfterIt)
+{
+    for (const bool overflowLeft : {false, true}) {
+        TwoDevices devices{overflowLeft};
+        ASSERT_NO_FATAL_FAILURE(devices.bindWhileTheFileIsWritten()) << overflowLeft;
+        devices.mac->store().change([](People&) {});
+        ASSERT_NO_FATAL_FAILURE(devices.settled());
+        // Both fit the shared store, so the file, which keeps only whom it does not hold, keeps nobody.
+        EXPECT_EQ(devices.inFile().size(), 0U) << overflowLeft;
+    }
+}
 
-    mac.store().change([](People&) {});
-    ASSERT_TRUE(test::waitFor([&] { return !mac.store().isSaving(); }));
-    keyring.pool().waitForDone();
-    // Both fit the shared store, so the file, which keeps only whom it does not hold, keeps nobody.
-    EXPECT_EQ(PeopleFile::load(root / "people.json").people.list.size(), 0U);
+// Ola, removed on this computer after such a binding, stays removed on both devices once it starts
+// again: nothing brings her back from the file over her own tombstone.
+TEST(OwnerSync, APersonRemovedAfterABindingStaysRemovedAfterARestart)
+{
+    TwoDevices devices{true};
+    ASSERT_NO_FATAL_FAILURE(devices.bindWhileTheFileIsWritten());
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    const Key32 olaKey = devices.ola.key();
+    devices.mac->store().change([&](People& people) {
+        std::erase_if(people.list, [&](const Person& person) { return person.pin && person.pin->person == olaKey; });
+    });
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    EXPECT_EQ(devices.phonePeople.reload().removed.size(), 1U);
+
+    devices.start();
+    opened(*devices.mac);
+    ASSERT_TRUE(devices.mac->storeIsShared());
+    devices.mac->reloadPeople();
+    // Answers come back in the order asked, so the reload has taken in what it read once this one is back.
+    (void)test::run(devices.mac->waitingForIdentity());
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    EXPECT_FALSE(devices.mac->store().people().person(devices.olaCard.pub).has_value());
+    EXPECT_TRUE(devices.mac->store().people().person(devices.ewaCard.pub).has_value());
+
+    EXPECT_TRUE(devices.phonePeople.reload().arrived.empty());
+    EXPECT_FALSE(devices.phonePeople.people().person(devices.olaCard.pub).has_value());
+    const auto item = PeopleStore::readEntry(*devices.shared.read(PeopleStore::itemKey(olaKey)), olaKey);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->removed.has_value());
 }
 
 TEST(Postbox, SourceLabelsNameTheSender)
