@@ -11,6 +11,7 @@
 #include "kit/people/PeopleFile.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/HttpError.h"
+#include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
@@ -127,6 +128,11 @@ public:
     void write(const QByteArray& value, const QString& key) override
     {
         wait(key);
+        {
+            const std::scoped_lock hold(lock_);
+            if (refused_ == key)
+                throw KeychainError(KeychainError::Case::denied, "refused");
+        }
         inner_.write(value, key);
     }
     void remove(const QString& key) noexcept override
@@ -138,6 +144,12 @@ public:
     {
         const std::scoped_lock hold(lock_);
         return onMain_;
+    }
+    /// Writes under `key` fail from now on; none does with no key.
+    void refuse(std::optional<QString> key)
+    {
+        const std::scoped_lock hold(lock_);
+        refused_ = std::move(key);
     }
 
 private:
@@ -156,6 +168,7 @@ private:
     MemorySecretStore inner_;
     mutable std::mutex lock_;
     mutable std::vector<QString> onMain_;
+    std::optional<QString> refused_;
 };
 
 // The store the owner's devices share, counting the calls the main thread makes of it.
@@ -1115,6 +1128,43 @@ TEST(OwnerSync, APersonRemovedAfterABindingStaysRemovedAfterARestart)
     const auto item = PeopleStore::readEntry(*devices.shared.read(PeopleStore::itemKey(olaKey)), olaKey);
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->removed.has_value());
+}
+
+// The keeper on the keyring's thread alone writes what the owner's note changes. When its write fails,
+// the keeper here tells of it and writes nothing itself, so no write of these entries goes outside
+// the keyring's queue; the next note takes the identity up.
+TEST(OwnerSync, AFailedWriteOfTheOwnPersonIsNotMadeAgainOnTheMainThread)
+{
+    const fs::path root = test::freshFolder("owner");
+    WatchedShared shared;
+    MemorySecretStore phoneSecrets;
+    SlowSecrets macSecrets{std::chrono::milliseconds{0}, true};
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
+    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    opened(mac);
+    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+    macSecrets.refuse(QString::fromLatin1(PersonKeeper::usedKey));
+    shared.onMainThread = 0;
+    const auto before = macSecrets.askedOnMainThread().size();
+
+    mac.noteOwnDevice(false, own);
+    // Answers come back in the order asked: the note has been taken up once this one is back.
+    (void)test::run(mac.waitingForIdentity());
+    EXPECT_FALSE(mac.person().identity());
+    EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(macSecrets.askedOnMainThread().size(), before);
+
+    macSecrets.refuse(std::nullopt);
+    mac.noteOwnDevice(false, own);
+    ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
+    EXPECT_EQ(mac.person().identity()->publicKey(), phone.identity()->publicKey());
+    EXPECT_EQ(mac.person().lastDevice()->pub, own.pub);
+    EXPECT_TRUE(mac.person().ownSignedCard());
+    EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(macSecrets.askedOnMainThread().size(), before);
 }
 
 TEST(Postbox, SourceLabelsNameTheSender)
