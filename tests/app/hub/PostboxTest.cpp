@@ -824,38 +824,46 @@ TEST(OwnerSync, EveryChangeOfThePeopleListIsTold)
     EXPECT_EQ(told, 2);
 }
 
-// Opening the menu and waking read what the owner's other devices changed, and check whether the shared
-// identity can be used: both ask the stores away from the main thread.
-TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFree)
-{
-    const fs::path root = test::freshFolder("owner");
+// The phone that made the owner's identity, and this computer's stores, which count what the main thread
+// asks of them.
+struct OwnerWatched {
+    fs::path root = test::freshFolder("owner");
     WatchedShared shared;
     MemorySecretStore phoneSecrets;
     SlowSecrets macSecrets{std::chrono::milliseconds{0}, true};
     SystemClock clock;
     CurlHttpClient http{clock};
     PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
-    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+
+    OwnerWatched() { phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania"); }
+};
+
+// Opening the menu and waking read what the owner's other devices changed, and check whether the shared
+// identity can be used: both ask the stores away from the main thread.
+TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFree)
+{
+    OwnerWatched w;
     const AgentEntry agent{"agent-1", "Kod", test::filled(6), test::server(), "skrzynka", "k",
                            "p",       "s",   "telefon",       UnixTime{1.0}};
     WatchedBook book{{agent}};
-    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", &book}, {}};
+    OwnerSync mac{{w.shared, w.macSecrets, w.clock, w.http, w.root / "people.json", std::nullopt, {}, "Biurko", &book},
+                  {}};
     opened(mac);
     ASSERT_TRUE(mac.storeIsShared());
     // This computer takes up the owner's identity once, writing it there; later notes of its own card
     // change nothing.
-    shared.onMainThread = 0;
+    w.shared.onMainThread = 0;
     const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
     mac.noteOwnDevice(false, own);
     ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
-    EXPECT_EQ(shared.onMainThread, 0);
-    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
+    EXPECT_EQ(w.shared.onMainThread, 0);
+    PeopleStore phonePeople{w.root / "phone.json", &w.shared, w.phoneSecrets, [&] { return w.clock.now(); }};
     const test::Someone ola;
     const auto olaCard = test::device(4, u"Ola"_s, 'O');
     phonePeople.change(
         [&](People& people) { people.list.push_back(test::entry(olaCard, Person::State::added, test::pinFor(ola))); });
 
-    shared.onMainThread = 0;
+    w.shared.onMainThread = 0;
     mac.noteOwnDevice(false, own);
     mac.refreshStore();
     mac.reloadPeople();
@@ -874,9 +882,9 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     mac.store().change(
         [&](People& people) { people.list.push_back(test::entry(ewaCard, Person::State::added, test::pinFor(ewa))); });
     ASSERT_TRUE(test::waitFor([&] { return !mac.store().isSaving(); }));
-    EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(w.shared.onMainThread, 0);
     EXPECT_EQ(book.onMainThread, 0);
-    EXPECT_EQ(macSecrets.askedOnMainThread(), std::vector<QString>{});
+    EXPECT_EQ(w.macSecrets.askedOnMainThread(), std::vector<QString>{});
     phonePeople.reload();
     EXPECT_TRUE(phonePeople.people().person(ewaCard.pub).has_value());
     EXPECT_TRUE(phonePeople.isBlocked(test::filled(3)));
@@ -1135,36 +1143,29 @@ TEST(OwnerSync, APersonRemovedAfterABindingStaysRemovedAfterARestart)
 // the keyring's queue; the next note takes the identity up.
 TEST(OwnerSync, AFailedWriteOfTheOwnPersonIsNotMadeAgainOnTheMainThread)
 {
-    const fs::path root = test::freshFolder("owner");
-    WatchedShared shared;
-    MemorySecretStore phoneSecrets;
-    SlowSecrets macSecrets{std::chrono::milliseconds{0}, true};
-    SystemClock clock;
-    CurlHttpClient http{clock};
-    PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
-    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
-    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    OwnerWatched w;
+    OwnerSync mac{{w.shared, w.macSecrets, w.clock, w.http, w.root / "people.json", std::nullopt, {}, "Biurko"}, {}};
     opened(mac);
     const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
-    macSecrets.refuse(QString::fromLatin1(PersonKeeper::usedKey));
-    shared.onMainThread = 0;
-    const auto before = macSecrets.askedOnMainThread().size();
+    w.macSecrets.refuse(QString::fromLatin1(PersonKeeper::usedKey));
+    w.shared.onMainThread = 0;
+    const auto before = w.macSecrets.askedOnMainThread().size();
 
     mac.noteOwnDevice(false, own);
     // Answers come back in the order asked: the note has been taken up once this one is back.
     (void)test::run(mac.waitingForIdentity());
     EXPECT_FALSE(mac.person().identity());
-    EXPECT_EQ(shared.onMainThread, 0);
-    EXPECT_EQ(macSecrets.askedOnMainThread().size(), before);
+    EXPECT_EQ(w.shared.onMainThread, 0);
+    EXPECT_EQ(w.macSecrets.askedOnMainThread().size(), before);
 
-    macSecrets.refuse(std::nullopt);
+    w.macSecrets.refuse(std::nullopt);
     mac.noteOwnDevice(false, own);
     ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
-    EXPECT_EQ(mac.person().identity()->publicKey(), phone.identity()->publicKey());
+    EXPECT_EQ(mac.person().identity()->publicKey(), w.phone.identity()->publicKey());
     EXPECT_EQ(mac.person().lastDevice()->pub, own.pub);
     EXPECT_TRUE(mac.person().ownSignedCard());
-    EXPECT_EQ(shared.onMainThread, 0);
-    EXPECT_EQ(macSecrets.askedOnMainThread().size(), before);
+    EXPECT_EQ(w.shared.onMainThread, 0);
+    EXPECT_EQ(w.macSecrets.askedOnMainThread().size(), before);
 }
 
 TEST(Postbox, SourceLabelsNameTheSender)
