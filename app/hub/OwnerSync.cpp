@@ -93,11 +93,11 @@ Task<void> OwnerSync::open()
         refreshStore();
 }
 
-std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared, PeopleStore::Opening opening)
+std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared, PeopleStore::Opening opening, PeopleStore* previous)
 {
     return watched(std::make_unique<PeopleStore>(
         peopleFile_, shared ? &shared_ : nullptr, secrets_, [&clock = clock_] { return clock.now(); },
-        std::move(opening), &keyring_));
+        std::move(opening), &keyring_, previous));
 }
 
 std::unique_ptr<PeopleStore> OwnerSync::watched(std::unique_ptr<PeopleStore> store)
@@ -135,42 +135,47 @@ Task<void> OwnerSync::note(bool announce, DeviceCard card)
     refreshStore();
 }
 
-PersonKeeper::Reading OwnerSync::readWriting(SharedStore& shared, SecretStore& local, const Clock& clock,
-                                             const PersonCard::Device& device, const QString& name)
+OwnerSync::Settled OwnerSync::settled(SharedStore& shared, SecretStore& local, const Clock& clock,
+                                      const PersonCard::Device& device, const QString& name)
 {
-    // A keeper of its own here writes what this reading changes, such as the identity taken up the first
-    // time; the keeper on the main thread then meets it stored and has nothing left to write. Only a
-    // reading that changed something is read again, so a note that changes nothing costs one reading.
-    auto reading = PersonKeeper::read(shared, local);
-    if (reading.failure)
-        return reading;
+    // The one keeper that writes what a note changes, such as the identity taken up the first time. The
+    // keeper on the main thread only takes up what this one holds after, so every write of these
+    // entries has its place in the keyring's queue, and one that failed is not tried again elsewhere.
+    PersonKeeper keeper(shared, local, PersonKeeper::Role::receives, clock);
+    Settled done;
     try {
-        if (PersonKeeper(shared, local, PersonKeeper::Role::receives, clock).update(device, name, reading.copy())
-            != PersonKeeper::Change::none)
-            reading = PersonKeeper::read(shared, local);
+        done.change = keeper.update(device, name);
+        done.held = keeper.held();
     } catch (const std::exception&) {
-        // The keeper on the main thread meets the same reading and tells of it.
+        done.failure = std::current_exception();
     }
-    return reading;
+    return done;
 }
 
 Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
 {
-    PersonKeeper::Reading reading;
-    // What the keeper changes meanwhile makes the reading old: it is read again until none came between.
+    Settled done;
+    auto change = PersonKeeper::Change::none;
+    // What the keeper here changes meanwhile makes what came back old: it is asked again until none
+    // came between. A change the first asking made still counts when the later one finds none left.
     for (std::uint64_t before = personChanges_ + 1; before != personChanges_;) {
         before = personChanges_;
-        reading =
-            co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_, device, name = macName_] {
-                return readWriting(*shared, *local, *clock, device, name);
-            });
+        done = co_await keyring_.run([shared = &shared_, local = &secrets_, clock = &clock_, device, name = macName_] {
+            return settled(*shared, *local, *clock, device, name);
+        });
+        if (!done.failure && done.change != PersonKeeper::Change::none)
+            change = done.change;
     }
-    try {
-        co_return person_.update(device, macName_, std::move(reading));
-    } catch (const std::exception& error) {
-        log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
+    if (done.failure) {
+        try {
+            std::rethrow_exception(done.failure);
+        } catch (const std::exception& error) {
+            log.error("klucz osoby: wpis nieczytelny albo za duży (%1), działam bez niego", keeperFailure(error));
+        }
+        co_return PersonKeeper::Change::none;
     }
-    co_return PersonKeeper::Change::none;
+    person_.takeUp(device, std::move(done.held));
+    co_return change;
 }
 
 void OwnerSync::refreshStore()
@@ -203,10 +208,9 @@ void OwnerSync::rebindTo(bool shared, PeopleStore::Opening opening)
     auto previous = std::move(store_);
     ++swaps_;
     storeIsShared_ = shared;
-    store_ = makeStore(shared, std::move(opening));
     // What the store before still owes is written first, so that nothing of it lands over what this one
-    // writes.
-    store_->follow(*previous);
+    // writes, from the moment it is made.
+    store_ = makeStore(shared, std::move(opening), previous.get());
     // The shared store already holds the merged list of every device, so binding to it takes that list
     // as it stands; only a list leaving the shared store is carried into the file.
     if (!shared) {

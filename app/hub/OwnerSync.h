@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -117,12 +118,17 @@ public:
 
 private:
     Task<void> note(bool announce, DeviceCard card);
-    /// Reads the stores on the keyring's thread and brings the keeper up to date with them.
+    /// Brings the keeper up to date with the stores: a keeper of its own on the keyring's thread reads
+    /// them and writes what that changes, and the keeper here takes up what that one holds after.
     Task<PersonKeeper::Change> settle(PersonCard::Device device);
-    /// The reading that settle() hands the keeper, after a keeper of its own on the keyring's thread has
-    /// written what it changes.
-    [[nodiscard]] static PersonKeeper::Reading readWriting(SharedStore& shared, SecretStore& local, const Clock& clock,
-                                                           const PersonCard::Device& device, const QString& name);
+    /// What the keeper on the keyring's thread changed and holds after, or the failure it met instead.
+    struct Settled {
+        PersonKeeper::Change change = PersonKeeper::Change::none;
+        PersonKeeper::Held held;
+        std::exception_ptr failure;
+    };
+    [[nodiscard]] static Settled settled(SharedStore& shared, SecretStore& local, const Clock& clock,
+                                         const PersonCard::Device& device, const QString& name);
     /// Which binding the shared identity allows, and the stores read for it when it is not the one in use.
     struct Binding {
         /// What the reading needs, none of it owned by this part, which may go meanwhile.
@@ -148,7 +154,9 @@ private:
     /// The list read, or removed from, on the keyring's thread: taken up, and the agents told.
     void takeAgents(std::vector<AgentEntry> list);
     Task<void> exchange(AgentBook::Exchange with);
-    [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared, PeopleStore::Opening opening);
+    /// A store for the binding; in place of `previous`, when given, which writes nothing after it.
+    [[nodiscard]] std::unique_ptr<PeopleStore> makeStore(bool shared, PeopleStore::Opening opening,
+                                                         PeopleStore* previous = nullptr);
     /// The store with this part listening to its changes and write problems.
     [[nodiscard]] std::unique_ptr<PeopleStore> watched(std::unique_ptr<PeopleStore> store);
 

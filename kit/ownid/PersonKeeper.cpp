@@ -120,6 +120,29 @@ void PersonKeeper::adopt(Entry entry)
     setOwn(std::move(entry.own));
 }
 
+PersonKeeper::Held PersonKeeper::held() const
+{
+    checkThread();
+    Held held{std::nullopt, moved_};
+    if (identity_ && own_)
+        held.entry = Entry{*own_, identity_->copy(), card_};
+    return held;
+}
+
+void PersonKeeper::takeUp(const PersonCard::Device& device, Held held)
+{
+    checkThread();
+    setLastDevice(device);
+    moved_ = std::move(held.moved);
+    if (held.entry) {
+        adopt(std::move(*held.entry));
+        return;
+    }
+    setIdentity(std::nullopt);
+    setCard(std::nullopt);
+    setOwn(std::nullopt);
+}
+
 // ---- Reading the stores ----
 
 std::vector<QByteArray> PersonKeeper::abandonedKeys(const SharedStore& shared)
@@ -186,14 +209,6 @@ PersonKeeper::Reading PersonKeeper::read(const SharedStore& shared, const Secret
         reading.failure = std::current_exception();
     }
     return reading;
-}
-
-PersonKeeper::Reading PersonKeeper::Reading::copy() const
-{
-    const auto copied = [](const std::optional<Entry>& entry) {
-        return entry ? std::optional(entry->copy()) : std::nullopt;
-    };
-    return {abandoned, copied(shared), copied(local), failure, moved};
 }
 
 PersonKeeper::Stored PersonKeeper::storedEntriesForRefresh()

@@ -107,12 +107,21 @@ public:
         std::exception_ptr failure;
         /// The stored move note as it stands, unread or not.
         std::optional<QByteArray> moved;
-
-        [[nodiscard]] Reading copy() const;
     };
     /// Reads what update(device, name, reading) needs. Blocks on the stores; any thread may call it,
     /// since it touches nothing but them.
     [[nodiscard]] static Reading read(const SharedStore& shared, const SecretStore& local);
+
+    /// What a keeper holds after a refresh: the identity it uses, with its card and record, and the
+    /// move note.
+    struct Held {
+        std::optional<Entry> entry;
+        std::optional<Moved> moved;
+    };
+    [[nodiscard]] Held held() const;
+    /// Takes up what a keeper of the same stores on another thread held after its refresh for
+    /// `device`, so that the stores have one writer; touches no store.
+    void takeUp(const PersonCard::Device& device, Held held);
 
     /// This device's entry and display name; the name is used only when a card is made from nothing.
     Change update(const PersonCard::Device& device, const QString& name);

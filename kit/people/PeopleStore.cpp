@@ -40,7 +40,7 @@ PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, Secret
 }
 
 PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening,
-                         KeyringWorker* writes)
+                         KeyringWorker* writes, PeopleStore* previous)
     : file_(std::move(file)), shared_(shared), local_(local), now_(std::move(now)), writes_(writes)
 {
     if (opening.file.which == PeopleFile::Loaded::Case::people) {
@@ -49,6 +49,9 @@ PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, Secret
     } else {
         problem_ = std::move(opening.file.reason);
     }
+    // The merge below may already save: the store before must have handed over what it owes by then.
+    if (previous)
+        follow(*previous);
     revoked_ = revokedSaved_ = std::move(opening.revoked);
     overflow_ = overflowSaved_ = std::move(opening.overflow);
     // Rejected keys that could not be read count as none until a reload reads them.

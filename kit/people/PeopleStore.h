@@ -90,9 +90,13 @@ public:
     /// `shared` may be null: then everything lives in the file. Both stores must outlive this object.
     PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now);
     /// The same over what open() read beforehand for this file and these stores; reads nothing. With
-    /// `writes`, which must outlive this, the saves and the rejected keys are written there.
+    /// `writes`, which must outlive this, the saves and the rejected keys are written there. With
+    /// `previous`, this comes in its place, and the previous store writes nothing after this: what it
+    /// still owes goes to the writes' worker first, ahead of anything this store writes, even of what
+    /// this store writes while it is made. When the previous store may still write the file, what this
+    /// one read of it no longer says what is there, so its first save writes the file anyway.
     PeopleStore(std::filesystem::path file, SharedStore* shared, SecretStore& local, Now now, Opening opening,
-                KeyringWorker* writes = nullptr);
+                KeyringWorker* writes = nullptr, PeopleStore* previous = nullptr);
     /// A save still owed goes to the writes' worker, after the one under way and from what that one left.
     ~PeopleStore();
     /// What making a store reads. Blocks on the disk and the stores; may be called on any thread.
@@ -137,10 +141,6 @@ public:
     /// Takes over the rejected keys of the store this one replaces, so that switching the shared store
     /// on or off forgets nobody the owner rejected.
     void carryRejected(const PeopleStore& previous);
-    /// Comes in place of `previous`, which writes nothing after this: its owed save goes to the writes'
-    /// worker now, ahead of anything this store writes. When `previous` may still write the file, what
-    /// this store read of it no longer says what is there, so its next save writes the file anyway.
-    void follow(PeopleStore& previous);
 
     /// SHA-256, its first 16 bytes in base64url: 22 characters.
     [[nodiscard]] static QString fingerprint(QByteArrayView bytes);
@@ -208,6 +208,8 @@ private:
     static void takeIn(const Books& before, const Books& after, Books& live);
     /// Hands a save still owed to the writes' worker; nothing is owed after.
     void postOwedSave();
+    /// Takes the place of `previous`, before this store can write anything.
+    void follow(PeopleStore& previous);
     /// Writes this device's two maps, or has the writes' worker write them.
     void saveMaps();
     /// Takes an item out of the shared store, now or at the next save.

@@ -4,6 +4,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -238,8 +240,13 @@ TEST(HttpIdle, StalledReplyTimesOutWhileASlowOneSurvives)
     test::certificates();
     ManualClock clock;
     CurlHttpClient client(clock);
-    TestServer server;
     Gate stall, drip;
+    TestServer server;
+    // The server waits for its handlers when it goes: they are let go first, even after a failed check.
+    const auto letGo = qScopeGuard([&] {
+        stall.shut();
+        drip.shut();
+    });
     server.routes().Get("/stall", [&](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider("text/plain", [&](std::size_t offset, httplib::DataSink& sink) {
             if (offset > 0 && !stall.await(1))
@@ -726,8 +733,9 @@ TEST(HttpClose, ClosingTheClientFailsWhatRuns)
     test::certificates();
     SystemClock clock;
     auto client = std::make_unique<CurlHttpClient>(clock);
-    TestServer server;
     Gate gate;
+    TestServer server;
+    const auto letGo = qScopeGuard([&] { gate.shut(); });
     server.routes().Get("/wait", [&](const httplib::Request&, httplib::Response& response) {
         gate.await(1);
         response.set_content("late", "text/plain");

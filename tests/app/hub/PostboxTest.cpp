@@ -11,12 +11,14 @@
 #include "kit/people/PeopleFile.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/HttpError.h"
+#include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
 #include "tests/app/hub/StationHarness.h"
 #include "tests/kit/people/Cards.h"
 #include "tests/support/InProcessRelay.h"
+#include "tests/support/QueueHold.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -28,7 +30,6 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <semaphore>
 #include <set>
 #include <thread>
 
@@ -127,6 +128,11 @@ public:
     void write(const QByteArray& value, const QString& key) override
     {
         wait(key);
+        {
+            const std::scoped_lock hold(lock_);
+            if (refused_ == key)
+                throw KeychainError(KeychainError::Case::denied, "refused");
+        }
         inner_.write(value, key);
     }
     void remove(const QString& key) noexcept override
@@ -138,6 +144,12 @@ public:
     {
         const std::scoped_lock hold(lock_);
         return onMain_;
+    }
+    /// Writes under `key` fail from now on; none does with no key.
+    void refuse(std::optional<QString> key)
+    {
+        const std::scoped_lock hold(lock_);
+        refused_ = std::move(key);
     }
 
 private:
@@ -156,6 +168,7 @@ private:
     MemorySecretStore inner_;
     mutable std::mutex lock_;
     mutable std::vector<QString> onMain_;
+    std::optional<QString> refused_;
 };
 
 // The store the owner's devices share, counting the calls the main thread makes of it.
@@ -811,38 +824,46 @@ TEST(OwnerSync, EveryChangeOfThePeopleListIsTold)
     EXPECT_EQ(told, 2);
 }
 
-// Opening the menu and waking read what the owner's other devices changed, and check whether the shared
-// identity can be used: both ask the stores away from the main thread.
-TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFree)
-{
-    const fs::path root = test::freshFolder("owner");
+// The phone that made the owner's identity, and this computer's stores, which count what the main thread
+// asks of them.
+struct OwnerWatched {
+    fs::path root = test::freshFolder("owner");
     WatchedShared shared;
     MemorySecretStore phoneSecrets;
     SlowSecrets macSecrets{std::chrono::milliseconds{0}, true};
     SystemClock clock;
     CurlHttpClient http{clock};
     PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
-    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+
+    OwnerWatched() { phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania"); }
+};
+
+// Opening the menu and waking read what the owner's other devices changed, and check whether the shared
+// identity can be used: both ask the stores away from the main thread.
+TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFree)
+{
+    OwnerWatched w;
     const AgentEntry agent{"agent-1", "Kod", test::filled(6), test::server(), "skrzynka", "k",
                            "p",       "s",   "telefon",       UnixTime{1.0}};
     WatchedBook book{{agent}};
-    OwnerSync mac{{shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", &book}, {}};
+    OwnerSync mac{{w.shared, w.macSecrets, w.clock, w.http, w.root / "people.json", std::nullopt, {}, "Biurko", &book},
+                  {}};
     opened(mac);
     ASSERT_TRUE(mac.storeIsShared());
     // This computer takes up the owner's identity once, writing it there; later notes of its own card
     // change nothing.
-    shared.onMainThread = 0;
+    w.shared.onMainThread = 0;
     const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
     mac.noteOwnDevice(false, own);
     ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
-    EXPECT_EQ(shared.onMainThread, 0);
-    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
+    EXPECT_EQ(w.shared.onMainThread, 0);
+    PeopleStore phonePeople{w.root / "phone.json", &w.shared, w.phoneSecrets, [&] { return w.clock.now(); }};
     const test::Someone ola;
     const auto olaCard = test::device(4, u"Ola"_s, 'O');
     phonePeople.change(
         [&](People& people) { people.list.push_back(test::entry(olaCard, Person::State::added, test::pinFor(ola))); });
 
-    shared.onMainThread = 0;
+    w.shared.onMainThread = 0;
     mac.noteOwnDevice(false, own);
     mac.refreshStore();
     mac.reloadPeople();
@@ -861,9 +882,9 @@ TEST(OwnerSync, ReloadingPeopleAndCheckingTheSharedIdentityLeaveTheMainThreadFre
     mac.store().change(
         [&](People& people) { people.list.push_back(test::entry(ewaCard, Person::State::added, test::pinFor(ewa))); });
     ASSERT_TRUE(test::waitFor([&] { return !mac.store().isSaving(); }));
-    EXPECT_EQ(shared.onMainThread, 0);
+    EXPECT_EQ(w.shared.onMainThread, 0);
     EXPECT_EQ(book.onMainThread, 0);
-    EXPECT_EQ(macSecrets.askedOnMainThread(), std::vector<QString>{});
+    EXPECT_EQ(w.macSecrets.askedOnMainThread(), std::vector<QString>{});
     phonePeople.reload();
     EXPECT_TRUE(phonePeople.people().person(ewaCard.pub).has_value());
     EXPECT_TRUE(phonePeople.isBlocked(test::filled(3)));
@@ -1000,56 +1021,151 @@ TEST(OwnerSync, SwitchingToTheSharedStoreKeepsOtherDevicesContacts)
     EXPECT_TRUE(has(phonePeople.people(), olaCard)); // and Ola is still there for the phone
 }
 
-// The shared identity is taken up while the file's store still writes: a save under way and one owed.
-// Those land before anything the bound store writes, and the bound store writes the file from what is
-// there, not from what it read before them, so the file is not left with a list it no longer keeps.
-TEST(OwnerSync, TheStoreBeforeABindingWritesNothingOverTheStoreAfterIt)
-{
-    const fs::path root = test::freshFolder("owner");
+// The owner's two devices over the store they share: the phone, and this computer, whose list lives in
+// the file alone until it takes up the owner's identity.
+struct TwoDevices {
+    fs::path root = test::freshFolder("owner");
     MemorySharedStore shared;
     MemorySecretStore phoneSecrets;
     MemorySecretStore macSecrets;
     SystemClock clock;
     CurlHttpClient http{clock};
     KeyringWorker keyring;
-    OwnerSync mac{
-        {shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", nullptr, &keyring}, {}};
-    opened(mac);
-    ASSERT_FALSE(mac.storeIsShared());
-
-    // The phone makes the owner's identity, which this computer has taken up, and lists Ewa and Ola.
     PersonKeeper phone{shared, phoneSecrets, PersonKeeper::Role::creates, clock};
-    phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
-    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
-    PersonKeeper(shared, macSecrets, PersonKeeper::Role::receives, clock)
-        .update({own.pub, own.kind, own.server, own.box}, "Biurko");
-    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [&] { return clock.now(); }};
-    const test::Someone ewa;
-    const test::Someone ola;
-    const auto ewaCard = test::device(3, u"Ewa"_s, 'E');
-    const auto olaCard = test::device(4, u"Ola"_s, 'O');
-    const auto add = [](PeopleStore& store, const DeviceCard& card, const test::Someone& who) {
+    PeopleStore phonePeople{root / "phone.json", &shared, phoneSecrets, [this] { return clock.now(); }};
+    test::Someone ewa;
+    test::Someone ola;
+    DeviceCard ewaCard = test::device(3, u"Ewa"_s, 'E');
+    DeviceCard olaCard = test::device(4, u"Ola"_s, 'O');
+    std::unique_ptr<OwnerSync> mac;
+
+    /// With `overflowLeft`, this computer still notes an item of an earlier binding that the shared
+    /// store does not hold whole, which the store bound next forgets and saves while it is made.
+    explicit TwoDevices(bool overflowLeft)
+    {
+        if (overflowLeft)
+            macSecrets.write(Json::encode(std::map<QString, QString>{
+                                 {PeopleStore::itemKey(test::filled(5)), PeopleStore::fingerprint("earlier")}}),
+                             u"people.overflow"_s);
+        start();
+    }
+    void start()
+    {
+        mac.reset();
+        mac = std::make_unique<OwnerSync>(
+            OwnerSync::Parts{
+                shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", nullptr, &keyring},
+            OwnerSync::Hooks{});
+    }
+    static void add(PeopleStore& store, const DeviceCard& card, const test::Someone& who)
+    {
         store.change(
             [&](People& people) { people.list.push_back(test::entry(card, Person::State::added, test::pinFor(who))); });
-    };
-    add(phonePeople, ewaCard, ewa);
-    add(phonePeople, olaCard, ola);
+    }
+    /// The phone makes the owner's identity and lists Ewa and Ola; this computer takes the identity up
+    /// while its file's store still writes, a save under way and one owed, both listing them too.
+    void bindWhileTheFileIsWritten()
+    {
+        opened(*mac);
+        ASSERT_FALSE(mac->storeIsShared());
+        phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+        add(phonePeople, ewaCard, ewa);
+        add(phonePeople, olaCard, ola);
+        const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+        PersonKeeper(shared, macSecrets, PersonKeeper::Role::receives, clock)
+            .update({own.pub, own.kind, own.server, own.box}, "Biurko");
+        test::QueueHold held{keyring};
+        mac->refreshStore();
+        add(mac->store(), ewaCard, ewa);
+        add(mac->store(), olaCard, ola);
+        ASSERT_TRUE(mac->store().isSaving());
+        held.release();
+        ASSERT_TRUE(test::waitFor([&] { return mac->storeIsShared(); }));
+        ASSERT_TRUE(mac->store().people().person(olaCard.pub).has_value());
+    }
+    /// Until every write asked for so far is done.
+    void settled()
+    {
+        ASSERT_TRUE(test::waitFor([&] { return !mac->store().isSaving(); }));
+        keyring.pool().waitForDone();
+    }
+    [[nodiscard]] std::vector<Person> inFile() const { return PeopleFile::load(root / "people.json").people.list; }
+};
 
-    std::binary_semaphore held{0};
-    keyring.post([&held] { held.acquire(); });
-    mac.refreshStore();
-    add(mac.store(), ewaCard, ewa);
-    add(mac.store(), olaCard, ola);
-    ASSERT_TRUE(mac.store().isSaving());
-    held.release();
-    ASSERT_TRUE(test::waitFor([&] { return mac.storeIsShared(); }));
-    EXPECT_TRUE(mac.store().people().person(olaCard.pub).has_value());
+// The shared identity is taken up while the file's store still writes. What that store owes lands
+// before anything the bound store writes, even what the bound store writes while it is made, and the
+// bound store writes the file after it, so the file is not left with a list it no longer keeps.
+TEST(OwnerSync, TheStoreBeforeABindingWritesNothingOverTheStoreAfterIt)
+{
+    for (const bool overflowLeft : {false, true}) {
+        TwoDevices devices{overflowLeft};
+        ASSERT_NO_FATAL_FAILURE(devices.bindWhileTheFileIsWritten()) << overflowLeft;
+        devices.mac->store().change([](People&) {});
+        ASSERT_NO_FATAL_FAILURE(devices.settled());
+        // Both fit the shared store, so the file, which keeps only whom it does not hold, keeps nobody.
+        EXPECT_EQ(devices.inFile().size(), 0U) << overflowLeft;
+    }
+}
 
-    mac.store().change([](People&) {});
-    ASSERT_TRUE(test::waitFor([&] { return !mac.store().isSaving(); }));
-    keyring.pool().waitForDone();
-    // Both fit the shared store, so the file, which keeps only whom it does not hold, keeps nobody.
-    EXPECT_EQ(PeopleFile::load(root / "people.json").people.list.size(), 0U);
+// Ola, removed on this computer after such a binding, stays removed on both devices once it starts
+// again: nothing brings her back from the file over her own tombstone.
+TEST(OwnerSync, APersonRemovedAfterABindingStaysRemovedAfterARestart)
+{
+    TwoDevices devices{true};
+    ASSERT_NO_FATAL_FAILURE(devices.bindWhileTheFileIsWritten());
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    const Key32 olaKey = devices.ola.key();
+    devices.mac->store().change([&](People& people) {
+        std::erase_if(people.list, [&](const Person& person) { return person.pin && person.pin->person == olaKey; });
+    });
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    EXPECT_EQ(devices.phonePeople.reload().removed.size(), 1U);
+
+    devices.start();
+    opened(*devices.mac);
+    ASSERT_TRUE(devices.mac->storeIsShared());
+    devices.mac->reloadPeople();
+    // Answers come back in the order asked, so the reload has taken in what it read once this one is back.
+    (void)test::run(devices.mac->waitingForIdentity());
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    EXPECT_FALSE(devices.mac->store().people().person(devices.olaCard.pub).has_value());
+    EXPECT_TRUE(devices.mac->store().people().person(devices.ewaCard.pub).has_value());
+
+    EXPECT_TRUE(devices.phonePeople.reload().arrived.empty());
+    EXPECT_FALSE(devices.phonePeople.people().person(devices.olaCard.pub).has_value());
+    const auto item = PeopleStore::readEntry(*devices.shared.read(PeopleStore::itemKey(olaKey)), olaKey);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->removed.has_value());
+}
+
+// The keeper on the keyring's thread alone writes what the owner's note changes. When its write fails,
+// the keeper here tells of it and writes nothing itself, so no write of these entries goes outside
+// the keyring's queue; the next note takes the identity up.
+TEST(OwnerSync, AFailedWriteOfTheOwnPersonIsNotMadeAgainOnTheMainThread)
+{
+    OwnerWatched w;
+    OwnerSync mac{{w.shared, w.macSecrets, w.clock, w.http, w.root / "people.json", std::nullopt, {}, "Biurko"}, {}};
+    opened(mac);
+    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+    w.macSecrets.refuse(QString::fromLatin1(PersonKeeper::usedKey));
+    w.shared.onMainThread = 0;
+    const auto before = w.macSecrets.askedOnMainThread().size();
+
+    mac.noteOwnDevice(false, own);
+    // Answers come back in the order asked: the note has been taken up once this one is back.
+    (void)test::run(mac.waitingForIdentity());
+    EXPECT_FALSE(mac.person().identity());
+    EXPECT_EQ(w.shared.onMainThread, 0);
+    EXPECT_EQ(w.macSecrets.askedOnMainThread().size(), before);
+
+    w.macSecrets.refuse(std::nullopt);
+    mac.noteOwnDevice(false, own);
+    ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
+    EXPECT_EQ(mac.person().identity()->publicKey(), w.phone.identity()->publicKey());
+    EXPECT_EQ(mac.person().lastDevice()->pub, own.pub);
+    EXPECT_TRUE(mac.person().ownSignedCard());
+    EXPECT_EQ(w.shared.onMainThread, 0);
+    EXPECT_EQ(w.macSecrets.askedOnMainThread().size(), before);
 }
 
 TEST(Postbox, SourceLabelsNameTheSender)

@@ -5,11 +5,10 @@
 #include "kit/people/PeopleFile.h"
 #include "kit/people/PeopleStore.h"
 #include "platform/KeyringWorker.h"
+#include "tests/support/QueueHold.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
-
-#include <semaphore>
 
 #include <sys/stat.h>
 
@@ -318,8 +317,7 @@ TEST(PeopleStore, ASaveOwedAtTheEndStartsFromWhatTheSaveBeforeItWrote)
 {
     Device one;
     KeyringWorker writes;
-    std::binary_semaphore held{0};
-    writes.post([&held] { held.acquire(); });
+    QueueHold held{writes};
     {
         PeopleStore store(
             one.file, nullptr, one.local, [&one] { return at(one.clock); },
