@@ -341,30 +341,27 @@ QByteArray hostileHeif()
     const auto ftyp = box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
     const auto hdlr = fullBox("hdlr", be32(0) + "pict" + QByteArray(13, '\0'));
     const auto pitm = fullBox("pitm", be16(1));
-    constexpr int items = 100, extents = 32;
+    constexpr int names = 100, extents = 32;
     const auto infe = [](quint16 id, const char* type) {
         return fullBox("infe", be16(id) + be16(0) + QByteArray(type, 4) + QByteArray(1, '\0'), 2);
     };
     QByteArray infes = infe(1, "hvc1");
-    for (int i = 0; i < items; ++i)
-        infes += infe(quint16(2 + i), "Exif");
-    const auto iinf = fullBox("iinf", be16(quint16(1 + items)) + infes);
+    for (int i = 0; i < names; ++i)
+        infes += infe(2, "Exif");
+    const auto iinf = fullBox("iinf", be16(quint16(1 + names)) + infes);
     // The picture: a 64 by 48 coded image whose data is not a coded image.
     const auto ipco =
         box("ipco", box("hvcC", QByteArray(1, '\1') + QByteArray(22, '\0')) + fullBox("ispe", be32(64) + be32(48)));
     const auto iprp = box("iprp", ipco + fullBox("ipma", be32(1) + be16(1) + QByteArray("\x02\x81\x02", 3)));
-    // iloc v0: offset and length 4 bytes, no base; every Exif extent runs from the start of the file to the
-    // media data, and no reader takes more extents for one item than these.
+    // iloc v0: offset and length 4 bytes, no base; every extent of the Exif item runs from the start of the
+    // file to the media data.
     const auto iloc = [&](quint32 media) {
-        QByteArray entries = be16(1) + be16(0) + be16(1) + be32(media) + be32(64);
-        for (int i = 0; i < items; ++i) {
-            entries += be16(quint16(2 + i)) + be16(0) + be16(extents);
-            for (int e = 0; e < extents; ++e)
-                entries += be32(0) + be32(media);
-        }
-        return fullBox("iloc", QByteArray("\x44\x00", 2) + be16(quint16(1 + items)) + entries);
+        QByteArray entries = be16(1) + be16(0) + be16(1) + be32(media) + be32(64) + be16(2) + be16(0) + be16(extents);
+        for (int e = 0; e < extents; ++e)
+            entries += be32(0) + be32(media);
+        return fullBox("iloc", QByteArray("\x44\x00", 2) + be16(2) + entries);
     };
-    const auto space = box("free", QByteArray(900'000, 'x'));
+    const auto space = box("free", QByteArray(1'000'000, 'x'));
     const auto before = ftyp.size() + 12 + hdlr.size() + pitm.size() + iloc(0).size() + iinf.size() + iprp.size();
     const auto media = quint32(before + space.size() + 8);
     QByteArray coded;

@@ -32,8 +32,8 @@ QByteArray be16(quint16 value);
 QByteArray be32(quint32 value);
 
 /// A HEIF photo of about a megabyte that the picture library opens: a picture whose data decodes to
-/// nothing, and a hundred Exif items, each placed in as many extents as a reader takes, each running over
-/// nearly the whole file. Added up, the items claim several gigabytes.
+/// nothing, and an Exif item in as many extents as that library takes for one item, each running over
+/// nearly the whole file, and named a hundred times over. Taken at its word, it holds some 3 GB.
 QByteArray hostileHeif();
 
 /// Inputs that once hung or crashed a cleaner, or would have; each must now be refused or cleaned quickly.
