@@ -81,7 +81,7 @@ std::pair<QString, std::int64_t> cString(ByteView data, std::int64_t at, std::in
     return {text, std::min(p + 1, end)};
 }
 
-std::vector<Item> items(ByteView data, const Box& iinf)
+std::vector<Item> items(ByteView data, const Box& iinf, bool everyVersion)
 {
     Bytes::checkRange(data, iinf.payload(), 1);
     const auto version = data[iinf.payload()];
@@ -92,11 +92,15 @@ std::vector<Item> items(ByteView data, const Box& iinf)
         const auto payload = infe.payload();
         Bytes::checkRange(data, payload, 1);
         const auto infeVersion = data[payload];
-        if (infeVersion < 2)
+        if (infeVersion < 2 && !everyVersion)
             continue;
         Item item;
         std::int64_t name = 0;
-        if (infeVersion == 2) {
+        if (infeVersion < 2) {
+            item.id = Bytes::readU16BE(data, payload + 4);
+            item.type = QStringLiteral("mime");
+            name = payload + 8;
+        } else if (infeVersion == 2) {
             item.id = Bytes::readU16BE(data, payload + 4);
             item.type = Bytes::readFourCC(data, payload + 8);
             name = payload + 12;
@@ -113,7 +117,7 @@ std::vector<Item> items(ByteView data, const Box& iinf)
     return list;
 }
 
-Locations locations(ByteView data, const Box& iloc, const Box* idat)
+std::vector<Entry> entries(ByteView data, const Box& iloc, const Box* idat)
 {
     const auto payload = iloc.payload();
     Bytes::checkRange(data, payload, 6);
@@ -127,9 +131,10 @@ Locations locations(ByteView data, const Box& iloc, const Box* idat)
     const std::int64_t count = narrow ? Bytes::readU16BE(data, p) : Bytes::readU32BE(data, p);
     p += narrow ? 2 : 4;
     const auto fileSize = Bytes::size(data);
-    Locations result;
+    std::vector<Entry> list;
     for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t id = narrow ? Bytes::readU16BE(data, p) : Bytes::readU32BE(data, p);
+        Entry entry;
+        entry.id = narrow ? Bytes::readU16BE(data, p) : Bytes::readU32BE(data, p);
         p += narrow ? 2 : 4;
         int method = 0;
         if (version == 1 || version == 2) {
@@ -141,15 +146,13 @@ Locations locations(ByteView data, const Box& iloc, const Box* idat)
         p += baseSize;
         const std::int64_t extents = Bytes::readU16BE(data, p);
         p += 2;
-        std::vector<Extent> ranges;
-        bool resolvable = true;
         if (lengthSize == 0 && extents > 0) {
-            // Every extent is of length 0 and so unresolvable; skip them without walking each.
+            // Every extent is of length 0 and so unplaced; skip them without walking each.
             Bytes::readUnsignedBE(data, p + indexSize, offsetSize);
             p = Bytes::add(p, Bytes::multiply(extents, indexSize + offsetSize));
-            resolvable = false;
+            entry.placed = false;
         }
-        for (std::int64_t e = 0; resolvable && e < extents; ++e) {
+        for (std::int64_t e = 0; entry.placed && e < extents; ++e) {
             p += indexSize;
             const auto offset = Bytes::readUnsignedBE(data, p, offsetSize);
             p += offsetSize;
@@ -161,21 +164,53 @@ Locations locations(ByteView data, const Box& iloc, const Box* idat)
             else if (method == 1 && idat)
                 start = Bytes::add(Bytes::add(idat->payload(), base), offset);
             else
-                resolvable = false;
-            if (!resolvable || length <= 0 || start < 0 || length > fileSize || start > fileSize - length) {
-                resolvable = false;
+                entry.placed = false;
+            if (!entry.placed || length <= 0 || start < 0 || length > fileSize || start > fileSize - length) {
+                entry.placed = false;
                 // The remaining extents still occupy their bytes.
                 p = Bytes::add(p, Bytes::multiply(extents - e - 1, indexSize + offsetSize + lengthSize));
                 break;
             }
-            ranges.emplace_back(start, start + length);
+            entry.extents.emplace_back(start, start + length);
         }
-        if (resolvable)
-            result[id] = std::move(ranges);
+        if (!entry.placed)
+            entry.extents.clear();
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+Locations locations(ByteView data, const Box& iloc, const Box* idat)
+{
+    Locations result;
+    for (auto& entry : entries(data, iloc, idat)) {
+        if (entry.placed)
+            result[entry.id] = std::move(entry.extents);
         else
-            result.erase(id);
+            result.erase(entry.id);
     }
     return result;
+}
+
+std::vector<Extent> joined(std::vector<Extent> extents)
+{
+    std::ranges::sort(extents);
+    std::vector<Extent> result;
+    for (const auto& extent : extents) {
+        if (!result.empty() && extent.first <= result.back().second)
+            result.back().second = std::max(result.back().second, extent.second);
+        else
+            result.push_back(extent);
+    }
+    return result;
+}
+
+bool overlaps(const std::vector<Extent>& joined, std::int64_t lower, std::int64_t upper)
+{
+    // The joined extents are apart and in order, so the first that ends after lower is the only candidate.
+    const auto found =
+        std::ranges::upper_bound(joined, lower, std::less<>(), [](const Extent& extent) { return extent.second; });
+    return lower < upper && found != joined.end() && found->first < upper;
 }
 
 QByteArray cleanExifItem(ByteView item)
@@ -209,13 +244,11 @@ CleanOutput clean(ByteView data)
     // its position (mpvd), capture times and network codes (sefd), private uuid boxes. None of it goes, nor
     // what lies in free space; only an item's own bytes are never blanked.
     std::vector<CleanOutput::Patch> patches;
-    const auto holdsAnItem = [&located](const Box& box) {
-        for (const auto& [id, extents] : located)
-            for (const auto& [lower, upper] : extents)
-                if (lower < box.end && upper > box.start)
-                    return true;
-        return false;
-    };
+    std::vector<Extent> everyExtent;
+    for (const auto& [id, extents] : located)
+        everyExtent.insert(everyExtent.end(), extents.begin(), extents.end());
+    const auto itemBytes = joined(std::move(everyExtent));
+    const auto holdsAnItem = [&itemBytes](const Box& box) { return overlaps(itemBytes, box.start, box.end); };
     for (const auto& box : top) {
         if (keptTopLevel(box.type) && box.type != u"free" && box.type != u"skip")
             continue;

@@ -42,6 +42,14 @@ struct Item {
 using Extent = std::pair<std::int64_t, std::int64_t>; ///< absolute lower, upper
 using Locations = std::map<std::int64_t, std::vector<Extent>>;
 
+/// One entry of the item location box, in its order. An entry with an extent that cannot be placed in
+/// the file is kept, without extents, so that its item is known to be unplaced.
+struct Entry {
+    std::int64_t id = 0;
+    bool placed = true;
+    std::vector<Extent> extents;
+};
+
 /// The boxes of one level between from and to, in file order. Throws CleanError.
 std::vector<Box> boxes(ByteView data, std::int64_t from, std::int64_t to);
 /// The two patches that turn a box into a free box of the same length with a zeroed payload.
@@ -58,8 +66,17 @@ CleanOutput clean(ByteView data);
 
 /// A zero-terminated string from `at`, bounded by `end`, and the offset after it.
 std::pair<QString, std::int64_t> cString(ByteView data, std::int64_t at, std::int64_t end);
-std::vector<Item> items(ByteView data, const Box& iinf);
+/// Entries of the first two versions name no item type, only a content type: with `everyVersion` they are
+/// listed as mime items, otherwise left out.
+std::vector<Item> items(ByteView data, const Box& iinf, bool everyVersion = false);
+/// Every entry of the location box, in order.
+std::vector<Entry> entries(ByteView data, const Box& iloc, const Box* idat);
+/// Where each item lies by its last entry; an item with an unplaced last entry is left out.
 Locations locations(ByteView data, const Box& iloc, const Box* idat);
+/// The extents sorted and joined wherever they overlap or touch.
+std::vector<Extent> joined(std::vector<Extent> extents);
+/// Whether lower ..< upper shares a byte with any of the joined extents.
+bool overlaps(const std::vector<Extent>& joined, std::int64_t lower, std::int64_t upper);
 /// The item with its TIFF part reduced to the minimal Exif, zero-filled to the same length.
 QByteArray cleanExifItem(ByteView item);
 

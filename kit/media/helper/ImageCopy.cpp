@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <map>
+#include <set>
 #include <utility>
 
 namespace plivok {
@@ -678,48 +680,60 @@ bool copyHEIF(const ImageSource& source, std::span<const uint8_t> bytes, const Q
     const Box* idat = first(children, u"idat");
     if (!iinf || !iloc)
         return false;
+    const auto placements = entries(bytes, *iloc, idat);
     const auto located = locations(bytes, *iloc, idat);
-    std::vector<Extent> picture;
-    struct Said {
-        enum class Kind { exif, xmp, other } kind;
-        std::vector<Extent> extents;
-    };
-    std::vector<Said> metadata;
-    for (const Item& item : items(bytes, *iinf)) {
+    std::vector<Extent> coded;
+    std::set<std::int64_t> pictures;
+    enum class Kind { exif, xmp, other };
+    std::map<std::int64_t, Kind> metadata;
+    for (const Item& item : items(bytes, *iinf, true)) {
         const auto found = located.find(item.id);
         if (pictureItem(item.type)) {
             // A coded item whose bytes cannot be placed could be zeroed below.
             if (found == located.end() && item.type != u"iden")
                 return false;
-            if (found != located.end())
-                picture.insert(picture.end(), found->second.begin(), found->second.end());
+            if (found != located.end() && pictures.insert(item.id).second)
+                coded.insert(coded.end(), found->second.begin(), found->second.end());
         } else if (metadataItem(item.type)) {
-            // Bytes that cannot be placed cannot be shown gone.
-            if (found == located.end())
-                return false;
-            const auto kind = item.type == u"Exif" ? Said::Kind::exif
+            const auto kind = item.type == u"Exif" ? Kind::exif
                               : item.type == u"mime" && item.contentType.toLower().startsWith(u"application/rdf+xml")
-                                  ? Said::Kind::xmp
-                                  : Said::Kind::other;
-            metadata.push_back({kind, found->second});
+                                  ? Kind::xmp
+                                  : Kind::other;
+            metadata.emplace(item.id, kind);
         } else {
             return false;
         }
     }
-    std::ranges::sort(picture);
-    const auto claimed = [&](const Extent& extent) {
-        return std::ranges::any_of(picture,
-                                   [&](const Extent& p) { return p.first < extent.second && p.second > extent.first; });
-    };
+    const auto picture = joined(std::move(coded));
+    const auto claimed = [&](const Extent& extent) { return overlaps(picture, extent.first, extent.second); };
+    // Every entry of a metadata item is a place a reader may take it from, so each is written over whole.
+    // Their bytes never add up to more than the file's in a file that was written, not made up.
+    std::vector<const Entry*> said;
+    std::set<std::int64_t> placed;
+    std::int64_t budget = size;
+    for (const Entry& entry : placements) {
+        if (!metadata.contains(entry.id))
+            continue;
+        if (!entry.placed)
+            return false; // bytes that cannot be placed cannot be shown gone
+        for (const auto& [lower, upper] : entry.extents) {
+            budget -= upper - lower;
+            if (budget < 0 || claimed({lower, upper}))
+                return false; // a picture's bytes are never written over
+        }
+        said.push_back(&entry);
+        placed.insert(entry.id);
+    }
+    if (placed.size() != metadata.size())
+        return false;
     std::vector<CleanOutput::Patch> patches;
     // Zeroes what of a stretch no picture item claims.
     const auto zeroOutside = [&](std::int64_t from, std::int64_t to) {
-        for (const auto& [lower, upper] : picture) {
-            if (upper <= from || lower >= to)
-                continue;
-            if (lower > from)
-                patches.push_back(CleanOutput::Patch::zeroed(from, lower - from));
-            from = std::max(from, upper);
+        auto p = std::ranges::upper_bound(picture, from, std::less<>(), [](const Extent& e) { return e.second; });
+        for (; p != picture.end() && p->first < to; ++p) {
+            if (p->first > from)
+                patches.push_back(CleanOutput::Patch::zeroed(from, p->first - from));
+            from = std::max(from, p->second);
         }
         if (from < to)
             patches.push_back(CleanOutput::Patch::zeroed(from, to - from));
@@ -738,26 +752,24 @@ bool copyHEIF(const ImageSource& source, std::span<const uint8_t> bytes, const Q
     // What a reader finds of an Exif item: a zero offset to its TIFF part, then only the kept tags.
     // Without them, a TIFF header and a directory of no entries: zeros would read as an Exif not understood.
     static const QByteArray none("MM\0\x2A\0\0\0\x08\0\0\0\0\0\0", 14);
-    for (const Said& item : metadata) {
+    for (const Entry* entry : said) {
         std::int64_t length = 0;
-        for (const Extent& extent : item.extents) {
-            if (claimed(extent))
-                return false; // a picture's bytes are never written over
-            length += extent.second - extent.first;
-        }
+        for (const auto& [lower, upper] : entry->extents)
+            length += upper - lower;
+        const Kind kind = metadata.at(entry->id);
         QByteArray replacement;
-        if (item.kind == Said::Kind::exif) {
+        if (kind == Kind::exif) {
             replacement = QByteArray(4, '\0') + exif;
             if (exif.isEmpty() || replacement.size() > length)
                 replacement = QByteArray(4, '\0') + none;
             if (replacement.size() > length)
                 return false;
-        } else if (item.kind == Said::Kind::xmp) {
+        } else if (kind == Kind::xmp) {
             replacement = XMPFilter::emptyPacket(length);
         }
         replacement.append(QByteArray(qsizetype(length) - replacement.size(), '\0'));
         qsizetype at = 0;
-        for (const auto& [lower, upper] : item.extents) {
+        for (const auto& [lower, upper] : entry->extents) {
             patches.push_back(CleanOutput::Patch::with(lower, replacement.mid(at, qsizetype(upper - lower))));
             at += qsizetype(upper - lower);
         }

@@ -15,11 +15,6 @@
 
 namespace plivok::fuzz {
 
-namespace {
-
-/// Written files of each format: the whole of what a camera or tagger writes, and forms with less or more.
-constexpr int variants = 5;
-
 QByteArray be32(quint32 v)
 {
     QByteArray b;
@@ -39,10 +34,15 @@ QByteArray box(const char* type, const QByteArray& payload)
     return be32(quint32(payload.size() + 8)) + QByteArray(type, 4) + payload;
 }
 
-QByteArray fullBox(const char* type, const QByteArray& payload, char version = 0)
+QByteArray fullBox(const char* type, const QByteArray& payload, char version)
 {
     return box(type, QByteArray(1, version) + QByteArray(3, '\0') + payload);
 }
+
+namespace {
+
+/// Written files of each format: the whole of what a camera or tagger writes, and forms with less or more.
+constexpr int variants = 5;
 
 // A TIFF in either byte order: orientation, make, a GPS pointer and an Exif directory with a date and a
 // maker note.
@@ -336,6 +336,40 @@ const std::vector<Cleaner>& cleaners()
     return all;
 }
 
+QByteArray hostileHeif()
+{
+    const auto ftyp = box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
+    const auto hdlr = fullBox("hdlr", be32(0) + "pict" + QByteArray(13, '\0'));
+    const auto pitm = fullBox("pitm", be16(1));
+    constexpr int names = 100, extents = 32;
+    const auto infe = [](quint16 id, const char* type) {
+        return fullBox("infe", be16(id) + be16(0) + QByteArray(type, 4) + QByteArray(1, '\0'), 2);
+    };
+    QByteArray infes = infe(1, "hvc1");
+    for (int i = 0; i < names; ++i)
+        infes += infe(2, "Exif");
+    const auto iinf = fullBox("iinf", be16(quint16(1 + names)) + infes);
+    // The picture: a 64 by 48 coded image whose data is not a coded image.
+    const auto ipco =
+        box("ipco", box("hvcC", QByteArray(1, '\1') + QByteArray(22, '\0')) + fullBox("ispe", be32(64) + be32(48)));
+    const auto iprp = box("iprp", ipco + fullBox("ipma", be32(1) + be16(1) + QByteArray("\x02\x81\x02", 3)));
+    // iloc v0: offset and length 4 bytes, no base; every extent of the Exif item runs from the start of the
+    // file to the media data.
+    const auto iloc = [&](quint32 media) {
+        QByteArray entries = be16(1) + be16(0) + be16(1) + be32(media) + be32(64) + be16(2) + be16(0) + be16(extents);
+        for (int e = 0; e < extents; ++e)
+            entries += be32(0) + be32(media);
+        return fullBox("iloc", QByteArray("\x44\x00", 2) + be16(2) + entries);
+    };
+    const auto space = box("free", QByteArray(1'000'000, 'x'));
+    const auto before = ftyp.size() + 12 + hdlr.size() + pitm.size() + iloc(0).size() + iinf.size() + iprp.size();
+    const auto media = quint32(before + space.size() + 8);
+    QByteArray coded;
+    for (int i = 0; i < 64; ++i)
+        coded += char(i);
+    return ftyp + fullBox("meta", hdlr + pitm + iloc(media) + iinf + iprp) + space + box("mdat", coded);
+}
+
 std::vector<QByteArray> seeds(const std::string& cleaner)
 {
     static const std::map<std::string, std::function<QByteArray(int)>> made{
@@ -391,7 +425,23 @@ std::vector<QByteArray> knownBad(const std::string& cleaner)
         const auto payload = file.indexOf("iloc") + 4;
         file.replace(payload + 4, 2, QByteArray("\x00\x00", 2));
         file.replace(payload + 14, 2, QByteArray("\xFF\xFF", 2));
-        return {file};
+        // Each of a maker's boxes was once weighed against each extent of every item: 60,000 boxes, none
+        // of which holds one of 65,535 extents.
+        const auto ftyp = box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
+        const auto iinf =
+            fullBox("iinf", be16(1) + fullBox("infe", be16(1) + be16(0) + "hvc1" + QByteArray(1, '\0'), 2));
+        const auto iloc = [](quint32 media) {
+            QByteArray entry = be16(1) + be16(0) + be16(0xFFFF);
+            for (int e = 0; e < 0xFFFF; ++e)
+                entry += be32(media) + be32(1);
+            return fullBox("iloc", QByteArray("\x44\x00", 2) + be16(1) + entry);
+        };
+        QByteArray makers;
+        for (int i = 0; i < 60'000; ++i)
+            makers += box("sefd", {});
+        const auto media = quint32(ftyp.size() + 12 + iinf.size() + iloc(0).size() + makers.size() + 8);
+        const auto crowded = ftyp + fullBox("meta", iinf + iloc(media)) + makers + box("mdat", "picture");
+        return {file, crowded, hostileHeif()};
     }
     if (cleaner == "xmp")
         return {"<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><x>&b;</x>",

@@ -25,6 +25,17 @@ const std::vector<Cleaner>& cleaners();
 /// starting corpus beside the real-sized files that made-seeds.sh adds.
 std::vector<QByteArray> seeds(const std::string& cleaner);
 
+/// A box of an ISO base media file, and one with a version and flags.
+QByteArray box(const char* type, const QByteArray& payload);
+QByteArray fullBox(const char* type, const QByteArray& payload, char version = 0);
+QByteArray be16(quint16 value);
+QByteArray be32(quint32 value);
+
+/// A HEIF photo of about a megabyte that the picture library opens: a picture whose data decodes to
+/// nothing, and an Exif item in as many extents as that library takes for one item, each running over
+/// nearly the whole file, and named a hundred times over. Taken at its word, it holds some 3 GB.
+QByteArray hostileHeif();
+
 /// Inputs that once hung or crashed a cleaner, or would have; each must now be refused or cleaned quickly.
 std::vector<QByteArray> knownBad(const std::string& cleaner);
 
