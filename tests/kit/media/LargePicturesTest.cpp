@@ -96,6 +96,12 @@ const QByteArray& hugePNG()
     return png;
 }
 
+/// Pictures past the limit in a few megabytes, whose metadata the byte cleaners refuse.
+std::vector<std::pair<const char*, QByteArray>> largePictures()
+{
+    return {{"large.jpg", hugeJPEG(true)}, {"large.png", hugePNG()}};
+}
+
 struct Measured {
     QByteArray answer;
     double seconds = 0;
@@ -141,10 +147,7 @@ TEST(LargePictures, NoRouteHoldsOnePastTheLimit)
     // Every block is there: only its size keeps the check after a copy from reading it.
     EXPECT_FALSE(ImageCodecs::jpegCodedWhole(view(whole)));
 
-    const std::pair<const char*, QByteArray> pictures[] = {
-        {"large.jpg", hugeJPEG(true)},
-        {"large.png", hugePNG()},
-    };
+    const auto pictures = largePictures();
     for (const auto& [name, bytes] : pictures) {
         SCOPED_TRACE(name);
         const fs::path file = folder / name;
@@ -171,10 +174,7 @@ TEST(LargePictures, NoRouteHoldsOnePastTheLimit)
 TEST(LargePictures, TheHelperRefusesThemQuicklyAndInLittleMemory)
 {
     const fs::path folder = test::freshFolder("large");
-    const std::pair<const char*, QByteArray> pictures[] = {
-        {"large.jpg", hugeJPEG(true)},
-        {"large.png", hugePNG()},
-    };
+    const auto pictures = largePictures();
     for (const auto& [name, bytes] : pictures) {
         SCOPED_TRACE(name);
         const fs::path file = folder / name;
