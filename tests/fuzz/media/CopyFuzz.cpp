@@ -1,11 +1,14 @@
 // One libFuzzer target per lossless copy of the helper, each starting from its format's seeds and
 // dictionary. Each input is opened as the helper opens a file and copied without its metadata on its own,
-// checked as every copy is checked before it leaves; then it takes the helper's whole image route, byte
-// cleaner, copy or re-encode.
+// checked as every copy is checked before it leaves; then it takes the helper's whole image route (byte
+// cleaner, copy or re-encode), its preview and its change of a HEIF photo into a JPEG.
+#include "kit/media/JPEGConverterError.h"
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/ExifTags.h"
 #include "kit/media/helper/ImageFile.h"
+#include "kit/media/helper/JPEGConverter.h"
 #include "kit/media/helper/MediaSanitizer.h"
+#include "kit/media/helper/Thumbnails.h"
 
 #include <stdlib.h>
 
@@ -69,6 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 ignored);
     } catch (const MediaSanitizerError&) {
         // a refusal is a fine answer to a stranger's file
+    }
+    // The tile's picture, and the JPEG a HEIF photo becomes for readers that take nothing else.
+    (void)Thumbnails::picture(in, 256);
+    try {
+        if (const auto jpeg = JPEGConverter::convertToJPEG(in, QStringLiteral("in.heic"), scratch()))
+            std::filesystem::remove(jpeg->first, ignored);
+    } catch (const JPEGConverterError&) {
+    } catch (const std::filesystem::filesystem_error&) {
     }
     return 0;
 }
