@@ -41,10 +41,24 @@ bool refusedByCleaner(const std::exception_ptr& error)
     }
 }
 
+bool refusedAs(const std::exception_ptr& error, MediaSanitizerError::Reason reason)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const MediaSanitizerError& refusal) {
+        return refusal.reason() == reason;
+    } catch (...) {
+        return false;
+    }
+}
+
 /// The owner's words for a failed sending, where there are any.
 std::optional<QString> failureText(const std::exception_ptr& error)
 {
     // A file that cannot be cleaned does not leave; the owner should know why nothing went.
+    if (refusedAs(error, MediaSanitizerError::Reason::tooLarge))
+        return tx("Usunięcie danych o miejscu i urządzeniu z tego pliku wymaga więcej pamięci lub czasu, niż "
+                  "można na nie przeznaczyć, więc plik nie wyszedł.");
     if (refusedByCleaner(error))
         return tx("Nie da się usunąć z pliku danych o miejscu i urządzeniu, więc nie wyszedł.");
     return SendFailure::message(error);

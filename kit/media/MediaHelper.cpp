@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <csignal>
 #include <cstring>
 #include <system_error>
 
@@ -116,12 +117,23 @@ Task<QJsonObject> MediaHelper::run(QStringList arguments, std::optional<Duration
     }
     if (result.timedOut)
         throw Error(Error::Reason::helperFailed, u"no answer in time"_s);
+    // The kernel ends a helper past its processor time with SIGXCPU, or SIGKILL at the hard limit, and its
+    // killer of the largest process when memory runs out uses SIGKILL too; nothing here sends SIGKILL but
+    // the time limit above.
+    if (result.status.signal == SIGXCPU || result.status.signal == SIGKILL)
+        throw Error(Error::Reason::tooLarge, u"ended by signal %1"_s.arg(*result.status.signal));
     if (result.status.signal)
         throw Error(Error::Reason::helperFailed, u"ended by signal %1"_s.arg(*result.status.signal));
+    // Every answer is a whole line; one cut off, or buried under more output than is kept, is none.
+    if (result.outputCut || !result.output.endsWith('\n'))
+        throw Error(Error::Reason::helperFailed, u"exit %1 without a whole answer"_s.arg(result.status.code));
     const QList<QByteArray> lines = result.output.trimmed().split('\n');
-    const QJsonDocument last = QJsonDocument::fromJson(lines.isEmpty() ? QByteArray() : lines.back());
+    const QJsonDocument last = QJsonDocument::fromJson(lines.back());
     if (!last.isObject() || last.object().isEmpty())
         throw Error(Error::Reason::helperFailed, u"exit %1 without an answer"_s.arg(result.status.code));
+    // The helper exits with a failure only after saying what failed.
+    if (!result.status.succeeded() && !last.object().contains(u"error"_s))
+        throw Error(Error::Reason::helperFailed, u"exit %1 after an answer"_s.arg(result.status.code));
     co_return last.object();
 }
 

@@ -32,11 +32,12 @@ public:
     /// The helper beside the running program.
     [[nodiscard]] static std::filesystem::path besideThisProgram();
 
-    /// A clean copy in `folder`. Throws MediaSanitizerError: the helper's own verdict, or `helperFailed`.
+    /// A clean copy in `folder`. Throws MediaSanitizerError: the helper's own verdict, `tooLarge` for a
+    /// helper the kernel ended at its limits, or `helperFailed`.
     [[nodiscard]] Task<SanitizedFile> sanitize(ShareSource source, std::filesystem::path folder);
     /// A JPEG of a HEIF photo in `folder`, and its display name; none for anything else. A name already
     /// taken in `folder` puts the JPEG in a fresh sub-folder. Throws JPEGConverterError or
-    /// MediaSanitizerError(`helperFailed`).
+    /// MediaSanitizerError(`helperFailed` or `tooLarge`).
     [[nodiscard]] Task<std::optional<std::pair<std::filesystem::path, QString>>>
     convertToJPEG(std::filesystem::path file, QString name, std::filesystem::path folder);
     /// A smaller lossless form in `folder`, or none. Never throws but for a cancel.
@@ -61,8 +62,9 @@ public:
     [[nodiscard]] Task<std::optional<double>> duration(std::filesystem::path file);
 
 private:
-    /// The helper's last JSON line; throws MediaSanitizerError(`helperFailed`) for a crash, a hang, a
-    /// start that failed, or an exit without a readable line.
+    /// The helper's last JSON line; throws MediaSanitizerError: `tooLarge` for a helper the kernel ended
+    /// at its limits, `helperFailed` for a crash, a hang, a start that failed, an exit without a whole
+    /// readable line, or a failed exit after an answer that tells of no failure.
     Task<QJsonObject> run(QStringList arguments, std::optional<Duration> limit = std::nullopt);
     std::filesystem::path staging(const std::filesystem::path& inside) const;
 

@@ -16,6 +16,7 @@ public:
         noVideoTrack,    ///< a movie in which neither a video nor a sound track could be used
         fileSystem,      ///< copying or writing failed; `detail` says how
         helperFailed,    ///< the media helper crashed, hung or could not be started
+        tooLarge,        ///< cleaning the file needed more memory or processor time than the helper may take
     };
 
     explicit MediaSanitizerError(Reason reason, QString detail = {});

@@ -3,6 +3,7 @@
 #include "kit/media/MappedFile.h"
 #include "kit/media/helper/JpegFailure.h"
 #include "kit/media/helper/LateHeif.h"
+#include "kit/media/helper/ProcessLimits.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -14,6 +15,7 @@
 #include <webp/demux.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
@@ -304,17 +306,24 @@ std::optional<Pixels> decodeRaw(const std::filesystem::path& path)
 
 } // namespace
 
+bool ImageCodecs::fitsInMemory(std::int64_t width, std::int64_t height)
+{
+    // Twice the largest photos cameras make; a 400-megapixel picture is 1.6 GB of pixels decoded.
+    constexpr std::int64_t mostPixels = 400'000'000;
+    return width > 0 && height > 0 && width <= mostPixels / height;
+}
+
+bool ImageCodecs::fitsInMemory(const ImageSource& source)
+{
+    return std::ranges::all_of(source.images,
+                               [](const ImageMeta& image) { return fitsInMemory(image.width, image.height); });
+}
+
 std::optional<Pixels> ImageCodecs::decode(const ImageSource& source)
 {
-    // A few bytes can declare a picture of billions of pixels; no camera makes one this large, and decoding
-    // it would take the machine's memory.
-    constexpr std::int64_t mostPixels = 400'000'000;
     try {
-        if (!source.type)
+        if (!source.type || !fitsInMemory(source))
             return std::nullopt;
-        for (const ImageMeta& image : source.images)
-            if (image.width <= 0 || image.height <= 0 || image.width * image.height > mostPixels)
-                return std::nullopt;
         MappedFile mapped(source.path);
         if (source.type->conformsTo(types::jpeg))
             return decodeJPEG(mapped.bytes());
@@ -330,6 +339,8 @@ std::optional<Pixels> ImageCodecs::decode(const ImageSource& source)
             return decodeTIFF(source.path);
         if (source.type->conformsTo(types::heif) || source.type->id == "public.avif")
             return decodeHEIF(source.path);
+    } catch (const std::bad_alloc&) {
+        ProcessLimits::noteOutOfMemory();
     } catch (const std::exception&) {
     }
     return std::nullopt;

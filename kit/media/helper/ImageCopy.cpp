@@ -7,6 +7,7 @@
 #include "kit/media/MappedFile.h"
 #include "kit/media/XMPFilter.h"
 #include "kit/media/helper/JpegFailure.h"
+#include "kit/media/helper/ProcessLimits.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -322,6 +323,10 @@ bool ImageCodecs::jpegCodedWhole(std::span<const uint8_t> bytes)
     jpeg_create_decompress(&in);
     in.src = &source.manager;
     jpeg_read_header(&in, TRUE);
+    if (!fitsInMemory(in.image_width, in.image_height)) {
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
     // A picture coded in several scans is filled in scan after scan, so where the data ended says nothing
     // of what is missing: such a file must end whole.
@@ -845,6 +850,10 @@ bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArra
     try {
         if (!source.type || source.images.empty())
             return false;
+        // The TIFF copy moves strips and tiles as stored; every other copy holds the picture whole.
+        const bool tiff = source.type->conformsTo(types::tiff) && !source.type->conformsTo(types::rawImage);
+        if (!tiff && !fitsInMemory(source))
+            return false;
         MappedFile mapped(source.path);
         const QByteArray& icc = source.images.front().icc;
         if (source.type->conformsTo(types::jpeg))
@@ -858,8 +867,10 @@ bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArra
             return rewriteGIF(source.path, out);
         if (source.type->conformsTo(types::heif) || source.type->id == "public.avif")
             return copyHEIF(source, mapped.bytes(), exif, out);
-        if (source.type->conformsTo(types::tiff) && !source.type->conformsTo(types::rawImage))
+        if (tiff)
             return copyTIFF(source.path, source.images.front().exif.dates, out);
+    } catch (const std::bad_alloc&) {
+        ProcessLimits::noteOutOfMemory();
     } catch (const std::exception&) {
     }
     return false;

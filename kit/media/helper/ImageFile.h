@@ -45,6 +45,13 @@ struct Pixels {
 
 class ImageCodecs {
 public:
+    /// Whether a picture of this size may be held in memory, decoded or as its coefficients. A few bytes can
+    /// declare billions of pixels; no camera makes a picture this large, and holding it would take the
+    /// machine's memory. Every route that holds a picture asks this, and refuses what it does not pass.
+    [[nodiscard]] static bool fitsInMemory(std::int64_t width, std::int64_t height);
+    /// The same, for every image of a file.
+    [[nodiscard]] static bool fitsInMemory(const ImageSource& source);
+
     /// The first image, or none when it cannot be decoded.
     [[nodiscard]] static std::optional<Pixels> decode(const ImageSource& source);
     /// Turns the pixels by an Exif orientation.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kit/media/helper/ProcessLimits.h"
+
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -18,6 +21,8 @@ struct JpegFailure {
     {
         jpeg_std_error(&manager);
         manager.error_exit = [](j_common_ptr common) {
+            if (common->err->msg_code == JERR_OUT_OF_MEMORY)
+                ProcessLimits::noteOutOfMemory();
             std::longjmp(reinterpret_cast<JpegFailure*>(common->err)->jump, 1);
         };
         manager.output_message = [](j_common_ptr) {};

@@ -5,6 +5,7 @@
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/JPEGConverter.h"
 #include "kit/media/helper/MediaSanitizer.h"
+#include "kit/media/helper/ProcessLimits.h"
 #include "kit/media/helper/SharePacker.h"
 #include "kit/media/helper/Thumbnails.h"
 
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 using namespace plivok;
@@ -58,14 +60,20 @@ QJsonObject described(const SanitizedFile& file)
 
 bool sanitizeOne(const std::filesystem::path& folder, ItemKind kind, const QString& name, const char* file)
 {
+    using Reason = MediaSanitizerError::Reason;
+    (void)ProcessLimits::ranOutOfMemory(); // a file before this one in the same run
+    Reason reason = Reason::fileSystem;
     try {
         say(described(MediaSanitizer::sanitize(ShareSource{file, name, kind}, folder)));
         return true;
+    } catch (const std::bad_alloc&) {
+        reason = Reason::tooLarge;
     } catch (const MediaSanitizerError& error) {
-        say(failure(MediaSanitizerError::toText(error.reason())));
+        reason = error.reason();
     } catch (const std::exception&) {
-        say(failure(MediaSanitizerError::toText(MediaSanitizerError::Reason::fileSystem)));
     }
+    // A route that ran out of memory gives up as if the file were unreadable; it was only too large.
+    say(failure(MediaSanitizerError::toText(ProcessLimits::ranOutOfMemory() ? Reason::tooLarge : reason)));
     return false;
 }
 
@@ -115,6 +123,10 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (!ProcessLimits::apply()) {
+        std::fputs("plivok-media: cannot limit itself\n", stderr);
+        return 2;
+    }
     if (argc < 3)
         return usage();
     const std::string_view verb = argv[1];

@@ -9,7 +9,7 @@ seeds=$1
 samples=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$seeds"/{jpeg,png,png_reader,webp,gif,heif,movie,flac,mp3,exif,xmp}
+mkdir -p "$seeds"/{jpeg,png,png_reader,webp,gif,heif,movie,flac,mp3,exif,xmp,copy_jpeg,copy_png,copy_webp,copy_heif}
 
 have() { command -v "$1" >/dev/null 2>&1; }
 quiet() { "$@" >/dev/null 2>&1; }
@@ -74,6 +74,32 @@ if have ffmpeg; then
     ff -f lavfi -i sine=frequency=550 -t 2 -c:a libmp3lame -id3v2_version 4 -metadata comment="Nagrane w domu" \
         "$work/v4.mp3"
     for f in song v4; do put mp3 "$work/$f.mp3"; done
+fi
+
+# Small photos, well inside the fuzzers' 64 KiB, of the shapes the byte cleaners refuse and the lossless
+# copies take: stray bytes between segments, no end marker, an Exif chunk that is no TIFF; and tagged
+# HEIF and WebP photos, whose copies place and blank every metadata item.
+# between FILE AT BYTES OUT: OUT is FILE with BYTES (a printf format) put in after byte AT.
+between() { { head -c "$2" "$1" && printf "$3" && tail -c +"$(($2 + 1))" "$1"; } >"$4"; }
+if have convert; then
+    quiet convert -size 160x120 plasma: -seed 19 -quality 85 "$work/small.jpg" && tag "$work/small.jpg"
+    if [ -s "$work/small.jpg" ]; then
+        # The first segment after the start marker ends at 4 plus its length.
+        first=$(od -An -tu1 -j4 -N2 "$work/small.jpg" | awk '{ print $1 * 256 + $2 + 4 }')
+        between "$work/small.jpg" "$first" '\r\n' "$seeds/copy_jpeg/made-stray.jpg"
+        head -c -2 "$work/small.jpg" >"$seeds/copy_jpeg/made-no-end.jpg"
+        cp "$work/small.jpg" "$seeds/copy_jpeg/made-small.jpg"
+    fi
+    quiet convert -size 120x90 plasma: -seed 23 "$work/small.png" && tag "$work/small.png"
+    # After the signature and the 25 bytes of the header chunk: an eXIf chunk of "not a TIFF".
+    [ -s "$work/small.png" ] && between "$work/small.png" 33 \
+        '\0\0\0\neXIfnot a TIFF\x34\x65\xa0\xa2' "$seeds/copy_png/made-bad-exif.png"
+    quiet convert -size 120x90 plasma: -seed 29 -quality 70 "$work/small.webp" && tag "$work/small.webp" &&
+        put copy_webp "$work/small.webp"
+    for kind in heic avif; do
+        quiet convert -size 96x64 plasma: -seed 31 "$work/small.$kind" && tag "$work/small.$kind" &&
+            put copy_heif "$work/small.$kind"
+    done
 fi
 
 # Copies of the real samples, by what they are.

@@ -1,4 +1,5 @@
 #include "kit/media/MediaHelper.h"
+#include "kit/media/CleanPNG.h"
 #include "kit/media/JPEGConverterError.h"
 #include "kit/media/MediaSanitizerError.h"
 #include "platform/Process.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 using namespace plivok;
 using namespace Qt::StringLiterals;
@@ -32,6 +34,12 @@ fs::path stub(const fs::path& folder, const char* name, const std::string& body)
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(path, fs::perms::owner_all);
     return path;
+}
+
+/// What the helper says of a clean copy at `file`, a shell word the stub expands.
+std::string answer(const std::string& file)
+{
+    return R"({"url":"')" + file + R"('","name":"a.jpg","type":"image/jpeg","kind":"photo","route":"inPlace"})";
 }
 
 QString text(const fs::path& path)
@@ -84,28 +92,56 @@ protected:
 
 TEST_F(MediaHelperTest, AFailedHelperIsAnErrorForThatFileAndLeavesNothing)
 {
+    using R = MediaSanitizerError::Reason;
     const fs::path tools = test::freshFolder("tools");
-    const std::pair<const char*, std::string> cases[] = {
-        {"crash", "echo partial > \"$2/x.jpg\"; kill -SEGV $$"},
-        {"silent", "exit 3"},
-        {"killed", "echo partial > \"$2/x.jpg\"; kill -KILL $$"},
-        {"babble", "echo 'not json'; exit 0"},
+    const std::tuple<const char*, std::string, R> cases[] = {
+        {"crash", "echo partial > \"$2/x.jpg\"; kill -SEGV $$", R::helperFailed},
+        {"silent", "exit 3", R::helperFailed},
+        {"babble", "echo 'not json'; exit 0", R::helperFailed},
+        // A whole answer ends its line, and the helper exits with a failure only after saying what failed.
+        {"cut", "echo x > \"$2/x.jpg\"; printf '%s' '" + answer("$2/x.jpg") + "'", R::helperFailed},
+        {"failed after answering", "echo x > \"$2/x.jpg\"; echo '" + answer("$2/x.jpg") + "'; exit 1", R::helperFailed},
         {"elsewhere",
-         "echo '{\"url\":\"/etc/hostname\",\"name\":\"a\",\"type\":\"t\",\"kind\":\"file\",\"route\":\"untouched\"}'"},
+         "echo '{\"url\":\"/etc/hostname\",\"name\":\"a\",\"type\":\"t\",\"kind\":\"file\",\"route\":\"untouched\"}'",
+         R::helperFailed},
         {"missing",
-         "echo '{\"url\":\"'$2'/gone.jpg\",\"name\":\"a\",\"type\":\"t\",\"kind\":\"file\",\"route\":\"untouched\"}'"},
+         "echo '{\"url\":\"'$2'/gone.jpg\",\"name\":\"a\",\"type\":\"t\",\"kind\":\"file\",\"route\":\"untouched\"}'",
+         R::helperFailed},
+        // The kernel's signals for a helper past its processor time or out of memory, and its own word.
+        {"processor", "echo partial > \"$2/x.jpg\"; kill -XCPU $$", R::tooLarge},
+        {"killed", "echo partial > \"$2/x.jpg\"; kill -KILL $$", R::tooLarge},
+        {"memory", "echo '{\"error\":\"tooLarge\"}'; exit 1", R::tooLarge},
     };
     test::writeFile(source / "a.jpg", "x");
-    for (const auto& [name, body] : cases) {
+    for (const auto& [name, body, reason] : cases) {
         const fs::path folder = test::freshFolder("work");
         MediaHelper broken{runner, stub(tools, name, body), scratch};
         EXPECT_EQ(refusal([&] {
                       test::run(broken.sanitize(ShareSource{source / "a.jpg", u"a.jpg"_s, ItemKind::file}, folder));
                   }),
-                  MediaSanitizerError::Reason::helperFailed)
+                  reason)
             << name;
         EXPECT_EQ(contents(folder), std::vector<fs::path>{}) << name;
     }
+}
+
+TEST_F(MediaHelperTest, AHelperPastItsProcessorTimeRefusesTheFileAsTooLarge)
+{
+    const fs::path tools = test::freshFolder("tools");
+    // The helper itself, given less processor time than a lossless copy of a large photo takes, keeps the
+    // lower limit it inherits, and the kernel ends it. The photo's Exif chunk is no TIFF, so the byte
+    // cleaner refuses it and the copy decodes and packs every row: seven seconds here.
+    const fs::path noise = test::image({u"-size"_s, u"6000x4000"_s, u"xc:"_s, u"+noise"_s, u"Random"_s}, u"n.png"_s);
+    const QByteArray png = test::readFile(noise);
+    test::writeFile(noise, png.left(33) + CleanPNG::chunkBytes("eXIf", view(QByteArray("not a TIFF"))) + png.mid(33));
+    MediaHelper slow{runner, stub(tools, "slow", "ulimit -t 1; exec " + helperProgram().string() + " \"$@\""), scratch};
+    const fs::path folder = test::freshFolder("work");
+    EXPECT_EQ(refusal([&] {
+                  test::run(slow.sanitize(ShareSource{noise, u"n.png"_s, ItemKind::photo}, folder),
+                            std::chrono::seconds{60});
+              }),
+              MediaSanitizerError::Reason::tooLarge);
+    EXPECT_EQ(contents(folder), std::vector<fs::path>{});
 }
 
 TEST_F(MediaHelperTest, AHangIsEndedAtTheLimit)
