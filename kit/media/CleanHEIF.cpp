@@ -6,6 +6,7 @@
 #include "kit/media/XMPFilter.h"
 
 #include <algorithm>
+#include <set>
 
 namespace plivok::CleanHEIF {
 
@@ -238,15 +239,17 @@ CleanOutput clean(ByteView data)
     const auto* iloc = first(children, u"iloc");
     if (!iinf || !iloc)
         throw CleanError::unsupported(QStringLiteral("HEIF bez iinf albo iloc"));
-    const auto list = items(data, *iinf);
-    const auto located = locations(data, *iloc, first(children, u"idat"));
+    // Entries of the oldest forms name their content type too, and an item may be placed by more than one
+    // entry: a reader may take any of them, so every one is cleaned.
+    const auto list = items(data, *iinf, true);
+    const auto placed = entries(data, *iloc, first(children, u"idat"));
     // A top-level box that is not the picture's own structure is a maker's: a motion photo's video with
     // its position (mpvd), capture times and network codes (sefd), private uuid boxes. None of it goes, nor
     // what lies in free space; only an item's own bytes are never blanked.
     std::vector<CleanOutput::Patch> patches;
     std::vector<Extent> everyExtent;
-    for (const auto& [id, extents] : located)
-        everyExtent.insert(everyExtent.end(), extents.begin(), extents.end());
+    for (const auto& entry : placed)
+        everyExtent.insert(everyExtent.end(), entry.extents.begin(), entry.extents.end());
     const auto itemBytes = joined(std::move(everyExtent));
     const auto holdsAnItem = [&itemBytes](const Box& box) { return overlaps(itemBytes, box.start, box.end); };
     for (const auto& box : top) {
@@ -263,41 +266,49 @@ CleanOutput clean(ByteView data)
         CleanMovie::Counts counts;
         std::ranges::move(CleanMovie::cleanMoov(data, *moov, false, counts), std::back_inserter(patches));
     }
-    // Items of a sound file lie apart; a crafted one can point many items at the same bytes.
+    // The items of an honest file lie apart; a crafted one can point many items at the same bytes.
     std::int64_t budget = size;
+    std::set<std::int64_t> done;
     for (const auto& item : list) {
         const bool exif = item.type == u"Exif";
         const bool xmp = item.type == u"mime" && item.contentType.toLower().startsWith(u"application/rdf+xml");
-        if (!exif && !xmp)
+        if ((!exif && !xmp) || !done.insert(item.id).second)
             continue;
-        const auto found = located.find(item.id);
-        if (found == located.end() || found->second.empty())
-            throw CleanError::unsupported(QStringLiteral("element %1 bez położenia").arg(item.type));
-        QByteArray bytes;
-        for (const auto& [lower, upper] : found->second) {
-            Bytes::checkRange(data, lower, upper - lower);
-            budget -= upper - lower;
-            if (budget < 0)
-                throw CleanError::malformed(QStringLiteral("elementy dłuższe niż plik"));
-            bytes.append(reinterpret_cast<const char*>(data.data() + lower), qsizetype(upper - lower));
-        }
-        QByteArray replacement;
-        if (exif) {
-            replacement = cleanExifItem(view(bytes));
-        } else {
-            auto filtered = XMPFilter::filterKeepingLength(view(bytes));
-            if (!filtered)
+        bool found = false;
+        for (const auto& entry : placed) {
+            if (entry.id != item.id)
                 continue;
-            replacement = std::move(*filtered);
+            if (!entry.placed || entry.extents.empty())
+                throw CleanError::unsupported(QStringLiteral("element %1 bez położenia").arg(item.type));
+            found = true;
+            QByteArray bytes;
+            for (const auto& [lower, upper] : entry.extents) {
+                Bytes::checkRange(data, lower, upper - lower);
+                budget -= upper - lower;
+                if (budget < 0)
+                    throw CleanError::malformed(QStringLiteral("elementy dłuższe niż plik"));
+                bytes.append(reinterpret_cast<const char*>(data.data() + lower), qsizetype(upper - lower));
+            }
+            QByteArray replacement;
+            if (exif) {
+                replacement = cleanExifItem(view(bytes));
+            } else {
+                auto filtered = XMPFilter::filterKeepingLength(view(bytes));
+                if (!filtered)
+                    continue;
+                replacement = std::move(*filtered);
+            }
+            if (replacement.size() != bytes.size())
+                throw CleanError::malformed(QStringLiteral("zmieniona długość metadanych"));
+            std::int64_t pos = 0;
+            for (const auto& [lower, upper] : entry.extents) {
+                patches.push_back(
+                    CleanOutput::Patch::with(lower, replacement.mid(qsizetype(pos), qsizetype(upper - lower))));
+                pos += upper - lower;
+            }
         }
-        if (replacement.size() != bytes.size())
-            throw CleanError::malformed(QStringLiteral("zmieniona długość metadanych"));
-        std::int64_t pos = 0;
-        for (const auto& [lower, upper] : found->second) {
-            patches.push_back(
-                CleanOutput::Patch::with(lower, replacement.mid(qsizetype(pos), qsizetype(upper - lower))));
-            pos += upper - lower;
-        }
+        if (!found)
+            throw CleanError::unsupported(QStringLiteral("element %1 bez położenia").arg(item.type));
     }
     return CleanOutput::Patched{std::move(patches), std::nullopt};
 }

@@ -3,10 +3,12 @@
 // times over.
 #include "kit/media/helper/ImageFile.h"
 
+#include "kit/media/CleanError.h"
 #include "kit/media/CleanHEIF.h"
 
 #include "tests/fuzz/media/MediaSeeds.h"
 #include "tests/kit/media/Fixtures.h"
+#include "tests/kit/media/MediaFixtures.h"
 #include "tests/support/TempHome.h"
 
 #include <QJsonDocument>
@@ -153,6 +155,41 @@ TEST(HeifCopy, EveryPlaceOfEveryMetadataItemIsWrittenOverOrTheCopyRefused)
         }
         fs::remove(out);
     }
+}
+
+TEST(HeifBytes, EveryPlaceOfEveryMetadataItemIsCleanedInPlace)
+{
+    const int exif = int(exifItem().size());
+    const QByteArray twice = exifItem() + exifItem();
+    struct Case {
+        const char* name;
+        QByteArray hidden;
+        std::vector<Added> added;
+    };
+    const Case cases[] = {
+        {"an entry of the oldest form",
+         xmp,
+         {{20, firstVersionInfe(20, "application/rdf+xml"), {{{0, int(xmp.size())}}}}}},
+        {"one item in two entries", twice, {{21, infe(21, "Exif"), {{{0, exif}}, {{exif, exif}}}}}},
+    };
+    const fs::path folder = test::freshFolder("source");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const fs::path source = folder / "photo.heic";
+        test::writeFile(source, withItems(row.hidden, row.added));
+        const fs::path out = test::cleaned(source, CleanHEIF::clean);
+        const QByteArray after = test::readFile(out);
+        for (const char* what : {"Kanonix", "Kowalski"})
+            EXPECT_FALSE(after.contains(what)) << what << " is still there";
+        EXPECT_EQ(test::pixels(out), test::pixels(source));
+    }
+}
+
+TEST(HeifBytes, AMetadataItemWithAnEntryThatCannotBePlacedIsRefused)
+{
+    const int exif = int(exifItem().size());
+    const QByteArray photo = withItems(exifItem() + exifItem(), {{21, infe(21, "Exif"), {{{0, 0}}, {{exif, exif}}}}});
+    EXPECT_THROW((void)CleanHEIF::clean(view(photo)), CleanError);
 }
 
 TEST(HeifCopy, AFileWhoseItemsClaimGigabytesIsRefusedWithinTheHelpersMemory)
