@@ -149,6 +149,20 @@ bool chunksSayMore(ByteView data, const ChunkLayout& layout)
     return false;
 }
 
+/// The chunks of a WAV, AIFF or CAF file, or none for any other file.
+std::optional<ChunkLayout> chunkLayout(ByteView data)
+{
+    const bool riff =
+        Bytes::hasBytes(data, "RIFF", 0) || Bytes::hasBytes(data, "RF64", 0) || Bytes::hasBytes(data, "BW64", 0);
+    if (riff && Bytes::hasBytes(data, "WAVE", 8))
+        return ChunkLayout{12, false, 4, true, "data", {"fmt ", "fact", "ds64"}, {"JUNK", "PAD ", "FLLR"}};
+    if (Bytes::hasBytes(data, "FORM", 0) && (Bytes::hasBytes(data, "AIFF", 8) || Bytes::hasBytes(data, "AIFC", 8)))
+        return ChunkLayout{12, true, 4, true, "SSND", {"COMM", "FVER"}, {}};
+    if (Bytes::hasBytes(data, "caff", 0))
+        return ChunkLayout{8, true, 8, false, "data", {"desc", "pakt", "kuki", "chan"}, {"free"}};
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isFLAC(ByteView data)
@@ -222,15 +236,14 @@ CleanOutput cleanMP3(ByteView data)
 
 bool saysMoreThanSound(ByteView data)
 {
-    const bool riff =
-        Bytes::hasBytes(data, "RIFF", 0) || Bytes::hasBytes(data, "RF64", 0) || Bytes::hasBytes(data, "BW64", 0);
-    if (riff && Bytes::hasBytes(data, "WAVE", 8))
-        return chunksSayMore(data, {12, false, 4, true, "data", {"fmt ", "fact", "ds64"}, {"JUNK", "PAD ", "FLLR"}});
-    if (Bytes::hasBytes(data, "FORM", 0) && (Bytes::hasBytes(data, "AIFF", 8) || Bytes::hasBytes(data, "AIFC", 8)))
-        return chunksSayMore(data, {12, true, 4, true, "SSND", {"COMM", "FVER"}, {}});
-    if (Bytes::hasBytes(data, "caff", 0))
-        return chunksSayMore(data, {8, true, 8, false, "data", {"desc", "pakt", "kuki", "chan"}, {"free"}});
-    return false;
+    const auto layout = chunkLayout(data);
+    return layout && chunksSayMore(data, *layout);
+}
+
+bool holdsNothingButSound(ByteView data)
+{
+    const auto layout = chunkLayout(data);
+    return layout && !chunksSayMore(data, *layout);
 }
 
 } // namespace plivok::CleanAudio

@@ -23,6 +23,9 @@ CleanOutput cleanMP3(ByteView data);
 /// tag, a comment, a marker, a maker's chunk, padding that is not blank, or chunks that cannot be walked to
 /// the end of the file. False for any other file. Never throws.
 bool saysMoreThanSound(ByteView data);
+/// Whether a WAV, AIFF or CAF file shows, chunk by chunk to its end, that it holds nothing but how its sound
+/// is coded, the sound and blank padding. False for any other file, which cannot show it. Never throws.
+bool holdsNothingButSound(ByteView data);
 
 } // namespace CleanAudio
 } // namespace plivok

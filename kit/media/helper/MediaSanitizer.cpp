@@ -61,12 +61,15 @@ bool stillInBoxes(const std::filesystem::path& path)
     }
 }
 
-/// A WAV, AIFF or CAF that holds more than its sound, or one that cannot be read to tell.
-bool saysMoreThanSound(const std::filesystem::path& path)
+/// Whether a file from which no sound came out must stay here, lest it leave with its tags: a WAV, AIFF or
+/// CAF that holds more than its sound; and, where a sound track was found and gave nothing, any file that
+/// cannot show it holds nothing but its sound. Also one that cannot be read to tell.
+bool keptForItsTags(const std::filesystem::path& path, bool emptyTrack)
 {
     try {
         const MappedFile mapped(path);
-        return CleanAudio::saysMoreThanSound(mapped.bytes());
+        return emptyTrack ? !CleanAudio::holdsNothingButSound(mapped.bytes())
+                          : CleanAudio::saysMoreThanSound(mapped.bytes());
     } catch (const std::exception&) {
         return true;
     }
@@ -156,12 +159,13 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
     if (auto clean = cleanAudioBytes(source, type, folder))
         return *clean;
     if (!container.isEmpty() || movie || audio) {
-        if (auto exported = exportAudio(source, audio ? type : nullptr, container, folder))
+        bool emptyTrack = false;
+        if (auto exported = exportAudio(source, audio ? type : nullptr, container, folder, &emptyTrack))
             return *exported;
         if (movie || (!container.isEmpty() && bytes[0] == 0x00))
             throw Error(Error::Reason::noVideoTrack);
         // No sound came out to carry away from the file's tags, and the file may not leave with them.
-        if (saysMoreThanSound(source.url))
+        if (keptForItsTags(source.url, emptyTrack))
             throw Error(Error::Reason::exportFailed);
     }
 

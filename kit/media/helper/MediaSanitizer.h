@@ -38,9 +38,12 @@ public:
                                                                  const std::filesystem::path& folder);
     [[nodiscard]] static std::optional<SanitizedFile> cleanAudioBytes(const ShareSource& source, const FileType* type,
                                                                       const std::filesystem::path& folder);
+    /// Gives nothing when the file does not open, has no sound track, or has one that gave no sound; only in
+    /// the last case is `emptyTrack` set.
     [[nodiscard]] static std::optional<SanitizedFile> exportAudio(const ShareSource& source, const FileType* type,
                                                                   const QString& container,
-                                                                  const std::filesystem::path& folder);
+                                                                  const std::filesystem::path& folder,
+                                                                  bool* emptyTrack = nullptr);
     /// A tag that may tell where, on what or by whom something was recorded.
     [[nodiscard]] static bool isSensitive(const QString& key);
     /// False when FLAC or MP3 bytes still carry a tag.

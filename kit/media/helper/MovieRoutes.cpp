@@ -230,7 +230,8 @@ std::optional<SanitizedFile> MediaSanitizer::cleanAudioBytes(const ShareSource& 
 }
 
 std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& source, const FileType* type,
-                                                         const QString& container, const std::filesystem::path& folder)
+                                                         const QString& container, const std::filesystem::path& folder,
+                                                         bool* emptyTrack)
 {
     const QString readAs = type && !type->extension.empty() ? type->extensionText()
                            : container == u"mov"            ? QStringLiteral("mov")
@@ -276,6 +277,8 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     const auto made = *packets > 0 ? MovieFile::open(out, MovieFile::demuxerFor(extension)) : std::nullopt;
     if (!made || made->count(Track::audio) == 0) {
         discard(out);
+        if (emptyTrack)
+            *emptyTrack = true;
         return std::nullopt;
     }
     const FileType* written = FileType::forExtension(extension);

@@ -433,16 +433,21 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
     const fs::path folder = test::freshFolder("source");
     // An audiobook of chapters whose media box was emptied: its tracks point past the end of the file.
     const fs::path chapters = folder / "chapters.txt";
-    test::writeFile(chapters, ";FFMETADATA1\ntitle=Book\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=one\n"
-                              "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=two\n");
+    test::writeFile(
+        chapters,
+        ";FFMETADATA1\ntitle=Book\nartist=Jan Kowalski\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=one\n"
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=two\n");
     const fs::path full = ffmpeg(folder / "full.m4b", {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-i"_s, text(chapters),
                                                        u"-map_metadata"_s, u"1"_s, u"-map_chapters"_s, u"1"_s, u"-t"_s,
                                                        u"1"_s, u"-c:a"_s, u"aac"_s, u"-movflags"_s, u"+faststart"_s});
     const QByteArray book = test::readFile(full);
     const auto media = book.indexOf("mdat") - 4;
     ASSERT_GT(media, book.indexOf("moov")) << "the movie box comes first";
+    const QByteArray emptied = book.left(media) + QByteArray("\0\0\0\x08mdat", 8);
     const fs::path empty = folder / "empty.m4b";
-    test::writeFile(empty, book.left(media) + QByteArray("\0\0\0\x08mdat", 8));
+    test::writeFile(empty, emptied);
+    // The same with a first box that says nothing of what the file is: it opens all the same.
+    const QByteArray unsniffed = QByteArray(emptied).replace(4, 4, "uuid");
 
     // Sound files whose track is declared and holds no sample, with their tags where each format keeps them.
     const auto silent = [&](const char* name, const QStringList& tags) {
@@ -476,6 +481,7 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
         {with(aiff, "AUTH", artist, true), u"auth.aiff"_s},
         {with(aiff, "ANNO", artist + "!", true), u"anno.aiff"_s},
         {silent("info.caf", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.caf"_s},
+        {unsniffed, u"book.m4a"_s},
     };
     // Nothing came out to carry away from its tags: such a file is refused, never sent as it was.
     for (const auto& [bytes, name] : tagged) {
