@@ -7,6 +7,7 @@
 
 #include "tests/kit/console/ConsoleTesting.h"
 #include "tests/kit/console/Swtpm.h"
+#include "tests/platform/LockableStore.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -15,32 +16,10 @@
 namespace plivok {
 namespace {
 
+using test::LockableStore;
 using test::ScriptedPrompt;
 using Case = KluczBlad::Case;
 using Ask = OperatorPrompt::Ask;
-
-// A store that can be locked and unlocked, as a keyring is.
-class LockableStore final : public SecretStore {
-public:
-    std::optional<QByteArray> load(const QString& key) const override
-    {
-        if (locked)
-            throw KeychainError(KeychainError::Case::locked, "locked");
-        return inner.load(key);
-    }
-    void write(const QByteArray& value, const QString& key) override
-    {
-        ++writes;
-        if (locked)
-            throw KeychainError(KeychainError::Case::locked, "locked");
-        inner.write(value, key);
-    }
-    void remove(const QString& key) noexcept override { inner.remove(key); }
-
-    MemorySecretStore inner;
-    bool locked = false;
-    int writes = 0;
-};
 
 Case failure(const std::function<void()>& call)
 {

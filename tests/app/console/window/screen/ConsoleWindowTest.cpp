@@ -14,6 +14,7 @@
 #include "kit/console/OperatorPrompt.h"
 #include "platform/Keychain.h"
 #include "tests/kit/console/Swtpm.h"
+#include "tests/platform/LockableStore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,7 +24,6 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 
-#include <atomic>
 #include <deque>
 
 using namespace plivok;
@@ -182,26 +182,6 @@ public:
     std::vector<Ask> asked;
 };
 
-// A keyring that is locked until the test unlocks it.
-class LockedStore final : public SecretStore {
-public:
-    std::optional<QByteArray> load(const QString& key) const override
-    {
-        if (locked)
-            throw KeychainError(KeychainError::Case::locked, "locked");
-        return inner.load(key);
-    }
-    void write(const QByteArray& value, const QString& key) override
-    {
-        if (locked)
-            throw KeychainError(KeychainError::Case::locked, "locked");
-        inner.write(value, key);
-    }
-    void remove(const QString& key) noexcept override { inner.remove(key); }
-    MemorySecretStore inner;
-    std::atomic<bool> locked = true;
-};
-
 // The console's window over keys made in a software TPM of the test's own, and what the lock view offers
 // when that chip is gone, cleared or locked away.
 struct KeyWindow : Window {
@@ -230,7 +210,7 @@ struct KeyWindow : Window {
     std::optional<test::Swtpm> chip;
     QByteArray tcti;
     MemorySecretStore store;
-    LockedStore keyring;
+    test::LockableStore keyring;
     Answers prompt;
 };
 
@@ -293,6 +273,7 @@ TEST_F(KeyWindow, AChipClearedWhileTheConsoleRunsOffersANewKeyAtTheRefusedLogin)
 
 TEST_F(KeyWindow, ALockedKeyringIsWaitedForAndNeverOffersANewKey)
 {
+    keyring.locked = true;
     startOver(keyring);
     ASSERT_EQ(model->stan().kind, Kind::kluczNieczytelny);
     EXPECT_TRUE(shown(tx("Klucz zostaje, jaki był. Reruvu sięgnie po niego sam, gdy tylko się da.")));
