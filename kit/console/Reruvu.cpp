@@ -27,27 +27,16 @@ bool change(T& field, T value)
     return true;
 }
 
-// The login's unsigned 404: the server has never been given this computer's key.
-bool isUnknownKey(const std::exception_ptr& error)
+// The case of `error` when it is an E; nothing for any other error.
+template <class E>
+std::optional<typename E::Case> caseOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const ReruvuBlad& blad) {
-        return blad.which() == ReruvuBlad::Case::nieMa;
+    } catch (const E& known) {
+        return known.which();
     } catch (...) {
-        return false;
-    }
-}
-
-// The key refused to sign although the secret was right: the chip no longer knows it.
-bool isVoidedKey(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const KluczBlad& blad) {
-        return blad.which() == KluczBlad::Case::uniewazniony;
-    } catch (...) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -454,11 +443,12 @@ Task<void> Reruvu::open()
     if (failed) {
         // A key that the chip no longer knows is no closed console: a new key is what comes next, at once
         // rather than after a restart.
-        if (isVoidedKey(failed) && co_await settleVoidedKey())
+        if (caseOf<KluczBlad>(failed) == KluczBlad::Case::uniewazniony && co_await settleVoidedKey())
             co_return;
         if (generation == pokolenie_) {
             auto closed = Stan::zamkniety(reruvuErrorText(failed, true));
-            closed.kluczNieznany = isUnknownKey(failed);
+            // The login's unsigned 404: the server has never been given this computer's key.
+            closed.kluczNieznany = caseOf<ReruvuBlad>(failed) == ReruvuBlad::Case::nieMa;
             setStan(std::move(closed));
         }
         co_return;
