@@ -1,5 +1,7 @@
 #include "app/hub/SettingsMigration.h"
 
+#include "app/hub/PendingGroupStore.h"
+
 #include "base/Log.h"
 #include "base/PrivateFile.h"
 #include "kit/identity/KeyMove.h"
@@ -81,6 +83,14 @@ std::optional<QString> migrateSettings(Settings& settings, Keychain& keychain, c
 {
     takeOverSettings(settings, facts, now);
     return resolveGroup(keychain, facts, now);
+}
+
+std::unique_ptr<SecretStore> storeForGroupedItems(std::shared_ptr<Keychain> keychain, const MigrationFacts& facts,
+                                                  const std::optional<QString>& group)
+{
+    if (group || !facts.keychainGroup || facts.keychainGroup->isEmpty())
+        return nullptr;
+    return std::make_unique<PendingGroupStore>(std::move(keychain), *facts.keychainGroup);
 }
 
 std::optional<std::map<QString, nlohmann::json>> readFormerSettings(const std::filesystem::path& file)

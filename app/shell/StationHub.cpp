@@ -88,6 +88,7 @@ StationHub::StationHub(Parts parts)
     group_ = migrateSettings(*settings_, *keychain_, facts, parts.clock.now());
 
     keys_ = std::make_unique<KeychainSecretStore>(keychain_, group_);
+    consoleKeys_ = storeForGroupedItems(keychain_, facts, group_);
     // The owner's person, @name and agents live in the shared store, so there always is one; without a
     // key group it is the one without a group.
     shared_ = std::make_unique<KeychainSharedStore>(keychain_, group_.value_or(QString()));

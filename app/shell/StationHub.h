@@ -67,8 +67,11 @@ public:
     [[nodiscard]] CardExchange& exchange() { return *exchange_; }
     /// The capsule keeper and the open request to a phone.
     [[nodiscard]] StationCapsules& capsules() { return *capsules_; }
-    /// The store of this computer's own keys, the console's among them.
+    /// The store of this computer's own keys.
     [[nodiscard]] SecretStore& keys() { return *keys_; }
+    /// The store of the console's key and server: keys(), except in a start whose move into the key group
+    /// failed, where it also looks in the group, so that a key kept there never reads as absent.
+    [[nodiscard]] SecretStore& consoleKeys() { return consoleKeys_ ? *consoleKeys_ : *keys_; }
     /// The one thread on which the keychain is asked.
     [[nodiscard]] KeyringWorker& keyring() { return *keyring_; }
     [[nodiscard]] Power& power() { return *power_; }
@@ -94,6 +97,7 @@ private:
     std::shared_ptr<Keychain> keychain_;
     std::optional<QString> group_;
     std::unique_ptr<SecretStore> keys_;
+    std::unique_ptr<SecretStore> consoleKeys_;
     std::unique_ptr<SharedStore> shared_;
     /// Read and written by jobs on the keyring's thread, so it outlives that thread.
     std::unique_ptr<SharedAgentBook> agentBook_;

@@ -235,7 +235,7 @@ int main(int argc, char** argv)
             console.start({.clock = clock,
                            .http = http,
                            .engine = engine,
-                           .secrets = hub->keys(),
+                           .secrets = hub->consoleKeys(),
                            .keyring = hub->keyring(),
                            .power = &hub->power()});
             auto places = AgentPlaces::standard(home, folders.temporary(), folders.support(), folders.downloads(),

@@ -21,6 +21,8 @@ public:
         newPassphrase, ///< a passphrase for a key being made, on a machine without a usable chip
         /// a passphrase for a key being made in software because the chip here refuses to make keys
         newPassphraseChipRefused,
+        /// a passphrase for a key being made in software because the chip here does not answer
+        newPassphraseChipSilent,
     };
 
     virtual ~OperatorPrompt() = default;

@@ -27,15 +27,16 @@ bool change(T& field, T value)
     return true;
 }
 
-// The login's unsigned 404: the server has never been given this computer's key.
-bool isUnknownKey(const std::exception_ptr& error)
+// The case of `error` when it is an E; nothing for any other error.
+template <class E>
+std::optional<typename E::Case> caseOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const ReruvuBlad& blad) {
-        return blad.which() == ReruvuBlad::Case::nieMa;
+    } catch (const E& known) {
+        return known.which();
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -103,13 +104,16 @@ Task<std::optional<QString>> Reruvu::loadKey()
         auto key = co_await env_.klucz.load();
         if (made == kluczeZrobione_) {
             klucz_ = std::move(key);
-            setDoZastapienia(false);
+            setKluczBlad(std::nullopt);
             emit kluczChanged();
         }
         co_return std::nullopt;
     } catch (const KluczBlad& error) {
         if (made == kluczeZrobione_)
-            setDoZastapienia(error.which() == KluczBlad::Case::niePasuje);
+            setKluczBlad(error.which());
+        // At loading, a chip that answers but refuses means its key is held back, not that anything broke.
+        if (error.which() == KluczBlad::Case::uszkodzony)
+            co_return tx("Układ TPM tego komputera odpowiada, ale nie wydaje klucza Reruvu.");
         co_return reruvuErrorText(std::current_exception(), false);
     }
 }
@@ -141,6 +145,11 @@ void Reruvu::settleKey(const std::optional<QString>& unreadable)
         // The store may hold the key the server knows: say why, never offer to make another, and look
         // again now and then, so that unlocking the keyring is enough.
         setStan({Stan::Kind::kluczNieczytelny, *unreadable});
+        // A key that will never load is not looked for again: only the operator's word moves on from it.
+        if (!kluczMozeWrocic() && serwerWczytany_) {
+            ponowKlucz_.cancel();
+            return;
+        }
         if (!ponowKlucz_.pending())
             ponowKlucz_ = env_.clock.every(keyRetry, [this] { spawn(retryKey()); });
         return;
@@ -208,9 +217,15 @@ void Reruvu::setStan(Stan stan)
         emit stanChanged();
 }
 
-void Reruvu::setDoZastapienia(bool value)
+bool Reruvu::kluczDoZastapienia() const
 {
-    if (change(doZastapienia_, value))
+    using Case = KluczBlad::Case;
+    return kluczBlad_ == Case::niePasuje || kluczBlad_ == Case::brakSecureEnclave || kluczBlad_ == Case::uszkodzony;
+}
+
+void Reruvu::setKluczBlad(std::optional<KluczBlad::Case> value)
+{
+    if (change(kluczBlad_, value))
         emit doZastapieniaChanged();
 }
 
@@ -336,20 +351,53 @@ void Reruvu::proposeLink(const UrlText& url)
 
 Task<void> Reruvu::makeKey()
 {
-    takeKey(co_await env_.klucz.create());
+    co_await makeOne(env_.klucz.create);
 }
 
 Task<void> Reruvu::replaceKey()
 {
-    if (stan_.kind != Stan::Kind::kluczNieczytelny || !doZastapienia_ || !env_.klucz.replace)
+    if (stan_.kind != Stan::Kind::kluczNieczytelny || !kluczDoZastapienia() || !env_.klucz.replace)
         co_return;
-    takeKey(co_await env_.klucz.replace());
+    co_await makeOne(env_.klucz.replace);
+}
+
+Task<void> Reruvu::makeOne(std::function<Task<ReruvuKlucz>()> make)
+{
+    if (robiKlucz_)
+        co_return;
+    robiKlucz_ = true;
+    emit robiKluczChanged();
+    std::optional<ReruvuKlucz> made;
+    std::exception_ptr error;
+    try {
+        made.emplace(co_await make());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    robiKlucz_ = false;
+    emit robiKluczChanged();
+    if (error)
+        std::rethrow_exception(error);
+    takeKey(std::move(*made));
+}
+
+Task<bool> Reruvu::settleVoidedKey()
+{
+    auto reason = co_await loadKey();
+    if (!reason)
+        co_return false;
+    if (klucz_) {
+        klucz_.reset();
+        emit kluczChanged();
+    }
+    settleKey(reason);
+    co_return true;
 }
 
 void Reruvu::takeKey(ReruvuKlucz made)
 {
     ++kluczeZrobione_;
-    setDoZastapienia(false);
+    setKluczBlad(std::nullopt);
     klucz_ = std::move(made);
     emit kluczChanged();
     if (!serwerWczytany_)
@@ -386,12 +434,21 @@ Task<void> Reruvu::open()
     auto client = std::make_shared<ReruvuKlient>(*serwer_, env_.http, env_.clock);
     const auto key = *klucz_;
     RwWejscie wejscie;
+    std::exception_ptr failed;
     try {
         wejscie = co_await client->login(key);
     } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        // A key that the chip no longer knows is no closed console: a new key is what comes next, at once
+        // rather than after a restart.
+        if (caseOf<KluczBlad>(failed) == KluczBlad::Case::uniewazniony && co_await settleVoidedKey())
+            co_return;
         if (generation == pokolenie_) {
-            auto closed = Stan::zamkniety(reruvuErrorText(std::current_exception(), true));
-            closed.kluczNieznany = isUnknownKey(std::current_exception());
+            auto closed = Stan::zamkniety(reruvuErrorText(failed, true));
+            // The login's unsigned 404: the server has never been given this computer's key.
+            closed.kluczNieznany = caseOf<ReruvuBlad>(failed) == ReruvuBlad::Case::nieMa;
             setStan(std::move(closed));
         }
         co_return;

@@ -68,8 +68,11 @@ class Reruvu final : public QObject {
     Q_PROPERTY(QString powod READ stanPowod NOTIFY stanChanged)
     Q_PROPERTY(QString ekran READ ekranName NOTIFY ekranChanged)
     Q_PROPERTY(bool hasKeyAndServer READ hasKeyAndServer NOTIFY kluczChanged)
-    /// A key is stored that does not load here, so that a new one may take its place on the operator's word.
+    /// A key is stored that does not load here, or whose chip does not answer or refuses it, so that a new
+    /// one may take its place on the operator's word.
     Q_PROPERTY(bool kluczDoZastapienia READ kluczDoZastapienia NOTIFY doZastapieniaChanged)
+    /// A key is being made: its prompt is up or it is being stored.
+    Q_PROPERTY(bool robiKlucz READ robiKlucz NOTIFY robiKluczChanged)
     Q_PROPERTY(QString komunikat READ komunikatText NOTIFY komunikatChanged)
     Q_PROPERTY(bool trwa READ trwa NOTIFY trwaChanged)
     Q_PROPERTY(QString adresPlivu READ adresPlivu NOTIFY adresPlivuChanged)
@@ -114,7 +117,7 @@ public:
 
     static constexpr Duration interval = std::chrono::seconds{10};
     static constexpr Duration idleLimit = std::chrono::seconds{300};
-    /// How often a key that could not be read is looked for again.
+    /// How often a key that could not be read is looked for again, while it may still come back.
     static constexpr Duration keyRetry = std::chrono::seconds{5};
 
     explicit Reruvu(Environment environment, QObject* parent = nullptr);
@@ -159,7 +162,13 @@ public:
     [[nodiscard]] std::int64_t tykniecia() const { return tykniecia_; }
     [[nodiscard]] const std::optional<QString>& dziennikFiltr() const { return dziennikFiltr_; }
     [[nodiscard]] bool hasKeyAndServer() const { return klucz_ && serwer_; }
-    [[nodiscard]] bool kluczDoZastapienia() const { return doZastapienia_; }
+    [[nodiscard]] bool kluczDoZastapienia() const;
+    /// Why the stored key could not be read, while the state says so because of the key itself; nothing
+    /// when the key loaded or none is stored.
+    [[nodiscard]] const std::optional<KluczBlad::Case>& kluczBlad() const { return kluczBlad_; }
+    /// The stored key may still load later: nothing says it is gone for good.
+    [[nodiscard]] bool kluczMozeWrocic() const { return kluczBlad_ != KluczBlad::Case::niePasuje; }
+    [[nodiscard]] bool robiKlucz() const { return robiKlucz_; }
     /// How many of the model's own tasks (timer refreshes, pulses, logouts, keyring writes, and the work
     /// that views handed over) are under way.
     [[nodiscard]] std::size_t working() const { return scope_.running(); }
@@ -177,9 +186,11 @@ public:
     void setDziennikFiltr(std::optional<QString> filtr);
 
     // The session.
+    /// Makes the key; nothing while a key is being made already.
     [[nodiscard]] Task<void> makeKey();
-    /// Makes a new key in place of a stored one that does not load, which the operator chose to give up;
-    /// nothing unless the state says the key cannot be read for that reason.
+    /// Makes a new key in place of a stored one that does not load, or whose chip does not answer or
+    /// refuses it, which the operator chose to give up; nothing unless the state says the key cannot be
+    /// read for one of those reasons, and nothing while a key is being made already.
     [[nodiscard]] Task<void> replaceKey();
     /// Reads a key that could not be read again, as the lock view's button and the model's own watch
     /// do; nothing in any other state. Success leads to the state that start() would have taken.
@@ -241,6 +252,7 @@ signals:
     void okresyChanged();
     void kluczChanged();
     void doZastapieniaChanged();
+    void robiKluczChanged();
     void serwerChanged();
     void jaChanged();
     void prawaChanged();
@@ -297,7 +309,12 @@ private:
     void settleKey(const std::optional<QString>& unreadable);
     void tick();
     void takeKey(ReruvuKlucz made);
-    void setDoZastapienia(bool value);
+    void setKluczBlad(std::optional<KluczBlad::Case> value);
+    /// Runs the making of a key, one at a time.
+    [[nodiscard]] Task<void> makeOne(std::function<Task<ReruvuKlucz>()> make);
+    /// After a login that the key refused for good: reads the key again, as a start would, so that the
+    /// state offers a new one in its place. False when the key still loads.
+    [[nodiscard]] Task<bool> settleVoidedKey();
 
     template <class T>
     [[nodiscard]] Task<T> sessionGet(std::shared_ptr<ReruvuKlient> client, QString path, ReruvuQuery query);
@@ -359,7 +376,9 @@ private:
     std::optional<UrlText> heldLink_;
     /// Keys made so far; a load that began before the last one keeps its result to itself.
     std::int64_t kluczeZrobione_ = 0;
-    bool doZastapienia_ = false;
+    std::optional<KluczBlad::Case> kluczBlad_;
+    /// A key is being made; a second one is not begun meanwhile, whichever view asks.
+    bool robiKlucz_ = false;
     std::vector<QMetaObject::Connection> obserwatorzy_;
     Scope scope_;
 };

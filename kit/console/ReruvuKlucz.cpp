@@ -106,14 +106,18 @@ private:
     Work work_;
 };
 
-std::shared_ptr<OperatorKey> chipKey(OperatorPrompt& prompt, QByteArray tcti, QByteArray blob)
+std::shared_ptr<OperatorKey> chipKey(OperatorPrompt& prompt, QByteArray tcti, TpmChip::Stack stack, QByteArray blob)
 {
-    return std::make_shared<PromptedKey>(
-        prompt, OperatorPrompt::Ask::pin,
-        [tcti = std::move(tcti), blob = std::move(blob)](const SecretBytes& pin, const QByteArray& message) {
-            return TpmChip::sign(tcti, blob, authorisationOf(pin), digestOf(message));
-        });
+    return std::make_shared<PromptedKey>(prompt, OperatorPrompt::Ask::pin,
+                                         [tcti = std::move(tcti), stack = std::move(stack),
+                                          blob = std::move(blob)](const SecretBytes& pin, const QByteArray& message) {
+                                             return TpmChip::sign(tcti, blob, authorisationOf(pin), digestOf(message),
+                                                                  stack);
+                                         });
 }
+
+// What a key made now is kept in: the chip, or software because the chip refuses keys or does not answer.
+enum class Maker { chip, noChip, chipRefused, chipSilent };
 
 std::shared_ptr<OperatorKey> softwareKey(OperatorPrompt& prompt, QByteArray pub, QByteArray blob)
 {
@@ -200,11 +204,13 @@ Task<std::optional<ReruvuKlucz>> ReruvuKlucz::load(Environment environment)
     // The key lives in a chip that is not there now: say so, and leave the key for when it is back.
     if (!environment.tpm)
         throw KluczBlad(Case::brakSecureEnclave);
-    const auto pub =
-        co_await offThread([tcti = *environment.tpm, blob = stored.blob] { return TpmChip::load(tcti, blob); });
+    const auto pub = co_await offThread([tcti = *environment.tpm, stack = environment.stack, blob = stored.blob] {
+        return TpmChip::load(tcti, blob, stack);
+    });
     if (pub != stored.pub)
         throw KluczBlad(Case::niePasuje); // a cleared or another chip, or a blob that is not this key's
-    co_return ReruvuKlucz(stored.pub, stored.blob, false, chipKey(environment.prompt, *environment.tpm, stored.blob));
+    co_return ReruvuKlucz(stored.pub, stored.blob, false,
+                          chipKey(environment.prompt, *environment.tpm, environment.stack, stored.blob));
 }
 
 Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
@@ -218,13 +224,14 @@ Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
 
 Task<ReruvuKlucz> ReruvuKlucz::replace(Environment environment)
 {
-    // Only over a key that is known not to load: a usable one, or one that merely cannot be reached now,
-    // is never written over.
+    // Never over a usable key, nor where the store cannot say what it holds. A key whose chip is away or
+    // refuses it may come back, but the operator has chosen the new one over waiting for it.
     try {
         if (co_await load(environment))
             throw KluczBlad(Case::zapisany);
     } catch (const KluczBlad& error) {
-        if (error.which() != Case::niePasuje)
+        if (error.which() != Case::niePasuje && error.which() != Case::brakSecureEnclave
+            && error.which() != Case::uszkodzony)
             throw;
     }
     co_return co_await makeAndStore(environment);
@@ -235,19 +242,33 @@ Task<ReruvuKlucz> ReruvuKlucz::makeAndStore(Environment environment)
     StoredKey stored;
     std::shared_ptr<OperatorKey> signer;
     const QString reason = tx("utworzyć klucz Reruvu");
-    // A chip that answers but will not make keys (its owner locked, no room) leaves the software key.
-    const bool chip =
-        environment.tpm && co_await offThread([tcti = *environment.tpm] { return TpmChip::makesKeys(tcti); });
-    if (chip) {
+    // A chip that answers but will not make keys (its owner locked, no room), or that does not answer at
+    // all (not there after all, its software missing), leaves the software key.
+    auto maker = Maker::noChip;
+    if (environment.tpm) {
+        try {
+            const bool makes = co_await offThread(
+                [tcti = *environment.tpm, stack = environment.stack] { return TpmChip::makesKeys(tcti, stack); });
+            maker = makes ? Maker::chip : Maker::chipRefused;
+        } catch (const KluczBlad& error) {
+            if (error.which() != Case::brakSecureEnclave)
+                throw;
+            maker = Maker::chipSilent;
+        }
+    }
+    if (maker == Maker::chip) {
         const auto pin = shared(co_await askFor(environment.prompt, OperatorPrompt::Ask::newPin, reason));
-        auto made =
-            co_await offThread([tcti = *environment.tpm, pin] { return TpmChip::create(tcti, authorisationOf(*pin)); });
+        auto made = co_await offThread([tcti = *environment.tpm, stack = environment.stack, pin] {
+            return TpmChip::create(tcti, authorisationOf(*pin), stack);
+        });
         stored = {kindTpm.toString(), made.pub, made.blob};
-        signer = chipKey(environment.prompt, *environment.tpm, made.blob);
+        signer = chipKey(environment.prompt, *environment.tpm, environment.stack, made.blob);
     } else {
-        // A chip that is there but refuses is said to be there: the operator may want to set it right first.
-        const auto ask =
-            environment.tpm ? OperatorPrompt::Ask::newPassphraseChipRefused : OperatorPrompt::Ask::newPassphrase;
+        // A chip that is there but refuses or is silent is said to be: the operator may want to set it
+        // right first.
+        const auto ask = maker == Maker::chipRefused  ? OperatorPrompt::Ask::newPassphraseChipRefused
+                         : maker == Maker::chipSilent ? OperatorPrompt::Ask::newPassphraseChipSilent
+                                                      : OperatorPrompt::Ask::newPassphrase;
         const auto passphrase = shared(co_await askFor(environment.prompt, ask, reason));
         auto [pub, blob] = co_await offThread([passphrase] {
             const auto key = P256::PrivateKey::generate();

@@ -3,6 +3,7 @@
 #include "base/P256.h"
 #include "base/Task.h"
 #include "kit/console/OperatorKey.h"
+#include "kit/console/TpmChip.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +30,8 @@ public:
         OperatorPrompt& prompt;
         /// The TPM's TCTI configuration when one is usable (tpmDevice() on a real machine), else nothing.
         std::optional<QByteArray> tpm;
+        /// Where the chip's software stack is opened from; the system's own by default.
+        TpmChip::Stack stack = {};
     };
 
     /// The item under which the key is kept in the secret store.
@@ -44,14 +47,14 @@ public:
     [[nodiscard]] static Task<std::optional<ReruvuKlucz>> load(Environment environment);
 
     /// Makes a new key, asking for its PIN or passphrase, and stores it; in the chip where it makes keys,
-    /// else in software. Only where nothing is stored: Blad zapisany over a stored key, usable or not,
-    /// and nieczytelny where the store cannot say; nothing is made then. A failure of the store is its
-    /// KeychainError, and nothing is stored.
+    /// else in software, also where the chip does not answer. Only where nothing is stored: Blad zapisany over a stored
+    /// key, usable or not, and nieczytelny where the store cannot say; nothing is made then. A failure of the store is
+    /// its KeychainError, and nothing is stored.
     [[nodiscard]] static Task<ReruvuKlucz> create(Environment environment);
 
-    /// As create(), but also in place of a stored key that does not load (what load() calls niePasuje),
-    /// which the operator has chosen to give up. Still zapisany over a usable key, and the store's or the
-    /// chip's error where the stored key cannot be reached now.
+    /// As create(), but also in place of a stored key that does not load (what load() calls niePasuje) or
+    /// whose chip does not answer or refuses it now (brakSecureEnclave, uszkodzony), which the operator has
+    /// chosen to give up. Still zapisany over a usable key, and nieczytelny where the store cannot say.
     [[nodiscard]] static Task<ReruvuKlucz> replace(Environment environment);
 
     /// The uncompressed X9.63 public key, 65 bytes from 0x04.

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace plivok::TpmChip {
@@ -39,34 +41,47 @@ struct Tss {
     decltype(&::Tss2_MU_TPM2B_PRIVATE_Marshal) Tss2_MU_TPM2B_PRIVATE_Marshal;
 };
 
-/// Throws brakSecureEnclave when the stack is not installed: without it there is no chip to use.
-const Tss& tss()
+Tss openStack(const Stack& stack)
 {
+    const auto open = [&stack](const char* soname) {
+        if (stack.folder.empty())
+            return SharedLibrary{soname};
+        return SharedLibrary{(stack.folder / soname).c_str()};
+    };
+    const SharedLibrary esys = open("libtss2-esys.so.0");
+    const SharedLibrary loader = open("libtss2-tctildr.so.0");
+    const SharedLibrary marshal = open("libtss2-mu.so.0");
+    Tss bound{};
+    esys.bind(bound.Esys_Free, "Esys_Free");
+    esys.bind(bound.Esys_Initialize, "Esys_Initialize");
+    esys.bind(bound.Esys_Finalize, "Esys_Finalize");
+    esys.bind(bound.Esys_FlushContext, "Esys_FlushContext");
+    esys.bind(bound.Esys_Load, "Esys_Load");
+    esys.bind(bound.Esys_ReadPublic, "Esys_ReadPublic");
+    esys.bind(bound.Esys_CreatePrimary, "Esys_CreatePrimary");
+    esys.bind(bound.Esys_Create, "Esys_Create");
+    esys.bind(bound.Esys_TR_SetAuth, "Esys_TR_SetAuth");
+    esys.bind(bound.Esys_Sign, "Esys_Sign");
+    loader.bind(bound.Tss2_TctiLdr_Initialize, "Tss2_TctiLdr_Initialize");
+    loader.bind(bound.Tss2_TctiLdr_Finalize, "Tss2_TctiLdr_Finalize");
+    marshal.bind(bound.Tss2_MU_TPM2B_PUBLIC_Unmarshal, "Tss2_MU_TPM2B_PUBLIC_Unmarshal");
+    marshal.bind(bound.Tss2_MU_TPM2B_PRIVATE_Unmarshal, "Tss2_MU_TPM2B_PRIVATE_Unmarshal");
+    marshal.bind(bound.Tss2_MU_TPM2B_PUBLIC_Marshal, "Tss2_MU_TPM2B_PUBLIC_Marshal");
+    marshal.bind(bound.Tss2_MU_TPM2B_PRIVATE_Marshal, "Tss2_MU_TPM2B_PRIVATE_Marshal");
+    return bound;
+}
+
+/// Throws brakSecureEnclave when the stack is not installed there: without it there is no chip to use.
+/// A stack that did not open is looked for again at the next call.
+const Tss& tss(const Stack& stack)
+{
+    static std::mutex guard;
+    static std::map<std::filesystem::path, Tss> opened;
+    const std::lock_guard hold(guard);
+    if (const auto found = opened.find(stack.folder); found != opened.end())
+        return found->second;
     try {
-        static const Tss library = [] {
-            const SharedLibrary esys{"libtss2-esys.so.0"};
-            const SharedLibrary loader{"libtss2-tctildr.so.0"};
-            const SharedLibrary marshal{"libtss2-mu.so.0"};
-            Tss bound{};
-            esys.bind(bound.Esys_Free, "Esys_Free");
-            esys.bind(bound.Esys_Initialize, "Esys_Initialize");
-            esys.bind(bound.Esys_Finalize, "Esys_Finalize");
-            esys.bind(bound.Esys_FlushContext, "Esys_FlushContext");
-            esys.bind(bound.Esys_Load, "Esys_Load");
-            esys.bind(bound.Esys_ReadPublic, "Esys_ReadPublic");
-            esys.bind(bound.Esys_CreatePrimary, "Esys_CreatePrimary");
-            esys.bind(bound.Esys_Create, "Esys_Create");
-            esys.bind(bound.Esys_TR_SetAuth, "Esys_TR_SetAuth");
-            esys.bind(bound.Esys_Sign, "Esys_Sign");
-            loader.bind(bound.Tss2_TctiLdr_Initialize, "Tss2_TctiLdr_Initialize");
-            loader.bind(bound.Tss2_TctiLdr_Finalize, "Tss2_TctiLdr_Finalize");
-            marshal.bind(bound.Tss2_MU_TPM2B_PUBLIC_Unmarshal, "Tss2_MU_TPM2B_PUBLIC_Unmarshal");
-            marshal.bind(bound.Tss2_MU_TPM2B_PRIVATE_Unmarshal, "Tss2_MU_TPM2B_PRIVATE_Unmarshal");
-            marshal.bind(bound.Tss2_MU_TPM2B_PUBLIC_Marshal, "Tss2_MU_TPM2B_PUBLIC_Marshal");
-            marshal.bind(bound.Tss2_MU_TPM2B_PRIVATE_Marshal, "Tss2_MU_TPM2B_PRIVATE_Marshal");
-            return bound;
-        }();
-        return library;
+        return opened.emplace(stack.folder, openStack(stack)).first->second;
     } catch (const LibraryError&) {
         throw KluczBlad(Case::brakSecureEnclave);
     }
@@ -74,7 +89,8 @@ const Tss& tss()
 
 template <class T>
 struct EsysFree {
-    void operator()(T* p) const noexcept { tss().Esys_Free(p); }
+    const Tss* tss = nullptr;
+    void operator()(T* p) const noexcept { tss->Esys_Free(p); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, EsysFree<T>>;
@@ -116,12 +132,12 @@ bool refusedByChip(TSS2_RC rc)
 // One conversation with the chip, with the owner's storage key made for it.
 class Session {
 public:
-    explicit Session(const QByteArray& tcti)
+    Session(const QByteArray& tcti, const Stack& stack) : tss_(plivok::TpmChip::tss(stack))
     {
-        if (tss().Tss2_TctiLdr_Initialize(tcti.constData(), &tcti_) != TSS2_RC_SUCCESS)
+        if (tss_.Tss2_TctiLdr_Initialize(tcti.constData(), &tcti_) != TSS2_RC_SUCCESS)
             throw KluczBlad(Case::brakSecureEnclave);
-        if (tss().Esys_Initialize(&esys_, tcti_, nullptr) != TSS2_RC_SUCCESS) {
-            tss().Tss2_TctiLdr_Finalize(&tcti_);
+        if (tss_.Esys_Initialize(&esys_, tcti_, nullptr) != TSS2_RC_SUCCESS) {
+            tss_.Tss2_TctiLdr_Finalize(&tcti_);
             throw KluczBlad(Case::brakSecureEnclave);
         }
         makeStorageKey();
@@ -130,13 +146,14 @@ public:
     {
         for (const ESYS_TR handle : {key_, storage_})
             if (handle != ESYS_TR_NONE)
-                tss().Esys_FlushContext(esys_, handle);
-        tss().Esys_Finalize(&esys_);
-        tss().Tss2_TctiLdr_Finalize(&tcti_);
+                tss_.Esys_FlushContext(esys_, handle);
+        tss_.Esys_Finalize(&esys_);
+        tss_.Tss2_TctiLdr_Finalize(&tcti_);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    [[nodiscard]] const Tss& tss() const { return tss_; }
     [[nodiscard]] ESYS_CONTEXT* esys() const { return esys_; }
     [[nodiscard]] ESYS_TR storage() const { return storage_; }
 
@@ -148,15 +165,15 @@ public:
         std::size_t offset = 0;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(blob.data());
         const auto size = std::size_t(blob.size());
-        if (tss().Tss2_MU_TPM2B_PUBLIC_Unmarshal(bytes, size, &offset, &publicArea) != TSS2_RC_SUCCESS
-            || tss().Tss2_MU_TPM2B_PRIVATE_Unmarshal(bytes, size, &offset, &privateArea) != TSS2_RC_SUCCESS
+        if (tss_.Tss2_MU_TPM2B_PUBLIC_Unmarshal(bytes, size, &offset, &publicArea) != TSS2_RC_SUCCESS
+            || tss_.Tss2_MU_TPM2B_PRIVATE_Unmarshal(bytes, size, &offset, &privateArea) != TSS2_RC_SUCCESS
             || offset != size)
             return false;
         if (publicArea.publicArea.type != TPM2_ALG_ECC)
             return false;
         const auto rc = answer([&] {
-            return tss().Esys_Load(esys_, storage_, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &privateArea,
-                                   &publicArea, &key_);
+            return tss_.Esys_Load(esys_, storage_, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &privateArea,
+                                  &publicArea, &key_);
         });
         if (rc == TSS2_RC_SUCCESS)
             return true;
@@ -170,10 +187,10 @@ public:
     [[nodiscard]] QByteArray loadedPublicKey() const
     {
         TPM2B_PUBLIC* out = nullptr;
-        if (tss().Esys_ReadPublic(esys_, key_, ESYS_TR_NONE, ESYS_TR_NONE, ESYS_TR_NONE, &out, nullptr, nullptr)
+        if (tss_.Esys_ReadPublic(esys_, key_, ESYS_TR_NONE, ESYS_TR_NONE, ESYS_TR_NONE, &out, nullptr, nullptr)
             != TSS2_RC_SUCCESS)
             throw KluczBlad(Case::uszkodzony);
-        const Owned<TPM2B_PUBLIC> hold(out);
+        const Owned<TPM2B_PUBLIC> hold(out, {&tss_});
         return uncompressed(*out);
     }
 
@@ -212,19 +229,20 @@ private:
         TPM2B_DATA outside{};
         TPML_PCR_SELECTION pcrs{};
         const auto rc = answer([&] {
-            return tss().Esys_CreatePrimary(esys_, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE,
-                                            &sensitive, &templ, &outside, &pcrs, &storage_, nullptr, nullptr, nullptr,
-                                            nullptr);
+            return tss_.Esys_CreatePrimary(esys_, ESYS_TR_RH_OWNER, ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE,
+                                           &sensitive, &templ, &outside, &pcrs, &storage_, nullptr, nullptr, nullptr,
+                                           nullptr);
         });
         if (rc != TSS2_RC_SUCCESS) {
-            tss().Esys_Finalize(&esys_);
-            tss().Tss2_TctiLdr_Finalize(&tcti_);
+            tss_.Esys_Finalize(&esys_);
+            tss_.Tss2_TctiLdr_Finalize(&tcti_);
             // The chip's own refusal (an owner with a password of its own, a lockout, no room) means it makes
             // no keys; a chip that could not be reached, or is still busy, may well make them later.
             throw KluczBlad(refusedByChip(rc) ? Case::uszkodzony : Case::brakSecureEnclave);
         }
     }
 
+    const Tss& tss_;
     TSS2_TCTI_CONTEXT* tcti_ = nullptr;
     ESYS_CONTEXT* esys_ = nullptr;
     ESYS_TR storage_ = ESYS_TR_NONE;
@@ -275,10 +293,10 @@ std::uint32_t answer(const std::function<std::uint32_t()>& command,
     return rc;
 }
 
-bool makesKeys(const QByteArray& tcti)
+bool makesKeys(const QByteArray& tcti, const Stack& stack)
 {
     try {
-        const Session session(tcti);
+        const Session session(tcti, stack);
         return true;
     } catch (const KluczBlad& error) {
         if (error.which() == Case::uszkodzony)
@@ -287,9 +305,9 @@ bool makesKeys(const QByteArray& tcti)
     }
 }
 
-Made create(const QByteArray& tcti, QByteArrayView authorisation)
+Made create(const QByteArray& tcti, QByteArrayView authorisation, const Stack& stack)
 {
-    Session session(tcti);
+    Session session(tcti, stack);
     TPM2B_SENSITIVE_CREATE sensitive{};
     fill(sensitive.sensitive.userAuth, authorisation);
     TPM2B_PUBLIC templ{};
@@ -309,42 +327,44 @@ Made create(const QByteArray& tcti, QByteArrayView authorisation)
     TPM2B_PRIVATE* outPrivate = nullptr;
     TPM2B_PUBLIC* outPublic = nullptr;
     const auto rc = answer([&] {
-        return tss().Esys_Create(session.esys(), session.storage(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE,
-                                 &sensitive, &templ, &outside, &pcrs, &outPrivate, &outPublic, nullptr, nullptr,
-                                 nullptr);
+        return session.tss().Esys_Create(session.esys(), session.storage(), ESYS_TR_PASSWORD, ESYS_TR_NONE,
+                                         ESYS_TR_NONE, &sensitive, &templ, &outside, &pcrs, &outPrivate, &outPublic,
+                                         nullptr, nullptr, nullptr);
     });
     wipe(&sensitive, sizeof sensitive);
-    const Owned<TPM2B_PRIVATE> holdPrivate(outPrivate);
-    const Owned<TPM2B_PUBLIC> holdPublic(outPublic);
+    const Owned<TPM2B_PRIVATE> holdPrivate(outPrivate, {&session.tss()});
+    const Owned<TPM2B_PUBLIC> holdPublic(outPublic, {&session.tss()});
     if (rc != TSS2_RC_SUCCESS)
         throw KluczBlad(passing(rc) ? Case::brakSecureEnclave : Case::uszkodzony);
 
     QByteArray blob(sizeof(TPM2B_PUBLIC) + sizeof(TPM2B_PRIVATE), '\0');
     std::size_t offset = 0;
     auto* out = reinterpret_cast<std::uint8_t*>(blob.data());
-    if (tss().Tss2_MU_TPM2B_PUBLIC_Marshal(outPublic, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS
-        || tss().Tss2_MU_TPM2B_PRIVATE_Marshal(outPrivate, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS)
+    if (session.tss().Tss2_MU_TPM2B_PUBLIC_Marshal(outPublic, out, std::size_t(blob.size()), &offset) != TSS2_RC_SUCCESS
+        || session.tss().Tss2_MU_TPM2B_PRIVATE_Marshal(outPrivate, out, std::size_t(blob.size()), &offset)
+               != TSS2_RC_SUCCESS)
         throw KluczBlad(Case::uszkodzony);
     blob.truncate(qsizetype(offset));
     return {Session::uncompressed(*outPublic), blob};
 }
 
-std::optional<QByteArray> load(const QByteArray& tcti, QByteArrayView blob)
+std::optional<QByteArray> load(const QByteArray& tcti, QByteArrayView blob, const Stack& stack)
 {
-    Session session(tcti);
+    Session session(tcti, stack);
     if (!session.loadKey(blob))
         return std::nullopt;
     return session.loadedPublicKey();
 }
 
-P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView authorisation, QByteArrayView digest)
+P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView authorisation, QByteArrayView digest,
+                     const Stack& stack)
 {
-    Session session(tcti);
+    Session session(tcti, stack);
     if (!session.loadKey(blob))
         throw KluczBlad(Case::uniewazniony);
     TPM2B_AUTH auth{};
     fill(auth, authorisation);
-    const auto set = tss().Esys_TR_SetAuth(session.esys(), session.key(), &auth);
+    const auto set = session.tss().Esys_TR_SetAuth(session.esys(), session.key(), &auth);
     wipe(&auth, sizeof auth);
     if (set != TSS2_RC_SUCCESS)
         throw KluczBlad(Case::uszkodzony);
@@ -360,10 +380,10 @@ P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView
     ticket.hierarchy = TPM2_RH_NULL;
     TPMT_SIGNATURE* signature = nullptr;
     const auto rc = answer([&] {
-        return tss().Esys_Sign(session.esys(), session.key(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE, &toSign,
-                               &scheme, &ticket, &signature);
+        return session.tss().Esys_Sign(session.esys(), session.key(), ESYS_TR_PASSWORD, ESYS_TR_NONE, ESYS_TR_NONE,
+                                       &toSign, &scheme, &ticket, &signature);
     });
-    const Owned<TPMT_SIGNATURE> hold(signature);
+    const Owned<TPMT_SIGNATURE> hold(signature, {&session.tss()});
     if (rc != TSS2_RC_SUCCESS)
         throw KluczBlad(passing(rc) ? Case::brakSecureEnclave : signingRefusal(rc));
     const auto& r = signature->signature.ecdsa.signatureR;

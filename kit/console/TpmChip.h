@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,13 @@ namespace plivok {
 /// with its authorisation value. Every call opens the chip, blocks until it has answered and closes it
 /// again: call it off the main thread. Failures are KluczBlad.
 namespace TpmChip {
+
+/// Where the TPM software stack is opened from when first needed: empty for wherever the system keeps
+/// its libraries. A folder that lacks them makes every call say the chip does not answer.
+struct Stack {
+    std::filesystem::path folder;
+    friend bool operator==(const Stack&, const Stack&) = default;
+};
 
 struct Made {
     QByteArray pub;  ///< uncompressed X9.63
@@ -36,20 +44,20 @@ struct Made {
 /// False when the chip answers but refuses its storage key (an owner hierarchy with a password of its
 /// own, or locked out, or no room): it makes no keys then. brakSecureEnclave when it does not answer, or
 /// stays busy.
-[[nodiscard]] bool makesKeys(const QByteArray& tcti);
+[[nodiscard]] bool makesKeys(const QByteArray& tcti, const Stack& stack = {});
 
 /// brakSecureEnclave when the chip does not answer, uszkodzony when it refuses the storage key or the key.
-[[nodiscard]] Made create(const QByteArray& tcti, QByteArrayView authorisation);
+[[nodiscard]] Made create(const QByteArray& tcti, QByteArrayView authorisation, const Stack& stack = {});
 
 /// The key's public part, when the chip still loads the blob; nothing when it does not (another or a
 /// cleared chip, a damaged blob). brakSecureEnclave when the chip does not answer.
-[[nodiscard]] std::optional<QByteArray> load(const QByteArray& tcti, QByteArrayView blob);
+[[nodiscard]] std::optional<QByteArray> load(const QByteArray& tcti, QByteArrayView blob, const Stack& stack = {});
 
 /// The raw signature over a SHA-256 digest. zlySekret for a wrong authorisation, zablokowany while the
 /// chip locks the key out after too many; uniewazniony when the blob no longer loads; brakSecureEnclave when the chip
 /// does not answer.
 [[nodiscard]] P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView authorisation,
-                                   QByteArrayView digest);
+                                   QByteArrayView digest, const Stack& stack = {});
 
 } // namespace TpmChip
 

@@ -2,6 +2,8 @@
 #include "tools/screens/PromptSample.h"
 #include "tools/screens/SceneRegistry.h"
 
+#include <utility>
+
 namespace plivok::screens {
 
 namespace {
@@ -38,6 +40,12 @@ void addConsoleLockScenes(SceneRegistry& registry)
                      {"powod", QStringLiteral("Zamknął się sam po 5 minutach bez ruchu.")}}));
     addBoth(lock, QStringLiteral("opening"), modelOf({{"stan", QStringLiteral("otwiera")}}));
     addBoth(lock, QStringLiteral("key-unreadable"), modelOf({{"stan", QStringLiteral("kluczNieczytelny")}}));
+    // A key whose chip is away or refuses it, and one that will not come back.
+    for (const auto& [name, failure] :
+         {std::pair{"key-chip-away", "brakSecureEnclave"}, std::pair{"key-chip-refuses", "uszkodzony"},
+          std::pair{"key-gone", "niePasuje"}})
+        addBoth(lock, QString::fromLatin1(name),
+                modelOf({{"stan", QStringLiteral("kluczNieczytelny")}, {"kluczBlad", QString::fromLatin1(failure)}}));
     registry.add(std::move(lock));
 
     Scene confirm{QStringLiteral("console-connect"), QUrl{QStringLiteral("qrc:/screens/ConsoleConnect.qml")}, {}};
@@ -47,7 +55,7 @@ void addConsoleLockScenes(SceneRegistry& registry)
     registry.add(std::move(confirm));
 
     Scene prompt{QStringLiteral("console-prompt"), QUrl{QStringLiteral("qrc:/screens/ConsolePrompt.qml")}, {}};
-    for (const char* kind : {"pin", "newPin", "passphrase", "newPassphrase"})
+    for (const char* kind : {"pin", "newPin", "passphrase", "newPassphrase", "newPassphraseChipSilent"})
         addBoth(prompt, QString::fromLatin1(kind), modelOf({{"rodzaj", QString::fromLatin1(kind)}}));
     addBoth(prompt, QStringLiteral("newPin-differ"), modelOf({{"rodzaj", QStringLiteral("newPin")}, {"rozne", true}}));
     registry.add(std::move(prompt));

@@ -118,6 +118,12 @@ StandInConsole::Options optionsOf(const QVariantMap& state)
     options.klucz = stan != u"bezKlucza";
     options.serwer = stan != u"bezSerwera";
     options.kluczNieczytelny = stan == u"kluczNieczytelny";
+    for (const auto failure :
+         {KluczBlad::Case::brakSecureEnclave, KluczBlad::Case::uszkodzony, KluczBlad::Case::niePasuje})
+        if (state.value(QStringLiteral("kluczBlad")).toString() == QLatin1String(KluczBlad::name(failure))) {
+            options.kluczNieczytelny = false;
+            options.kluczBlad = failure;
+        }
     options.czeka = state.value(QStringLiteral("czeka")).toInt();
     options.relayDown = state.value(QStringLiteral("relayDown")).toBool();
     options.zespol = state.value(QStringLiteral("zespol")).toBool();

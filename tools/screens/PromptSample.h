@@ -10,7 +10,8 @@ namespace plivok::screens {
 
 /// The console's prompt with one ask open, for the pictures. Members of `state`:
 ///
-///   rodzaj   "pin" (the default), "newPin", "passphrase" or "newPassphrase"
+///   rodzaj   "pin" (the default), "newPin", "passphrase", "newPassphrase" or "newPassphraseChipSilent" (a
+///            new passphrase where the chip does not answer)
 ///   rozne    true when a new secret was typed differently twice
 class PromptSample : public QObject {
     Q_OBJECT

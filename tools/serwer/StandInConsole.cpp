@@ -153,14 +153,17 @@ StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
         .http = http_,
         .secrets = secrets_,
         .keychain = keychain_,
-        .klucz = {[key = key_, stored = options.klucz,
-                   locked = options.kluczNieczytelny]() -> Task<std::optional<ReruvuKlucz>> {
+        .klucz = {[key = key_, stored = options.klucz, locked = options.kluczNieczytelny,
+                   failure = options.kluczBlad]() -> Task<std::optional<ReruvuKlucz>> {
                       if (locked)
                           throw KluczBlad(KluczBlad::Case::nieczytelny);
+                      if (failure)
+                          throw KluczBlad(*failure);
                       if (!stored)
                           co_return std::nullopt;
                       co_return ReruvuKlucz(key->pub(), {}, false, key);
                   },
+                  [key = key_]() -> Task<ReruvuKlucz> { co_return ReruvuKlucz(key->pub(), {}, false, key); },
                   [key = key_]() -> Task<ReruvuKlucz> { co_return ReruvuKlucz(key->pub(), {}, false, key); }},
         .showWindow = [] {},
     };

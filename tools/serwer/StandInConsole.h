@@ -33,6 +33,9 @@ public:
         bool serwer = true;
         /// The stored key cannot be read: the keyring is locked.
         bool kluczNieczytelny = false;
+        /// The stored key cannot be read for this reason (its chip away or refusing, or gone); a new key
+        /// may then take its place.
+        std::optional<KluczBlad::Case> kluczBlad;
         /// Commands that another administrator posted and that wait for a second key.
         int czeka = 0;
         bool relayDown = false;

@@ -1,7 +1,9 @@
 #include "app/hub/SettingsMigration.h"
 #include "base/Log.h"
+#include "kit/identity/KeyMove.h"
 #include "platform/FileKeychain.h"
 #include "platform/KeyStore.h"
+#include "platform/KeychainSecretStore.h"
 #include "platform/Settings.h"
 #include "tests/support/TempHome.h"
 
@@ -47,7 +49,67 @@ private:
     bool refuses_;
 };
 
+// Files behind a keyring that is locked, all of it, while `locked` is set.
+class Lockable final : public Keychain {
+public:
+    explicit Lockable(Keychain& inner) : inner_(inner) {}
+    [[nodiscard]] std::optional<QByteArray> find(const KeychainItem& item) const override
+    {
+        refuse();
+        return inner_.find(item);
+    }
+    void store(const KeychainItem& item, const QByteArray& value) override
+    {
+        refuse();
+        inner_.store(item, value);
+    }
+    void erase(const KeychainItem& item) override { inner_.erase(item); }
+    [[nodiscard]] std::vector<QString> accounts(const QString& service,
+                                                const std::optional<QString>& group) const override
+    {
+        refuse();
+        return inner_.accounts(service, group);
+    }
+    bool locked = true;
+
+private:
+    void refuse() const
+    {
+        if (locked)
+            throw KeychainError(KeychainError::Case::locked, "locked");
+    }
+    Keychain& inner_;
+};
+
 } // namespace
+
+TEST(SettingsMigration, AnItemKeptInTheGroupIsNeverAbsentInAStartWhoseMoveFailed)
+{
+    Place p;
+    p.keychain.store(KeyStore::query(u"reruvu.klucz"_qs, u"g"_qs), "the key the server knows");
+    p.keychain.store(KeyStore::query(QString::fromLatin1(KeyMove::markerKey), u"g"_qs), "2025-06-15T12:00:00Z");
+    Lockable keyring(p.keychain);
+    const MigrationFacts facts{u"pl.vesmarick.mac"_qs, u"g"_qs, std::nullopt};
+    const auto group = migrateSettings(p.settings, keyring, facts, when);
+    ASSERT_EQ(group, std::nullopt) << "a locked keyring fails the move";
+    const std::shared_ptr<Keychain> shared(&keyring, [](Keychain*) {});
+    const auto console = storeForGroupedItems(shared, facts, group);
+    ASSERT_TRUE(console);
+    EXPECT_THROW((void)console->load(u"reruvu.klucz"_qs), KeychainError) << "a locked group is no empty one";
+
+    keyring.locked = false;
+    EXPECT_EQ(KeychainSecretStore(shared, group).load(u"reruvu.klucz"_qs), std::nullopt)
+        << "what the start's own store sees";
+    EXPECT_EQ(console->load(u"reruvu.klucz"_qs), "the key the server knows");
+    // Written now, an item is where the next start looks, whether its move succeeds or finds it done.
+    console->write("https://konsola.example", u"reruvu.serwer"_qs);
+    EXPECT_EQ(p.key(u"reruvu.serwer"_qs, u"g"_qs), "https://konsola.example");
+    EXPECT_EQ(p.key(u"reruvu.serwer"_qs, std::nullopt), "https://konsola.example");
+
+    // A start that settled on the group, or whose bundle names none, has its own store serve.
+    EXPECT_FALSE(storeForGroupedItems(shared, facts, u"g"_qs));
+    EXPECT_FALSE(storeForGroupedItems(shared, {u"pl.vesmarick.mac"_qs, std::nullopt, std::nullopt}, std::nullopt));
+}
 
 TEST(SettingsMigration, PairingKeysMoveIntoTheGroupOnceAndStayWhereTheyWere)
 {

@@ -45,6 +45,8 @@ Task<P256::Signature> MemoryKey::sign(QByteArray message, QString reason)
     ++signatures;
     reasons.push_back(reason);
     messages.push_back(message);
+    if (refusal)
+        throw KluczBlad(*refusal);
     if (refuse || reason == refuseFor)
         throw KluczBlad(KluczBlad::Case::odmowa);
     co_return key.sign(message);

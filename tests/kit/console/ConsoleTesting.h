@@ -31,6 +31,8 @@ public:
     P256::PrivateKey key = P256::PrivateKey::generate();
     int signatures = 0;
     bool refuse = false;
+    /// Refuses every signature with this error, after its prompt; a cancel when none is given.
+    std::optional<KluczBlad::Case> refusal;
     /// Refuses only the prompts that give this reason.
     std::optional<QString> refuseFor;
     std::vector<QString> reasons;

@@ -79,18 +79,26 @@ void ModelRig::make(SecretStore* store)
                           co_await suspend<void>([this](Completion<void> done) { releaseLoad = std::move(done); });
                       if (keyStoreLocked)
                           throw KluczBlad(KluczBlad::Case::nieczytelny);
+                      ++loads;
                       if (keyDamaged)
                           throw KluczBlad(KluczBlad::Case::niePasuje);
+                      if (loadFails)
+                          throw KluczBlad(*loadFails);
                       auto key = storedKey;
+                      if (!key)
+                          co_return std::nullopt;
                       co_return ReruvuKlucz(key->pub(), {}, false, key);
                   },
                   [this, chip = chip]() -> Task<ReruvuKlucz> {
                       ++made;
+                      if (holdMake)
+                          co_await suspend<void>([this](Completion<void> done) { releaseMake = std::move(done); });
                       co_return ReruvuKlucz(chip->pub(), {}, false, chip);
                   },
                   [this, chip = chip]() -> Task<ReruvuKlucz> {
                       ++replaced;
                       keyDamaged = false;
+                      loadFails.reset();
                       co_return ReruvuKlucz(chip->pub(), {}, false, chip);
                   }},
         .screen = &screen,

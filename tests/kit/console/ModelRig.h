@@ -92,11 +92,17 @@ public:
     bool keyStoreLocked = false;
     /// The key loader finds a stored key that does not load, for as long as this is true.
     bool keyDamaged = false;
-    /// The key the loader finds; the one made is always `chip`.
+    /// The key loader fails so, for as long as this holds a case.
+    std::optional<KluczBlad::Case> loadFails;
+    int loads = 0;
+    /// The key the loader finds, none when null; the one made is always `chip`.
     std::shared_ptr<MemoryKey> storedKey = chip;
     /// While true, a key load waits until `releaseLoad` is called.
     bool holdLoad = false;
     Completion<void> releaseLoad;
+    /// While true, making a key waits until `releaseMake` is called, as its prompt would.
+    bool holdMake = false;
+    Completion<void> releaseMake;
     int made = 0;
     int replaced = 0;
     std::unique_ptr<Reruvu> model;

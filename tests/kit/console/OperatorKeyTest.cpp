@@ -7,6 +7,7 @@
 
 #include "tests/kit/console/ConsoleTesting.h"
 #include "tests/kit/console/Swtpm.h"
+#include "tests/platform/LockableStore.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -15,32 +16,10 @@
 namespace plivok {
 namespace {
 
+using test::LockableStore;
 using test::ScriptedPrompt;
 using Case = KluczBlad::Case;
 using Ask = OperatorPrompt::Ask;
-
-// A store that can be locked and unlocked, as a keyring is.
-class LockableStore final : public SecretStore {
-public:
-    std::optional<QByteArray> load(const QString& key) const override
-    {
-        if (locked)
-            throw KeychainError(KeychainError::Case::locked, "locked");
-        return inner.load(key);
-    }
-    void write(const QByteArray& value, const QString& key) override
-    {
-        ++writes;
-        if (locked)
-            throw KeychainError(KeychainError::Case::locked, "locked");
-        inner.write(value, key);
-    }
-    void remove(const QString& key) noexcept override { inner.remove(key); }
-
-    MemorySecretStore inner;
-    bool locked = false;
-    int writes = 0;
-};
 
 Case failure(const std::function<void()>& call)
 {
@@ -282,6 +261,59 @@ TEST_F(TpmKeyTest, AChipThatDoesNotAnswerLeavesTheKeyStored)
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::brakSecureEnclave)), false),
               "Układ bezpieczeństwa (TPM) tego komputera nie odpowiada.");
+}
+
+// A chip that does not answer when a key is made, for whatever reason, is no reason to have no key.
+TEST_F(TpmKeyTest, AChipThatDoesNotAnswerLeavesTheSoftwareKey)
+{
+    std::optional<test::Swtpm> stopped{test::freshFolder("tpm")};
+    const auto gone = stopped->tcti();
+    stopped.reset();
+    const std::pair<ReruvuKlucz::Environment, const char*> rows[] = {
+        {environment("swtpm:host=127.0.0.1,port=1"), "nothing listens"},
+        {environment(gone), "a chip that was stopped"},
+        {{store, prompt, chip.tcti(), {test::freshFolder("no-tss")}}, "the chip's software is missing"},
+    };
+    for (const auto& [where, what] : rows) {
+        store.inner.remove(ReruvuKlucz::item.toString());
+        prompt.answer("hasło");
+        const auto made = test::run(ReruvuKlucz::create(where));
+        EXPECT_TRUE(made.programowy()) << what;
+        EXPECT_EQ(prompt.kinds().back(), Ask::newPassphraseChipSilent) << what;
+        const auto loaded = test::run(ReruvuKlucz::load(where));
+        ASSERT_TRUE(loaded) << what;
+        EXPECT_EQ(loaded->pub(), made.pub()) << what;
+    }
+}
+
+// The operator may give up a key whose chip is away or refuses it, as one that no longer loads; never a
+// usable one.
+TEST_F(TpmKeyTest, AKeyWhoseChipIsAwayOrRefusesMayGiveWayOnTheOperatorsWord)
+{
+    prompt.answer("2580");
+    const auto first = test::run(ReruvuKlucz::create(environment(chip.tcti())));
+    const QByteArray silent = "swtpm:host=127.0.0.1,port=1";
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment(silent))); }), Case::brakSecureEnclave);
+    const ReruvuKlucz::Environment noSoftware{store, prompt, chip.tcti(), {test::freshFolder("no-tss")}};
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(noSoftware)); }), Case::brakSecureEnclave);
+    prompt.answer("hasło");
+    const auto away = test::run(ReruvuKlucz::replace(environment(silent)));
+    EXPECT_TRUE(away.programowy());
+    EXPECT_NE(away.pub(), first.pub());
+
+    store.inner.remove(ReruvuKlucz::item.toString());
+    prompt.answer("2580");
+    const auto second = test::run(ReruvuKlucz::create(environment(chip.tcti())));
+    chip.setOwnerPassword("właściciel");
+    EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment(chip.tcti()))); }), Case::uszkodzony);
+    prompt.answer("hasło");
+    const auto refused = test::run(ReruvuKlucz::replace(environment(chip.tcti())));
+    EXPECT_TRUE(refused.programowy());
+    EXPECT_EQ(prompt.kinds().back(), Ask::newPassphraseChipRefused);
+    const auto loaded = test::run(ReruvuKlucz::load(environment(chip.tcti())));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->pub(), refused.pub());
+    EXPECT_NE(loaded->pub(), second.pub());
 }
 
 // The login is signed by the operator key of either kind, every later request by the session's key.

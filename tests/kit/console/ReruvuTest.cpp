@@ -156,6 +156,87 @@ TEST(Reruvu, AStoredKeyThatDoesNotLoadIsReplacedOnlyOnTheOperatorsWord)
     EXPECT_EQ(locked.replaced, 0);
 }
 
+// A key that may come back is looked for again by itself; one that never will is not, and every key that
+// stands on a chip may give way to a new one on the operator's word.
+TEST(Reruvu, EachKeyThatCannotBeReadIsLookedForOnlyWhileItMayComeBack)
+{
+    struct Row {
+        KluczBlad::Case failure;
+        bool mayComeBack;
+        bool replaceable;
+    };
+    const Row rows[] = {
+        {KluczBlad::Case::nieczytelny, true, false},      // a locked keyring
+        {KluczBlad::Case::brakSecureEnclave, true, true}, // a chip that is away
+        {KluczBlad::Case::uszkodzony, true, true},        // a chip that refuses the key
+        {KluczBlad::Case::niePasuje, false, true},        // a cleared chip, a damaged item
+    };
+    for (const auto& row : rows) {
+        const auto name = KluczBlad::name(row.failure);
+        ModelRig rig;
+        rig.loadFails = row.failure;
+        rig.make();
+        ASSERT_EQ(rig.model->stan().kind, Kind::kluczNieczytelny) << name;
+        EXPECT_FALSE(rig.model->stan().powod.isEmpty()) << name;
+        EXPECT_EQ(rig.model->kluczMozeWrocic(), row.mayComeBack) << name;
+        EXPECT_EQ(rig.model->kluczDoZastapienia(), row.replaceable) << name;
+        const int loads = rig.loads;
+        for (int i = 0; i < 3; ++i) {
+            rig.clock.advance(Reruvu::keyRetry);
+            rig.settle();
+        }
+        EXPECT_EQ(rig.loads > loads, row.mayComeBack) << name;
+        EXPECT_EQ(rig.made + rig.replaced, 0) << name << ": nothing is made by itself";
+
+        test::run(rig.model->replaceKey());
+        EXPECT_EQ(rig.replaced, row.replaceable ? 1 : 0) << name;
+        EXPECT_EQ(rig.model->stan().kind, row.replaceable ? Kind::zamkniety : Kind::kluczNieczytelny) << name;
+    }
+}
+
+TEST(Reruvu, ALoginTheChipRefusesForGoodOffersANewKeyAtOnce)
+{
+    ModelRig rig;
+    rig.make();
+    rig.chip->refusal = KluczBlad::Case::uniewazniony;
+    rig.keyDamaged = true; // what the chip says of the stored key from now on
+    test::run(rig.model->open());
+    EXPECT_EQ(rig.model->stan(),
+              (ReruvuStan{Kind::kluczNieczytelny,
+                          reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::niePasuje)), false)}));
+    EXPECT_FALSE(rig.model->klucz());
+    EXPECT_FALSE(rig.model->hasKeyAndServer());
+    EXPECT_TRUE(rig.model->kluczDoZastapienia());
+    EXPECT_TRUE(rig.seen("/v1/wejscie").empty());
+
+    rig.chip->refusal.reset();
+    test::run(rig.model->replaceKey());
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+    test::run(rig.model->open());
+    EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+}
+
+TEST(Reruvu, MakesOneKeyAtATimeWhoeverAsks)
+{
+    ModelRig rig(false);
+    rig.storedKey = nullptr;
+    rig.make();
+    ASSERT_EQ(rig.model->stan().kind, Kind::bezKlucza);
+    rig.holdMake = true;
+    int told = 0;
+    QObject::connect(rig.model.get(), &Reruvu::robiKluczChanged, [&] { ++told; });
+    rig.spawn(rig.model->makeKey());
+    ASSERT_TRUE(test::waitFor([&] { return rig.releaseMake.waiting(); }));
+    EXPECT_TRUE(rig.model->robiKlucz());
+    test::run(rig.model->makeKey());
+    EXPECT_EQ(rig.made, 1) << "the second call began no second key";
+    rig.releaseMake.succeed();
+    rig.settle();
+    EXPECT_FALSE(rig.model->robiKlucz());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(rig.model->stan().kind, Kind::bezSerwera);
+}
+
 TEST(Reruvu, NothingIsOfferedWhileTheKeyLoadsAndALateLoadKeepsAKeyJustMade)
 {
     ModelRig rig;

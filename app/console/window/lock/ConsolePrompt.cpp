@@ -16,7 +16,8 @@ namespace {
 
 bool isNew(Ask what)
 {
-    return what == Ask::newPin || what == Ask::newPassphrase || what == Ask::newPassphraseChipRefused;
+    return what == Ask::newPin || what == Ask::newPassphrase || what == Ask::newPassphraseChipRefused
+           || what == Ask::newPassphraseChipSilent;
 }
 
 bool isPin(Ask what)
@@ -104,6 +105,7 @@ QString ConsolePrompt::rodzaj() const
         return QStringLiteral("passphrase");
     case Ask::newPassphrase:
     case Ask::newPassphraseChipRefused:
+    case Ask::newPassphraseChipSilent:
         return QStringLiteral("newPassphrase");
     }
     return {};
@@ -123,6 +125,7 @@ QString ConsolePrompt::tytul() const
         return tx("Hasło klucza Reruvu");
     case Ask::newPassphrase:
     case Ask::newPassphraseChipRefused:
+    case Ask::newPassphraseChipSilent:
         return tx("Nowe hasło klucza Reruvu");
     }
     return {};
@@ -154,6 +157,10 @@ QString ConsolePrompt::tresc() const
     case Ask::newPassphraseChipRefused:
         return tx("Układ TPM tego komputera odmówił zrobienia klucza, więc klucz zostanie zaszyfrowany hasłem. "
                   "Wybierz hasło, aby %@: podasz je przy każdym wejściu i każdym poleceniu.",
+                  reason);
+    case Ask::newPassphraseChipSilent:
+        return tx("Układ TPM tego komputera nie odpowiada, więc klucz zostanie zaszyfrowany hasłem. Wybierz hasło, "
+                  "aby %@: podasz je przy każdym wejściu i każdym poleceniu.",
                   reason);
     }
     return {};

@@ -187,7 +187,7 @@ Item {
                 RwText {
                     rw: view.rw
                     width: parent.width
-                    text: tx("Klucz zostaje, jaki był. Reruvu sięgnie po niego sam, gdy tylko się da.")
+                    text: stan.coDalej
                     font.pixelSize: 15
                     color: view.rw.tusz2
                     wrapMode: Text.Wrap
@@ -206,23 +206,26 @@ Item {
                     alarm: true
                     wrapMode: Text.Wrap
                 }
-                // Only for a stored key that does not load here, and only when the operator asks.
+                // Only when the operator asks: beside reading it again while the key may come back, alone
+                // once it cannot.
                 RwPrzycisk {
                     rw: view.rw
                     visible: stan.moznaZastapic
-                    rodzaj: "cichy"
-                    text: tx("Zrób nowy klucz w jego miejsce")
+                    rodzaj: stan.moznaPonowic ? "cichy" : "tusz"
+                    text: stan.robi ? tx("Robię klucz") : tx("Zrób nowy klucz w jego miejsce")
                     duzy: true
                     pelny: true
                     enabled: !stan.robi
+                    focus: kluczNieczytelny.visible && !stan.moznaPonowic
                     onClicked: stan.replaceKey()
                 }
                 RwPrzycisk {
                     rw: view.rw
+                    visible: stan.moznaPonowic
                     text: tx("Spróbuj jeszcze raz")
                     duzy: true
                     pelny: true
-                    focus: kluczNieczytelny.visible
+                    focus: kluczNieczytelny.visible && stan.moznaPonowic
                     onClicked: stan.retryKey()
                 }
             }

@@ -39,18 +39,13 @@ void RwZamekStan::setReruvu(Reruvu* reruvu)
         return;
     if (reruvu_)
         disconnect(reruvu_, nullptr, this, nullptr);
-    // A key being made goes on in the model it was asked of; this view follows another from now on.
-    robi_ = false;
     reruvu_ = reruvu;
     if (reruvu_) {
-        for (const auto signal :
-             {&Reruvu::stanChanged, &Reruvu::kluczChanged, &Reruvu::serwerChanged, &Reruvu::doZastapieniaChanged})
+        for (const auto signal : {&Reruvu::stanChanged, &Reruvu::kluczChanged, &Reruvu::serwerChanged,
+                                  &Reruvu::doZastapieniaChanged, &Reruvu::robiKluczChanged})
             connect(reruvu_, signal, this, &RwZamekStan::changed);
         // The model's tasks, a key being made among them, end with it: its prompt goes with it.
-        connect(reruvu_, &QObject::destroyed, this, [this] {
-            robi_ = false;
-            emit changed();
-        });
+        connect(reruvu_, &QObject::destroyed, this, &RwZamekStan::changed);
     }
     lookUpKomputer();
     emit reruvuChanged();
@@ -166,24 +161,27 @@ void RwZamekStan::setBlad(QString text)
     emit changed();
 }
 
+bool RwZamekStan::robi() const
+{
+    return reruvu_ && reruvu_->robiKlucz();
+}
+
 void RwZamekStan::createKey()
 {
-    if (!reruvu_ || robi_)
+    if (!reruvu_ || robi())
         return;
     startMaking(reruvu_->makeKey());
 }
 
 void RwZamekStan::replaceKey()
 {
-    if (!reruvu_ || robi_ || !reruvu_->kluczDoZastapienia())
+    if (!reruvu_ || robi() || !moznaZastapic())
         return;
     startMaking(reruvu_->replaceKey());
 }
 
 void RwZamekStan::startMaking(Task<void> making)
 {
-    robi_ = true;
-    emit changed();
     // The key belongs to the model: once stored, the model must hold it even if this view is gone by then.
     reruvu_->spawn([](QPointer<RwZamekStan> self, Task<void> making) -> Task<void> {
         std::exception_ptr error;
@@ -194,8 +192,6 @@ void RwZamekStan::startMaking(Task<void> making)
         }
         if (!self)
             co_return;
-        self->robi_ = false;
-        emit self->changed();
         // A cancelled prompt says nothing, so the line goes as after a success.
         self->setBlad(error ? reruvuErrorText(error, false) : QString());
     }(this, std::move(making)));
@@ -235,6 +231,24 @@ void RwZamekStan::retryKey()
 bool RwZamekStan::moznaZastapic() const
 {
     return reruvu_ && reruvu_->stan().kind == Kind::kluczNieczytelny && reruvu_->kluczDoZastapienia();
+}
+
+bool RwZamekStan::moznaPonowic() const
+{
+    return reruvu_ && reruvu_->stan().kind == Kind::kluczNieczytelny && reruvu_->kluczMozeWrocic();
+}
+
+QString RwZamekStan::coDalej() const
+{
+    if (!reruvu_ || reruvu_->stan().kind != Kind::kluczNieczytelny)
+        return {};
+    if (!reruvu_->kluczMozeWrocic())
+        return tx("Ten klucz już nie wróci, więc Reruvu przestał go szukać.");
+    if (moznaZastapic())
+        return tx("Klucz zostaje, jaki był, i\u00A0Reruvu sięgnie po niego sam, gdy układ znów go wyda. Możesz też "
+                  "zrobić nowy klucz w jego miejsce, ale serwer pozna go dopiero wtedy, gdy właściciel doda go na "
+                  "nowo.");
+    return tx("Klucz zostaje, jaki był. Reruvu sięgnie po niego sam, gdy tylko się da.");
 }
 
 void RwZamekStan::openConsole()

@@ -47,10 +47,16 @@ class RwZamekStan : public QObject {
     Q_PROPERTY(bool skopiowano READ skopiowano NOTIFY changed)
     /// The error line above the face's main button; empty when there is none.
     Q_PROPERTY(QString blad READ blad NOTIFY changed)
-    /// A key is being made: its prompt is up or the key is being stored.
+    /// A key is being made, from this view or any other: its prompt is up or the key is being stored.
     Q_PROPERTY(bool robi READ robi NOTIFY changed)
-    /// The stored key does not load here, and a new one may take its place if the operator asks.
+    /// The stored key does not load here, or its chip does not answer or refuses it, and a new one may take
+    /// its place if the operator asks.
     Q_PROPERTY(bool moznaZastapic READ moznaZastapic NOTIFY changed)
+    /// The stored key may still come back, so reading it again is offered and done by itself meanwhile.
+    Q_PROPERTY(bool moznaPonowic READ moznaPonowic NOTIFY changed)
+    /// What becomes of a key that cannot be read, under the reason: whether it comes back by itself, and
+    /// what a new one in its place means.
+    Q_PROPERTY(QString coDalej READ coDalej NOTIFY changed)
 
 public:
     /// Where the copied line goes; the desktop's clipboard unless given another.
@@ -77,8 +83,10 @@ public:
     [[nodiscard]] bool moznaLaczyc() const { return !link_.isEmpty(); }
     [[nodiscard]] bool skopiowano() const { return skopiowano_; }
     [[nodiscard]] const QString& blad() const { return blad_; }
-    [[nodiscard]] bool robi() const { return robi_; }
+    [[nodiscard]] bool robi() const;
     [[nodiscard]] bool moznaZastapic() const;
+    [[nodiscard]] bool moznaPonowic() const;
+    [[nodiscard]] QString coDalej() const;
 
     /// This computer's public key as the server's command line takes it: base64url without padding;
     /// empty without a key.
@@ -88,7 +96,7 @@ public:
 
     /// "Zrób klucz": makes the key; a failure's text goes to `blad`, a success clears it.
     Q_INVOKABLE void createKey();
-    /// "Zrób nowy klucz w jego miejsce": gives up a stored key that does not load for a new one.
+    /// "Zrób nowy klucz w jego miejsce": gives up a stored key that cannot be read for a new one.
     Q_INVOKABLE void replaceKey();
     /// Copies the owner's command line, again at every press.
     Q_INVOKABLE void copyOwnerCommand();
@@ -114,7 +122,6 @@ private:
     QString link_;
     bool skopiowano_ = false;
     QString blad_;
-    bool robi_ = false;
     Schowek schowek_;
     std::optional<QString> fullName_;
     std::optional<QString> computerName_;

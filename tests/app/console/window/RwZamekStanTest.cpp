@@ -243,9 +243,65 @@ TEST(RwZamekStan, MakesOneKeyAtATime)
     rig.makeKeyThrough(prompt);
     EXPECT_TRUE(rig.lock->robi());
     rig.lock->createKey();
+    // A window opened anew has a lock view of its own, which sees the key being made all the same.
+    RwZamekStan another;
+    another.setReruvu(rig.model.get());
+    EXPECT_TRUE(another.robi());
+    another.createKey();
     prompt.cancel();
-    EXPECT_FALSE(prompt.shown()) << "the second press asked nothing";
-    ASSERT_TRUE(test::waitFor([&] { return !rig.lock->robi(); }));
+    EXPECT_FALSE(prompt.shown()) << "neither press asked anything more";
+    ASSERT_TRUE(test::waitFor([&] { return !rig.lock->robi() && !another.robi(); }));
+}
+
+// Each reason a stored key cannot be read has its own way on: waiting for it, or a new key in its place.
+TEST(RwZamekStan, AKeyThatCannotBeReadOffersWhatItsReasonAllows)
+{
+    const QString waits = "Klucz zostaje, jaki był. Reruvu sięgnie po niego sam, gdy tylko się da.";
+    const QString chipAway = QString::fromUtf8(
+        "Klucz zostaje, jaki był, i\u00A0Reruvu sięgnie po niego sam, gdy układ znów go wyda. Możesz też zrobić "
+        "nowy klucz w jego miejsce, ale serwer pozna go dopiero wtedy, gdy właściciel doda go na nowo.");
+    const QString gone = "Ten klucz już nie wróci, więc Reruvu przestał go szukać.";
+    struct Row {
+        KluczBlad::Case failure;
+        bool retry;
+        bool replace;
+        QString next;
+    };
+    const Row rows[] = {
+        {KluczBlad::Case::nieczytelny, true, false, waits},
+        {KluczBlad::Case::brakSecureEnclave, true, true, chipAway},
+        {KluczBlad::Case::uszkodzony, true, true, chipAway},
+        {KluczBlad::Case::niePasuje, false, true, gone},
+    };
+    for (const auto& row : rows) {
+        LockRig rig(false, server("http://127.0.0.1:9"));
+        auto failing = std::make_shared<std::optional<KluczBlad::Case>>(row.failure);
+        const auto pub = rig.pub();
+        auto key = [signer = rig.signer, pub] { return ReruvuKlucz(pub, {}, false, signer); };
+        rig.make({[failing, key]() -> Task<std::optional<ReruvuKlucz>> {
+                      if (*failing)
+                          throw KluczBlad(**failing);
+                      co_return key();
+                  },
+                  [&rig, key]() -> Task<ReruvuKlucz> {
+                      ++rig.made;
+                      co_return key();
+                  },
+                  [failing, key]() -> Task<ReruvuKlucz> {
+                      failing->reset();
+                      co_return key();
+                  }});
+        const auto name = KluczBlad::name(row.failure);
+        ASSERT_EQ(rig.lock->twarz(), "kluczNieczytelny") << name;
+        EXPECT_FALSE(rig.lock->powod().isEmpty()) << name;
+        EXPECT_EQ(rig.lock->moznaPonowic(), row.retry) << name;
+        EXPECT_EQ(rig.lock->moznaZastapic(), row.replace) << name;
+        EXPECT_EQ(rig.lock->coDalej(), row.next) << name;
+        rig.lock->replaceKey();
+        EXPECT_TRUE(test::waitFor([&] { return rig.model->working() == 0; })) << name;
+        EXPECT_EQ(rig.lock->twarz(), row.replace ? "zamkniety" : "kluczNieczytelny") << name;
+        EXPECT_EQ(rig.made, 0) << name;
+    }
 }
 
 TEST(RwZamekStan, TheKeysPromptGoesWithTheModel)

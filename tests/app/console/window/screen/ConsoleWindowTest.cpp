@@ -11,6 +11,11 @@
 #include "tests/support/Wait.h"
 #include "tools/serwer/StandInSerwer.h"
 
+#include "kit/console/OperatorPrompt.h"
+#include "platform/Keychain.h"
+#include "tests/kit/console/Swtpm.h"
+#include "tests/platform/LockableStore.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -18,6 +23,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThreadPool>
+
+#include <deque>
 
 using namespace plivok;
 
@@ -33,17 +40,21 @@ struct Window : test::ConsoleViews {
     Window() : ConsoleViews(QStringLiteral("import Plivok.Console.Window\n")) {}
     void start(std::optional<ReruvuSerwer> stored)
     {
+        auto key = [signer = signer]() { return ReruvuKlucz(bytesOf(signer->key.publicKey()), {}, false, signer); };
+        start(stored, {[key]() -> Task<std::optional<ReruvuKlucz>> { co_return key(); },
+                       [key]() -> Task<ReruvuKlucz> { co_return key(); }});
+    }
+    void start(std::optional<ReruvuSerwer> stored, Reruvu::Environment::Keys keys)
+    {
         keychain.setMaxThreadCount(1);
         if (stored)
             secrets.write(stored->toJson(), QStringLiteral("reruvu.serwer"));
-        auto key = [signer = signer]() { return ReruvuKlucz(bytesOf(signer->key.publicKey()), {}, false, signer); };
         model = std::make_unique<Reruvu>(Reruvu::Environment{
             .clock = clock,
             .http = http,
             .secrets = secrets,
             .keychain = keychain,
-            .klucz = {[key]() -> Task<std::optional<ReruvuKlucz>> { co_return key(); },
-                      [key]() -> Task<ReruvuKlucz> { co_return key(); }},
+            .klucz = std::move(keys),
         });
         test::run(model->start());
         scene.engine().rootContext()->setContextProperty(QStringLiteral("konsola"), model.get());
@@ -151,4 +162,124 @@ TEST_F(Window, AProposedServerIsRefusedWithEscapeTakenWithReturnAndThenReturnOpe
     ASSERT_TRUE(test::waitFor([&] { return silent.hasPendingConnections(); }));
     silent.nextPendingConnection()->abort();
     ASSERT_TRUE(test::waitFor([&] { return model->stan().kind == Kind::zamkniety; }));
+}
+
+namespace {
+
+// Answers every prompt with the next secret given, and counts them.
+class Answers final : public OperatorPrompt {
+public:
+    Task<std::optional<SecretBytes>> ask(Ask what, QString) override
+    {
+        asked.push_back(what);
+        if (secrets.empty())
+            co_return std::nullopt;
+        SecretBytes secret(QByteArrayView(secrets.front()));
+        secrets.pop_front();
+        co_return std::optional<SecretBytes>(std::move(secret));
+    }
+    std::deque<QByteArray> secrets;
+    std::vector<Ask> asked;
+};
+
+// The console's window over keys made in a software TPM of the test's own, and what the lock view offers
+// when that chip is gone, cleared or locked away.
+struct KeyWindow : Window {
+    KeyWindow() : chip(std::in_place, test::freshFolder("tpm")), tcti(chip->tcti()) {}
+    // A key made in the chip, under the PIN 2580.
+    void makeChipKey()
+    {
+        prompt.secrets.push_back("2580");
+        (void)test::run(ReruvuKlucz::create({store, prompt, chip->tcti()}));
+    }
+    void startOver(SecretStore& keys)
+    {
+        start(server("http://127.0.0.1:9"), Reruvu::Environment::Keys::of({keys, prompt, tcti}));
+        ASSERT_TRUE(root);
+        scene.window().resize(1120, 720);
+        scene.settle();
+    }
+    [[nodiscard]] QQuickItem* shown(const QString& text) const { return shownWithText(root, text); }
+    void press(const QString& label)
+    {
+        auto* button = shown(label);
+        ASSERT_TRUE(button) << label.toStdString();
+        click(button, {button->width() / 2, button->height() / 2});
+    }
+
+    std::optional<test::Swtpm> chip;
+    QByteArray tcti;
+    MemorySecretStore store;
+    test::LockableStore keyring;
+    Answers prompt;
+};
+
+QString replaceLabel()
+{
+    return tx("Zrób nowy klucz w jego miejsce");
+}
+
+QString retryLabel()
+{
+    return tx("Spróbuj jeszcze raz");
+}
+
+} // namespace
+
+TEST_F(KeyWindow, AKeyWhoseChipIsAwayMayWaitForItOrGiveWayToANewOne)
+{
+    makeChipKey();
+    const auto stored = store.load(ReruvuKlucz::item.toString());
+    chip.reset(); // the chip goes away, its key with it for now
+    startOver(store);
+    ASSERT_EQ(model->stan().kind, Kind::kluczNieczytelny);
+    EXPECT_TRUE(shown(tx("Ten Mac nie ma Secure Enclave.")));
+    EXPECT_TRUE(
+        shown(tx("Klucz zostaje, jaki był, i\u00A0Reruvu sięgnie po niego sam, gdy układ znów go wyda. Możesz też "
+                 "zrobić nowy klucz w jego miejsce, ale serwer pozna go dopiero wtedy, gdy właściciel doda go na "
+                 "nowo.")));
+    EXPECT_TRUE(shown(retryLabel()));
+    EXPECT_EQ(store.load(ReruvuKlucz::item.toString()), stored) << "nothing written before the operator chose";
+
+    prompt.secrets.push_back("hasło nowego klucza");
+    press(replaceLabel());
+    ASSERT_TRUE(test::waitFor([&] { return model->stan() == ReruvuStan::zamkniety({}); }));
+    EXPECT_TRUE(model->klucz()->programowy());
+    EXPECT_EQ(prompt.asked.back(), OperatorPrompt::Ask::newPassphraseChipSilent);
+    EXPECT_NE(store.load(ReruvuKlucz::item.toString()), stored);
+}
+
+TEST_F(KeyWindow, AChipClearedWhileTheConsoleRunsOffersANewKeyAtTheRefusedLogin)
+{
+    makeChipKey();
+    startOver(store);
+    ASSERT_EQ(model->stan(), ReruvuStan::zamkniety({}));
+    std::filesystem::remove_all(chip->state());
+    std::filesystem::create_directories(chip->state());
+    chip->restart();
+
+    prompt.secrets.push_back("2580");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return model->stan().kind == Kind::kluczNieczytelny; }));
+    scene.settle();
+    EXPECT_TRUE(shown(tx("Ten klucz już nie wróci, więc Reruvu przestał go szukać.")));
+    EXPECT_FALSE(shown(retryLabel()));
+
+    prompt.secrets.push_back("1234");
+    press(replaceLabel());
+    ASSERT_TRUE(test::waitFor([&] { return model->stan() == ReruvuStan::zamkniety({}); }));
+    EXPECT_FALSE(model->klucz()->programowy()) << "the cleared chip makes the new key";
+}
+
+TEST_F(KeyWindow, ALockedKeyringIsWaitedForAndNeverOffersANewKey)
+{
+    keyring.locked = true;
+    startOver(keyring);
+    ASSERT_EQ(model->stan().kind, Kind::kluczNieczytelny);
+    EXPECT_TRUE(shown(tx("Klucz zostaje, jaki był. Reruvu sięgnie po niego sam, gdy tylko się da.")));
+    EXPECT_FALSE(shown(replaceLabel()));
+    keyring.locked = false;
+    press(retryLabel());
+    ASSERT_TRUE(test::waitFor([&] { return model->stan().kind == Kind::bezKlucza; }));
+    EXPECT_TRUE(prompt.asked.empty());
 }
