@@ -26,6 +26,9 @@ public:
         /// a key is stored but does not load here: a damaged item, a cleared or another chip, a public
         /// key that is not the stored one's. Replaced only on the operator's word.
         niePasuje,
+        /// the request that asked ended before the operator answered (its session closed): the ask went
+        /// with it, and nothing was signed
+        wycofany,
     };
 
     explicit KluczBlad(Case which) : which_(which), what_(std::string("operator key: ") + name(which)) {}

@@ -3,12 +3,15 @@
 #include "base/Await.h"
 #include "base/Log.h"
 #include "base/Strings.h"
+#include "kit/console/OperatorKey.h"
 #include "kit/console/ReruvuBlad.h"
 #include "kit/console/ServerLink.h"
 #include "platform/Power.h"
 #include "platform/ScreenLock.h"
 #include "platform/SecretStore.h"
 #include "platform/UserSession.h"
+
+#include <QPointer>
 
 namespace plivok {
 
@@ -39,6 +42,44 @@ std::optional<typename E::Case> caseOf(const std::exception_ptr& error)
         return std::nullopt;
     }
 }
+
+/// Asks for one signature and hands it, or the key's error, to the session's waiting task.
+Task<void> askFor(ReruvuKlucz key, QByteArray message, QString reason, Completion<P256::Signature> done)
+{
+    try {
+        done.succeed(co_await key.sign(std::move(message), std::move(reason)));
+    } catch (...) {
+        done.fail(std::current_exception());
+    }
+}
+
+/// Kept while a session's signature is waited for: once nobody waits, the ask goes, answered or not.
+class AskHeld {
+public:
+    explicit AskHeld(TaskRef ask) : ask_(std::move(ask)) {}
+    AskHeld(AskHeld&& other) noexcept : ask_(std::exchange(other.ask_, {})) {}
+    AskHeld(const AskHeld&) = delete;
+    AskHeld& operator=(const AskHeld&) = delete;
+    AskHeld& operator=(AskHeld&&) = delete;
+    ~AskHeld() { ask_.cancel(); }
+
+private:
+    TaskRef ask_;
+};
+
+/// The operator key of a login, whose every signature the model can withdraw.
+class SessionSigner final : public OperatorKey {
+public:
+    using Sign = std::function<Task<P256::Signature>(QByteArray message, QString reason)>;
+    explicit SessionSigner(Sign sign) : sign_(std::move(sign)) {}
+    Task<P256::Signature> sign(QByteArray message, QString reason) override
+    {
+        return sign_(std::move(message), std::move(reason));
+    }
+
+private:
+    Sign sign_;
+};
 
 } // namespace
 
@@ -436,7 +477,7 @@ Task<void> Reruvu::open()
     RwWejscie wejscie;
     std::exception_ptr failed;
     try {
-        wejscie = co_await client->login(key);
+        wejscie = co_await client->login(sessionKey(key));
     } catch (...) {
         failed = std::current_exception();
     }
@@ -477,6 +518,27 @@ Task<void> Reruvu::open()
     co_await checkChain();
 }
 
+Task<P256::Signature> Reruvu::signForSession(ReruvuKlucz key, QByteArray message, QString reason)
+{
+    std::erase_if(pytania_, [](const Completion<P256::Signature>& done) { return !done.waiting(); });
+    // The ask runs in a scope of the model's that a close cancels, which takes its prompt away.
+    co_return co_await suspend<P256::Signature>([&](Completion<P256::Signature> done) {
+        pytania_.push_back(done);
+        return AskHeld(prosby_.spawn(askFor(std::move(key), std::move(message), std::move(reason), done)));
+    });
+}
+
+ReruvuKlucz Reruvu::sessionKey(const ReruvuKlucz& key)
+{
+    auto signer = std::make_shared<SessionSigner>(
+        [model = QPointer<Reruvu>(this), key](QByteArray message, QString reason) -> Task<P256::Signature> {
+            if (!model)
+                throw KluczBlad(KluczBlad::Case::wycofany);
+            return model->signForSession(key, std::move(message), std::move(reason));
+        });
+    return {key.pub(), key.blob(), key.programowy(), std::move(signer)};
+}
+
 void Reruvu::close(const QString& powod)
 {
     ++pokolenie_;
@@ -515,6 +577,12 @@ void Reruvu::close(const QString& powod)
         emit prawaChanged();
     if (klucz_ && serwer_)
         setStan(Stan::zamkniety(powod));
+    // Whatever the session still asks the operator for ends with it: the asks go, and each signature
+    // fails, once the model says the session is over.
+    auto asked = std::exchange(pytania_, {});
+    prosby_.cancel();
+    for (const auto& done : asked)
+        done.fail(std::make_exception_ptr(KluczBlad(KluczBlad::Case::wycofany)));
 }
 
 void Reruvu::startTimer()

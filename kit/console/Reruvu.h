@@ -325,6 +325,12 @@ private:
     [[nodiscard]] QByteArray commandContent(const QString& rodzaj, Json::Value dane, const QString& powod) const;
     [[nodiscard]] Task<RwPolecenie> sessionPost(std::shared_ptr<ReruvuKlient> client, QString path,
                                                 std::map<QString, Json::Value> body);
+    /// Signs with the operator key for the session that is open or opening. A close withdraws every such
+    /// ask that still waits for the operator: its prompt goes, nothing is signed, and the signature fails
+    /// with KluczBlad wycofany.
+    [[nodiscard]] Task<P256::Signature> signForSession(ReruvuKlucz key, QByteArray message, QString reason);
+    /// `key` as the login signs with it: through signForSession().
+    [[nodiscard]] ReruvuKlucz sessionKey(const ReruvuKlucz& key);
 
     Environment env_;
     Stan stan_;
@@ -380,6 +386,10 @@ private:
     /// A key is being made; a second one is not begun meanwhile, whichever view asks.
     bool robiKlucz_ = false;
     std::vector<QMetaObject::Connection> obserwatorzy_;
+    /// The session's signatures that wait for the operator, and the tasks that ask for them; a close ends
+    /// both. Before `scope_`, whose tasks wait for them.
+    std::vector<Completion<P256::Signature>> pytania_;
+    Scope prosby_;
     Scope scope_;
 };
 

@@ -65,7 +65,8 @@ QString textOf(const KluczBlad& error)
     case KluczBlad::Case::brakSecureEnclave:
         return tx("Ten Mac nie ma Secure Enclave.");
     case KluczBlad::Case::odmowa:
-        return {}; // a cancelled prompt needs no words
+    case KluczBlad::Case::wycofany:
+        return {}; // a cancelled prompt needs no words, nor one that went with its session
     case KluczBlad::Case::uszkodzony:
         return tx("Coś poszło nie tak.");
     case KluczBlad::Case::uniewazniony:

@@ -113,7 +113,8 @@ Task<void> Reruvu::sendCommand()
     RwPolecenie answer;
     try {
         const auto content = commandContent(card.rodzaj, std::move(dane), card.powod);
-        const auto podpis = co_await key.sign(commandStatement(content), tx("podpisać polecenie: %@", card.tytul));
+        const auto podpis =
+            co_await signForSession(key, commandStatement(content), tx("podpisać polecenie: %@", card.tytul));
         if (client != klient_)
             co_return; // the session ended while the operator was asked
         answer = co_await sessionPost(client, QStringLiteral("/v1/polecenia"),
@@ -150,7 +151,7 @@ Task<void> Reruvu::closeReport(QString report, QString decision)
     const auto key = *klucz_;
     const Json::Value dane = {{"zgloszenie", report.toStdString()}, {"decyzja", decision.toStdString()}};
     const auto content = commandContent(QStringLiteral("zamknij_zgloszenie"), dane, decision);
-    const auto podpis = co_await key.sign(commandStatement(content), tx("zamknąć zgłoszenie"));
+    const auto podpis = co_await signForSession(key, commandStatement(content), tx("zamknąć zgłoszenie"));
     if (client != klient_)
         co_return;
     co_await sessionPost(client, QStringLiteral("/v1/polecenia"),
@@ -172,7 +173,8 @@ Task<void> Reruvu::cosign(RwPolecenie polecenie)
         co_return;
     P256::Signature podpis{};
     try {
-        podpis = co_await key.sign(commandStatement(*content), tx("podpisać drugim kluczem: %@", polecenie.opis));
+        podpis =
+            co_await signForSession(key, commandStatement(*content), tx("podpisać drugim kluczem: %@", polecenie.opis));
     } catch (const KluczBlad& error) {
         if (error.which() != KluczBlad::Case::odmowa)
             handle(std::current_exception());

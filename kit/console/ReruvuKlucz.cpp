@@ -163,6 +163,8 @@ const char* KluczBlad::name(Case which) noexcept
         return "zapisany";
     case Case::niePasuje:
         return "niePasuje";
+    case Case::wycofany:
+        return "wycofany";
     }
     return "unknown";
 }

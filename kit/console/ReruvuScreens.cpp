@@ -324,6 +324,9 @@ void Reruvu::handle(const std::exception_ptr& error)
         default:
             break;
         }
+    } catch (const KluczBlad& blad) {
+        if (blad.which() == KluczBlad::Case::wycofany)
+            return; // asked for a session that has ended, which said why already
     } catch (...) {
     }
     setKomunikat(reruvuErrorText(error, false));

@@ -6,6 +6,7 @@
 #include "base/PrivateFile.h"
 #include "base/Random.h"
 #include "kit/console/OperatorKey.h"
+#include "kit/console/OperatorPrompt.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,8 +17,11 @@ namespace plivok {
 
 class StandInConsole::Key final : public OperatorKey {
 public:
-    Task<P256::Signature> sign(QByteArray message, QString) override
+    Task<P256::Signature> sign(QByteArray message, QString reason) override
     {
+        // Whatever is typed opens this key, which is kept in memory.
+        if (prompt && !co_await prompt->ask(OperatorPrompt::Ask::pin, std::move(reason)))
+            throw KluczBlad(KluczBlad::Case::odmowa);
         if (held)
             co_await suspend<void>([this](Completion<void> done) { waiting_ = std::move(done); });
         co_return key.sign(message);
@@ -37,6 +41,7 @@ public:
 
     P256::PrivateKey key = P256::PrivateKey::generate();
     bool held = false;
+    OperatorPrompt* prompt = nullptr;
 
 private:
     Completion<void> waiting_;
@@ -123,6 +128,7 @@ StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
 {
     if (options.clock)
         modelClock_ = options.clock;
+    key_->prompt = options.prompt;
     keychain_.setMaxThreadCount(1);
     const std::string relay = "https://relay.plivok.invalid";
     server_ = std::make_unique<StandInSerwer>(StandInSerwer::Options{

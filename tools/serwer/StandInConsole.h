@@ -17,6 +17,8 @@
 
 namespace plivok {
 
+class OperatorPrompt;
+
 /// The console model against a stand-in console server in this process, on loopback, with its sample
 /// answers: an operator key in memory that the server knows as its owner's, secrets in memory and the
 /// system's clock. For the pictures and the tests of the console's views; never for the program.
@@ -49,6 +51,9 @@ public:
         bool zespol = false;
         /// Whether the doors are closed.
         bool drzwi = false;
+        /// Where the operator is asked before each signature, as the program asks for the key's PIN; none
+        /// signs without asking. It must outlive this.
+        OperatorPrompt* prompt = nullptr;
     };
 
     explicit StandInConsole(Options options);

@@ -20,12 +20,6 @@ QString whole(double value)
 
 const QString dash = QStringLiteral("-");
 
-/// A size inside a sentence: a line may break around it, never between its number and its unit.
-QString size(double bytes)
-{
-    return rwBytes(bytes).replace(u' ', QChar(0x00A0));
-}
-
 QStringList loadPhrases(const RwMaszyna& m)
 {
     QStringList phrases;
@@ -33,7 +27,7 @@ QStringList loadPhrases(const RwMaszyna& m)
         phrases << tx("procesor %@", whole(*m.biezace.cpu) + u'%');
     if (m.biezace.ram) {
         const QString ram =
-            m.ram.razem ? tx("%@ z %@", size(*m.biezace.ram), size(*m.ram.razem)) : size(*m.biezace.ram);
+            m.ram.razem ? tx("%@ z %@", rwBytes(*m.biezace.ram), rwBytes(*m.ram.razem)) : rwBytes(*m.biezace.ram);
         phrases << tx("pamięć %@", ram);
     }
     return phrases;
@@ -46,7 +40,8 @@ RwVerdict rwMachineHeadline(const RwMaszyna& m, std::optional<double> reserve)
     const double r = reserve.value_or(0);
     const auto phrases = loadPhrases(m);
     if (m.biezace.dyskWolny && r > 0 && *m.biezace.dyskWolny < 1.25 * r)
-        return {tx("Na dysku zostało %@. Rezerwa na dysku wynosi %@.", size(*m.biezace.dyskWolny), size(r)), true};
+        return {tx("Na dysku zostało %@. Rezerwa na dysku wynosi %@.", rwBytes(*m.biezace.dyskWolny), rwBytes(r)),
+                true};
     if (!m.relay)
         return {tx("Serwer Plivoka nie odpowiada."), true};
     if (m.biezace.cpu && *m.biezace.cpu >= 85)
@@ -77,11 +72,8 @@ RwVerdict rwCertificateLine(std::optional<UnixTime> certyfikat, double now)
     if (!certyfikat)
         return {tx("nie udało się odczytać"), false};
     const QString day = rwDate(certyfikat->seconds, true, now);
-    const double left = certyfikat->seconds - now;
-    // An expired certificate says so, and how long ago, instead of counting negative days ahead.
-    if (left < 0)
-        return {tx("%@, wygasł %@ temu", day, rwDuration(-left)), true};
-    const std::int64_t days = rwWholeCount(left / 86400);
+    // Whole days, cut toward zero; an expired certificate counts them below zero.
+    const std::int64_t days = rwWholeCount((certyfikat->seconds - now) / 86400);
     return {tx("%@, za %@", day, tx("%lld dni", qint64(days))), days <= 13};
 }
 
@@ -116,9 +108,8 @@ QVariantList rwServiceRows(const std::vector<RwMaszyna::Usluga>& uslugi, double 
     QVariantList rows;
     for (const auto& u : uslugi) {
         const QString name = QString(u.nazwa).remove(QStringLiteral(".service"));
-        // The unit's own description says little, so it gets one of ours; matched on the name as shown,
-        // since the server sends units with their ".service" ending.
-        const QString opis = name == u"pliv-s3" ? tx("Kopie, usuwanie i pobieranie z S3") : u.opis;
+        // The unit named exactly so gets a description of ours; any other, "pliv-s3.service" too, keeps its own.
+        const QString opis = u.nazwa == u"pliv-s3" ? tx("Kopie, usuwanie i pobieranie z S3") : u.opis;
         QString since = tx("nie działa");
         if (u.dziala)
             since = u.od ? rwDuration(now - u.od->seconds) : dash;

@@ -60,7 +60,9 @@ Row {
                 }
                 RwText {
                     id: value
+                    objectName: "wartosc"
                     rw: panel.rw
+                    cyfry: true
                     anchors.right: parent.right
                     width: Math.min(implicitWidth, parent.width - title.width - 4)
                     text: row.line.wartosc

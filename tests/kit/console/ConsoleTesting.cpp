@@ -40,6 +40,24 @@ QByteArray responseStatementOf(const std::string& nonce, int status, const std::
 
 } // namespace
 
+// Counts a prompt as up for as long as the task that asked waits for it.
+class MemoryKey::Shown {
+public:
+    explicit Shown(MemoryKey* key) : key_(key) { ++key_->shown; }
+    Shown(Shown&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
+    Shown(const Shown&) = delete;
+    Shown& operator=(const Shown&) = delete;
+    Shown& operator=(Shown&&) = delete;
+    ~Shown()
+    {
+        if (key_)
+            --key_->shown;
+    }
+
+private:
+    MemoryKey* key_;
+};
+
 Task<P256::Signature> MemoryKey::sign(QByteArray message, QString reason)
 {
     ++signatures;
@@ -47,9 +65,21 @@ Task<P256::Signature> MemoryKey::sign(QByteArray message, QString reason)
     messages.push_back(message);
     if (refusal)
         throw KluczBlad(*refusal);
+    if (hold)
+        co_await suspend<void>([this](Completion<void> done) {
+            waiting_.push_back(std::move(done));
+            return Shown(this);
+        });
     if (refuse || reason == refuseFor)
         throw KluczBlad(KluczBlad::Case::odmowa);
+    ++made;
     co_return key.sign(message);
+}
+
+void MemoryKey::answerAll()
+{
+    for (const auto& done : std::exchange(waiting_, {}))
+        done.succeed();
 }
 
 QByteArray MemoryKey::pub() const

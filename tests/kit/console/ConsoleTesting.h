@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Await.h"
 #include "base/Ed25519.h"
 #include "base/P256.h"
 #include "kit/console/OperatorKey.h"
@@ -37,6 +38,18 @@ public:
     std::optional<QString> refuseFor;
     std::vector<QString> reasons;
     std::vector<QByteArray> messages;
+    /// While true, every prompt waits, as one that nobody has answered yet, until answerAll().
+    bool hold = false;
+    /// Prompts up now: asked, and neither answered nor given up by the task that asked.
+    int shown = 0;
+    /// Signatures made: prompts answered and not refused.
+    int made = 0;
+    /// Answers every prompt that is up.
+    void answerAll();
+
+private:
+    class Shown;
+    std::vector<Completion<void>> waiting_;
 };
 
 /// Answers each prompt with the next scripted secret, or a cancel when it holds nothing; counts them.

@@ -6,6 +6,9 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace plivok {
@@ -412,6 +415,77 @@ TEST(Reruvu, ALoginThatEndsAfterACloseIsLoggedOutAtOnce)
     EXPECT_FALSE(rig.model->klient());
     EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety("Okno zostało zamknięte."));
     EXPECT_EQ(rig.seen("/v1/wyjscie").size(), 1u);
+}
+
+TEST(Reruvu, APromptEndsWithTheSessionThatAskedForItAndTheNextRequestAsksAfresh)
+{
+    using End = std::function<void(ModelRig&)>;
+    const End windowCloses = [](ModelRig& rig) { rig.model->close("Okno zostało zamknięte."); };
+    const End screenLocks = [](ModelRig& rig) { rig.screen.lock(true); };
+    struct Case {
+        const char* what;
+        bool login; // else a command of the open session
+        End end;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"login, window closes", true, windowCloses, "Okno zostało zamknięte."},
+        {"login, screen locks", true, screenLocks, "Zamknął się razem z ekranem."},
+        {"command, window closes", false, windowCloses, "Okno zostało zamknięte."},
+        {"command, screen locks", false, screenLocks, "Zamknął się razem z ekranem."},
+    };
+    for (const auto& [what, login, end, reason] : cases) {
+        SCOPED_TRACE(what);
+        ModelRig rig;
+        rig.answer("POST /v1/polecenia", {200, bodyOf("polecenie-wykonane.json")});
+        const auto posted = [&] {
+            return std::ranges::count_if(rig.seen("/v1/polecenia"), [](const ConsoleServer::Seen& seen) {
+                return seen.method == "POST" && seen.target == "/v1/polecenia";
+            });
+        };
+        const auto ask = [&] {
+            if (login) {
+                rig.spawn(rig.model->open());
+            } else {
+                rig.model->setKarta(ReruvuKarta{.rodzaj = "zmien_limit", .tytul = "Limit", .powod = "spam"});
+                rig.spawn(rig.model->sendCommand());
+            }
+        };
+        if (login)
+            rig.make();
+        else
+            rig.open();
+        const int madeBefore = rig.chip->made;
+        rig.chip->hold = true;
+        ask();
+        ASSERT_EQ(rig.chip->shown, 1);
+        end(rig);
+        EXPECT_EQ(rig.chip->shown, 0) << "the prompt went with its session";
+        EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety(reason));
+        rig.settle(); // the request that asked has ended
+        rig.chip->answerAll();
+        rig.settle();
+        EXPECT_EQ(rig.chip->made, madeBefore) << "nothing signed for a session that is gone";
+        EXPECT_EQ(rig.seen("/v1/wejscie").size(), login ? 0u : 1u);
+        EXPECT_EQ(posted(), 0);
+        EXPECT_FALSE(rig.model->komunikat());
+
+        // The next request asks for itself, once, and its answer is its own.
+        rig.screen.lock(false);
+        rig.chip->hold = false;
+        if (!login)
+            test::run(rig.model->open());
+        rig.chip->hold = true;
+        ask();
+        EXPECT_EQ(rig.chip->shown, 1);
+        rig.chip->answerAll();
+        rig.settle();
+        EXPECT_EQ(rig.chip->shown, 0);
+        EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+        EXPECT_EQ(rig.seen("/v1/wejscie").size(), login ? 1u : 2u);
+        EXPECT_EQ(posted(), login ? 0 : 1);
+        EXPECT_EQ(rig.seen("/v1/wyjscie").size(), login ? 0u : 1u) << "no login was let in only to be let out";
+    }
 }
 
 TEST(Reruvu, WithoutARightForTheScreenTheLoginShowsTeraz)

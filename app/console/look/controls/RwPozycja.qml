@@ -79,6 +79,7 @@ Item {
         // On the title's first baseline.
         y: texts.y + title.y + title.baselineOffset - baselineOffset
         text: entry.maPrawo ? entry.prawo : ""
+        cyfry: true
         font.pixelSize: 12
         color: entry.rw.tusz3
     }

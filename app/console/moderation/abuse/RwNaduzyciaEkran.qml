@@ -200,6 +200,7 @@ Item {
                         opis: tx("Adres IPv4 albo sieć IPv6 /48 lub /64, od 1 do 720 godzin.")
                         RwPrzycisk {
                             id: blockButton
+                            objectName: "zablokuj"
                             rw: screen.rw
                             rodzaj: "cichy"
                             text: tx("Zablokuj")
@@ -266,7 +267,9 @@ Item {
                                     }
                                     RwText {
                                         id: figure
+                                        objectName: "pojemnosc"
                                         rw: screen.rw
+                                        cyfry: true
                                         anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: gauge.modelData.tekst
@@ -358,6 +361,7 @@ Item {
         Column {
             width: 320 - 36
             spacing: 12
+            Keys.onEscapePressed: stan.blokuje = false
             RwText {
                 rw: screen.rw
                 text: tx("Zablokuj adres")

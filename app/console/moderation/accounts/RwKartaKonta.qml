@@ -45,9 +45,11 @@ Item {
             width: parent.width
             spacing: 4
             RwText {
+                objectName: "tytulKonta"
                 rw: card.rw
                 width: parent.width
                 text: card.stan.tytul
+                cyfry: true
                 font.pixelSize: 24
                 font.weight: Font.DemiBold
                 font.letterSpacing: -0.8
@@ -82,7 +84,9 @@ Item {
                         }
                         RwText {
                             id: amount
+                            objectName: "kwota"
                             rw: card.rw
+                            cyfry: true
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.tekst

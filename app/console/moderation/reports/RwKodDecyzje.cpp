@@ -45,10 +45,9 @@ bool rwIsChildReport(const Grupa& g)
 QString rwCodeReasonPrompt(const Grupa& g)
 {
     const QString kind = rwReportKindLabel(g.rodzaj).toLower();
-    // Without a receipt number the colon follows the word itself, leaving no gap where the number would be.
-    if (!g.numery || g.numery->empty())
-        return tx("zgłoszenie: %@", kind);
-    return tx("zgłoszenie %@: %@", QStringLiteral("Z-") + g.numery->front(), kind);
+    // Without a receipt number its place stays empty.
+    const QString number = g.numery && !g.numery->empty() ? QStringLiteral("Z-") + g.numery->front() : QString();
+    return tx("zgłoszenie %@: %@", number, kind);
 }
 
 QString rwDeviceCount(std::int64_t count)
@@ -118,9 +117,8 @@ ReruvuKarta rwDecideAppealCard(const Grupa& g, const Grupa::Odwolanie& appeal)
 ReruvuKarta rwBlockSenderCard(const Grupa& g, const QString& dla)
 {
     const QString reason = rwIsChildReport(g) ? QStringLiteral("regulamin") : dla;
-    const QString skrot = g.nadawcaKonto ? g.nadawcaKonto->skrot : QString();
-    // A sender with no known account is named by nothing, so the title says only what is blocked.
-    const QString title = skrot.isEmpty() ? tx("Zablokuj konto na 30 dni") : tx("Zablokuj konto %@ na 30 dni", skrot);
+    // A sender with no known account is named by nothing: its place in the title stays empty.
+    const QString title = tx("Zablokuj konto %@ na 30 dni", g.nadawcaKonto ? g.nadawcaKonto->skrot : QString());
     auto karta =
         codeCard(g, QStringLiteral("zablokuj_nadawce"),
                  {{"zgloszenie", g.id.toStdString()}, {"dni", blockDays}, {"dla_nadawcy", reason.toStdString()}}, title,

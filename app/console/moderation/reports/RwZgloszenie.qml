@@ -69,8 +69,10 @@ Column {
                     Column {
                         required property var modelData
                         RwText {
+                            objectName: "liczba"
                             rw: card.rw
                             text: modelData[0]
+                            cyfry: true
                             font.pixelSize: 30
                             font.weight: Font.DemiBold
                             font.letterSpacing: -1.05

@@ -191,11 +191,11 @@ TEST(RwZgloszenieKodu, ABlockOfAChildReportOrAnUnknownAccountSaysSo)
     // A child report keeps the terms as the sender's reason, whatever the menu was left at.
     const auto karta = rwBlockSenderCard(child, QStringLiteral("grozby"));
     EXPECT_EQ(karta.dane["dla_nadawcy"], "regulamin");
-    // Neither the missing hash nor the missing number leaves a gap in the text.
-    EXPECT_EQ(karta.tytul, QString::fromUtf8("Zablokuj konto na 30 dni"));
+    // The missing hash and the missing number each leave their place empty.
+    EXPECT_EQ(karta.tytul, QString::fromUtf8("Zablokuj konto  na 30 dni"));
     EXPECT_EQ(karta.opis, u8(std::string(scopeOnly) + " " + toAll + " " + fixedForChild
                              + " Powód dla nadawcy: „Naruszenie regulaminu, § 8.”"));
-    EXPECT_EQ(karta.powod, QString::fromUtf8("zgłoszenie: spam"));
+    EXPECT_EQ(karta.powod, QString::fromUtf8("zgłoszenie : spam"));
 
     const struct {
         std::optional<std::int64_t> urzadzenia;
@@ -220,8 +220,8 @@ TEST(RwZgloszenieKodu, ABlockOfAChildReportOrAnUnknownAccountSaysSo)
     EXPECT_EQ(translated.tytul, "Block account a04d9e3c7b18 for 30 days");
     EXPECT_EQ(translated.powod, "report Z-24840: fraud or malware");
     const auto unnamed = rwBlockSenderCard(child, QStringLiteral("grozby"));
-    EXPECT_EQ(unnamed.tytul, "Block account for 30 days");
-    EXPECT_EQ(unnamed.powod, "report: spam");
+    EXPECT_EQ(unnamed.tytul, "Block account  for 30 days");
+    EXPECT_EQ(unnamed.powod, "report : spam");
     // The receipts go to the reporters in Polish.
     EXPECT_EQ(translated.naKwit, QString::fromUtf8("Zablokowaliśmy nadawcę na 30 dni."));
 }

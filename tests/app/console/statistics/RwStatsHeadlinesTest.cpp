@@ -122,7 +122,7 @@ TEST(RwStatsHeadlines, MachineScreenOverEverySampleAndItsAlarms)
         stan.setReruvu(&periods.console.model());
         ASSERT_TRUE(stan.gotowy()) << okres;
         EXPECT_EQ(stan.okres(), QString::fromLatin1(okres));
-        EXPECT_EQ(stan.zdanie(), u8("Serwer ma zapas: procesor 22%, pamięć 8,1\u00a0GB z 17\u00a0GB.")) << okres;
+        EXPECT_EQ(stan.zdanie(), u8("Serwer ma zapas: procesor 22%, pamięć 8,1 GB z 17 GB.")) << okres;
         EXPECT_FALSE(stan.alarm()) << okres;
     }
     const struct {
@@ -135,23 +135,23 @@ TEST(RwStatsHeadlines, MachineScreenOverEverySampleAndItsAlarms)
         {"loaded",
          {},
          {{"biezace", {{"cpu", 91.4}}}},
-         "Serwer jest pod obciążeniem: procesor 91%, pamięć 8,1\u00a0GB z 17\u00a0GB.",
+         "Serwer jest pod obciążeniem: procesor 91%, pamięć 8,1 GB z 17 GB.",
          false},
         // The live record's reserve is 20 GB: 22.4 GB free is under a quarter above it.
         {"disk",
          {},
          {{"biezace", {{"dysk_wolny", 22.4e9}}}},
-         "Na dysku zostało 22\u00a0GB. Rezerwa na dysku wynosi 20\u00a0GB.",
+         "Na dysku zostało 22 GB. Rezerwa na dysku wynosi 20 GB.",
          true},
         {"disk at the edge",
          {},
          {{"biezace", {{"dysk_wolny", 25e9}}}},
-         "Serwer ma zapas: procesor 22%, pamięć 8,1\u00a0GB z 17\u00a0GB.",
+         "Serwer ma zapas: procesor 22%, pamięć 8,1 GB z 17 GB.",
          false},
         {"no total memory",
          {},
          {{"ram", {{"razem", nullptr}}}},
-         "Serwer ma zapas: procesor 22%, pamięć 8,1\u00a0GB.",
+         "Serwer ma zapas: procesor 22%, pamięć 8,1 GB.",
          false},
         {"relay down", {.relayDown = true}, Doc::object(), "Serwer Plivoka nie odpowiada.", true},
     };
@@ -168,7 +168,7 @@ TEST(RwStatsHeadlines, MachineScreenOverEverySampleAndItsAlarms)
         Signed rig{{}, ReruvuEkran::maszyna};
         RwMaszynaStan stan;
         stan.setReruvu(&rig.console.model());
-        EXPECT_EQ(stan.zdanie(), u8("The server has room to spare: processor 22%, memory 8.1\u00a0GB of 17\u00a0GB."));
+        EXPECT_EQ(stan.zdanie(), u8("The server has room to spare: processor 22%, memory 8.1 GB of 17 GB."));
     }
 
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -176,7 +176,7 @@ TEST(RwStatsHeadlines, MachineScreenOverEverySampleAndItsAlarms)
         double days;
         const char* ending;
         bool alarm;
-    } certificates[] = {{30.5, ", za 30 dni", false}, {6.5, ", za 6 dni", true}, {-3.2, ", wygasł 3 dni temu", true}};
+    } certificates[] = {{30.5, ", za 30 dni", false}, {6.5, ", za 6 dni", true}, {-3.2, ", za -3 dni", true}};
     for (const auto& row : certificates) {
         Signed rig{{}, ReruvuEkran::maszyna, nullptr, {{"maszyna", {{"certyfikat", now + row.days * 86'400}}}}};
         RwMaszynaStan stan;

@@ -1,6 +1,7 @@
 // The console's window and its card under the icon on a display of their own, over the console model
 // against the stand-in console server in this process.
 #include "app/console/window/ReruvuOkno.h"
+#include "app/console/window/lock/ConsolePrompt.h"
 #include "app/console/window/popover/ReruvuPopover.h"
 #include "app/shell/ShellQml.h"
 #include "tools/serwer/StandInConsole.h"
@@ -26,6 +27,31 @@ struct Desk {
     SystemClock clock;
     StandInConsole console;
     QQmlEngine engine;
+    ReruvuOkno window{engine, console.model()};
+};
+
+// The same, with the operator key asking for its PIN in the window's own prompt before each signature.
+struct AskingDesk {
+    AskingDesk()
+    {
+        ShellQml::install(engine, {.clock = &clock});
+        window.setPytanie(&prompt);
+        console.start();
+    }
+    /// Shows the window and waits until it has the keys.
+    QQuickWindow* shown()
+    {
+        window.show();
+        auto* shown = window.okno();
+        EXPECT_TRUE(test::waitFor([&] { return shown->isExposed() && shown->isActive(); }));
+        return shown;
+    }
+    [[nodiscard]] ReruvuStan::Kind stan() { return console.model().stan().kind; }
+
+    SystemClock clock;
+    QQmlEngine engine;
+    ConsolePrompt prompt{[this] { window.show(); }};
+    StandInConsole console{{.prompt = &prompt}};
     ReruvuOkno window{engine, console.model()};
 };
 
@@ -82,6 +108,53 @@ TEST(ConsoleWindow, ClosingItWhileOpeningEndsTheLoginAndWhileClosedChangesNothin
     d.window.okno()->close();
     EXPECT_EQ(d.console.model().pokolenie(), generation);
     EXPECT_EQ(d.console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Zamknięty ręcznie.")));
+}
+
+TEST(ConsoleWindow, ClosingItWhileTheLoginAsksForThePinTakesTheAskAwayAndTheNextOpeningAsksAfresh)
+{
+    AskingDesk d;
+    auto* first = d.shown();
+    QTest::keyClick(first, Qt::Key_Return); // "Otwórz"
+    ASSERT_TRUE(test::waitFor([&] { return d.prompt.shown(); }));
+    EXPECT_EQ(d.stan(), ReruvuStan::Kind::otwiera);
+    first->close();
+    EXPECT_FALSE(d.prompt.shown());
+    EXPECT_EQ(d.console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Okno zostało zamknięte.")));
+    EXPECT_TRUE(d.console.settle()) << "the login that asked has ended";
+
+    auto* second = d.shown();
+    EXPECT_FALSE(d.prompt.shown()) << "the ask came back with the next window";
+    QTest::keyClick(second, Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return d.prompt.shown(); }));
+    EXPECT_TRUE(d.prompt.answer(QStringLiteral("1234"), {}));
+    ASSERT_TRUE(test::waitFor([&] { return d.stan() == ReruvuStan::Kind::otwarty; }));
+    EXPECT_FALSE(d.prompt.shown());
+}
+
+TEST(ConsoleWindow, ClosingItWhileACommandAsksForThePinTakesTheAskAwayAndSignsNothing)
+{
+    AskingDesk d;
+    auto* first = d.shown();
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return d.prompt.shown(); }));
+    d.prompt.answer(QStringLiteral("1234"), {});
+    ASSERT_TRUE(test::waitFor([&] { return d.stan() == ReruvuStan::Kind::otwarty; }));
+    ASSERT_TRUE(d.console.settle());
+
+    d.console.model().setKarta(Reruvu::KartaPolecenia{
+        .rodzaj = "sprzatnij_teraz", .tytul = "Sprzątnij teraz", .powod = QStringLiteral("porządki")});
+    ASSERT_TRUE(test::waitFor([&] { return first->activeFocusItem() != nullptr; }));
+    QTest::qWait(600);                      // the card has come up
+    QTest::keyClick(first, Qt::Key_Return); // "Podpisz"
+    ASSERT_TRUE(test::waitFor([&] { return d.prompt.shown(); }));
+    first->close();
+    EXPECT_FALSE(d.prompt.shown());
+    EXPECT_FALSE(d.console.model().karta());
+    EXPECT_TRUE(d.console.settle()) << "the command that asked has ended";
+
+    d.shown();
+    EXPECT_FALSE(d.prompt.shown()) << "the ask came back with the next window";
+    EXPECT_EQ(d.console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Okno zostało zamknięte.")));
 }
 
 TEST(ConsoleWindow, InputInItCountsAsTheOperatorsActivity)

@@ -450,6 +450,17 @@ TEST_F(TabWalk, EveryDimmedLayerKeepsTheKeysInsideItselfWhileItIsUp)
              return ofType(root, "RwKartaPolecenia");
          },
          [&] { console.model().setKarta(std::nullopt); }},
+        {"command card's answer",
+         [&] {
+             Reruvu::KartaPolecenia karta;
+             karta.rodzaj = "sprzatnij_teraz";
+             karta.tytul = "Sprzątnij teraz";
+             karta.wynik = RwPolecenie{.id = "p1", .stan = "czeka", .wygasa = UnixTime{1'800'000'000}};
+             console.model().setKarta(karta);
+             scene.settle(600);
+             return ofType(root, "RwKartaPolecenia");
+         },
+         [&] { console.model().setKarta(std::nullopt); }},
         {"waiting sheet",
          [&] {
              panel->setProperty("czekajace", true);
@@ -595,6 +606,29 @@ TEST_F(TabWalk, TheThresholdEditorHandsTheKeysBackToChangeHoweverItCloses)
     ASSERT_TRUE(console.model().karta());
     auto* now = scene.window().activeFocusItem();
     EXPECT_TRUE(now && within(now, ofType(root, "RwKartaPolecenia")));
+}
+
+TEST_F(TabWalk, EscapeClosesEitherPopoverOfTheAbuseScreenAndHandsTheKeysBack)
+{
+    window();
+    ASSERT_TRUE(root);
+    show(ReruvuEkran::naduzycia);
+    for (const char* button : {"zmien", "zablokuj"}) {
+        SCOPED_TRACE(button);
+        auto* control = find(root, button);
+        ASSERT_TRUE(control);
+        control->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Space);
+        scene.settle();
+        auto* popover = shownOfType(scene.window().contentItem(), "RwDymek");
+        ASSERT_TRUE(popover && popover->isVisible());
+        auto* typing = scene.window().activeFocusItem();
+        ASSERT_TRUE(typing && typing->inherits("QQuickTextInput") && within(typing, popover));
+        key(Qt::Key_Escape);
+        scene.settle();
+        EXPECT_FALSE(popover->isVisible());
+        EXPECT_TRUE(control->hasActiveFocus());
+    }
 }
 
 TEST_F(TabWalk, AMenuOrPopoverClosesWhenTabTakesTheKeysOut)
@@ -912,9 +946,38 @@ TEST_F(TabWalk, FiguresOnEveryScreenTakeTheFaceWhoseDigitsLineUp)
         EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
     };
     onEveryScreen(inFiguresFace);
-    SCOPED_TRACE("name card");
-    showNameCard();
-    inFiguresFace();
+    {
+        SCOPED_TRACE("name card");
+        showNameCard();
+        inFiguresFace();
+    }
+    // Figures among words, which a text of figures alone does not tell: each place by its name.
+    const std::tuple<const char*, std::function<void()>, const char*> places[] = {
+        {"an entry's value", [&] { show(ReruvuEkran::nazwy); }, "prawo"},
+        {"account title", [&] { showAccount(); }, "tytulKonta"},
+        {"account amounts", [&] { showAccount(); }, "kwota"},
+        {"report figures", [&] { showCodeParcelReport(QStringLiteral("g_24833")); }, "liczba"},
+        {"capacity", [&] { show(ReruvuEkran::naduzycia); }, "pojemnosc"},
+        {"storage", [&] { show(ReruvuEkran::teraz); }, "wartosc"},
+    };
+    for (const auto& [what, go, name] : places) {
+        SCOPED_TRACE(what);
+        go();
+        std::vector<QQuickItem*> shown;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName() == QLatin1String(name) && item->inherits("QQuickText"))
+                shown.push_back(item);
+            for (auto* child : item->childItems())
+                collect(child);
+        };
+        collect(root);
+        ASSERT_FALSE(shown.empty());
+        for (auto* text : shown)
+            EXPECT_EQ(text->property("font").value<QFont>().family().toStdString(), figures.toStdString())
+                << text->property("text").toString().toStdString();
+    }
 }
 
 TEST_F(TabWalk, TheRingOfAScreensOwnControlsStandsOut)
