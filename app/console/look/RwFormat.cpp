@@ -159,7 +159,12 @@ QString rwParcelCount(double count)
     const auto n = roundedCount(count);
     if (!n)
         return QStringLiteral("-");
-    return rwNumber(double(*n), 0) + u' ' + tx("%lld paczek", *n);
+    return rwCounted(*n, tx("%lld paczek", *n));
+}
+
+QString rwCounted(qint64 count, const QString& words)
+{
+    return rwNumber(double(count), 0) + u' ' + words;
 }
 
 QString rwItemCount(qint64 count)

@@ -18,6 +18,9 @@ QString rwNumber(double value, int fractionDigits);
 QString rwAutoNumber(double value);
 /// The rounded count and the noun in the form that the count needs.
 QString rwParcelCount(double count);
+/// A count and the words that follow it: the count grouped, without fraction, one plain space, then
+/// `words`, which the string table chose for that count (the entry of a "%lld …" key).
+QString rwCounted(qint64 count, const QString& words);
 /// The count with its noun, for the things in one parcel.
 QString rwItemCount(qint64 count);
 /// B, KB … PB in steps of 1000.

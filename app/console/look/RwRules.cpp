@@ -1,5 +1,6 @@
 #include "app/console/look/RwRules.h"
 
+#include "base/Checked.h"
 #include "base/Language.h"
 #include "base/Strings.h"
 #include "base/Text.h"
@@ -10,6 +11,22 @@
 #include <limits>
 
 namespace plivok {
+
+namespace {
+
+template <class Blank>
+QString trimmed(QStringView text, Blank blank)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+} // namespace
 
 double rwGaugeFraction(double ile, double zIle)
 {
@@ -132,17 +149,41 @@ std::optional<QString> rwStorageLabel(const std::optional<QString>& magazyn)
     return *magazyn == u"s3" ? QStringLiteral("S3") : tx("dysk");
 }
 
+QVariantMap rwPaczkaMap(const RwPaczka& paczka)
+{
+    // The count of things stays a whole number, exact over the whole 64-bit range.
+    QVariantMap map{{QStringLiteral("waga"), paczka.waga},
+                    {QStringLiteral("rzeczy"), qlonglong(paczka.rzeczy)},
+                    {QStringLiteral("droga"), paczka.droga},
+                    {QStringLiteral("wiek"), paczka.wiek}};
+    if (paczka.wgrane)
+        map.insert(QStringLiteral("wgrane"), *paczka.wgrane);
+    if (paczka.stan)
+        map.insert(QStringLiteral("stan"), *paczka.stan);
+    if (paczka.magazyn)
+        map.insert(QStringLiteral("magazyn"), *paczka.magazyn);
+    return map;
+}
+
+std::int64_t rwCountSum(std::int64_t a, std::int64_t b)
+{
+    try {
+        return checkedAdd(a, b);
+    } catch (const ArithmeticError&) {
+        // Only two counts of one sign overflow, so the sign of either says which end was passed.
+        return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
+}
+
 QString rwTrimmedSpaces(QStringView text)
 {
     // Spaces are the separators of Unicode's category Zs; every one of them is a single UTF-16 unit.
-    const auto space = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && space(text[begin]))
-        ++begin;
-    while (end > begin && space(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
+    return trimmed(text, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
+}
+
+QString rwTrimmedBlanks(QStringView text)
+{
+    return trimmed(text, [](QChar c) { return c == u' ' || c == u'\t'; });
 }
 
 bool rwReasonReady(QStringView powod)

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVariantMap>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,6 +48,9 @@ std::pair<QString, std::optional<QString>> rwValueParts(const QString& tekst);
 
 /// The text without spaces and tabs at either end; line breaks stay, as they do in a typed reason.
 QString rwTrimmedSpaces(QStringView text);
+/// The text without the plain space (U+0020) and the tab at either end; every other blank, a no-break
+/// space or a line break, stays.
+QString rwTrimmedBlanks(QStringView text);
 /// Whether a reason may go with a command or a look-up: three characters or more once spaces and tabs
 /// are trimmed.
 bool rwReasonReady(QStringView powod);
@@ -64,5 +69,11 @@ struct RwFan {
 std::optional<double> rwUploadFraction(const RwPaczka& paczka);
 /// The line naming a parcel's store: "S3" for object storage, the disk for anything else.
 std::optional<QString> rwStorageLabel(const std::optional<QString>& magazyn);
+/// A parcel with its wire field names, as the parcel card takes it; an absent field is left out.
+[[nodiscard]] QVariantMap rwPaczkaMap(const RwPaczka& paczka);
+
+/// Two counts that the server sent, summed without wrapping: a sum beyond 64 bits stays at that end of
+/// the range.
+[[nodiscard]] std::int64_t rwCountSum(std::int64_t a, std::int64_t b);
 
 } // namespace plivok

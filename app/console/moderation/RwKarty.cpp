@@ -13,19 +13,4 @@ ReruvuKarta rwCommandCard(QString rodzaj, Json::Value dane, QString tytul, QStri
     return karta;
 }
 
-QVariantMap rwPaczkaMap(const RwPaczka& paczka)
-{
-    QVariantMap map{{QStringLiteral("waga"), paczka.waga},
-                    {QStringLiteral("rzeczy"), qlonglong(paczka.rzeczy)},
-                    {QStringLiteral("droga"), paczka.droga},
-                    {QStringLiteral("wiek"), paczka.wiek}};
-    if (paczka.wgrane)
-        map.insert(QStringLiteral("wgrane"), *paczka.wgrane);
-    if (paczka.stan)
-        map.insert(QStringLiteral("stan"), *paczka.stan);
-    if (paczka.magazyn)
-        map.insert(QStringLiteral("magazyn"), *paczka.magazyn);
-    return map;
-}
-
 } // namespace plivok

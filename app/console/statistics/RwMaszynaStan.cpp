@@ -13,18 +13,13 @@ namespace plivok {
 
 namespace {
 
-QString whole(double value)
-{
-    return rwNumber(value, 0);
-}
-
 const QString dash = QStringLiteral("-");
 
 QStringList loadPhrases(const RwMaszyna& m)
 {
     QStringList phrases;
     if (m.biezace.cpu)
-        phrases << tx("procesor %@", whole(*m.biezace.cpu) + u'%');
+        phrases << tx("procesor %@", rwNumber(*m.biezace.cpu, 0) + u'%');
     if (m.biezace.ram) {
         const QString ram =
             m.ram.razem ? tx("%@ z %@", rwBytes(*m.biezace.ram), rwBytes(*m.ram.razem)) : rwBytes(*m.biezace.ram);
@@ -59,7 +54,7 @@ QString rwMachineDescription(const RwMaszyna::Opis& opis)
     if (opis.system)
         pieces << *opis.system;
     if (opis.rdzenie)
-        pieces << whole(double(*opis.rdzenie)) + u' ' + tx("%lld rdzeni", qint64(*opis.rdzenie));
+        pieces << rwCounted(*opis.rdzenie, tx("%lld rdzeni", qint64(*opis.rdzenie)));
     if (opis.odStartu)
         pieces << tx("działa od %@", rwDuration(*opis.odStartu));
     if (opis.wersja)
@@ -77,23 +72,12 @@ RwVerdict rwCertificateLine(std::optional<UnixTime> certyfikat, double now)
     return {tx("%@, za %@", day, tx("%lld dni", qint64(days))), days <= 13};
 }
 
-QString rwShortNumber(double value)
-{
-    if (value == 0)
-        return rwNumber(0, 0);
-    if (std::abs(value) < 1)
-        return rwNumber(value, 2);
-    if (std::abs(value) < 10 && value != std::trunc(value))
-        return rwNumber(value, 1);
-    return rwNumber(std::round(value), 0);
-}
-
 QVariantList rwApiRouteRows(const std::vector<RwMaszyna::Droga>& drogi, RwRowsKept& kept)
 {
     QVariantList rows;
     for (const auto& d : drogi)
         rows.append(QVariantMap{{QStringLiteral("droga"), d.droga},
-                                {QStringLiteral("naMin"), rwShortNumber(d.naMin)},
+                                {QStringLiteral("naMin"), rwAutoNumber(d.naMin)},
                                 {QStringLiteral("p50"), rwMilliseconds(d.p50)},
                                 {QStringLiteral("p95"), rwMilliseconds(d.p95)},
                                 {QStringLiteral("p99"), rwMilliseconds(d.p99)},
@@ -213,7 +197,7 @@ QVariantList RwMaszynaStan::tiles() const
         return QVariant(map);
     };
     return {
-        tile(tx("Procesor"), b.cpu ? whole(*b.cpu) + QStringLiteral(" %") : dash, m->cpu.teraz, m->cpu.cienie,
+        tile(tx("Procesor"), b.cpu ? rwNumber(*b.cpu, 0) + QStringLiteral(" %") : dash, m->cpu.teraz, m->cpu.cienie,
              "procent"),
         tile(tx("Pamięć"), b.ram ? rwBytes(*b.ram) : dash, m->ram.teraz, m->ram.cienie, "bajty"),
         tile(tx("Sieć"), rwBytes(b.siecS) + QStringLiteral("/s"), m->siec.teraz, m->siec.cienie, "siec"),
@@ -240,7 +224,7 @@ QVariantList RwMaszynaStan::uslugi() const
 QString RwMaszynaStan::osi(const QString& os, double value)
 {
     if (os == u"procent")
-        return whole(value) + u'%';
+        return rwNumber(value, 0) + u'%';
     if (os == u"siec")
         return rwBytes(value) + QStringLiteral("/s");
     return rwBytes(value);

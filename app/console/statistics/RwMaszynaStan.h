@@ -29,8 +29,6 @@ struct RwVerdict {
 [[nodiscard]] QString rwMachineDescription(const RwMaszyna::Opis& opis);
 /// When the HTTPS certificate expires, or how long ago it expired; in alarm within two weeks.
 [[nodiscard]] RwVerdict rwCertificateLine(std::optional<UnixTime> certyfikat, double now);
-/// A request rate: 0, two fraction digits below 1, one below 10 when not whole, else whole.
-[[nodiscard]] QString rwShortNumber(double value);
 /// The API routes' rows: droga, naMin, p50, p95, p99, bledy, bledyAlarm, seria (kept by `kept`).
 [[nodiscard]] QVariantList rwApiRouteRows(const std::vector<RwMaszyna::Droga>& drogi, RwRowsKept& kept);
 /// The services' rows: nazwa (without ".service"), opis, od, odAlarm, restarty, restartyMocne, pamiec.

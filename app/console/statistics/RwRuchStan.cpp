@@ -16,11 +16,6 @@ namespace plivok {
 
 namespace {
 
-QString whole(double value)
-{
-    return rwNumber(value, 0);
-}
-
 QString percent(double value, int digits)
 {
     return rwNumber(value, digits) + u'%';
@@ -161,9 +156,9 @@ QVariantList rwTrafficRoutes(const RwRuch& ruch)
         list.append(QVariantMap{{QStringLiteral("klucz"), key},
                                 {QStringLiteral("nazwa"), label},
                                 {QStringLiteral("seria"), rwPointsVariant(route.seria)},
-                                {QStringLiteral("paczki"), whole(route.suma)},
+                                {QStringLiteral("paczki"), rwNumber(route.suma, 0)},
                                 {QStringLiteral("udzial"), percent(share, 0)},
-                                {QStringLiteral("wczesniej"), whole(route.poprzednio)}});
+                                {QStringLiteral("wczesniej"), rwNumber(route.poprzednio, 0)}});
     }
     return list;
 }
@@ -206,7 +201,7 @@ QVariantList rwTrafficOutcomes(const RwRuch& ruch)
         const double count = countOf(key);
         list.append(QVariantMap{{QStringLiteral("klucz"), key},
                                 {QStringLiteral("nazwa"), label},
-                                {QStringLiteral("wartosc"), whole(count)},
+                                {QStringLiteral("wartosc"), rwNumber(count, 0)},
                                 {QStringLiteral("udzial"), percent(100 * count / total, 1)},
                                 {QStringLiteral("ile"), count},
                                 {QStringLiteral("zIle"), total}});
@@ -233,7 +228,7 @@ QVariantList rwTrafficBrowsers(const RwRuch& ruch)
         const QString first = Text::cutToGraphemes(name, 1);
         const QString shown = first.toUpper() + name.mid(first.size());
         list.append(QVariantMap{{QStringLiteral("nazwa"), shown},
-                                {QStringLiteral("ile"), whole(count)},
+                                {QStringLiteral("ile"), rwNumber(count, 0)},
                                 {QStringLiteral("udzial"), percent(100 * count / total, 0)}});
     }
     return list;
@@ -270,7 +265,8 @@ QVariantList RwRuchStan::urzadzenia() const
         return {};
     const auto& u = r->urzadzenia;
     const auto figure = [](QString label, double value) {
-        return QVariant(QVariantMap{{QStringLiteral("etykieta"), label}, {QStringLiteral("wartosc"), whole(value)}});
+        return QVariant(
+            QVariantMap{{QStringLiteral("etykieta"), label}, {QStringLiteral("wartosc"), rwNumber(value, 0)}});
     };
     return {figure(tx("doba"), u.doba), figure(tx("tydzień"), u.tydzien), figure(tx("miesiąc"), u.miesiac),
             figure(tx("wszystkie"), u.wszystkie)};
@@ -279,7 +275,7 @@ QVariantList RwRuchStan::urzadzenia() const
 QString RwRuchStan::konta() const
 {
     const auto* r = record();
-    return r ? tx("dziś %@ z %@ na dobę", whole(r->konta.dzis), whole(r->konta.limit)) : QString();
+    return r ? tx("dziś %@ z %@ na dobę", rwNumber(r->konta.dzis, 0), rwNumber(r->konta.limit, 0)) : QString();
 }
 
 bool RwRuchStan::kontaAlarm() const

@@ -6,10 +6,8 @@ import Plivok.Console.Statistics
 // picked up today.
 Item {
     id: table
-    // Only its geometry rules; it follows no model.
-    RwTerazStan { id: rules }
     property RwPaleta rw: Rw.jasne
-    /// rules.stol
+    /// RwTerazStan.stol
     property var t: ({})
 
     readonly property real inner: width - 44
@@ -30,7 +28,7 @@ Item {
 
         Column {
             id: first
-            width: rules.kolumna(0, table.inner)
+            width: RwStolUklad.kolumna(0, table.inner)
             height: parent.height
             Row {
                 id: firstHead
@@ -60,7 +58,7 @@ Item {
         }
         Column {
             id: second
-            width: rules.kolumna(1, table.inner)
+            width: RwStolUklad.kolumna(1, table.inner)
             height: parent.height
             RwText {
                 id: secondHead
@@ -95,7 +93,7 @@ Item {
             Column {
                 id: column
                 required property var modelData
-                width: rules.kolumna(modelData.share, table.inner)
+                width: RwStolUklad.kolumna(modelData.share, table.inner)
                 height: table.height - 44
                 RwText {
                     id: head

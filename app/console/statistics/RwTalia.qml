@@ -5,15 +5,13 @@ import Plivok.Console.Statistics
 // A deck: a front card with a large figure over as many back cards as the count has orders of magnitude.
 Item {
     id: deck
-    // Only its geometry rules; it follows no model.
-    RwTerazStan { id: rules }
     property RwPaleta rw: Rw.jasne
     property string liczba
     property string podpis
     property var stopka: undefined
     property real ile: 0
 
-    readonly property int backs: rules.tyl(ile)
+    readonly property int backs: RwStolUklad.tyl(ile)
     width: 106
     height: 154
     // One element for a screen reader, its texts read together once.

@@ -2,6 +2,7 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/look/RwFormat.h"
+#include "app/console/look/RwRules.h"
 #include "app/console/look/charts/RwWykresModel.h"
 #include "base/Checked.h"
 #include "base/Strings.h"
@@ -25,20 +26,6 @@ std::int64_t rwWholeCount(double value)
 }
 
 namespace {
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
-{
-    try {
-        return checkedAdd(a, b);
-    } catch (const ArithmeticError&) {
-        return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-    }
-}
-
-QString whole(double value)
-{
-    return rwNumber(value, 0);
-}
 
 RwStorageLine gauge(QString title, double used, double limit, bool alarm, std::optional<double> prog = {})
 {
@@ -73,7 +60,7 @@ QVariantList parcels(const std::vector<RwPaczka>& list, std::size_t most)
 {
     QVariantList out;
     for (std::size_t i = 0; i < list.size() && i < most; ++i)
-        out.append(rwParcelVariant(list[i]));
+        out.append(rwPaczkaMap(list[i]));
     return out;
 }
 
@@ -84,28 +71,11 @@ QString rwLiveHeadline(const RwTeraz& teraz)
     const auto& paczki = teraz.paczki;
     if (teraz.miejsce.kontener)
         return tx("Wgrywanie · %lld   Do odbioru · %lld", paczki.ileWgrywa, paczki.ileCzeka);
-    const std::int64_t onTheirWay = saturatingAdd(rwWholeCount(paczki.odbiera), paczki.ileWgrywa);
+    const std::int64_t onTheirWay = rwCountSum(rwWholeCount(paczki.odbiera), paczki.ileWgrywa);
     if (onTheirWay == 0 && paczki.ileCzeka == 0)
         return tx("Stół jest pusty: nic nie jest w drodze.");
-    const QString waiting = whole(double(paczki.ileCzeka)) + u' ' + tx("%lld czeka na odbiór", qint64(paczki.ileCzeka));
+    const QString waiting = rwCounted(paczki.ileCzeka, tx("%lld czeka na odbiór", qint64(paczki.ileCzeka)));
     return tx("%@ w drodze, %@.", rwParcelCount(double(onTheirWay)), waiting);
-}
-
-int rwDeckBacks(std::int64_t ile)
-{
-    if (ile <= 1)
-        return 0;
-    if (ile < 10)
-        return 1;
-    if (ile < 100)
-        return 2;
-    return 3;
-}
-
-double rwTableColumn(int column, double inner)
-{
-    static constexpr std::array<double, 4> shares{0.36, 0.28, 0.20, 0.16};
-    return std::max(60.0, shares[std::size_t(std::clamp(column, 0, 3))] * inner);
 }
 
 std::vector<RwStorageSection> rwStorageSections(const RwTeraz::Miejsce& m)
@@ -148,21 +118,6 @@ std::vector<RwStorageSection> rwStorageSections(const RwTeraz::Miejsce& m)
     return sections;
 }
 
-QVariantMap rwParcelVariant(const RwPaczka& p)
-{
-    QVariantMap map{{QStringLiteral("waga"), p.waga},
-                    {QStringLiteral("rzeczy"), double(p.rzeczy)},
-                    {QStringLiteral("droga"), p.droga},
-                    {QStringLiteral("wiek"), p.wiek}};
-    if (p.wgrane)
-        map.insert(QStringLiteral("wgrane"), *p.wgrane);
-    if (p.stan)
-        map.insert(QStringLiteral("stan"), *p.stan);
-    if (p.magazyn)
-        map.insert(QStringLiteral("magazyn"), *p.magazyn);
-    return map;
-}
-
 void RwTerazStan::setReruvu(Reruvu* reruvu)
 {
     if (rwFollow(this, reruvu_, reruvu, {&Reruvu::terazChanged, &Reruvu::okresyChanged}, &RwTerazStan::renew)) {
@@ -185,7 +140,8 @@ QString RwTerazStan::zdanie() const
 QString RwTerazStan::pod() const
 {
     const auto* t = record();
-    return t ? tx("Dziś odebrano %@, o tej porze wczoraj %@.", whole(t->dzis.odebrane), whole(t->dzis.wczoraj))
+    return t ? tx("Dziś odebrano %@, o tej porze wczoraj %@.", rwNumber(t->dzis.odebrane, 0),
+                  rwNumber(t->dzis.wczoraj, 0))
              : QString();
 }
 
@@ -231,7 +187,7 @@ QVariantList RwTerazStan::tiles() const
         tile(tx("Zapytania"), rwAutoNumber(b.zapS) + QStringLiteral(" /s"), p.zapytania),
         tile(tx("Wgrywanie"), rwBytes(b.wgrywanieS) + QStringLiteral("/s"), p.wgrywanie),
         tile(tx("Pobieranie"), rwBytes(b.pobieranieS) + QStringLiteral("/s"), p.pobieranie),
-        tile(tx("Połączenia"), b.polaczenia ? whole(*b.polaczenia) : QStringLiteral("-"), p.polaczenia),
+        tile(tx("Połączenia"), b.polaczenia ? rwNumber(*b.polaczenia, 0) : QStringLiteral("-"), p.polaczenia),
         tile(tx("Odpowiedź p95"), rwMilliseconds(b.p95), p.p95),
         tile(tx("Błędy 5xx"), b.bledyProc ? rwNumber(*b.bledyProc, 2) + QStringLiteral(" %") : QStringLiteral("-"),
              p.bledy),
@@ -260,17 +216,18 @@ QVariantMap RwTerazStan::stol() const
     const std::int64_t downloads = rwWholeCount(p.odbiera);
     const std::int64_t pickedUp = rwWholeCount(t->dzis.odebrane);
     QVariantMap map{
-        {QStringLiteral("ileWgrywa"), whole(double(p.ileWgrywa))},
+        {QStringLiteral("ileWgrywa"), rwNumber(double(p.ileWgrywa), 0)},
         {QStringLiteral("wgrywa"), parcels(p.wgrywa, 6)},
         {QStringLiteral("czeka"), parcels(p.czeka, 2)},
         {QStringLiteral("pobrania"),
-         deck(whole(p.odbiera), tx("%lld pobrań", qint64(downloads)), tx("w tej chwili"), downloads)},
-        {QStringLiteral("odebrane"), deck(whole(t->dzis.odebrane), tx("%lld paczek", qint64(pickedUp)),
+         deck(rwNumber(p.odbiera, 0), tx("%lld pobrań", qint64(downloads)), tx("w tej chwili"), downloads)},
+        {QStringLiteral("odebrane"), deck(rwNumber(t->dzis.odebrane, 0), tx("%lld paczek", qint64(pickedUp)),
                                           tx("%@ przez serwer", rwBytes(t->dzis.pobrane)), pickedUp)},
     };
     if (p.ileCzeka >= 1)
-        map.insert(QStringLiteral("czekaTalia"), deck(whole(double(p.ileCzeka)), tx("%lld paczek", qint64(p.ileCzeka)),
-                                                      tx("najdłużej %@", rwDuration(p.najdluzej)), p.ileCzeka));
+        map.insert(QStringLiteral("czekaTalia"),
+                   deck(rwNumber(double(p.ileCzeka), 0), tx("%lld paczek", qint64(p.ileCzeka)),
+                        tx("najdłużej %@", rwDuration(p.najdluzej)), p.ileCzeka));
     return map;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/console/look/charts/RwRows.h"
+#include "app/console/statistics/RwStolUklad.h"
 #include "kit/console/Reruvu.h"
 #include "kit/console/RwTeraz.h"
 
@@ -23,13 +24,6 @@ namespace plivok {
 /// The live screen's headline: the upload and pickup counts while an object-storage container is in
 /// use, else the parcels on their way and waiting, or that the table is empty.
 [[nodiscard]] QString rwLiveHeadline(const RwTeraz& teraz);
-
-/// How many cards lie behind a deck's front card: one more for each order of magnitude from 2 on, at
-/// most three.
-[[nodiscard]] int rwDeckBacks(std::int64_t ile);
-
-/// The width of column `column` (0 to 3) of the parcel table whose inner width is `inner`.
-[[nodiscard]] double rwTableColumn(int column, double inner);
 
 /// One line of the storage panel: a gauge with its title and reading, a caption, or small print.
 struct RwStorageLine {
@@ -95,10 +89,6 @@ public:
     [[nodiscard]] QVariantMap stol() const;
     [[nodiscard]] QVariantList miejsce() const;
 
-    /// Geometry of the parcel table for the view.
-    Q_INVOKABLE static double kolumna(int column, double inner) { return rwTableColumn(column, inner); }
-    Q_INVOKABLE static int tyl(double ile) { return rwDeckBacks(rwWholeCount(ile)); }
-
 signals:
     void reruvuChanged();
     void changed();
@@ -114,8 +104,5 @@ private:
     mutable std::optional<QVariantList> kafle_;
     mutable RwRowsKept kept_;
 };
-
-/// A parcel with its wire field names, as the parcel card takes it.
-[[nodiscard]] QVariantMap rwParcelVariant(const RwPaczka& paczka);
 
 } // namespace plivok

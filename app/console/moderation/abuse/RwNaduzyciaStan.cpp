@@ -20,21 +20,6 @@ constexpr std::int64_t mostHours = 720;
 constexpr std::int64_t mostThreshold = 1'000'000;
 constexpr int shownKeyCharacters = 8;
 
-QString whole(double value)
-{
-    return rwNumber(value, 0);
-}
-
-/// A count that the server sent, summed without wrapping: a sum beyond 64 bits stays at the largest.
-std::int64_t addCounts(std::int64_t a, std::int64_t b)
-{
-    try {
-        return checkedAdd(a, b);
-    } catch (const ArithmeticError&) {
-        return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-    }
-}
-
 struct Titled {
     const char* klucz;
     QString tytul;
@@ -88,13 +73,13 @@ QString rwAbuseHeadline(const RwNaduzycia& record)
         return tx("Serwer Plivoka nie odpowiada.");
     std::int64_t byGuards = 0;
     for (const auto& straznik : record.straznicy)
-        byGuards = addCounts(byGuards, straznik.zablokowane);
-    const std::int64_t all = addCounts(byGuards, record.reczne);
+        byGuards = rwCountSum(byGuards, straznik.zablokowane);
+    const std::int64_t all = rwCountSum(byGuards, record.reczne);
     if (all == 0)
         return tx("Nikt nie jest zablokowany.");
-    const QString count = whole(double(all)) + u' ' + tx("%lld adresów i kluczy zablokowanych", all);
+    const QString count = rwCounted(all, tx("%lld adresów i kluczy zablokowanych", all));
     if (byGuards > 0 && record.reczne > 0)
-        return tx("%@, %@ przez limity.", count, whole(double(byGuards)));
+        return tx("%@, %@ przez limity.", count, rwNumber(double(byGuards), 0));
     if (byGuards > 0)
         return tx("%@ przez limity.", count);
     return tx("%@ ręcznie.", count);
@@ -148,7 +133,7 @@ std::vector<RwPojemnosc> rwCapacityRows(const RwNaduzycia& record)
         };
         const double used = element(0);
         const double capacity = element(1);
-        gauges.push_back({title, tx("%@ z %@", whole(used), whole(capacity)), used, capacity,
+        gauges.push_back({title, tx("%@ z %@", rwNumber(used, 0), rwNumber(capacity, 0)), used, capacity,
                           capacity > 0 && used >= 0.8 * capacity});
     }
     return gauges;
@@ -167,7 +152,7 @@ std::vector<RwProgWiersz> rwThresholdRows(const RwNaduzycia& record)
         } catch (const ArithmeticError&) {
             // Beyond what the editor can start from; the row still shows the value.
         }
-        rows.push_back({klucz, std::move(title), whole(value), record.zmienione.contains(klucz), teraz});
+        rows.push_back({klucz, std::move(title), rwNumber(value, 0), record.zmienione.contains(klucz), teraz});
     }
     return rows;
 }
@@ -266,11 +251,11 @@ QVariantList RwNaduzyciaStan::straznicy() const
                 s.rosnie ? rwDuration(s.blokada) + QStringLiteral(", ") + tx("rośnie") : rwDuration(s.blokada);
             rows.append(QVariantMap{
                 {QStringLiteral("tytul"), rwGuardTitle(s.nazwa)},
-                {QStringLiteral("limit"), tx("%@ na %@", whole(s.limit), rwDuration(s.okno))},
+                {QStringLiteral("limit"), tx("%@ na %@", rwNumber(s.limit, 0), rwDuration(s.okno))},
                 {QStringLiteral("blokada"), blokada},
-                {QStringLiteral("odbite"), whole(s.odbite1H)},
+                {QStringLiteral("odbite"), rwNumber(s.odbite1H, 0)},
                 {QStringLiteral("odbiteJest"), s.odbite1H > 0},
-                {QStringLiteral("zablokowane"), whole(double(s.zablokowane))},
+                {QStringLiteral("zablokowane"), rwNumber(double(s.zablokowane), 0)},
                 {QStringLiteral("zablokowaneJest"), s.zablokowane >= 1},
             });
         }

@@ -21,7 +21,7 @@ RwLogHeadline rwLogHeadline(bool fullRight, const ReruvuLancuch& lancuch)
         return {tx("Łańcuch się nie zgadza."),
                 lancuch.tekst + u' ' + tx("Ktoś zmienił dziennik na serwerze albo podmienił odpowiedź."), true};
     case ReruvuLancuch::Kind::caly: {
-        const QString entries = rwNumber(double(lancuch.ile), 0) + u' ' + tx("%lld wpisów", lancuch.ile);
+        const QString entries = rwCounted(lancuch.ile, tx("%lld wpisów", lancuch.ile));
         const QString when = rwTime(UnixTime::from(lancuch.kiedy).seconds);
         return {tx("Łańcuch jest cały: %@, każdy podpisany.", entries),
                 tx("Ten Mac sprawdził skróty i podpisy serwera o %@. Wpisu nie da się zmienić ani usunąć tak, "

@@ -52,7 +52,7 @@ QString rwCodeReasonPrompt(const Grupa& g)
 
 QString rwDeviceCount(std::int64_t count)
 {
-    return rwNumber(double(count), 0) + u' ' + tx("%lld urządzeń", count);
+    return rwCounted(count, tx("%lld urządzeń", count));
 }
 
 QString rwBlockScope(const Grupa& g)

@@ -1,22 +1,11 @@
 #include "app/console/moderation/reports/RwReplies.h"
 
+#include "app/console/look/RwRules.h"
 #include "base/Strings.h"
 
 namespace plivok {
 
 namespace {
-
-/// Cut off spaces and tabs at both ends, and nothing else: a line break stays and is then refused.
-QString withoutBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 bool plainAddress(const QString& adres)
 {
@@ -62,12 +51,12 @@ std::vector<QString> rwDecisionSentences()
 std::optional<QUrl> rwReplyMailURL(const QString& adres, const std::optional<QString>& imie,
                                    const std::optional<QString>& numer, const QString& decyzja)
 {
-    const QString address = withoutBlanks(adres);
+    const QString address = rwTrimmedBlanks(adres);
     if (!plainAddress(address))
         return std::nullopt;
 
     // A name or number that holds nothing is written as none: "Dzień dobry, !" greets nobody.
-    const QString name = imie ? withoutBlanks(*imie) : QString();
+    const QString name = imie ? rwTrimmedBlanks(*imie) : QString();
     const QString greeting =
         name.isEmpty() ? QStringLiteral("Dzień dobry!") : QStringLiteral("Dzień dobry, ") + name + u'!';
     const QString subject = numer && !numer->isEmpty()

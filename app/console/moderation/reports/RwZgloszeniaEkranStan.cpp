@@ -22,7 +22,7 @@ bool isCodeParcel(const RwZgloszenia::Grupa& g)
 
 QString rwCountedReports(std::int64_t count)
 {
-    return rwNumber(double(count), 0) + u' ' + tx("%lld zgłoszeń", count);
+    return rwCounted(count, tx("%lld zgłoszeń", count));
 }
 
 QString rwSenderShort(const QString& nadawca)
@@ -51,7 +51,7 @@ QString rwReportSubtitle(const RwZgloszenia::Grupa& g)
     if (g.openAppeal())
         parts.append(tx("odwołanie"));
     else if (g.ile >= 2)
-        parts.append(rwNumber(double(g.ile), 0) + u' ' + tx("%lld osób", g.ile));
+        parts.append(rwCounted(g.ile, tx("%lld osób", g.ile)));
     else if (g.dowod)
         parts.append(tx("dowód do %@", rwDate(g.dowod->do_.seconds, false, rwNow())));
     return parts.join(QStringLiteral(", "));
@@ -177,8 +177,7 @@ QString RwZgloszeniaEkranStan::naglowek() const
     const auto* l = lista();
     if (!l || l->ileOtwartych == 0)
         return tx("Żadne zgłoszenie nie czeka.");
-    return tx("%@ na decyzję.",
-              rwNumber(double(l->ileOtwartych), 0) + u' ' + tx("%lld zgłoszeń czeka", l->ileOtwartych));
+    return tx("%@ na decyzję.", rwCounted(l->ileOtwartych, tx("%lld zgłoszeń czeka", l->ileOtwartych)));
 }
 
 void RwZgloszeniaEkranStan::pokaz(const QString& stan)

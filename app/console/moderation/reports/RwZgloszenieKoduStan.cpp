@@ -2,6 +2,7 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/look/RwFormat.h"
+#include "app/console/look/RwRules.h"
 #include "app/console/moderation/RwKarty.h"
 #include "app/console/moderation/RwReportKinds.h"
 #include "app/console/moderation/reports/RwKodDecyzje.h"
@@ -69,8 +70,8 @@ QString rwCodeReportSubtitle(const Grupa& g, double now)
     if (g.ile < 2)
         parts.append(tx("zgłoszona %@", ago));
     else
-        parts.append(tx("%@ niezależnie od siebie, pierwsze zgłoszenie %@",
-                        rwNumber(double(g.ile), 0) + u' ' + tx("%lld osób", g.ile), ago));
+        parts.append(
+            tx("%@ niezależnie od siebie, pierwsze zgłoszenie %@", rwCounted(g.ile, tx("%lld osób", g.ile)), ago));
     if (g.rodzaje) {
         QStringList others;
         for (const auto& [kind, count] : *g.rodzaje)

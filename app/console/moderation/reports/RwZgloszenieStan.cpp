@@ -2,6 +2,7 @@
 
 #include "app/console/RwFollow.h"
 #include "app/console/look/RwFormat.h"
+#include "app/console/look/RwRules.h"
 #include "app/console/moderation/RwKarty.h"
 #include "app/console/moderation/RwReportKinds.h"
 #include "app/console/moderation/reports/RwZgloszeniaEkranStan.h"

@@ -3,6 +3,8 @@
 #include "app/console/RwFollow.h"
 #include "app/console/look/RwFormat.h"
 #include "app/console/look/RwPerLanguage.h"
+#include "app/console/look/RwRules.h"
+#include "app/console/moderation/RwKarty.h"
 #include "base/Strings.h"
 #include "kit/console/ReruvuSigning.h"
 #include "kit/console/SixWords.h"
@@ -12,19 +14,6 @@
 namespace plivok {
 
 namespace {
-
-/// Spaces and tabs off both ends; other blanks stay.
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString lowerRole(const QString& rola)
 {
@@ -37,17 +26,6 @@ QString joined(const std::array<QString, 6>& words)
     for (const auto& word : words)
         list << word;
     return list.join(u' ');
-}
-
-ReruvuKarta card(QString rodzaj, Json::Value dane, QString tytul, QString opis)
-{
-    ReruvuKarta karta;
-    karta.dwaKlucze = isTwoKeyKind(rodzaj);
-    karta.rodzaj = std::move(rodzaj);
-    karta.dane = std::move(dane);
-    karta.tytul = std::move(tytul);
-    karta.opis = std::move(opis);
-    return karta;
 }
 
 } // namespace
@@ -82,8 +60,8 @@ QString rwTeamCounts(const RwZespol& zespol)
             ++keys;
         }
     const qint64 persons = people.size();
-    return rwNumber(double(persons), 0) + u' ' + tx("%lld osób", persons) + QStringLiteral(", ")
-           + rwNumber(double(keys), 0) + u' ' + tx("%lld kluczy", keys) + u'.';
+    return rwCounted(persons, tx("%lld osób", persons)) + QStringLiteral(", ")
+           + rwCounted(keys, tx("%lld kluczy", keys)) + u'.';
 }
 
 const std::vector<RwRightsRow>& rwRightsRows()
@@ -104,45 +82,45 @@ const std::vector<RwRightsRow>& rwRightsRows()
 
 ReruvuKarta rwChangeRoleCard(const RwZespol::Osoba& osoba, const QString& rola)
 {
-    return card(QStringLiteral("zmien_role"),
-                Json::Value{{"klucz_id", osoba.kluczId.toStdString()}, {"rola", rola.toStdString()}},
-                osoba.imie + QStringLiteral(": ") + lowerRole(rola),
-                tx("Klucz %@ na %@ dostaje nową rolę.", reruvuKeyIdDisplay(osoba.kluczId), osoba.urzadzenie));
+    return rwCommandCard(QStringLiteral("zmien_role"),
+                         Json::Value{{"klucz_id", osoba.kluczId.toStdString()}, {"rola", rola.toStdString()}},
+                         osoba.imie + QStringLiteral(": ") + lowerRole(rola),
+                         tx("Klucz %@ na %@ dostaje nową rolę.", reruvuKeyIdDisplay(osoba.kluczId), osoba.urzadzenie));
 }
 
 ReruvuKarta rwRevokeKeyCard(const RwZespol::Osoba& osoba)
 {
-    return card(QStringLiteral("odwolaj_klucz"), Json::Value{{"klucz_id", osoba.kluczId.toStdString()}},
-                tx("Odwołaj klucz %@", osoba.imie),
-                tx("Klucz %@ na %@ przestaje działać od razu, także w trwającej sesji.",
-                   reruvuKeyIdDisplay(osoba.kluczId), osoba.urzadzenie));
+    return rwCommandCard(QStringLiteral("odwolaj_klucz"), Json::Value{{"klucz_id", osoba.kluczId.toStdString()}},
+                         tx("Odwołaj klucz %@", osoba.imie),
+                         tx("Klucz %@ na %@ przestaje działać od razu, także w trwającej sesji.",
+                            reruvuKeyIdDisplay(osoba.kluczId), osoba.urzadzenie));
 }
 
 ReruvuKarta rwDoorsCard(bool closedNow)
 {
     if (closedNow)
-        return card(QStringLiteral("otworz_drzwi"), Json::Value::object(), tx("Otwórz drzwi"),
-                    tx("Zespół znowu wchodzi."));
-    return card(QStringLiteral("zamknij_drzwi"), Json::Value::object(), tx("Zamknij drzwi"),
-                tx("Od tej chwili wchodzą tylko klucze właściciela."));
+        return rwCommandCard(QStringLiteral("otworz_drzwi"), Json::Value::object(), tx("Otwórz drzwi"),
+                             tx("Zespół znowu wchodzi."));
+    return rwCommandCard(QStringLiteral("zamknij_drzwi"), Json::Value::object(), tx("Zamknij drzwi"),
+                         tx("Od tej chwili wchodzą tylko klucze właściciela."));
 }
 
 std::optional<ReruvuKarta> rwAddPersonCard(const QString& klucz, const QString& imie, const QString& rola,
                                            const QString& urzadzenie)
 {
     const auto bytes = rwDecodeConsoleKey(klucz);
-    const QString name = trimBlanks(imie);
-    const QString device = trimBlanks(urzadzenie);
+    const QString name = rwTrimmedBlanks(imie);
+    const QString device = rwTrimmedBlanks(urzadzenie);
     if (!bytes || name.isEmpty() || device.isEmpty())
         return std::nullopt;
-    return card(QStringLiteral("dodaj_osobe"),
-                Json::Value{{"klucz", klucz.trimmed().toStdString()},
-                            {"imie", name.toStdString()},
-                            {"rola", rola.toStdString()},
-                            {"urzadzenie", device.toStdString()}},
-                imie + QStringLiteral(": ") + lowerRole(rola),
-                tx("Klucz %@ na %@ wchodzi do zespołu. Sześć słów: %@.", reruvuKeyIdDisplay(reruvuKeyId(*bytes)),
-                   urzadzenie, joined(sixWords(*bytes))));
+    return rwCommandCard(QStringLiteral("dodaj_osobe"),
+                         Json::Value{{"klucz", klucz.trimmed().toStdString()},
+                                     {"imie", name.toStdString()},
+                                     {"rola", rola.toStdString()},
+                                     {"urzadzenie", device.toStdString()}},
+                         imie + QStringLiteral(": ") + lowerRole(rola),
+                         tx("Klucz %@ na %@ wchodzi do zespołu. Sześć słów: %@.",
+                            reruvuKeyIdDisplay(reruvuKeyId(*bytes)), urzadzenie, joined(sixWords(*bytes))));
 }
 
 void RwZespolStan::setReruvu(Reruvu* reruvu)

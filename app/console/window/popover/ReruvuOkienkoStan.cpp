@@ -122,7 +122,7 @@ ReruvuOkienkoStan::Pary ReruvuOkienkoStan::wiersze() const
     if (puls) {
         // The count goes before the words once; the forms of the words follow it.
         if (const auto reports = badge(*puls, "zgloszenia"); reports > 0)
-            rows.emplace_back(tx("Zgłoszenia"), rwNumber(double(reports), 0) + u' ' + tx("%lld czeka", reports));
+            rows.emplace_back(tx("Zgłoszenia"), rwCounted(reports, tx("%lld czeka", reports)));
         if (const auto names = badge(*puls, "nazwy"); names > 0)
             rows.emplace_back(tx("Podobne @nazwy"), rwNumber(double(names), 0));
     }

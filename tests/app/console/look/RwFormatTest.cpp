@@ -1,6 +1,7 @@
 #include "app/console/look/RwFormat.h"
 
 #include "base/Language.h"
+#include "base/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,9 @@ TEST(RwFormat, WriteNumbersSizesAndSpansInBothLanguages)
         {{"1000 is grouped", u"1\u00A0000"_qs, "1,000"}, [] { return rwNumber(1000, 0); }},
         {{"halves to even", "0,2", "0.2"}, [] { return rwNumber(0.25, 1); }},
         {{"auto 0", "0", "0"}, [] { return rwAutoNumber(0); }},
+        {{"auto 0.25", "0,25", "0.25"}, [] { return rwAutoNumber(0.25); }},
         {{"auto 0.5", "0,50", "0.50"}, [] { return rwAutoNumber(0.5); }},
+        {{"auto 2.5", "2,5", "2.5"}, [] { return rwAutoNumber(2.5); }},
         {{"auto 3", "3", "3"}, [] { return rwAutoNumber(3); }},
         {{"auto 3.4", "3,4", "3.4"}, [] { return rwAutoNumber(3.4); }},
         {{"auto 12.6", "13", "13"}, [] { return rwAutoNumber(12.6); }},
@@ -80,6 +83,11 @@ TEST(RwFormat, CountWithoutPrintingTheNumberTwice)
         {{"1 item", "1 rzecz", "1 item"}, [] { return rwItemCount(1); }},
         {{"3 items", "3 rzeczy", "3 items"}, [] { return rwItemCount(3); }},
         {{"12 items", "12 rzeczy", "12 items"}, [] { return rwItemCount(12); }},
+        {{"counted 1 person", "1 osoba", "1 person"}, [] { return rwCounted(1, tx("%lld osób", qint64(1))); }},
+        {{"counted 22 reports", "22 zgłoszenia", "22 reports"},
+         [] { return rwCounted(22, tx("%lld zgłoszeń", qint64(22))); }},
+        {{"counted 5000 keys", u"5\u00A0000 kluczy"_qs, "5,000 keys"},
+         [] { return rwCounted(5000, tx("%lld kluczy", qint64(5000))); }},
     });
     // Far beyond any real count the number still reads once, and nothing overflows.
     const QString huge = rwParcelCount(1e300);

@@ -97,6 +97,63 @@ TEST(RwRules, AFigureSplitsFromItsUnitAtTheFirstSpace)
     }
 }
 
+TEST(RwRules, TrimsBlanksOrEverySpace)
+{
+    // The narrow trim is for addresses and names: a no-break space or a line break is part of the text.
+    const struct {
+        QString text;
+        QString blanks;
+        QString spaces;
+    } cases[] = {
+        {" \t anna@example.org\t ", "anna@example.org", "anna@example.org"},
+        {u"\u00A0Anna\u202F"_qs, u"\u00A0Anna\u202F"_qs, "Anna"},
+        {"\nAnna\n", "\nAnna\n", "\nAnna\n"},
+        {" \t ", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(rwTrimmedBlanks(row.text), row.blanks) << row.text.toStdString();
+        EXPECT_EQ(rwTrimmedSpaces(row.text), row.spaces) << row.text.toStdString();
+    }
+}
+
+TEST(RwRules, CountsSumWithoutWrapping)
+{
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    constexpr auto least = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t a, b, sum;
+    } cases[] = {
+        {2, 3, 5},          {most, 1, most},    {1, most, most},   {most, most, most},
+        {least, -1, least}, {-1, least, least}, {most, least, -1}, {most - 1, 1, most},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(rwCountSum(row.a, row.b), row.sum) << row.a << " + " << row.b;
+}
+
+TEST(RwRules, AParcelReachesItsCardUnderItsWireNames)
+{
+    RwPaczka bare;
+    bare.waga = 1500;
+    bare.rzeczy = std::numeric_limits<std::int64_t>::max();
+    bare.droga = "kod";
+    bare.wiek = 40;
+    const auto map = rwPaczkaMap(bare);
+    EXPECT_EQ(map.keys(), (QStringList{"droga", "rzeczy", "waga", "wiek"}));
+    // A count stays whole and exact, never a floating-point number.
+    EXPECT_EQ(map["rzeczy"].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(map["rzeczy"].toLongLong(), std::numeric_limits<std::int64_t>::max());
+
+    RwPaczka full = bare;
+    full.wgrane = 700;
+    full.stan = "wgrywa";
+    full.magazyn = "s3";
+    const auto all = rwPaczkaMap(full);
+    EXPECT_EQ(all["wgrane"], 700.0);
+    EXPECT_EQ(all["stan"], "wgrywa");
+    EXPECT_EQ(all["magazyn"], "s3");
+}
+
 TEST(RwRules, LaysOutAFanOfParcelCards)
 {
     const struct {

@@ -89,10 +89,6 @@ TEST(RwMaszynaStan, CountsTheCertificatesDaysAlsoBelowZeroOnceItHasExpired)
 TEST(RwMaszynaStan, WordsRatesErrorsAndServices)
 {
     const Language::Binding bound{Language::pl};
-    const std::pair<double, const char*> rates[] = {{0, "0"}, {0.25, "0,25"}, {2.5, "2,5"}, {3.0, "3"}, {12.7, "13"}};
-    for (const auto& [value, text] : rates)
-        EXPECT_EQ(rwShortNumber(value), u8(text)) << value;
-
     RwMaszyna::Droga edge;
     edge.bledyProc = 1;
     RwMaszyna::Droga below;
