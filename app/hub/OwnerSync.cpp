@@ -208,6 +208,12 @@ void OwnerSync::rebindTo(bool shared, PeopleStore::Opening opening)
     auto previous = std::move(store_);
     ++swaps_;
     storeIsShared_ = shared;
+    // The file was read before the switch, and the file's store may have changed its list since: whoever
+    // the owner added or removed meanwhile is in that store's list, which its owed save writes to the file.
+    // The bound store merges that list, so that nobody added is lost and nobody removed comes back.
+    if (shared && !previous->sharedStore() && !previous->isWaiting() && !previous->problem()
+        && opening.file.which == PeopleFile::Loaded::Case::people)
+        opening.file.people = previous->people();
     // What the store before still owes is written first, so that nothing of it lands over what this one
     // writes, from the moment it is made.
     store_ = makeStore(shared, std::move(opening), previous.get());

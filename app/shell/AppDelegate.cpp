@@ -9,6 +9,18 @@ using namespace std::chrono_literals;
 
 AppDelegate::AppDelegate(Parts parts) : parts_(std::move(parts)) {}
 
+AppDelegate::~AppDelegate()
+{
+    scope_.cancel();
+    welcome_.reset();
+    firstRun_.reset();
+    statusBar_.reset();
+    // The console's tasks and its model ask the hub's key store on the hub's keyring thread.
+    if (parts_.console)
+        parts_.console->stop();
+    hub_.reset();
+}
+
 void AppDelegate::start()
 {
     if (parts_.needsInstall && parts_.needsInstall()) {

@@ -44,6 +44,11 @@ public:
     };
 
     explicit AppDelegate(Parts parts);
+    /// Takes down what the launch stood up in the order each was built on the other: the tray and the
+    /// first run, then the console, then the hub whose key store and keyring thread both of them use.
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
 
     void start();
     /// Links opened with the application: held until the start-up is ready for them, handled after.

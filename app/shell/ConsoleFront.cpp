@@ -12,6 +12,11 @@ ConsoleFront::ConsoleFront() = default;
 
 ConsoleFront::~ConsoleFront()
 {
+    stop();
+}
+
+void ConsoleFront::stop()
+{
     tasks_.cancel();
     popover_.reset();
     window_.reset();

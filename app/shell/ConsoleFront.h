@@ -31,7 +31,8 @@ public:
         HttpClient& http;
         /// Has the shared controls installed; outlives this.
         QQmlEngine& engine;
-        /// The hub's key store and the thread that asks it; both outlive this.
+        /// The hub's key store and the thread that asks it; both outlive what start() makes, which
+        /// stop() ends before the hub goes.
         SecretStore& secrets;
         KeyringWorker& keyring;
         Power* power = nullptr;
@@ -43,6 +44,8 @@ public:
     /// Makes the console and lets it load its key and server. Once.
     void start(Parts parts);
     bool handleLink(const QString& link) override;
+    /// Ends the console's tasks and drops its window, card, prompt and model.
+    void stop() override;
 
     /// None before start().
     [[nodiscard]] Reruvu* model() const { return model_.get(); }

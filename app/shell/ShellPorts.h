@@ -83,6 +83,8 @@ public:
     virtual ~ShellConsole() = default;
     /// True when the link was the console's.
     virtual bool handleLink(const QString& link) = 0;
+    /// Ends what the console stands up on the hub, before the hub goes; links are dropped after.
+    virtual void stop() = 0;
 };
 
 } // namespace plivok

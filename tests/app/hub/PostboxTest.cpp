@@ -1138,6 +1138,57 @@ TEST(OwnerSync, APersonRemovedAfterABindingStaysRemovedAfterARestart)
     EXPECT_TRUE(item->removed.has_value());
 }
 
+// While the stores for the binding are being read, the owner adds Zosia on this computer and removes
+// Iza, whom only its file knew. The bound store starts from the list as the file's store holds it at
+// the switch, not from the file as it was read: Zosia reaches the phone, and Iza does not come back.
+TEST(OwnerSync, WhatTheOwnerChangesWhileABindingIsReadIsCarriedIntoTheBoundStore)
+{
+    TwoDevices devices{false};
+    auto& mac = *devices.mac;
+    opened(mac);
+    const test::Someone iza;
+    const test::Someone zosia;
+    const auto izaCard = test::device(6, u"Iza"_s, 'I');
+    const auto zosiaCard = test::device(7, u"Zosia"_s, 'Z');
+    TwoDevices::add(mac.store(), izaCard, iza);
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    ASSERT_EQ(devices.inFile().size(), 1U);
+    devices.phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+    TwoDevices::add(devices.phonePeople, devices.ewaCard, devices.ewa);
+    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+    PersonKeeper(devices.shared, devices.macSecrets, PersonKeeper::Role::receives, devices.clock)
+        .update({own.pub, own.kind, own.server, own.box}, "Biurko");
+
+    {
+        const test::QueueHold held{devices.keyring};
+        mac.refreshStore();
+        TwoDevices::add(mac.store(), zosiaCard, zosia);
+        mac.store().change([&](People& people) {
+            std::erase_if(people.list, [&](const Person& person) { return person.pin->person == iza.key(); });
+        });
+    }
+    ASSERT_TRUE(test::waitFor([&] { return mac.storeIsShared(); }));
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    const auto& list = mac.store().people();
+    EXPECT_TRUE(list.person(zosiaCard.pub).has_value());
+    EXPECT_FALSE(list.person(izaCard.pub).has_value());
+    EXPECT_TRUE(list.person(devices.ewaCard.pub).has_value());
+
+    // The next save takes Zosia from the file into the shared store, where the phone finds her.
+    mac.store().change([](People&) {});
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    EXPECT_EQ(devices.inFile().size(), 0U);
+    devices.phonePeople.reload();
+    EXPECT_TRUE(devices.phonePeople.people().person(zosiaCard.pub).has_value());
+    EXPECT_FALSE(devices.phonePeople.people().person(izaCard.pub).has_value());
+
+    devices.start();
+    opened(*devices.mac);
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    EXPECT_TRUE(devices.mac->store().people().person(zosiaCard.pub).has_value());
+    EXPECT_FALSE(devices.mac->store().people().person(izaCard.pub).has_value());
+}
+
 // The keeper on the keyring's thread alone writes what the owner's note changes. When its write fails,
 // the keeper here tells of it and writes nothing itself, so no write of these entries goes outside
 // the keyring's queue; the next note takes the identity up.

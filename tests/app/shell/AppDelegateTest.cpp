@@ -17,6 +17,7 @@ using Journal = std::vector<std::string>;
 struct FakeHub : ShellHub {
     Journal& journal;
     explicit FakeHub(Journal& j) : journal(j) { journal.push_back("hub"); }
+    ~FakeHub() override { journal.push_back("hub gone"); }
     void startStation(bool) override { journal.push_back("station start"); }
     void startPostbox() override { journal.push_back("postbox start"); }
     void open(const QString& link) override { journal.push_back("open " + link.toStdString()); }
@@ -25,6 +26,7 @@ struct FakeHub : ShellHub {
 struct FakeStatusBar : ShellStatusBar {
     Journal& journal;
     FakeStatusBar(Journal& j, bool hidden) : journal(j) { journal.push_back(hidden ? "icon hidden" : "icon shown"); }
+    ~FakeStatusBar() override { journal.push_back("icon gone"); }
     void setItemVisible(bool visible) override { journal.push_back(visible ? "icon visible" : "icon invisible"); }
     void setWelcome(ShellWelcome* welcome) override { journal.push_back(welcome ? "welcome set" : "welcome cleared"); }
     void openPopover() override { journal.push_back("popover"); }
@@ -63,6 +65,7 @@ struct FakeConsole : ShellConsole {
         journal.push_back("console " + link.toStdString());
         return true;
     }
+    void stop() override { journal.push_back("console stopped"); }
 };
 
 struct Launch {
@@ -198,6 +201,22 @@ TEST(AppDelegate, ConsoleLinksAreDroppedWithoutAConsole)
     launch.app->open({"vesmarick://reruvu/login", "vesmarick://card/1"});
     launch.settle();
     EXPECT_EQ(launch.journal, Journal{"open vesmarick://card/1"});
+}
+
+// The tray shows the console and the console stands on the hub's key store: at the quit the tray goes
+// first, then the console ends, and the hub goes last.
+TEST(AppDelegate, QuittingEndsTheConsoleBeforeTheHub)
+{
+    for (const bool withConsole : {true, false}) {
+        Launch launch;
+        launch.make({"plivok"}, withConsole);
+        launch.app->start();
+        launch.journal.clear();
+        launch.app.reset();
+        const Journal expected =
+            withConsole ? Journal{"icon gone", "console stopped", "hub gone"} : Journal{"icon gone", "hub gone"};
+        EXPECT_EQ(launch.journal, expected) << withConsole;
+    }
 }
 
 TEST(AppDelegate, KnowsConsoleLinksByTheirExactSchemeAndHost)
