@@ -483,8 +483,18 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
     cafNothing.replace(cafNothing.indexOf("data") + 4, 8, u32(0) + u32(0));
     QByteArray aiffNothing = with(aiff, "ANNO", artist, true, true);
     aiffNothing.replace(aiffNothing.indexOf("SSND") + 4, 4, u32(0));
+    const QStringList byArtist = {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)};
+    // An MP3 of nothing but its ID3 tag: the size in four groups of seven bits, after a header of ten bytes.
+    const QByteArray mp3 = silent("tag.mp3", byArtist);
+    const auto tagLength = [](const QByteArray& id3) {
+        int size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = size << 7 | (id3[i] & 0x7F);
+        return 10 + size;
+    };
+    const QByteArray onlyTag = mp3.left(tagLength(mp3));
     const std::pair<QByteArray, QString> tagged[] = {
-        {silent("info.wav", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.wav"_s},
+        {silent("info.wav", byArtist), u"info.wav"_s},
         {silent("bext.wav", {u"-write_bext"_s, u"1"_s, u"-metadata"_s, u"originator="_s + QString::fromLatin1(artist)}),
          u"bext.wav"_s},
         {with(wav, "iXML", "<BWFXML><NOTE>" + artist + "</NOTE></BWFXML>", false), u"ixml.wav"_s},
@@ -496,7 +506,13 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
         {aiffNothing, u"anno-after.aiff"_s},
         {caf + cafTags, u"info-after.caf"_s},
         {cafNothing, u"info-after-nothing.caf"_s},
-        {silent("info.caf", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.caf"_s},
+        {silent("info.caf", byArtist), u"info.caf"_s},
+        // Streams of no frame, and a tag with no stream behind it: nothing opens them to take their tags out.
+        {silent("empty.ogg", byArtist), u"empty.ogg"_s},
+        {silent("empty.opus", byArtist), u"empty.opus"_s},
+        {silent("empty.flac", byArtist), u"empty.flac"_s},
+        {onlyTag, u"tag.mp3"_s},
+        {onlyTag, u"tag.aac"_s},
         {unsniffed, u"book.m4a"_s},
     };
     // Nothing came out to carry away from its tags: such a file is refused, never sent as it was.
