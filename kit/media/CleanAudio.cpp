@@ -102,6 +102,7 @@ struct ChunkLayout {
     int sizeWidth;                         ///< 4 or 8 bytes
     bool padded;                           ///< an odd size is followed by one more byte
     std::string_view samples;              ///< the chunk of the sound itself
+    std::int64_t soundHeader;              ///< bytes of that chunk before its first sample
     std::vector<std::string_view> coding;  ///< chunks that say how the sound is coded
     std::vector<std::string_view> padding; ///< chunks that hold nothing when their bytes are zero
 };
@@ -155,12 +156,27 @@ std::optional<ChunkLayout> chunkLayout(ByteView data)
     const bool riff =
         Bytes::hasBytes(data, "RIFF", 0) || Bytes::hasBytes(data, "RF64", 0) || Bytes::hasBytes(data, "BW64", 0);
     if (riff && Bytes::hasBytes(data, "WAVE", 8))
-        return ChunkLayout{12, false, 4, true, "data", {"fmt ", "fact", "ds64"}, {"JUNK", "PAD ", "FLLR"}};
+        return ChunkLayout{12, false, 4, true, "data", 0, {"fmt ", "fact", "ds64"}, {"JUNK", "PAD ", "FLLR"}};
     if (Bytes::hasBytes(data, "FORM", 0) && (Bytes::hasBytes(data, "AIFF", 8) || Bytes::hasBytes(data, "AIFC", 8)))
-        return ChunkLayout{12, true, 4, true, "SSND", {"COMM", "FVER"}, {}};
+        return ChunkLayout{12, true, 4, true, "SSND", 8, {"COMM", "FVER"}, {}};
     if (Bytes::hasBytes(data, "caff", 0))
-        return ChunkLayout{8, true, 8, false, "data", {"desc", "pakt", "kuki", "chan"}, {"free"}};
+        return ChunkLayout{8, true, 8, false, "data", 4, {"desc", "pakt", "kuki", "chan"}, {"free"}};
     return std::nullopt;
+}
+
+/// Whether a chunk starts at `p`: a type of four printable characters and a size that fits in the file.
+/// Sound rarely starts so.
+bool chunkAt(ByteView data, const ChunkLayout& layout, std::int64_t p)
+{
+    const auto end = Bytes::size(data);
+    if (end - p < 4 + layout.sizeWidth)
+        return false;
+    for (std::int64_t i = p; i < p + 4; ++i)
+        if (data[i] < 0x20 || data[i] > 0x7E)
+            return false;
+    const std::int64_t size = layout.sizeWidth == 8 ? Bytes::readU64BE(data, p + 4)
+                                                    : std::int64_t(Bytes::readU32(data, p + 4, layout.bigEndian));
+    return size >= 0 && size <= end - p - 4 - layout.sizeWidth;
 }
 
 } // namespace
@@ -244,6 +260,26 @@ bool holdsNothingButSound(ByteView data)
 {
     const auto layout = chunkLayout(data);
     return layout && !chunksSayMore(data, *layout);
+}
+
+bool soundDeclaredEmpty(ByteView data)
+{
+    const auto layout = chunkLayout(data);
+    if (!layout)
+        return false;
+    std::int64_t p = layout->first;
+    while (chunkAt(data, *layout, p)) {
+        const std::int64_t size = layout->sizeWidth == 8 ? Bytes::readU64BE(data, p + 4)
+                                                         : std::int64_t(Bytes::readU32(data, p + 4, layout->bigEndian));
+        const auto next = p + 4 + layout->sizeWidth + size + (layout->padded && (size & 1) ? 1 : 0);
+        // The sound's own header (CAF's edit count, AIFF's offset and block size) may stand there though
+        // the size leaves it out.
+        const auto afterHeader = p + 4 + layout->sizeWidth + layout->soundHeader;
+        if (Bytes::hasBytes(data, layout->samples, p))
+            return size <= layout->soundHeader && (chunkAt(data, *layout, next) || chunkAt(data, *layout, afterHeader));
+        p = next;
+    }
+    return false;
 }
 
 } // namespace plivok::CleanAudio

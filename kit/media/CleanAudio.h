@@ -26,6 +26,11 @@ bool saysMoreThanSound(ByteView data);
 /// Whether a WAV, AIFF or CAF file shows, chunk by chunk to its end, that it holds nothing but how its sound
 /// is coded, the sound and blank padding. False for any other file, which cannot show it. Never throws.
 bool holdsNothingButSound(ByteView data);
+/// Whether a WAV, AIFF or CAF file declares a sound chunk without a sample and goes on with a chunk after
+/// it. A reader that takes an empty size for "up to the end", as for a recording cut short, reads that
+/// chunk as sound. False for any other file, and when what follows the empty sound is no chunk. Never
+/// throws.
+bool soundDeclaredEmpty(ByteView data);
 
 } // namespace CleanAudio
 } // namespace plivok

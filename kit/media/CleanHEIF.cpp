@@ -6,6 +6,7 @@
 #include "kit/media/XMPFilter.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace plivok::CleanHEIF {
@@ -266,21 +267,25 @@ CleanOutput clean(ByteView data)
         CleanMovie::Counts counts;
         std::ranges::move(CleanMovie::cleanMoov(data, *moov, false, counts), std::back_inserter(patches));
     }
-    // The items of an honest file lie apart; a crafted one can point many items at the same bytes.
+    // The items of an honest file lie apart; a crafted one can point many items at the same bytes, or list
+    // thousands, so each item's entries are found at once rather than searched for.
     std::int64_t budget = size;
+    std::map<std::int64_t, std::vector<const Entry*>> entriesOf;
+    for (const auto& entry : placed)
+        entriesOf[entry.id].push_back(&entry);
     std::set<std::int64_t> done;
     for (const auto& item : list) {
         const bool exif = item.type == u"Exif";
         const bool xmp = item.type == u"mime" && item.contentType.toLower().startsWith(u"application/rdf+xml");
         if ((!exif && !xmp) || !done.insert(item.id).second)
             continue;
-        bool found = false;
-        for (const auto& entry : placed) {
-            if (entry.id != item.id)
-                continue;
+        const auto found = entriesOf.find(item.id);
+        if (found == entriesOf.end())
+            throw CleanError::unsupported(QStringLiteral("element %1 bez położenia").arg(item.type));
+        for (const Entry* each : found->second) {
+            const Entry& entry = *each;
             if (!entry.placed || entry.extents.empty())
                 throw CleanError::unsupported(QStringLiteral("element %1 bez położenia").arg(item.type));
-            found = true;
             QByteArray bytes;
             for (const auto& [lower, upper] : entry.extents) {
                 Bytes::checkRange(data, lower, upper - lower);
@@ -307,8 +312,6 @@ CleanOutput clean(ByteView data)
                 pos += upper - lower;
             }
         }
-        if (!found)
-            throw CleanError::unsupported(QStringLiteral("element %1 bez położenia").arg(item.type));
     }
     return CleanOutput::Patched{std::move(patches), std::nullopt};
 }

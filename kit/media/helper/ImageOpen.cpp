@@ -250,8 +250,44 @@ std::optional<ImageSource> openPNG(ImageSource source, std::span<const uint8_t> 
     return source;
 }
 
+/// Whether every frame of a GIF is within the pixel limit, by the frames' own descriptors: the frames are
+/// stepped over coded, never decoded. A frame may be larger than the screen it is shown on.
+bool framesFitInMemory(const std::filesystem::path& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif)
+        return false;
+    bool fits = true;
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    // A file that breaks off is left for the full read to judge.
+    while (fits && record != TERMINATE_RECORD_TYPE && DGifGetRecordType(gif, &record) == GIF_OK) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        bool read = true;
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            read = DGifGetImageDesc(gif) == GIF_OK;
+            fits = !read || ImageCodecs::fitsInMemory(std::max(gif->Image.Width, 1), std::max(gif->Image.Height, 1));
+            read = read && fits && DGifGetCode(gif, &code, &block) == GIF_OK;
+            while (read && block)
+                read = DGifGetCodeNext(gif, &block) == GIF_OK;
+        } else if (record == EXTENSION_RECORD_TYPE) {
+            read = DGifGetExtension(gif, &code, &block) == GIF_OK;
+            while (read && block)
+                read = DGifGetExtensionNext(gif, &block) == GIF_OK;
+        }
+        if (!read)
+            break;
+    }
+    DGifCloseFile(gif, &error);
+    return fits;
+}
+
 std::optional<ImageSource> openGIF(ImageSource source)
 {
+    // Reading the file decodes every frame and holds them all.
+    if (!framesFitInMemory(source.path))
+        return std::nullopt;
     int error = 0;
     GifFileType* gif = DGifOpenFileName(source.path.c_str(), &error);
     if (!gif)

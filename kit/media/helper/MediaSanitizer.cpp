@@ -61,15 +61,16 @@ bool stillInBoxes(const std::filesystem::path& path)
     }
 }
 
-/// Whether a file from which no sound came out must stay here, lest it leave with its tags: a WAV, AIFF or
-/// CAF that holds more than its sound; and, where a sound track was found and gave nothing, any file that
-/// cannot show it holds nothing but its sound. Also one that cannot be read to tell.
-bool keptForItsTags(const std::filesystem::path& path, bool emptyTrack)
+/// Whether a file from which no sound came out must stay here, lest it leave with its tags. One taken for
+/// sound, by its name or by the sound track found in it, stays unless it shows that it holds nothing but
+/// its sound, as a WAV, AIFF or CAF can; any other stays when it is such a file holding more than its sound.
+/// Also one that cannot be read to tell.
+bool keptForItsTags(const std::filesystem::path& path, bool takenForSound)
 {
     try {
         const MappedFile mapped(path);
-        return emptyTrack ? !CleanAudio::holdsNothingButSound(mapped.bytes())
-                          : CleanAudio::saysMoreThanSound(mapped.bytes());
+        return takenForSound ? !CleanAudio::holdsNothingButSound(mapped.bytes())
+                             : CleanAudio::saysMoreThanSound(mapped.bytes());
     } catch (const std::exception&) {
         return true;
     }
@@ -165,7 +166,7 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
         if (movie || (!container.isEmpty() && bytes[0] == 0x00))
             throw Error(Error::Reason::noVideoTrack);
         // No sound came out to carry away from the file's tags, and the file may not leave with them.
-        if (keptForItsTags(source.url, emptyTrack))
+        if (keptForItsTags(source.url, audio || emptyTrack))
             throw Error(Error::Reason::exportFailed);
     }
 

@@ -92,6 +92,16 @@ bool frameSync(ByteView bytes, size_t at)
     return bytes.size() >= at + 2 && bytes[at] == 0xFF && bytes[at + 1] >= 0xE0 && (bytes[at + 1] & 0x06) != 0;
 }
 
+bool soundDeclaredEmpty(const std::filesystem::path& path)
+{
+    try {
+        const MappedFile mapped(path);
+        return CleanAudio::soundDeclaredEmpty(mapped.bytes());
+    } catch (const std::exception&) {
+        return false; // the demuxer finds no more of it
+    }
+}
+
 } // namespace
 
 bool MediaSanitizer::isSensitive(const QString& key)
@@ -236,6 +246,13 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     const QString readAs = type && !type->extension.empty() ? type->extensionText()
                            : container == u"mov"            ? QStringLiteral("mov")
                                                             : QStringLiteral("m4a");
+    // A sound chunk declared empty holds no sound, though the demuxer would take the chunks after it for
+    // sound, and with them their tags.
+    if (soundDeclaredEmpty(source.url)) {
+        if (emptyTrack)
+            *emptyTrack = true;
+        return std::nullopt;
+    }
     const auto file = MovieFile::open(source.url, MovieFile::demuxerFor(readAs));
     if (!file || file->count(Track::audio) == 0)
         return std::nullopt;

@@ -441,7 +441,22 @@ std::vector<QByteArray> knownBad(const std::string& cleaner)
             makers += box("sefd", {});
         const auto media = quint32(ftyp.size() + 12 + iinf.size() + iloc(0).size() + makers.size() + 8);
         const auto crowded = ftyp + fullBox("meta", iinf + iloc(media)) + makers + box("mdat", "picture");
-        return {file, crowded, hostileHeif()};
+        // Each of 20,000 Exif items was once looked for among all 20,000 location entries.
+        QByteArray exifs, entries;
+        constexpr int many = 20'000;
+        for (int i = 0; i < many; ++i)
+            exifs += fullBox("infe", be16(quint16(i + 1)) + be16(0) + "Exif" + QByteArray(1, '\0'), 2);
+        const auto listed = fullBox("iinf", be16(quint16(many)) + exifs);
+        const QByteArray emptyExif("\0\0\0\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 18);
+        const auto placed = [&](quint32 media) {
+            QByteArray all;
+            for (int i = 0; i < many; ++i)
+                all += be16(quint16(i + 1)) + be16(0) + be16(1) + be32(media) + be32(quint32(emptyExif.size()));
+            return fullBox("iloc", QByteArray("\x44\x00", 2) + be16(quint16(many)) + all);
+        };
+        const auto exifMedia = quint32(ftyp.size() + 12 + listed.size() + placed(0).size() + 8);
+        const auto itemized = ftyp + fullBox("meta", listed + placed(exifMedia)) + box("mdat", emptyExif);
+        return {file, crowded, hostileHeif(), itemized};
     }
     if (cleaner == "xmp")
         return {"<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><x>&b;</x>",

@@ -458,29 +458,61 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
     const QByteArray wav = silent("plain.wav", {});
     const QByteArray aiff = silent("plain.aiff", {});
     const QByteArray caf = silent("plain.caf", {});
-    // A chunk added before the sound (a reader takes what follows an empty sound for more of it), and the size
-    // of the whole.
-    const auto with = [](QByteArray file, const char* type, const QByteArray& data, bool bigEndian) {
-        const auto le32 = [](qsizetype value) {
-            const auto v = quint32(value);
-            const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-            return QByteArray(bytes, 4);
-        };
-        file.insert(file.indexOf(bigEndian ? "SSND" : "data"), type + (bigEndian ? u32(data.size()) : le32(data.size()))
-                                                                   + data + QByteArray(data.size() % 2, '\0'));
+    const auto le32 = [](qsizetype value) {
+        const auto v = quint32(value);
+        const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        return QByteArray(bytes, 4);
+    };
+    // A chunk added before the sound, or after it, and the size of the whole.
+    const auto with = [&](QByteArray file, const char* type, const QByteArray& data, bool bigEndian,
+                          bool afterSound = false) {
+        const QByteArray chunk =
+            type + (bigEndian ? u32(data.size()) : le32(data.size())) + data + QByteArray(data.size() % 2, '\0');
+        if (afterSound)
+            file += chunk;
+        else
+            file.insert(file.indexOf(bigEndian ? "SSND" : "data"), chunk);
         file.replace(4, 4, bigEndian ? u32(file.size() - 8) : le32(file.size() - 8));
         return file;
     };
     const QByteArray artist = "Jan Kowalski";
+    // A CAF's tags after its sound, whose size says only its edit count, or nothing at all.
+    const QByteArray cafTags =
+        "info" + u32(0) + u32(12 + artist.size()) + u32(1) + QByteArray("artist\0", 7) + artist + '\0';
+    QByteArray cafNothing = caf + cafTags;
+    cafNothing.replace(cafNothing.indexOf("data") + 4, 8, u32(0) + u32(0));
+    QByteArray aiffNothing = with(aiff, "ANNO", artist, true, true);
+    aiffNothing.replace(aiffNothing.indexOf("SSND") + 4, 4, u32(0));
+    const QStringList byArtist = {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)};
+    // An MP3 of nothing but its ID3 tag: the size in four groups of seven bits, after a header of ten bytes.
+    const QByteArray mp3 = silent("tag.mp3", byArtist);
+    const auto tagLength = [](const QByteArray& id3) {
+        int size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = size << 7 | (id3[i] & 0x7F);
+        return 10 + size;
+    };
+    const QByteArray onlyTag = mp3.left(tagLength(mp3));
     const std::pair<QByteArray, QString> tagged[] = {
-        {silent("info.wav", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.wav"_s},
+        {silent("info.wav", byArtist), u"info.wav"_s},
         {silent("bext.wav", {u"-write_bext"_s, u"1"_s, u"-metadata"_s, u"originator="_s + QString::fromLatin1(artist)}),
          u"bext.wav"_s},
         {with(wav, "iXML", "<BWFXML><NOTE>" + artist + "</NOTE></BWFXML>", false), u"ixml.wav"_s},
         {with(aiff, "NAME", artist, true), u"name.aiff"_s},
         {with(aiff, "AUTH", artist, true), u"auth.aiff"_s},
         {with(aiff, "ANNO", artist + "!", true), u"anno.aiff"_s},
-        {silent("info.caf", {u"-metadata"_s, u"artist="_s + QString::fromLatin1(artist)}), u"info.caf"_s},
+        // Readers take what follows a sound declared empty for more of it: its tags must not leave as sound.
+        {with(wav, "iXML", artist, false, true), u"ixml-after.wav"_s},
+        {aiffNothing, u"anno-after.aiff"_s},
+        {caf + cafTags, u"info-after.caf"_s},
+        {cafNothing, u"info-after-nothing.caf"_s},
+        {silent("info.caf", byArtist), u"info.caf"_s},
+        // Streams of no frame, and a tag with no stream behind it: nothing opens them to take their tags out.
+        {silent("empty.ogg", byArtist), u"empty.ogg"_s},
+        {silent("empty.opus", byArtist), u"empty.opus"_s},
+        {silent("empty.flac", byArtist), u"empty.flac"_s},
+        {onlyTag, u"tag.mp3"_s},
+        {onlyTag, u"tag.aac"_s},
         {unsniffed, u"book.m4a"_s},
     };
     // Nothing came out to carry away from its tags: such a file is refused, never sent as it was.
@@ -507,6 +539,15 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
         EXPECT_EQ(std::get<SanitizedFile>(made).route, SanitizeRoute::untouched);
         EXPECT_EQ(test::readFile(std::get<SanitizedFile>(made).url), bytes);
     }
+    // A recording cut short, whose writer never went back to fill its size in: its sound runs to the end.
+    const fs::path whole = ffmpeg(folder / "whole.wav", {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine"_s, u"-t"_s, u"1"_s});
+    QByteArray unfinished = test::readFile(whole);
+    unfinished.replace(unfinished.indexOf("data") + 4, 4, le32(0));
+    test::writeFile(folder / "cut.wav", unfinished);
+    const auto cut = outcome(folder / "cut.wav", u"cut.wav"_s);
+    ASSERT_TRUE(std::holds_alternative<SanitizedFile>(cut));
+    EXPECT_EQ(std::get<SanitizedFile>(cut).route, SanitizeRoute::passthrough);
+    EXPECT_EQ(soundPackets(std::get<SanitizedFile>(cut).url), soundPackets(whole));
     EXPECT_EQ(std::get<MediaSanitizerError::Reason>(outcome(empty, u"book.m4b"_s)),
               MediaSanitizerError::Reason::noVideoTrack);
 }

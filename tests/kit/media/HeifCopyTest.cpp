@@ -11,6 +11,7 @@
 #include "tests/kit/media/MediaFixtures.h"
 #include "tests/support/TempHome.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -213,9 +214,12 @@ TEST(HeifCopy, AFileWhoseItemsClaimGigabytesIsRefusedWithinTheHelpersMemory)
         setrlimit(RLIMIT_AS, &space);
     });
 #endif
+    QElapsedTimer timer;
+    timer.start();
     helper.start(text(fs::path(bin ? bin : ".") / "plivok-media"),
                  {u"sanitize"_s, text(out), u"file"_s, u"photo.heic"_s, text(source)});
     ASSERT_TRUE(helper.waitForFinished(120'000));
+    EXPECT_LT(timer.elapsed(), 1000) << "refused, but slowly";
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << helper.readAllStandardError().toStdString();
     EXPECT_EQ(helper.exitCode(), 1);
     const auto answer = QJsonDocument::fromJson(helper.readAllStandardOutput()).object();

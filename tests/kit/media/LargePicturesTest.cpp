@@ -90,6 +90,49 @@ QByteArray packedPNG()
            + chunk("IEND", {});
 }
 
+/// A GIF whose one frame is side x side pixels, all of the first colour, on a screen of 64 x 64: coded as
+/// the library's own encoder codes it, each code one pixel longer than the last until the table is full.
+QByteArray hugeGIF()
+{
+    QByteArray data;
+    quint32 pending = 0;
+    int held = 0, width = 3, widest = 8, next = 6;
+    const auto put = [&](int code) {
+        pending |= quint32(code) << held;
+        for (held += width; held >= 8; held -= 8, pending >>= 8)
+            data += char(pending & 0xFF);
+        if (next >= widest && code <= 4095)
+            widest = 1 << ++width;
+    };
+    put(4); // clear
+    qint64 left = qint64(side) * side;
+    while (true) {
+        // The run is as long as the longest string the table holds: one shorter than the next code's.
+        const qint64 run = std::min<qint64>(next - 5, left);
+        put(run == 1 ? 0 : int(run + 4));
+        left -= run;
+        if (left == 0)
+            break;
+        if (next >= 4095) {
+            put(4);
+            next = 6, width = 3, widest = 8;
+        } else {
+            ++next;
+        }
+    }
+    put(5); // end
+    if (held > 0)
+        data += char(pending & 0xFF);
+    QByteArray file = QByteArray("GIF89a\x40\0\x40\0\x80\0\0", 13) + QByteArray("\0\0\0\xFF\xFF\xFF", 6);
+    file += QByteArray("\x2C\0\0\0\0", 5) + char(side & 0xFF) + char(side >> 8) + char(side & 0xFF) + char(side >> 8);
+    file += QByteArray("\0\x02", 2);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        file += char(block.size()) + block;
+    }
+    return file + QByteArray("\0\x3B", 2);
+}
+
 const QByteArray& hugePNG()
 {
     static const QByteArray png = packedPNG();
@@ -174,7 +217,9 @@ TEST(LargePictures, NoRouteHoldsOnePastTheLimit)
 TEST(LargePictures, TheHelperRefusesThemQuicklyAndInLittleMemory)
 {
     const fs::path folder = test::freshFolder("large");
-    const auto pictures = largePictures();
+    auto pictures = largePictures();
+    // A GIF is opened by reading its frames, so one frame past the limit is refused before it is held.
+    pictures.emplace_back("large.gif", hugeGIF());
     for (const auto& [name, bytes] : pictures) {
         SCOPED_TRACE(name);
         const fs::path file = folder / name;
