@@ -482,9 +482,12 @@ Task<void> Reruvu::open()
         failed = std::current_exception();
     }
     if (failed) {
-        // A key that the chip no longer knows is no closed console: a new key is what comes next, at once
-        // rather than after a restart.
-        if (caseOf<KluczBlad>(failed) == KluczBlad::Case::uniewazniony && co_await settleVoidedKey())
+        // A key that the chip no longer knows, or whose chip went away or refuses it, is no closed console:
+        // the key's own face, with a new key offered in its place, comes at once rather than after a restart.
+        if (const auto refused = caseOf<KluczBlad>(failed);
+            (refused == KluczBlad::Case::uniewazniony || refused == KluczBlad::Case::brakSecureEnclave
+             || refused == KluczBlad::Case::uszkodzony)
+            && co_await settleVoidedKey())
             co_return;
         if (generation == pokolenie_) {
             auto closed = Stan::zamkniety(reruvuErrorText(failed, true));

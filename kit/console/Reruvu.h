@@ -312,8 +312,8 @@ private:
     void setKluczBlad(std::optional<KluczBlad::Case> value);
     /// Runs the making of a key, one at a time.
     [[nodiscard]] Task<void> makeOne(std::function<Task<ReruvuKlucz>()> make);
-    /// After a login that the key refused for good: reads the key again, as a start would, so that the
-    /// state offers a new one in its place. False when the key still loads.
+    /// After a login that the key or its chip refused: reads the key again, as a start would, so that the
+    /// state says why it cannot be read and offers a new one in its place. False when the key still loads.
     [[nodiscard]] Task<bool> settleVoidedKey();
 
     template <class T>

@@ -197,26 +197,54 @@ TEST(Reruvu, EachKeyThatCannotBeReadIsLookedForOnlyWhileItMayComeBack)
     }
 }
 
-TEST(Reruvu, ALoginTheChipRefusesForGoodOffersANewKeyAtOnce)
+// A login that the key or its chip refuses reads the key again: where it no longer loads, its own face and
+// the way to a new key come at once rather than after a restart.
+TEST(Reruvu, ALoginTheChipRefusesShowsTheKeysOwnFaceAtOnce)
 {
+    using Case = KluczBlad::Case;
+    const auto text = [](Case which) { return reruvuErrorText(std::make_exception_ptr(KluczBlad(which)), false); };
+    struct Row {
+        const char* what;
+        Case refusal;
+        std::optional<Case> reloaded; // what loading the key says afterwards; nothing when it loads
+        QString reason;
+        bool mayComeBack;
+    };
+    const Row rows[] = {
+        {"a cleared chip", Case::uniewazniony, Case::niePasuje, text(Case::niePasuje), false},
+        {"a chip gone away", Case::brakSecureEnclave, Case::brakSecureEnclave, text(Case::brakSecureEnclave), true},
+        {"a chip that refuses", Case::uszkodzony, Case::uszkodzony,
+         "Układ TPM tego komputera odpowiada, ale nie wydaje klucza Reruvu.", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModelRig rig;
+        rig.make();
+        rig.chip->refusal = row.refusal;
+        rig.loadFails = row.reloaded;
+        test::run(rig.model->open());
+        EXPECT_EQ(rig.model->stan(), (ReruvuStan{Kind::kluczNieczytelny, row.reason}));
+        EXPECT_FALSE(rig.model->klucz());
+        EXPECT_FALSE(rig.model->hasKeyAndServer());
+        EXPECT_TRUE(rig.model->kluczDoZastapienia());
+        EXPECT_EQ(rig.model->kluczMozeWrocic(), row.mayComeBack);
+        EXPECT_TRUE(rig.seen("/v1/wejscie").empty());
+
+        rig.chip->refusal.reset();
+        test::run(rig.model->replaceKey());
+        EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+        test::run(rig.model->open());
+        EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+    }
+
+    // A chip that answers again by the time the key is read keeps the key: the login's failure is said.
     ModelRig rig;
     rig.make();
-    rig.chip->refusal = KluczBlad::Case::uniewazniony;
-    rig.keyDamaged = true; // what the chip says of the stored key from now on
+    rig.chip->refusal = Case::brakSecureEnclave;
     test::run(rig.model->open());
-    EXPECT_EQ(rig.model->stan(),
-              (ReruvuStan{Kind::kluczNieczytelny,
-                          reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::niePasuje)), false)}));
-    EXPECT_FALSE(rig.model->klucz());
-    EXPECT_FALSE(rig.model->hasKeyAndServer());
-    EXPECT_TRUE(rig.model->kluczDoZastapienia());
-    EXPECT_TRUE(rig.seen("/v1/wejscie").empty());
-
-    rig.chip->refusal.reset();
-    test::run(rig.model->replaceKey());
-    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
-    test::run(rig.model->open());
-    EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety(reruvuErrorText(
+                                     std::make_exception_ptr(KluczBlad(Case::brakSecureEnclave)), true)));
+    EXPECT_TRUE(rig.model->klucz());
 }
 
 TEST(Reruvu, MakesOneKeyAtATimeWhoeverAsks)
