@@ -16,8 +16,22 @@ std::optional<QByteArray> PendingGroupStore::load(const QString& key) const
 
 void PendingGroupStore::write(const QByteArray& value, const QString& key)
 {
+    // A value left in the group alone would be read as stored, though the write was reported as failed.
+    const auto before = grouped_.load(key);
     grouped_.write(value, key);
-    ungrouped_.write(value, key);
+    try {
+        ungrouped_.write(value, key);
+    } catch (...) {
+        try {
+            if (before)
+                grouped_.write(*before, key);
+            else
+                grouped_.remove(key);
+        } catch (...) {
+            // The write's own failure is the one to report, even when the group cannot be set back.
+        }
+        throw;
+    }
 }
 
 void PendingGroupStore::remove(const QString& key) noexcept

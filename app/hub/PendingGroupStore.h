@@ -16,7 +16,9 @@ public:
     PendingGroupStore(std::shared_ptr<Keychain> keychain, QString group);
 
     [[nodiscard]] std::optional<QByteArray> load(const QString& key) const override;
-    /// The group first: after a failure there, nothing was written.
+    /// The group first, then the place without a group. After a failure in either, the group is set
+    /// back to what it held before, or emptied where it held nothing: a write reported as failed is
+    /// not read later as stored. The place without a group keeps its old value by itself.
     void write(const QByteArray& value, const QString& key) override;
     void remove(const QString& key) noexcept override;
 

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "kit/console/OperatorKey.h"
+#include "kit/console/OperatorPrompt.h"
 #include "kit/console/ReruvuBlad.h"
 #include "kit/console/ServerLink.h"
 #include "platform/Power.h"
@@ -81,25 +82,76 @@ private:
     Sign sign_;
 };
 
+/// Passes the asks of the keys made through it on to the operator's prompt, and takes back those that still
+/// wait: each then ends with nothing, as the operator's cancel, and its prompt goes.
+class WithdrawablePrompt final : public OperatorPrompt {
+public:
+    explicit WithdrawablePrompt(OperatorPrompt& prompt) : prompt_(prompt) {}
+
+    Task<std::optional<SecretBytes>> ask(Ask what, QString reason) override
+    {
+        std::erase_if(waiting_, [](const Completion<Answer>& done) { return !done.waiting(); });
+        co_return co_await suspend<Answer>([&](Completion<Answer> done) {
+            waiting_.push_back(done);
+            return AskHeld(asks_.spawn(forward(prompt_, what, std::move(reason), done)));
+        });
+    }
+
+    void withdraw()
+    {
+        auto waiting = std::exchange(waiting_, {});
+        asks_.cancel();
+        for (const auto& done : waiting)
+            done.succeed(std::nullopt);
+    }
+
+private:
+    using Answer = std::optional<SecretBytes>;
+
+    static Task<void> forward(OperatorPrompt& prompt, Ask what, QString reason, Completion<Answer> done)
+    {
+        try {
+            done.succeed(co_await prompt.ask(what, std::move(reason)));
+        } catch (...) {
+            done.fail(std::current_exception());
+        }
+    }
+
+    OperatorPrompt& prompt_;
+    std::vector<Completion<Answer>> waiting_;
+    Scope asks_;
+};
+
+// Keys are made asking through a prompt that can take the ask back. The keys made go on asking through it,
+// and the functions that hold it outlive them, in the model.
+Reruvu::Environment::Keys keysWith(std::function<ReruvuKlucz::Environment(OperatorPrompt& prompt)> environment,
+                                   OperatorPrompt& prompt)
+{
+    auto asking = std::make_shared<WithdrawablePrompt>(prompt);
+    return {[environment, operatorPrompt = &prompt] { return ReruvuKlucz::load(environment(*operatorPrompt)); },
+            [environment, asking] { return ReruvuKlucz::create(environment(*asking)); },
+            [environment, asking] { return ReruvuKlucz::replace(environment(*asking)); },
+            [asking] { asking->withdraw(); }};
+}
+
 } // namespace
 
 Reruvu::Environment::Keys Reruvu::Environment::Keys::of(ReruvuKlucz::Environment environment)
 {
-    return {[environment] { return ReruvuKlucz::load(environment); },
-            [environment] { return ReruvuKlucz::create(environment); },
-            [environment] { return ReruvuKlucz::replace(environment); }};
+    return keysWith(
+        [environment](OperatorPrompt& prompt) {
+            return ReruvuKlucz::Environment{environment.store, prompt, environment.tpm, environment.stack};
+        },
+        environment.prompt);
 }
 
 Reruvu::Environment::Keys Reruvu::Environment::Keys::of(SecretStore& store, OperatorPrompt& prompt,
                                                         std::function<std::optional<QByteArray>()> device)
 {
     // The chip is looked for at every use: one that was not usable at start may be by the next retry.
-    const auto environment = [&store, &prompt, device = std::move(device)] {
-        return ReruvuKlucz::Environment{store, prompt, device()};
-    };
-    return {[environment] { return ReruvuKlucz::load(environment()); },
-            [environment] { return ReruvuKlucz::create(environment()); },
-            [environment] { return ReruvuKlucz::replace(environment()); }};
+    return keysWith([&store, device = std::move(device)](
+                        OperatorPrompt& asking) { return ReruvuKlucz::Environment{store, asking, device()}; },
+                    prompt);
 }
 
 Reruvu::Reruvu(Environment environment, QObject* parent)
@@ -344,22 +396,25 @@ void Reruvu::watchSystem()
     if (env_.screen)
         obserwatorzy_.push_back(connect(env_.screen, &ScreenLock::changed, this, [this](bool locked) {
             if (locked)
-                closeOnSystemEvent(tx("Zamknął się razem z ekranem."));
+                closeOnLeaving(tx("Zamknął się razem z ekranem."));
         }));
     if (env_.power)
         obserwatorzy_.push_back(connect(env_.power, &Power::goingToSleep, this,
-                                        [this] { closeOnSystemEvent(tx("Zamknął się, kiedy Mac zasypiał.")); }));
+                                        [this] { closeOnLeaving(tx("Zamknął się, kiedy Mac zasypiał.")); }));
     if (env_.session)
         obserwatorzy_.push_back(connect(env_.session, &UserSession::changed, this, [this](bool active) {
             if (!active)
-                closeOnSystemEvent(tx("Zamknął się przy zmianie użytkownika."));
+                closeOnLeaving(tx("Zamknął się przy zmianie użytkownika."));
         }));
 }
 
-void Reruvu::closeOnSystemEvent(const QString& powod)
+void Reruvu::closeOnLeaving(const QString& powod)
 {
     if (stan_.kind == Stan::Kind::otwarty || stan_.kind == Stan::Kind::otwiera)
         close(powod);
+    // A key's making needs no session, so no close ends it: its ask goes by itself.
+    if (env_.klucz.withdraw)
+        env_.klucz.withdraw();
 }
 
 void Reruvu::noteActivity()
@@ -482,9 +537,12 @@ Task<void> Reruvu::open()
         failed = std::current_exception();
     }
     if (failed) {
-        // A key that the chip no longer knows is no closed console: a new key is what comes next, at once
-        // rather than after a restart.
-        if (caseOf<KluczBlad>(failed) == KluczBlad::Case::uniewazniony && co_await settleVoidedKey())
+        // A key that the chip no longer knows, or whose chip went away or refuses it, is no closed console:
+        // the key's own face, with a new key offered in its place, comes at once rather than after a restart.
+        if (const auto refused = caseOf<KluczBlad>(failed);
+            (refused == KluczBlad::Case::uniewazniony || refused == KluczBlad::Case::brakSecureEnclave
+             || refused == KluczBlad::Case::uszkodzony)
+            && co_await settleVoidedKey())
             co_return;
         if (generation == pokolenie_) {
             auto closed = Stan::zamkniety(reruvuErrorText(failed, true));

@@ -99,6 +99,10 @@ public:
             std::function<Task<ReruvuKlucz>()> create;
             /// Makes a key in place of a stored one that does not load; absent where that is not offered.
             std::function<Task<ReruvuKlucz>()> replace;
+            /// Takes back the PIN or passphrase that a key being made still waits for, as the operator's
+            /// cancel would: its prompt goes, nothing is made or stored, and the making fails with
+            /// KluczBlad odmowa. Absent where making a key asks for nothing.
+            std::function<void()> withdraw;
             /// The key's own loading and making, in `environment`.
             [[nodiscard]] static Keys of(ReruvuKlucz::Environment environment);
             /// The same, with the chip looked up again at every load and every key made.
@@ -198,6 +202,11 @@ public:
     Q_INVOKABLE void acceptProposedServer();
     [[nodiscard]] Task<void> open();
     Q_INVOKABLE void close(const QString& powod);
+    /// The operator has left: the console window closed, the screen locked, the computer is going to
+    /// sleep or another user took over. What still waits for them ends as cancelled, the ask of a key
+    /// being made too, and a session that is open or opening closes with `powod`; a closed console
+    /// keeps its state.
+    void closeOnLeaving(const QString& powod);
     [[nodiscard]] Task<void> pulse();
     /// Input in the console window: the idle time starts again.
     Q_INVOKABLE void noteActivity();
@@ -294,7 +303,6 @@ private:
     void setPolecenia(std::vector<RwPolecenie> polecenia);
     void bumpOdczytNazwy();
     void setNazwa(std::optional<RwNazwa> nazwa);
-    void closeOnSystemEvent(const QString& powod);
     void watchSystem();
     void startTimer();
     /// Loads the key into `klucz`; the text of why it could not be read, else nothing.
@@ -312,8 +320,8 @@ private:
     void setKluczBlad(std::optional<KluczBlad::Case> value);
     /// Runs the making of a key, one at a time.
     [[nodiscard]] Task<void> makeOne(std::function<Task<ReruvuKlucz>()> make);
-    /// After a login that the key refused for good: reads the key again, as a start would, so that the
-    /// state offers a new one in its place. False when the key still loads.
+    /// After a login that the key or its chip refused: reads the key again, as a start would, so that the
+    /// state says why it cannot be read and offers a new one in its place. False when the key still loads.
     [[nodiscard]] Task<bool> settleVoidedKey();
 
     template <class T>

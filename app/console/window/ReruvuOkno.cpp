@@ -117,9 +117,7 @@ void ReruvuOkno::make()
 
 void ReruvuOkno::closed(Reruvu& reruvu)
 {
-    const auto kind = reruvu.stan().kind;
-    if (kind == ReruvuStan::Kind::otwarty || kind == ReruvuStan::Kind::otwiera)
-        reruvu.close(tx("Okno zostało zamknięte."));
+    reruvu.closeOnLeaving(tx("Okno zostało zamknięte."));
 }
 
 bool ReruvuOkno::eventFilter(QObject* watched, QEvent* event)

@@ -45,7 +45,8 @@ public:
     [[nodiscard]] QQuickWindow* okno() const { return window_.get(); }
 
     /// What closing the window does to the model: an open or opening session ends, with the reason that
-    /// says so; in every other state the model is left as it is.
+    /// says so, and a prompt that waits in the window ends as cancelled, that of a key being made too;
+    /// the state of a closed console is left as it is.
     static void closed(Reruvu& reruvu);
 
 protected:

@@ -26,17 +26,21 @@ struct Place {
     }
 };
 
-// Files, but the items without a group, where the old keys live, are locked away when asked.
+// Files, but the items without a group, where the old keys live, are locked away: reading or writing
+// them fails.
 class Refusing final : public Keychain {
 public:
     Refusing(Keychain& inner, bool refuses) : inner_(inner), refuses_(refuses) {}
     [[nodiscard]] std::optional<QByteArray> find(const KeychainItem& item) const override
     {
-        if (refuses_ && !item.group)
-            throw KeychainError(KeychainError::Case::locked, "locked");
+        refuse(item);
         return inner_.find(item);
     }
-    void store(const KeychainItem& item, const QByteArray& value) override { inner_.store(item, value); }
+    void store(const KeychainItem& item, const QByteArray& value) override
+    {
+        refuse(item);
+        inner_.store(item, value);
+    }
     void erase(const KeychainItem& item) override { inner_.erase(item); }
     [[nodiscard]] std::vector<QString> accounts(const QString& service,
                                                 const std::optional<QString>& group) const override
@@ -45,6 +49,11 @@ public:
     }
 
 private:
+    void refuse(const KeychainItem& item) const
+    {
+        if (refuses_ && !item.group)
+            throw KeychainError(KeychainError::Case::locked, "locked");
+    }
     Keychain& inner_;
     bool refuses_;
 };
@@ -109,6 +118,25 @@ TEST(SettingsMigration, AnItemKeptInTheGroupIsNeverAbsentInAStartWhoseMoveFailed
     // A start that settled on the group, or whose bundle names none, has its own store serve.
     EXPECT_FALSE(storeForGroupedItems(shared, facts, u"g"_qs));
     EXPECT_FALSE(storeForGroupedItems(shared, {u"pl.vesmarick.mac"_qs, std::nullopt, std::nullopt}, std::nullopt));
+}
+
+// The group is written first: when the place without a group then refuses, the write is undone there, so
+// that the next key made does not find this one stored.
+TEST(SettingsMigration, AWriteThatFailsInAStartWhoseMoveFailedLeavesTheGroupAsItWas)
+{
+    const MigrationFacts facts{u"pl.vesmarick.mac"_qs, u"g"_qs, std::nullopt};
+    const std::optional<QByteArray> befores[] = {std::nullopt, "the key the server knows"};
+    for (const auto& before : befores) {
+        Place p;
+        if (before)
+            p.keychain.store(KeyStore::query(u"reruvu.klucz"_qs, u"g"_qs), *before);
+        Refusing keyring(p.keychain, true);
+        const auto console = storeForGroupedItems(std::shared_ptr<Keychain>(&keyring, [](Keychain*) {}), facts, {});
+        ASSERT_TRUE(console);
+        EXPECT_THROW(console->write("a new key", u"reruvu.klucz"_qs), KeychainError);
+        EXPECT_EQ(p.key(u"reruvu.klucz"_qs, u"g"_qs), before) << before.value_or("nothing").toStdString();
+        EXPECT_EQ(p.key(u"reruvu.klucz"_qs, std::nullopt), std::nullopt);
+    }
 }
 
 TEST(SettingsMigration, PairingKeysMoveIntoTheGroupOnceAndStayWhereTheyWere)

@@ -67,7 +67,7 @@ ModelRig::~ModelRig()
     keychain.waitForDone();
 }
 
-void ModelRig::make(SecretStore* store)
+void ModelRig::make(SecretStore* store, std::optional<Reruvu::Environment::Keys> keys)
 {
     Reruvu::Environment environment{
         .clock = clock,
@@ -106,6 +106,8 @@ void ModelRig::make(SecretStore* store)
         .session = &seat,
         .showWindow = [this] { ++windows; },
     };
+    if (keys)
+        environment.klucz = std::move(*keys);
     model = std::make_unique<Reruvu>(std::move(environment));
     run(model->start());
 }

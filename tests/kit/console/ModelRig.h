@@ -60,8 +60,8 @@ public:
     explicit ModelRig(bool storedServer = true);
     ~ModelRig();
 
-    /// Makes the model and lets it load its key and server.
-    void make(SecretStore* store = nullptr);
+    /// Makes the model and lets it load its key and server; with `keys`, those in place of the rig's own.
+    void make(SecretStore* store = nullptr, std::optional<Reruvu::Environment::Keys> keys = {});
     /// Makes the model and opens a session; waits until the first refresh and chain check are done.
     void open();
     using Answer = std::function<Reply(const ConsoleServer::Seen&)>;

@@ -1,5 +1,8 @@
 #include "kit/console/Reruvu.h"
 
+#include "base/Await.h"
+#include "kit/console/OperatorPrompt.h"
+
 #include "tests/kit/console/ModelRig.h"
 #include "tests/kit/console/RwFixtures.h"
 #include "tests/support/Wait.h"
@@ -197,26 +200,54 @@ TEST(Reruvu, EachKeyThatCannotBeReadIsLookedForOnlyWhileItMayComeBack)
     }
 }
 
-TEST(Reruvu, ALoginTheChipRefusesForGoodOffersANewKeyAtOnce)
+// A login that the key or its chip refuses reads the key again: where it no longer loads, its own face and
+// the way to a new key come at once rather than after a restart.
+TEST(Reruvu, ALoginTheChipRefusesShowsTheKeysOwnFaceAtOnce)
 {
+    using Case = KluczBlad::Case;
+    const auto text = [](Case which) { return reruvuErrorText(std::make_exception_ptr(KluczBlad(which)), false); };
+    struct Row {
+        const char* what;
+        Case refusal;
+        std::optional<Case> reloaded; // what loading the key says afterwards; nothing when it loads
+        QString reason;
+        bool mayComeBack;
+    };
+    const Row rows[] = {
+        {"a cleared chip", Case::uniewazniony, Case::niePasuje, text(Case::niePasuje), false},
+        {"a chip gone away", Case::brakSecureEnclave, Case::brakSecureEnclave, text(Case::brakSecureEnclave), true},
+        {"a chip that refuses", Case::uszkodzony, Case::uszkodzony,
+         "Układ TPM tego komputera odpowiada, ale nie wydaje klucza Reruvu.", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModelRig rig;
+        rig.make();
+        rig.chip->refusal = row.refusal;
+        rig.loadFails = row.reloaded;
+        test::run(rig.model->open());
+        EXPECT_EQ(rig.model->stan(), (ReruvuStan{Kind::kluczNieczytelny, row.reason}));
+        EXPECT_FALSE(rig.model->klucz());
+        EXPECT_FALSE(rig.model->hasKeyAndServer());
+        EXPECT_TRUE(rig.model->kluczDoZastapienia());
+        EXPECT_EQ(rig.model->kluczMozeWrocic(), row.mayComeBack);
+        EXPECT_TRUE(rig.seen("/v1/wejscie").empty());
+
+        rig.chip->refusal.reset();
+        test::run(rig.model->replaceKey());
+        EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+        test::run(rig.model->open());
+        EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+    }
+
+    // A chip that answers again by the time the key is read keeps the key: the login's failure is said.
     ModelRig rig;
     rig.make();
-    rig.chip->refusal = KluczBlad::Case::uniewazniony;
-    rig.keyDamaged = true; // what the chip says of the stored key from now on
+    rig.chip->refusal = Case::brakSecureEnclave;
     test::run(rig.model->open());
-    EXPECT_EQ(rig.model->stan(),
-              (ReruvuStan{Kind::kluczNieczytelny,
-                          reruvuErrorText(std::make_exception_ptr(KluczBlad(KluczBlad::Case::niePasuje)), false)}));
-    EXPECT_FALSE(rig.model->klucz());
-    EXPECT_FALSE(rig.model->hasKeyAndServer());
-    EXPECT_TRUE(rig.model->kluczDoZastapienia());
-    EXPECT_TRUE(rig.seen("/v1/wejscie").empty());
-
-    rig.chip->refusal.reset();
-    test::run(rig.model->replaceKey());
-    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
-    test::run(rig.model->open());
-    EXPECT_EQ(rig.model->stan().kind, Kind::otwarty);
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety(reruvuErrorText(
+                                     std::make_exception_ptr(KluczBlad(Case::brakSecureEnclave)), true)));
+    EXPECT_TRUE(rig.model->klucz());
 }
 
 TEST(Reruvu, MakesOneKeyAtATimeWhoeverAsks)
@@ -420,7 +451,7 @@ TEST(Reruvu, ALoginThatEndsAfterACloseIsLoggedOutAtOnce)
 TEST(Reruvu, APromptEndsWithTheSessionThatAskedForItAndTheNextRequestAsksAfresh)
 {
     using End = std::function<void(ModelRig&)>;
-    const End windowCloses = [](ModelRig& rig) { rig.model->close("Okno zostało zamknięte."); };
+    const End windowCloses = [](ModelRig& rig) { rig.model->closeOnLeaving("Okno zostało zamknięte."); };
     const End screenLocks = [](ModelRig& rig) { rig.screen.lock(true); };
     struct Case {
         const char* what;
@@ -485,6 +516,99 @@ TEST(Reruvu, APromptEndsWithTheSessionThatAskedForItAndTheNextRequestAsksAfresh)
         EXPECT_EQ(rig.seen("/v1/wejscie").size(), login ? 1u : 2u);
         EXPECT_EQ(posted(), login ? 0 : 1);
         EXPECT_EQ(rig.seen("/v1/wyjscie").size(), login ? 0u : 1u) << "no login was let in only to be let out";
+    }
+}
+
+// Asks that wait until answered, as the window's prompt does; an ask whose task stops waiting is gone.
+class HeldPrompt final : public OperatorPrompt {
+public:
+    Task<std::optional<SecretBytes>> ask(Ask, QString) override
+    {
+        co_return co_await suspend<std::optional<SecretBytes>>(
+            [this](Completion<std::optional<SecretBytes>> done) { waiting_.push_back(std::move(done)); });
+    }
+    [[nodiscard]] int shown() const
+    {
+        return int(std::ranges::count_if(waiting_, [](const auto& done) { return done.waiting(); }));
+    }
+    void answer(const QByteArray& secret)
+    {
+        for (const auto& done : std::exchange(waiting_, {}))
+            done.succeed(SecretBytes(QByteArrayView(secret)));
+    }
+
+private:
+    std::vector<Completion<std::optional<SecretBytes>>> waiting_;
+};
+
+// The error a task ended with; nothing while it runs, a null pointer when it succeeded.
+Task<void> recordEnd(Task<void> task, std::optional<std::exception_ptr>& end)
+{
+    try {
+        co_await std::move(task);
+        end = nullptr;
+    } catch (...) {
+        end = std::current_exception();
+    }
+}
+
+// Making a key needs no session, yet its prompt belongs to the window: closing that, or locking the
+// screen, ends the making as the operator's cancel would.
+TEST(Reruvu, AKeysPromptEndsWithTheWindowOrTheLockedScreenAndTheNextMakingAsksAfresh)
+{
+    using End = std::function<void(ModelRig&)>;
+    const End windowCloses = [](ModelRig& rig) { rig.model->closeOnLeaving("Okno zostało zamknięte."); };
+    const End screenLocks = [](ModelRig& rig) { rig.screen.lock(true); };
+    struct Case {
+        const char* what;
+        bool replace; // else the first key
+        End end;
+    };
+    const Case cases[] = {
+        {"first key, window closes", false, windowCloses},
+        {"first key, screen locks", false, screenLocks},
+        {"key in place of one that does not load, window closes", true, windowCloses},
+        {"key in place of one that does not load, screen locks", true, screenLocks},
+    };
+    const QByteArray damaged = "{}";
+    for (const auto& [what, replace, end] : cases) {
+        SCOPED_TRACE(what);
+        HeldPrompt prompt;
+        ModelRig rig;
+        if (replace)
+            rig.secrets.write(damaged, "reruvu.klucz");
+        rig.make(nullptr, Reruvu::Environment::Keys::of({rig.secrets, prompt, std::nullopt}));
+        const auto before = rig.model->stan();
+        ASSERT_EQ(before.kind, replace ? Kind::kluczNieczytelny : Kind::bezKlucza);
+        const auto stored = rig.secrets.load("reruvu.klucz");
+        const auto making = [&](std::optional<std::exception_ptr>& ended) {
+            rig.spawn(recordEnd(replace ? rig.model->replaceKey() : rig.model->makeKey(), ended));
+        };
+
+        std::optional<std::exception_ptr> first;
+        making(first);
+        ASSERT_TRUE(test::waitFor([&] { return prompt.shown() == 1; }));
+        EXPECT_TRUE(rig.model->robiKlucz());
+        end(rig);
+        EXPECT_EQ(prompt.shown(), 0) << "the prompt went with its window";
+        EXPECT_FALSE(rig.model->robiKlucz());
+        ASSERT_TRUE(first && *first) << "the making has ended, and not with a key";
+        EXPECT_TRUE(reruvuErrorText(*first, false).isEmpty()) << "a cancel, which says nothing";
+        EXPECT_EQ(rig.model->stan(), before);
+        EXPECT_FALSE(rig.model->klucz());
+        EXPECT_EQ(rig.secrets.load("reruvu.klucz"), stored) << "nothing stored";
+
+        // The next making asks for itself, once, and its answer is its own.
+        rig.screen.lock(false);
+        std::optional<std::exception_ptr> second;
+        making(second);
+        ASSERT_TRUE(test::waitFor([&] { return prompt.shown() == 1; }));
+        prompt.answer("hasło klucza");
+        ASSERT_TRUE(test::waitFor([&] { return second.has_value(); }));
+        EXPECT_FALSE(*second);
+        EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+        ASSERT_TRUE(rig.model->klucz());
+        EXPECT_NE(rig.secrets.load("reruvu.klucz"), stored);
     }
 }
 

@@ -4,11 +4,15 @@
 #include "app/console/window/lock/ConsolePrompt.h"
 #include "app/console/window/popover/ReruvuPopover.h"
 #include "app/shell/ShellQml.h"
+#include "base/Strings.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/MemorySecretStore.h"
 #include "tools/serwer/StandInConsole.h"
 
 #include "tests/support/Wait.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -53,6 +57,57 @@ struct AskingDesk {
     ConsolePrompt prompt{[this] { window.show(); }};
     StandInConsole console{{.prompt = &prompt}};
     ReruvuOkno window{engine, console.model()};
+};
+
+// The window over a console model that has no key yet and makes one in software, asking in the window's
+// own prompt for its passphrase.
+struct KeylessDesk {
+    KeylessDesk()
+    {
+        ShellQml::install(engine, {.clock = &clock});
+        keychain.setMaxThreadCount(1);
+        window.setPytanie(&prompt);
+        test::run(model.start());
+    }
+    /// Shows the window and presses "Zrób klucz" in it.
+    QQuickWindow* makeKey()
+    {
+        window.show();
+        auto* shown = window.okno();
+        EXPECT_TRUE(test::waitFor([&] { return shown->isExposed(); }));
+        auto* button = withText(shown->contentItem(), tx("Zrób klucz"));
+        EXPECT_TRUE(button);
+        if (button)
+            QTest::mouseClick(shown, Qt::LeftButton, {},
+                              button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        return shown;
+    }
+    // The first shown item under `root` whose text is `text`.
+    static QQuickItem* withText(QQuickItem* root, const QString& text)
+    {
+        for (auto* child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->property("text").toString() == text)
+                return child;
+            if (auto* found = withText(child, text))
+                return found;
+        }
+        return nullptr;
+    }
+
+    SystemClock clock;
+    CurlHttpClient http{clock};
+    MemorySecretStore secrets;
+    QThreadPool keychain;
+    QQmlEngine engine;
+    ConsolePrompt prompt{[this] { window.show(); }};
+    Reruvu model{{.clock = clock,
+                  .http = http,
+                  .secrets = secrets,
+                  .keychain = keychain,
+                  .klucz = Reruvu::Environment::Keys::of({secrets, prompt, std::nullopt})}};
+    ReruvuOkno window{engine, model};
 };
 
 TEST(ConsoleWindow, ShowingTwiceBringsTheOneWindowForward)
@@ -155,6 +210,25 @@ TEST(ConsoleWindow, ClosingItWhileACommandAsksForThePinTakesTheAskAwayAndSignsNo
     d.shown();
     EXPECT_FALSE(d.prompt.shown()) << "the ask came back with the next window";
     EXPECT_EQ(d.console.model().stan(), ReruvuStan::zamkniety(QStringLiteral("Okno zostało zamknięte.")));
+}
+
+TEST(ConsoleWindow, ClosingItWhileAKeyAsksForItsPassphraseTakesTheAskAwayAndMakesNothing)
+{
+    KeylessDesk d;
+    auto* first = d.makeKey();
+    ASSERT_TRUE(test::waitFor([&] { return d.prompt.shown(); }));
+    EXPECT_TRUE(d.model.robiKlucz());
+    first->close();
+    EXPECT_FALSE(d.prompt.shown());
+    EXPECT_FALSE(d.model.robiKlucz());
+    EXPECT_EQ(d.model.stan().kind, ReruvuStan::Kind::bezKlucza);
+    EXPECT_FALSE(d.secrets.load(ReruvuKlucz::item.toString()));
+
+    d.window.show();
+    ASSERT_TRUE(test::waitFor([&] { return d.window.okno()->isExposed(); }));
+    EXPECT_FALSE(d.prompt.shown()) << "the ask came back with the next window";
+    d.makeKey();
+    EXPECT_TRUE(test::waitFor([&] { return d.prompt.shown(); })) << "the next press asks afresh";
 }
 
 TEST(ConsoleWindow, InputInItCountsAsTheOperatorsActivity)

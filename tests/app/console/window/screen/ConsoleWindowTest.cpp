@@ -271,6 +271,28 @@ TEST_F(KeyWindow, AChipClearedWhileTheConsoleRunsOffersANewKeyAtTheRefusedLogin)
     EXPECT_FALSE(model->klucz()->programowy()) << "the cleared chip makes the new key";
 }
 
+TEST_F(KeyWindow, AChipGoneWhileTheConsoleRunsOffersItsWaitAndANewKeyAtTheRefusedLogin)
+{
+    makeChipKey();
+    startOver(store);
+    ASSERT_EQ(model->stan(), ReruvuStan::zamkniety({}));
+    const auto stored = store.load(ReruvuKlucz::item.toString());
+    chip.reset();
+
+    prompt.secrets.push_back("2580");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return model->stan().kind == Kind::kluczNieczytelny; }));
+    scene.settle();
+    EXPECT_TRUE(shown(tx("Ten Mac nie ma Secure Enclave.")));
+    EXPECT_TRUE(
+        shown(tx("Klucz zostaje, jaki był, i\u00A0Reruvu sięgnie po niego sam, gdy układ znów go wyda. Możesz też "
+                 "zrobić nowy klucz w jego miejsce, ale serwer pozna go dopiero wtedy, gdy właściciel doda go na "
+                 "nowo.")));
+    EXPECT_TRUE(shown(retryLabel()));
+    EXPECT_TRUE(shown(replaceLabel()));
+    EXPECT_EQ(store.load(ReruvuKlucz::item.toString()), stored) << "nothing written before the operator chose";
+}
+
 TEST_F(KeyWindow, ALockedKeyringIsWaitedForAndNeverOffersANewKey)
 {
     keyring.locked = true;
