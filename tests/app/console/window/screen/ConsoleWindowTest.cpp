@@ -224,6 +224,13 @@ QString retryLabel()
     return tx("Spróbuj jeszcze raz");
 }
 
+// What the face says of a key whose chip may give it up again, beside the offer of a new one.
+QString mayWaitOrGiveWay()
+{
+    return tx("Klucz zostaje, jaki był, i\u00A0Reruvu sięgnie po niego sam, gdy układ znów go wyda. Możesz też "
+              "zrobić nowy klucz w jego miejsce, ale serwer pozna go dopiero wtedy, gdy właściciel doda go na nowo.");
+}
+
 } // namespace
 
 TEST_F(KeyWindow, AKeyWhoseChipIsAwayMayWaitForItOrGiveWayToANewOne)
@@ -234,10 +241,7 @@ TEST_F(KeyWindow, AKeyWhoseChipIsAwayMayWaitForItOrGiveWayToANewOne)
     startOver(store);
     ASSERT_EQ(model->stan().kind, Kind::kluczNieczytelny);
     EXPECT_TRUE(shown(tx("Ten Mac nie ma Secure Enclave.")));
-    EXPECT_TRUE(
-        shown(tx("Klucz zostaje, jaki był, i\u00A0Reruvu sięgnie po niego sam, gdy układ znów go wyda. Możesz też "
-                 "zrobić nowy klucz w jego miejsce, ale serwer pozna go dopiero wtedy, gdy właściciel doda go na "
-                 "nowo.")));
+    EXPECT_TRUE(shown(mayWaitOrGiveWay()));
     EXPECT_TRUE(shown(retryLabel()));
     EXPECT_EQ(store.load(ReruvuKlucz::item.toString()), stored) << "nothing written before the operator chose";
 
@@ -284,10 +288,7 @@ TEST_F(KeyWindow, AChipGoneWhileTheConsoleRunsOffersItsWaitAndANewKeyAtTheRefuse
     ASSERT_TRUE(test::waitFor([&] { return model->stan().kind == Kind::kluczNieczytelny; }));
     scene.settle();
     EXPECT_TRUE(shown(tx("Ten Mac nie ma Secure Enclave.")));
-    EXPECT_TRUE(
-        shown(tx("Klucz zostaje, jaki był, i\u00A0Reruvu sięgnie po niego sam, gdy układ znów go wyda. Możesz też "
-                 "zrobić nowy klucz w jego miejsce, ale serwer pozna go dopiero wtedy, gdy właściciel doda go na "
-                 "nowo.")));
+    EXPECT_TRUE(shown(mayWaitOrGiveWay()));
     EXPECT_TRUE(shown(retryLabel()));
     EXPECT_TRUE(shown(replaceLabel()));
     EXPECT_EQ(store.load(ReruvuKlucz::item.toString()), stored) << "nothing written before the operator chose";
