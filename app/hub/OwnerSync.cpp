@@ -238,13 +238,14 @@ Task<void> OwnerSync::reload()
     const auto bound = swaps_;
     const auto snapshot = co_await keyring_.run(
         [shared = store_->sharedStore(), local = &secrets_] { return PeopleStore::read(shared, *local); });
-    if (swaps_ != bound)
-        co_return; // the list was rebound meanwhile, and the new store has read its stores itself
-    const auto reloaded = store_->reload(snapshot);
-    if (!reloaded.arrived.empty() && hooks_.boxReady)
-        hooks_.boxReady();
-    if (!reloaded.removed.empty() && hooks_.peopleRemoved)
-        hooks_.peopleRemoved(reloaded.removed);
+    // A list rebound meanwhile was read by its new store itself; the agents are read all the same.
+    if (swaps_ == bound) {
+        const auto reloaded = store_->reload(snapshot);
+        if (!reloaded.arrived.empty() && hooks_.boxReady)
+            hooks_.boxReady();
+        if (!reloaded.removed.empty() && hooks_.peopleRemoved)
+            hooks_.peopleRemoved(reloaded.removed);
+    }
     co_await reloadAgents();
 }
 
