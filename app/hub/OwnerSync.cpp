@@ -84,8 +84,6 @@ Task<void> OwnerSync::open()
     ++swaps_;
     storeIsShared_ = found.shared;
     store_ = makeStore(found.shared, std::move(*found.opening));
-    if (const auto& problem = store_->problem())
-        log.error("ludzie: pliku nie da się odczytać (%1), zostaje bez zmian", *problem);
     store_->takeEarly(*early);
     if (hooks_.storeChanged)
         hooks_.storeChanged();
@@ -95,9 +93,13 @@ Task<void> OwnerSync::open()
 
 std::unique_ptr<PeopleStore> OwnerSync::makeStore(bool shared, PeopleStore::Opening opening, PeopleStore* previous)
 {
-    return watched(std::make_unique<PeopleStore>(
+    auto store = watched(std::make_unique<PeopleStore>(
         peopleFile_, shared ? &shared_ : nullptr, secrets_, [&clock = clock_] { return clock.now(); },
         std::move(opening), &keyring_, previous));
+    // Whichever store is made, at the start or at a rebinding, says once that its file did not read.
+    if (const auto& problem = store->problem())
+        log.error("ludzie: pliku nie da się odczytać (%1), zostaje bez zmian", *problem);
+    return store;
 }
 
 std::unique_ptr<PeopleStore> OwnerSync::watched(std::unique_ptr<PeopleStore> store)
