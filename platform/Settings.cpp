@@ -57,8 +57,14 @@ Settings::Settings(fs::path file) : file_(std::move(file))
     std::error_code missing;
     if (!fs::exists(fs::symlink_status(file_, missing)))
         return;
-    // A link to a plain file counts as that file: what it points to holds the choices alike.
-    const bool plainFile = fs::is_regular_file(fs::status(file_, missing));
+    // A link to a plain file counts as that file: what it points to holds the choices alike. A link whose
+    // target cannot be looked at (a folder on the way closed to us) may point to one as well; only a
+    // link to nothing, or to what is no plain file, is no settings file.
+    std::error_code unknown;
+    const auto target = fs::status(file_, unknown);
+    const bool plainFile = fs::is_regular_file(target)
+                           || (unknown && unknown != std::errc::no_such_file_or_directory
+                               && unknown != std::errc::too_many_symbolic_link_levels);
     const auto bytes = PrivateFile::read(file_);
     if (!bytes && plainFile) {
         // Unreadable is not broken: the file may be fine once the disk or its rights come back, and it holds

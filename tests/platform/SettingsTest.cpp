@@ -191,9 +191,16 @@ TEST(Settings, ALinkToAnUnreadableFileIsLeftAloneAndNeverReplaced)
     const auto closed = folder / "closed.json";
     put(closed, R"({"secretStore":"keyring"})");
     ::chmod(closed.c_str(), 0);
+    // And one in a folder that may not be looked into, so that even what the link points to is unknown.
+    const auto shut = folder / "shut";
+    fs::create_directory(shut);
+    put(shut / "settings.json", R"({"secretStore":"keyring"})");
+    ::chmod(shut.c_str(), 0);
     std::vector<fs::path> targets{fs::path("/proc/self/mem")};
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         targets.push_back(closed);
+        targets.push_back(shut / "settings.json");
+    }
     for (const auto& target : targets) {
         const auto file = folder / "settings.json";
         fs::remove(file);
@@ -206,5 +213,6 @@ TEST(Settings, ALinkToAnUnreadableFileIsLeftAloneAndNeverReplaced)
         EXPECT_EQ(fs::read_symlink(file), target);
     }
     ::chmod(closed.c_str(), 0600);
+    ::chmod(shut.c_str(), 0700);
     EXPECT_EQ(contentOf(closed), R"({"secretStore":"keyring"})");
 }
