@@ -2,6 +2,7 @@
 
 #include "app/console/window/ConsoleQml.h"
 #include "base/Ed25519.h"
+#include "base/Strings.h"
 #include "tools/screens/ConsoleSeeds.h"
 #include "tools/serwer/StandInConsole.h"
 
@@ -192,7 +193,8 @@ void ConsoleSample::setState(const QVariantMap& state)
             console.spawn(model.lookUpName(nazwa));
         }
     } else if (stan == u"zamkniety") {
-        model.close(state.value(QStringLiteral("powod")).toString());
+        // The reason is the program's own text, so it is shown in the picture's language.
+        model.close(Strings::lookup(state.value(QStringLiteral("powod")).toString(), {}));
     }
     if (state.value(QStringLiteral("karta")).toBool())
         model.setKarta(sampleCard());
