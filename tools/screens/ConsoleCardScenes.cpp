@@ -17,7 +17,7 @@ void addConsoleCardScenes(SceneRegistry& registry)
     };
 
     Scene card{QStringLiteral("console-card"), QUrl{QStringLiteral("qrc:/screens/ConsoleCard.qml")}, {}};
-    for (const auto* face : {"receipt", "removal", "toolong", "wykonane", "czeka", "przekazane", "odrzucone"})
+    for (const auto* face : {"receipt", "removal", "toolong", "block", "wykonane", "czeka", "przekazane", "odrzucone"})
         both(card, QString::fromLatin1(face), modelOf({{"face", QString::fromLatin1(face)}}));
     registry.add(std::move(card));
 

@@ -27,6 +27,7 @@ void addConsoleLockScenes(SceneRegistry& registry)
 
     Scene lock{QStringLiteral("console-lock"), QUrl{QStringLiteral("qrc:/screens/ConsoleLock.qml")}, {}};
     addBoth(lock, QStringLiteral("no-key"), modelOf({{"stan", QStringLiteral("bezKlucza")}}));
+    addBoth(lock, QStringLiteral("making"), modelOf({{"stan", QStringLiteral("bezKlucza")}, {"robi", true}}));
     addBoth(lock, QStringLiteral("no-server"), modelOf({{"stan", QStringLiteral("bezSerwera")}}));
     addBoth(lock, QStringLiteral("no-server-copied"),
             modelOf({{"stan", QStringLiteral("bezSerwera")}, {"kopiuj", true}, {"link", QStringLiteral("vesmarick")}}));
@@ -46,6 +47,12 @@ void addConsoleLockScenes(SceneRegistry& registry)
           std::pair{"key-gone", "niePasuje"}})
         addBoth(lock, QString::fromLatin1(name),
                 modelOf({{"stan", QStringLiteral("kluczNieczytelny")}, {"kluczBlad", QString::fromLatin1(failure)}}));
+    addBoth(lock, QStringLiteral("key-gone-making"),
+            modelOf({{"stan", QStringLiteral("kluczNieczytelny")},
+                     {"kluczBlad", QStringLiteral("niePasuje")},
+                     {"robi", true}}));
+    // The chip was cleared while the program ran: the login finds the key voided.
+    addBoth(lock, QStringLiteral("key-voided"), modelOf({{"stan", QStringLiteral("uniewazniony")}}));
     registry.add(std::move(lock));
 
     Scene confirm{QStringLiteral("console-connect"), QUrl{QStringLiteral("qrc:/screens/ConsoleConnect.qml")}, {}};
@@ -55,7 +62,8 @@ void addConsoleLockScenes(SceneRegistry& registry)
     registry.add(std::move(confirm));
 
     Scene prompt{QStringLiteral("console-prompt"), QUrl{QStringLiteral("qrc:/screens/ConsolePrompt.qml")}, {}};
-    for (const char* kind : {"pin", "newPin", "passphrase", "newPassphrase", "newPassphraseChipSilent"})
+    for (const char* kind :
+         {"pin", "newPin", "passphrase", "newPassphrase", "newPassphraseChipRefused", "newPassphraseChipSilent"})
         addBoth(prompt, QString::fromLatin1(kind), modelOf({{"rodzaj", QString::fromLatin1(kind)}}));
     addBoth(prompt, QStringLiteral("newPin-differ"), modelOf({{"rodzaj", QStringLiteral("newPin")}, {"rozne", true}}));
     registry.add(std::move(prompt));

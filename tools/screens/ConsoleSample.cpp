@@ -2,6 +2,7 @@
 
 #include "app/console/window/ConsoleQml.h"
 #include "base/Ed25519.h"
+#include "base/Strings.h"
 #include "tools/screens/ConsoleSeeds.h"
 #include "tools/serwer/StandInConsole.h"
 
@@ -192,7 +193,16 @@ void ConsoleSample::setState(const QVariantMap& state)
             console.spawn(model.lookUpName(nazwa));
         }
     } else if (stan == u"zamkniety") {
-        model.close(state.value(QStringLiteral("powod")).toString());
+        // The reason is the program's own text, so it is shown in the picture's language.
+        model.close(Strings::lookup(state.value(QStringLiteral("powod")).toString(), {}));
+    } else if (stan == u"uniewazniony") {
+        // The chip was cleared since the key loaded: the login finds the key voided.
+        console.voidKey();
+        console.open();
+    }
+    if (state.value(QStringLiteral("robi")).toBool()) {
+        console.holdSignatures(true); // the key is being made for as long as the sample lives
+        console.spawn(stan == u"bezKlucza" ? model.makeKey() : model.replaceKey());
     }
     if (state.value(QStringLiteral("karta")).toBool())
         model.setKarta(sampleCard());

@@ -13,7 +13,11 @@ namespace plivok::screens {
 /// loopback with its sample answers, the operator key is held in memory, and setting `state` drives the
 /// model into the state it names before it returns. Members of `state`, each optional:
 ///
-///   stan        "bezKlucza", "bezSerwera", "zamkniety", "otwiera" or "otwarty" (the default)
+///   stan        "bezKlucza", "bezSerwera", "zamkniety", "otwiera" or "otwarty" (the default); or
+///               "kluczNieczytelny" for a locked keyring, or "uniewazniony" for a key that the login finds
+///               voided
+///   kluczBlad   why the stored key cannot be read: "brakSecureEnclave", "uszkodzony" or "niePasuje"
+///   robi        true while a key is being made: a first one without a key, else one in place of the stored
 ///   powod       why a closed console closed
 ///   rola        the operator's role on the server: "wlasciciel" (the default), "administrator",
 ///               "moderator" or "obserwator"; it sets the rights the login gives

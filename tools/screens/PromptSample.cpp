@@ -20,12 +20,13 @@ void PromptSample::setState(const QVariantMap& state)
     state_ = state;
     asks_.cancel();
     const auto kind = state.value(QStringLiteral("rodzaj"), QStringLiteral("pin")).toString();
-    const Ask what = kind == u"newPin"                    ? Ask::newPin
-                     : kind == u"passphrase"              ? Ask::passphrase
-                     : kind == u"newPassphrase"           ? Ask::newPassphrase
-                     : kind == u"newPassphraseChipSilent" ? Ask::newPassphraseChipSilent
-                                                          : Ask::pin;
-    const bool making = what == Ask::newPin || what == Ask::newPassphrase || what == Ask::newPassphraseChipSilent;
+    const Ask what = kind == u"newPin"                     ? Ask::newPin
+                     : kind == u"passphrase"               ? Ask::passphrase
+                     : kind == u"newPassphrase"            ? Ask::newPassphrase
+                     : kind == u"newPassphraseChipRefused" ? Ask::newPassphraseChipRefused
+                     : kind == u"newPassphraseChipSilent"  ? Ask::newPassphraseChipSilent
+                                                           : Ask::pin;
+    const bool making = what != Ask::pin && what != Ask::passphrase;
     const auto reason = making ? tx("utworzyć klucz Reruvu") : tx("otworzyć Reruvu");
     asks_.spawn([](ConsolePrompt& prompt, Ask what, QString reason) -> Task<void> {
         (void)co_await prompt.ask(what, std::move(reason));

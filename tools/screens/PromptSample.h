@@ -10,8 +10,9 @@ namespace plivok::screens {
 
 /// The console's prompt with one ask open, for the pictures. Members of `state`:
 ///
-///   rodzaj   "pin" (the default), "newPin", "passphrase", "newPassphrase" or "newPassphraseChipSilent" (a
-///            new passphrase where the chip does not answer)
+///   rodzaj   "pin" (the default), "newPin", "passphrase", "newPassphrase", "newPassphraseChipRefused" or
+///            "newPassphraseChipSilent" (a new passphrase where the chip refuses to make keys, or does not
+///            answer)
 ///   rozne    true when a new secret was typed differently twice
 class PromptSample : public QObject {
     Q_OBJECT

@@ -22,9 +22,17 @@ public:
         // Whatever is typed opens this key, which is kept in memory.
         if (prompt && !co_await prompt->ask(OperatorPrompt::Ask::pin, std::move(reason)))
             throw KluczBlad(KluczBlad::Case::odmowa);
+        co_await hold();
+        if (voided)
+            throw KluczBlad(KluczBlad::Case::uniewazniony);
+        co_return key.sign(message);
+    }
+
+    /// Waits while held.
+    Task<void> hold()
+    {
         if (held)
             co_await suspend<void>([this](Completion<void> done) { waiting_ = std::move(done); });
-        co_return key.sign(message);
     }
 
     [[nodiscard]] QByteArray pub() const
@@ -41,6 +49,8 @@ public:
 
     P256::PrivateKey key = P256::PrivateKey::generate();
     bool held = false;
+    /// As after the chip was cleared: the key signs nothing and no longer loads.
+    bool voided = false;
     OperatorPrompt* prompt = nullptr;
 
 private:
@@ -165,12 +175,20 @@ StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
                           throw KluczBlad(KluczBlad::Case::nieczytelny);
                       if (failure)
                           throw KluczBlad(*failure);
+                      if (key->voided)
+                          throw KluczBlad(KluczBlad::Case::niePasuje);
                       if (!stored)
                           co_return std::nullopt;
                       co_return ReruvuKlucz(key->pub(), {}, false, key);
                   },
-                  [key = key_]() -> Task<ReruvuKlucz> { co_return ReruvuKlucz(key->pub(), {}, false, key); },
-                  [key = key_]() -> Task<ReruvuKlucz> { co_return ReruvuKlucz(key->pub(), {}, false, key); }},
+                  [key = key_]() -> Task<ReruvuKlucz> {
+                      co_await key->hold();
+                      co_return ReruvuKlucz(key->pub(), {}, false, key);
+                  },
+                  [key = key_]() -> Task<ReruvuKlucz> {
+                      co_await key->hold();
+                      co_return ReruvuKlucz(key->pub(), {}, false, key);
+                  }},
         .showWindow = [] {},
     };
     model_ = std::make_unique<Reruvu>(std::move(environment));
@@ -202,6 +220,11 @@ void StandInConsole::holdSignatures(bool held)
         key_->held = true;
     else
         key_->release();
+}
+
+void StandInConsole::voidKey()
+{
+    key_->voided = true;
 }
 
 void StandInConsole::spawn(Task<void> task)

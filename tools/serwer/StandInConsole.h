@@ -68,8 +68,11 @@ public:
     void start();
     /// Opens a session and waits until its first refresh and chain check are done.
     void open();
-    /// While held, the operator key's signatures never come, as when nobody answers the prompt.
+    /// While held, the operator key's signatures never come and no key is made, as when nobody answers the
+    /// prompt.
     void holdSignatures(bool held);
+    /// From now on the key is as after its chip was cleared: it signs nothing and no longer loads.
+    void voidKey();
     /// Runs `task` for as long as this lives.
     void spawn(Task<void> task);
     /// Runs the loop until every task here and in the model has ended; false after ten seconds.

@@ -5,7 +5,8 @@ import Plivok.Console.Window
 import Plivok.Screens
 
 // The command card over the dimmed console, on a real model: the form with a receipt, a removal that
-// needs a second key, a receipt that is too long, and the four results.
+// needs a second key, a receipt that is too long, a block whose title and description take more room than
+// a card has, and the four results.
 Rectangle {
     id: scene
     property var model: ({})
@@ -13,7 +14,7 @@ Rectangle {
     function words(pl, en) { return Texts.language === "en" ? en : pl }
 
     implicitWidth: 470
-    implicitHeight: 660
+    implicitHeight: model.face === "block" ? 760 : 660
     color: rw.papier
 
     readonly property var karty: ({
@@ -41,6 +42,20 @@ Rectangle {
             powod: words("Wysyła oszustwa przez kody.", "Sends frauds by code."),
             naKwit: words("Dziękujemy za zgłoszenie. ", "Thank you for the report. ").repeat(8),
             zdania: []
+        },
+        "block": {
+            rodzaj: "zablokuj_nadawce",
+            tytul: words("Zablokuj konto a04d9e3c7b18 na 30 dni", "Block account a04d9e3c7b18 for 30 days"),
+            opis: words("Blokada obejmie oba urządzenia konta i każde nowe. Decyzja pójdzie na kwit zgłaszającego. "
+                        + "Nadawca przy następnym kodzie zobaczy, do kiedy ma blokadę, i powód, ale nie zobaczy, kto "
+                        + "zgłosił. Powód dla nadawcy: „Oszustwo.”",
+                        "The block covers both of the account's devices and every new one. The decision goes on "
+                        + "the reporter's receipt. At the next code the sender will see until when the block lasts "
+                        + "and why, but not who reported it. Reason for the sender: “Fraud.”"),
+            powod: words("zgłoszenie Z-24840: oszustwo", "report Z-24840: fraud or malware"),
+            naKwit: "Zablokowaliśmy nadawcę na 30 dni.",
+            zdania: ["Zablokowaliśmy nadawcę na 30 dni.", "Wstrzymaliśmy kod, paczki nie da się już pobrać.",
+                     "Nie znaleźliśmy podstaw do działania."]
         }
     })
     readonly property var wynik: ({

@@ -32,12 +32,19 @@ Item {
         border.width: 0.5
         border.color: card.rw.kreska
     }
-    Column {
-        id: content
-        x: 28
-        y: 28
-        width: card.width - 56
-        height: card.height - 56
+    // What overflows the card is cut off, but not the focus ring round a control at the content's edge.
+    Item {
+        x: 28 - 4
+        y: 28 - 4
+        width: card.width - 56 + 8
+        height: card.height - 56 + 8
         clip: true
+        Column {
+            id: content
+            x: 4
+            y: 4
+            width: card.width - 56
+            height: card.height - 56
+        }
     }
 }

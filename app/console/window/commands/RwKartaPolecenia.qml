@@ -40,6 +40,10 @@ Item {
     RwKartka {
         id: card
         rw: view.rw
+        // As tall as a card is, and taller where a long title and description leave the form no room above
+        // the buttons, as far as the window lets it grow.
+        height: Math.max(556, Math.min(56 + top.height + 14 + (view.formularz ? przyciski.height : gotowe.height),
+                                       view.Window.height - 48))
 
         Item {
             width: parent.width
@@ -344,6 +348,7 @@ Item {
             }
 
             Row {
+                id: przyciski
                 anchors.bottom: parent.bottom
                 width: parent.width
                 spacing: 10
@@ -366,6 +371,7 @@ Item {
                 }
             }
             RwPrzycisk {
+                id: gotowe
                 anchors.bottom: parent.bottom
                 visible: !view.formularz && stan.obecna
                 rw: view.rw
