@@ -30,8 +30,14 @@ struct ImageSource {
     const FileType* type = nullptr;
     std::vector<ImageMeta> images;
 
-    /// None when no codec reads the file as an image.
-    [[nodiscard]] static std::optional<ImageSource> open(const std::filesystem::path& path);
+    /// The most items a HEIF file may list. The picture library takes time that grows with the square of
+    /// their number at every opening; photos hold a few, and a grid of a 200-megapixel camera under a
+    /// thousand.
+    static constexpr std::int64_t mostItems = 2048;
+
+    /// None when no codec reads the file as an image. `tooLarge`, when given, tells whether it was refused
+    /// unread for what reading it would take.
+    [[nodiscard]] static std::optional<ImageSource> open(const std::filesystem::path& path, bool* tooLarge = nullptr);
 };
 
 /// Decoded 8-bit RGBA pixels, rows top to bottom.

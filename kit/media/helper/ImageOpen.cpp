@@ -1,6 +1,7 @@
 #include "kit/media/helper/ImageFile.h"
 
 #include "kit/media/Bytes.h"
+#include "kit/media/CleanHEIF.h"
 #include "kit/media/CleanJPEG.h"
 #include "kit/media/MappedFile.h"
 #include "kit/media/helper/JpegFailure.h"
@@ -477,8 +478,10 @@ std::optional<ImageSource> openRaw(ImageSource source)
 
 } // namespace
 
-std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path)
+std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     try {
         MappedFile mapped(path);
         const auto bytes = mapped.bytes();
@@ -500,9 +503,15 @@ std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path)
             const heif_filetype_result kind =
                 heif_check_filetype(bytes.data(), int(std::min<size_t>(bytes.size(), 64)));
             // A file whose major brand is the general one ("mif1") only may be HEIF; libheif then decides.
-            if (kind == heif_filetype_yes_supported || kind == heif_filetype_maybe)
-                return openHEIF(std::move(source), bytes);
-            return std::nullopt;
+            if (kind != heif_filetype_yes_supported && kind != heif_filetype_maybe)
+                return std::nullopt;
+            // Counted from the file's own boxes, before the library reads them.
+            if (CleanHEIF::itemCount(bytes) > mostItems) {
+                if (tooLarge)
+                    *tooLarge = true;
+                return std::nullopt;
+            }
+            return openHEIF(std::move(source), bytes);
         }
         if (rawLike && !(tiff && plainGreyTIFF(path)))
             if (auto raw = openRaw(source))

@@ -135,7 +135,8 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
         return copied(source, folder,
                       mimeOr(type, source.kind == ItemKind::text ? "text/plain" : "application/octet-stream"));
 
-    if (const auto image = ImageSource::open(source.url);
+    bool tooLarge = false;
+    if (const auto image = ImageSource::open(source.url, &tooLarge);
         image && !image->images.empty() && image->type && image->type->conformsTo(types::image)) {
         if (auto clean = cleanImage(source, *image, folder))
             return *clean;
@@ -144,6 +145,9 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
         made.route = SanitizeRoute::reencoded;
         return made;
     }
+
+    if (tooLarge)
+        throw Error(Error::Reason::tooLarge);
 
     size_t length = 0;
     const auto bytes = head(source.url, length);
