@@ -97,7 +97,7 @@ bool copyJPEG(std::span<const uint8_t> bytes, const QByteArray& exif, const QByt
 {
     const auto copy = coefficientCopy(bytes, exif, icc, {}, false);
     if (copy)
-        writeFile(out, copy->bytes);
+        writeFileSynced(out, copy->bytes);
     return copy.has_value();
 }
 
@@ -251,7 +251,7 @@ bool copyJPEGImages(const ImageSource& source, std::span<const uint8_t> bytes, c
     joined.replace(copiedIndex, index.size(), index);
     for (const QByteArray& image : later)
         joined += image;
-    writeFile(out, joined);
+    writeFileSynced(out, joined);
     return true;
 }
 
@@ -443,7 +443,7 @@ bool copyPNG(std::span<const uint8_t> bytes, const QByteArray& exif, const std::
     png_set_rows(writer, writeInfo, png_get_rows(reader, readInfo));
     png_write_png(writer, writeInfo, PNG_TRANSFORM_IDENTITY, nullptr);
     cleanup();
-    writeFile(out, data);
+    writeFileSynced(out, data);
     return true;
 }
 
@@ -533,7 +533,7 @@ bool copyWebP(std::span<const uint8_t> bytes, const QByteArray& exif, const std:
     ok = ok && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
     WebPMuxDelete(mux);
     if (ok)
-        writeFile(out, QByteArray(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size)));
+        writeFileSynced(out, QByteArray(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size)));
     WebPDataClear(&assembled);
     return ok;
 }
@@ -646,7 +646,7 @@ bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint1
     } while (ok && TIFFReadDirectory(from));
     TIFFClose(to);
     TIFFClose(from);
-    return ok;
+    return ok && syncFile(out);
 }
 
 /// Item types whose bytes are the picture's own: coded images, the grids and overlays made of them, and
@@ -841,7 +841,7 @@ bool ImageCodecs::rewriteGIF(const std::filesystem::path& in, const std::filesys
     if (to && EGifCloseFile(to, &error) != GIF_OK)
         ok = false;
     DGifCloseFile(gif, &error);
-    return ok;
+    return ok && syncFile(out);
 }
 
 bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArray& exif,

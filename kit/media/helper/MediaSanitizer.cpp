@@ -96,6 +96,10 @@ SanitizedFile copied(const ShareSource& source, const std::filesystem::path& fol
         discard(out);
         throw Error(Error::Reason::fileSystem, QString::fromStdString(error.message()));
     }
+    if (!syncFile(out)) {
+        discard(out);
+        throw Error(Error::Reason::fileSystem, u"sync"_s);
+    }
     return {out, source.name, std::move(type), source.kind, SanitizeRoute::untouched};
 }
 
