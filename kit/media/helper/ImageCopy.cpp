@@ -561,6 +561,11 @@ uint64_t writeDates(TIFF* to, const std::vector<std::pair<uint16_t, QByteArray>>
 bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint16_t, QByteArray>>& dates,
               const std::filesystem::path& out)
 {
+    std::error_code unsized;
+    // What the pieces of every page may hold between them: the pieces of a written file lie apart in it.
+    std::uintmax_t left = std::filesystem::file_size(in, unsized);
+    if (unsized)
+        return false;
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
     TIFF* from = TIFFOpen(in.c_str(), "r");
@@ -627,11 +632,14 @@ bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint1
         uint64_t* lengths = nullptr;
         TIFFGetField(from, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &lengths);
         for (uint32_t i = 0; ok && lengths && i < pieces; ++i) {
-            buffer.resize(size_t(std::max<uint64_t>(lengths[i], 1)));
-            if (tmsize_t(lengths[i]) > limit * 16) {
+            // A few bytes can claim a piece of gigabytes, or the whole file for each of thousands of pieces:
+            // neither is held nor written.
+            if (lengths[i] > left || tmsize_t(lengths[i]) > limit * 16) {
                 ok = false;
                 break;
             }
+            left -= lengths[i];
+            buffer.resize(size_t(std::max<uint64_t>(lengths[i], 1)));
             const tmsize_t read = tiled ? TIFFReadRawTile(from, i, buffer.data(), tmsize_t(lengths[i]))
                                         : TIFFReadRawStrip(from, i, buffer.data(), tmsize_t(lengths[i]));
             if (read < 0) {

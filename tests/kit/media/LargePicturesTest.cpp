@@ -4,6 +4,7 @@
 #include "kit/media/helper/ImageFile.h"
 #include "kit/media/helper/MediaSanitizer.h"
 
+#include "tests/fuzz/media/MediaSeeds.h"
 #include "tests/kit/media/Fixtures.h"
 #include "tests/support/TempHome.h"
 
@@ -133,6 +134,18 @@ QByteArray hugeGIF()
     return file + QByteArray("\0\x3B", 2);
 }
 
+/// A TIFF of 8 x 8 pixels whose one strip claims 1.3 GB, in a file of less than a kilobyte. Its strip is
+/// run-length coded, so the TIFF library does not take the count for a slip and work out its own.
+QByteArray claimingTIFF()
+{
+    QByteArray file = fuzz::seeds("tiff").back();
+    // The strip's byte count: tag 279, a long, one of it, in the file's little-endian order.
+    const auto entry = file.indexOf(QByteArray("\x17\x01\x04\0\x01\0\0\0", 8));
+    EXPECT_GT(entry, 0);
+    file.replace(entry + 8, 4, QByteArray("\0\0\0\x50", 4));
+    return file;
+}
+
 const QByteArray& hugePNG()
 {
     static const QByteArray png = packedPNG();
@@ -220,6 +233,7 @@ TEST(LargePictures, TheHelperRefusesThemQuicklyAndInLittleMemory)
     auto pictures = largePictures();
     // A GIF is opened by reading its frames, so one frame past the limit is refused before it is held.
     pictures.emplace_back("large.gif", hugeGIF());
+    pictures.emplace_back("claims.tif", claimingTIFF());
     for (const auto& [name, bytes] : pictures) {
         SCOPED_TRACE(name);
         const fs::path file = folder / name;
