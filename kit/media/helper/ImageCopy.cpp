@@ -841,6 +841,11 @@ bool ImageCodecs::rewriteGIF(const std::filesystem::path& in, const std::filesys
             ok = EGifPutExtension(to, GRAPHICS_EXT_FUNC_CODE, int(length), block) == GIF_OK;
         }
         const GifImageDesc& d = frame.ImageDesc;
+        // The library drops the colours of the frame before without freeing them when this one has none.
+        if (!d.ColorMap && to->Image.ColorMap) {
+            GifFreeMapObject(to->Image.ColorMap);
+            to->Image.ColorMap = nullptr;
+        }
         ok = ok && EGifPutImageDesc(to, d.Left, d.Top, d.Width, d.Height, false, d.ColorMap) == GIF_OK;
         // Reading put interlaced rows in display order, so they are written plainly.
         for (int y = 0; ok && y < d.Height; ++y)

@@ -477,6 +477,12 @@ TEST(MediaSanitizer, WritesGifsAndStillsAnew)
         MediaSanitizer::reencodeGIF(ShareSource{gif, u"anim.webp"_s, ItemKind::file}, test::freshFolder("out"));
     EXPECT_EQ(made.name, u"anim.gif"_s);
     EXPECT_EQ(test::pixels(made.url), test::pixels(gif));
+    // Frames of the screen's colours around one of its own: the colours of each stay its own.
+    const fs::path frames = folder / "frames.gif";
+    test::tool(u"convert"_s, {u"-size"_s, u"8x8"_s, u"xc:red"_s, u"xc:blue"_s, u"xc:red"_s, text(frames)});
+    const SanitizedFile again =
+        MediaSanitizer::reencodeGIF(ShareSource{frames, u"frames.gif"_s, ItemKind::file}, test::freshFolder("out"));
+    EXPECT_EQ(test::pixels(again.url), test::pixels(frames));
 
     const auto eightBit = folder / "b.png";
     const fs::path profile = "/usr/share/color/icc/ghostscript/srgb.icc";
