@@ -261,7 +261,8 @@ bool framesFitInMemory(const std::filesystem::path& path)
         return false;
     bool fits = true;
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    // A file that breaks off is left for the full read to judge.
+    // Only a file walked to its end is judged: the full read gives up on any other, but holds each frame it
+    // reaches before that, and this walk may not have seen them.
     while (fits && record != TERMINATE_RECORD_TYPE && DGifGetRecordType(gif, &record) == GIF_OK) {
         int code = 0;
         GifByteType* block = nullptr;
@@ -273,15 +274,18 @@ bool framesFitInMemory(const std::filesystem::path& path)
             while (read && block)
                 read = DGifGetCodeNext(gif, &block) == GIF_OK;
         } else if (record == EXTENSION_RECORD_TYPE) {
+            // Step for step as the full read: it asks for a further block even when the first was the end,
+            // so a byte after an empty extension is read as a block, not as the next record.
             read = DGifGetExtension(gif, &code, &block) == GIF_OK;
-            while (read && block)
-                read = DGifGetExtensionNext(gif, &block) == GIF_OK;
+            do
+                read = read && DGifGetExtensionNext(gif, &block) == GIF_OK;
+            while (read && block);
         }
         if (!read)
             break;
     }
     DGifCloseFile(gif, &error);
-    return fits;
+    return fits && record == TERMINATE_RECORD_TYPE;
 }
 
 std::optional<ImageSource> openGIF(ImageSource source)

@@ -1,19 +1,22 @@
 // The helper's movie and sound routes, as far as its own code handles the bytes; PLIVOK_FUZZ_ROUTE names
-// which. "movie": the movie cleaner's copy, written and walked again for the keys of its timed metadata
-// and checked by the movie library, or where the cleaner refuses, the library's copy of the tracks as they
-// are. "sound": the walks of a WAV, AIFF or CAF file's chunks that decide whether it may leave, and the
-// FLAC and MP3 cleaners' copies with their check after writing. Sound coded anew is left out: a few
-// kilobytes can declare hours of it, which only the helper's own limit on its time stops.
+// which. "movie": the movie cleaner's copy, written as the route writes it and walked again, as the check
+// after writing walks it, for the keys of its timed metadata. "sound": the walks of a WAV, AIFF or CAF
+// file's chunks that decide whether it may leave, and the FLAC and MP3 cleaners' copies with their check
+// after writing. The movie library is left out, behind the helper's own limits: reading a sample table of
+// a few kilobytes, it asks for close to a gigabyte at once; and coding a sound anew takes seconds for an
+// hour of it, which a few kilobytes can declare.
 #include "kit/media/CleanAudio.h"
+#include "kit/media/CleanError.h"
+#include "kit/media/CleanMovie.h"
 #include "kit/media/FileType.h"
-#include "kit/media/MediaSanitizerError.h"
+#include "kit/media/MappedFile.h"
 #include "kit/media/helper/MediaSanitizer.h"
+#include "kit/media/helper/TimedMetadataKeys.h"
 
 #include "tests/fuzz/media/Scratch.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -27,14 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     std::error_code ignored;
     if constexpr (route == "movie") {
-        // The container as the sanitizer sniffs it: QuickTime by its brand, any other an MP4.
-        const bool quickTime = size >= 12 && std::memcmp(data + 4, "ftypqt  ", 8) == 0;
-        const ShareSource file{in, QStringLiteral("in.mov"), ItemKind::video};
+        const auto out = fuzz::scratch() / "out";
+        std::filesystem::remove(out, ignored);
         try {
-            if (const auto made = MediaSanitizer::cleanMovie(
-                    file, quickTime ? QStringLiteral("mov") : QStringLiteral("mp4"), fuzz::scratch()))
-                std::filesystem::remove(made->url, ignored);
-        } catch (const MediaSanitizerError&) {
+            CleanMovie::clean({data, size}).output.write(in, out);
+            const MappedFile written(out);
+            (void)TimedMetadataKeys::read(written.bytes());
+        } catch (const CleanError&) {
             // a refusal is a fine answer to a stranger's file
         }
     } else {

@@ -93,7 +93,8 @@ QByteArray packedPNG()
 
 /// A GIF whose one frame is side x side pixels, all of the first colour, on a screen of 64 x 64: coded as
 /// the library's own encoder codes it, each code one pixel longer than the last until the table is full.
-QByteArray hugeGIF()
+/// `outOfStep` puts an empty comment and a zero before the frame, which the library reads as one block.
+QByteArray hugeGIF(bool outOfStep = false)
 {
     QByteArray data;
     quint32 pending = 0;
@@ -125,6 +126,8 @@ QByteArray hugeGIF()
     if (held > 0)
         data += char(pending & 0xFF);
     QByteArray file = QByteArray("GIF89a\x40\0\x40\0\x80\0\0", 13) + QByteArray("\0\0\0\xFF\xFF\xFF", 6);
+    if (outOfStep)
+        file += QByteArray("\x21\xFE\0\0", 4);
     file += QByteArray("\x2C\0\0\0\0", 5) + char(side & 0xFF) + char(side >> 8) + char(side & 0xFF) + char(side >> 8);
     file += QByteArray("\0\x02", 2);
     for (qsizetype at = 0; at < data.size(); at += 255) {
@@ -233,6 +236,7 @@ TEST(LargePictures, TheHelperRefusesThemQuicklyAndInLittleMemory)
     auto pictures = largePictures();
     // A GIF is opened by reading its frames, so one frame past the limit is refused before it is held.
     pictures.emplace_back("large.gif", hugeGIF());
+    pictures.emplace_back("hidden.gif", hugeGIF(true));
     pictures.emplace_back("claims.tif", claimingTIFF());
     for (const auto& [name, bytes] : pictures) {
         SCOPED_TRACE(name);
