@@ -11,9 +11,10 @@
 
 namespace plivok::CleanHEIF {
 
-std::vector<Box> boxes(ByteView data, std::int64_t from, std::int64_t to)
+namespace {
+
+void walk(ByteView data, std::int64_t from, std::int64_t to, std::vector<Box>& list)
 {
-    std::vector<Box> list;
     auto p = from;
     while (p <= to - 8) {
         std::int64_t size = Bytes::readU32BE(data, p);
@@ -36,6 +37,25 @@ std::vector<Box> boxes(ByteView data, std::int64_t from, std::int64_t to)
         list.push_back({std::move(type), p, header, p + size});
         p += size;
     }
+}
+
+/// The boxes of one level up to the first that cannot be walked.
+std::vector<Box> walkable(ByteView data, std::int64_t from, std::int64_t to)
+{
+    std::vector<Box> list;
+    try {
+        walk(data, from, to, list);
+    } catch (const CleanError&) {
+    }
+    return list;
+}
+
+} // namespace
+
+std::vector<Box> boxes(ByteView data, std::int64_t from, std::int64_t to)
+{
+    std::vector<Box> list;
+    walk(data, from, to, list);
     return list;
 }
 
@@ -65,6 +85,27 @@ bool looksLikeHEIF(ByteView data)
     } catch (const CleanError&) {
         return false;
     }
+}
+
+std::int64_t itemCount(ByteView data)
+{
+    const auto top = walkable(data, 0, Bytes::size(data));
+    const Box* meta = first(top, u"meta");
+    if (!meta)
+        return 0;
+    const auto children = walkable(data, meta->payload() + 4, meta->end);
+    const Box* iinf = first(children, u"iinf");
+    if (!iinf)
+        return 0;
+    // Its version, flags and count, of 16 bits in the first version and 32 after it.
+    const auto payload = iinf->payload();
+    const bool narrow = payload < iinf->end && data[payload] == 0;
+    if (iinf->end - payload < (narrow ? 6 : 8))
+        return 0;
+    const std::int64_t declared = narrow ? Bytes::readU16BE(data, payload + 4) : Bytes::readU32BE(data, payload + 4);
+    const auto listed = std::ranges::count_if(walkable(data, payload + (narrow ? 6 : 8), iinf->end),
+                                              [](const Box& box) { return box.type == u"infe"; });
+    return std::max<std::int64_t>(declared, listed);
 }
 
 std::pair<QString, std::int64_t> cString(ByteView data, std::int64_t at, std::int64_t end)

@@ -64,6 +64,11 @@ bool looksLikeHEIF(ByteView data);
 /// Always the patched case, without truncation. Throws CleanError.
 CleanOutput clean(ByteView data);
 
+/// How many items the file lists in its top-level meta box: the larger of the count its item list declares
+/// and the number of item entries it holds, which a reader may walk whatever the count says. 0 for a file
+/// without such a list. Never throws.
+std::int64_t itemCount(ByteView data);
+
 /// A zero-terminated string from `at`, bounded by `end`, and the offset after it.
 std::pair<QString, std::int64_t> cString(ByteView data, std::int64_t at, std::int64_t end);
 /// Entries of the first two versions name no item type, only a content type: with `everyVersion` they are

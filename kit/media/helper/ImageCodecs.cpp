@@ -15,21 +15,62 @@
 #include <webp/demux.h>
 #include <webp/mux.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 namespace plivok {
 
+namespace {
+
+void writeWhole(const std::filesystem::path& path, const QByteArray& data, bool synced)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw std::runtime_error("cannot create");
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ::close(fd);
+            throw std::runtime_error("write failed");
+        }
+        at += written;
+        left -= written;
+    }
+    const bool kept = !synced || ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !kept)
+        throw std::runtime_error(kept ? "write failed" : "sync failed");
+}
+
+} // namespace
+
 void writeFile(const std::filesystem::path& path, const QByteArray& data)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.constData(), data.size());
-    out.flush();
-    if (!out)
-        throw std::runtime_error("write failed");
+    writeWhole(path, data, false);
+}
+
+void writeFileSynced(const std::filesystem::path& path, const QByteArray& data)
+{
+    writeWhole(path, data, true);
+}
+
+bool syncFile(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool kept = ::fsync(fd) == 0;
+    ::close(fd);
+    return kept;
 }
 
 namespace {

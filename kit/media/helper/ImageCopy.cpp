@@ -97,7 +97,7 @@ bool copyJPEG(std::span<const uint8_t> bytes, const QByteArray& exif, const QByt
 {
     const auto copy = coefficientCopy(bytes, exif, icc, {}, false);
     if (copy)
-        writeFile(out, copy->bytes);
+        writeFileSynced(out, copy->bytes);
     return copy.has_value();
 }
 
@@ -251,7 +251,7 @@ bool copyJPEGImages(const ImageSource& source, std::span<const uint8_t> bytes, c
     joined.replace(copiedIndex, index.size(), index);
     for (const QByteArray& image : later)
         joined += image;
-    writeFile(out, joined);
+    writeFileSynced(out, joined);
     return true;
 }
 
@@ -443,7 +443,7 @@ bool copyPNG(std::span<const uint8_t> bytes, const QByteArray& exif, const std::
     png_set_rows(writer, writeInfo, png_get_rows(reader, readInfo));
     png_write_png(writer, writeInfo, PNG_TRANSFORM_IDENTITY, nullptr);
     cleanup();
-    writeFile(out, data);
+    writeFileSynced(out, data);
     return true;
 }
 
@@ -533,7 +533,7 @@ bool copyWebP(std::span<const uint8_t> bytes, const QByteArray& exif, const std:
     ok = ok && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
     WebPMuxDelete(mux);
     if (ok)
-        writeFile(out, QByteArray(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size)));
+        writeFileSynced(out, QByteArray(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size)));
     WebPDataClear(&assembled);
     return ok;
 }
@@ -561,6 +561,11 @@ uint64_t writeDates(TIFF* to, const std::vector<std::pair<uint16_t, QByteArray>>
 bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint16_t, QByteArray>>& dates,
               const std::filesystem::path& out)
 {
+    std::error_code unsized;
+    // What the pieces of every page may hold between them: the pieces of a written file lie apart in it.
+    std::uintmax_t left = std::filesystem::file_size(in, unsized);
+    if (unsized)
+        return false;
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
     TIFF* from = TIFFOpen(in.c_str(), "r");
@@ -627,11 +632,14 @@ bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint1
         uint64_t* lengths = nullptr;
         TIFFGetField(from, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &lengths);
         for (uint32_t i = 0; ok && lengths && i < pieces; ++i) {
-            buffer.resize(size_t(std::max<uint64_t>(lengths[i], 1)));
-            if (tmsize_t(lengths[i]) > limit * 16) {
+            // A few bytes can claim a piece of gigabytes, or the whole file for each of thousands of pieces:
+            // neither is held nor written.
+            if (lengths[i] > left || tmsize_t(lengths[i]) > limit * 16) {
                 ok = false;
                 break;
             }
+            left -= lengths[i];
+            buffer.resize(size_t(std::max<uint64_t>(lengths[i], 1)));
             const tmsize_t read = tiled ? TIFFReadRawTile(from, i, buffer.data(), tmsize_t(lengths[i]))
                                         : TIFFReadRawStrip(from, i, buffer.data(), tmsize_t(lengths[i]));
             if (read < 0) {
@@ -646,7 +654,7 @@ bool copyTIFF(const std::filesystem::path& in, const std::vector<std::pair<uint1
     } while (ok && TIFFReadDirectory(from));
     TIFFClose(to);
     TIFFClose(from);
-    return ok;
+    return ok && syncFile(out);
 }
 
 /// Item types whose bytes are the picture's own: coded images, the grids and overlays made of them, and
@@ -833,6 +841,11 @@ bool ImageCodecs::rewriteGIF(const std::filesystem::path& in, const std::filesys
             ok = EGifPutExtension(to, GRAPHICS_EXT_FUNC_CODE, int(length), block) == GIF_OK;
         }
         const GifImageDesc& d = frame.ImageDesc;
+        // The library drops the colours of the frame before without freeing them when this one has none.
+        if (!d.ColorMap && to->Image.ColorMap) {
+            GifFreeMapObject(to->Image.ColorMap);
+            to->Image.ColorMap = nullptr;
+        }
         ok = ok && EGifPutImageDesc(to, d.Left, d.Top, d.Width, d.Height, false, d.ColorMap) == GIF_OK;
         // Reading put interlaced rows in display order, so they are written plainly.
         for (int y = 0; ok && y < d.Height; ++y)
@@ -841,7 +854,7 @@ bool ImageCodecs::rewriteGIF(const std::filesystem::path& in, const std::filesys
     if (to && EGifCloseFile(to, &error) != GIF_OK)
         ok = false;
     DGifCloseFile(gif, &error);
-    return ok;
+    return ok && syncFile(out);
 }
 
 bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArray& exif,

@@ -30,8 +30,14 @@ struct ImageSource {
     const FileType* type = nullptr;
     std::vector<ImageMeta> images;
 
-    /// None when no codec reads the file as an image.
-    [[nodiscard]] static std::optional<ImageSource> open(const std::filesystem::path& path);
+    /// The most items a HEIF file may list. The picture library takes time that grows with the square of
+    /// their number at every opening; photos hold a few, and a grid of a 200-megapixel camera under a
+    /// thousand.
+    static constexpr std::int64_t mostItems = 2048;
+
+    /// None when no codec reads the file as an image. `tooLarge`, when given, tells whether it was refused
+    /// unread for what reading it would take.
+    [[nodiscard]] static std::optional<ImageSource> open(const std::filesystem::path& path, bool* tooLarge = nullptr);
 };
 
 /// Decoded 8-bit RGBA pixels, rows top to bottom.
@@ -66,18 +72,25 @@ public:
     [[nodiscard]] static QByteArray encodePNG(const Pixels& pixels, const QByteArray& exif, const QByteArray& icc);
 
     /// A copy of every image without recompressing it, holding only the given Exif block and the
-    /// colour profile. False when this format has no such copy or it fails; the caller removes `out`.
+    /// colour profile, on the disk when it returns. False when this format has no such copy or it fails;
+    /// the caller removes `out`.
     [[nodiscard]] static bool copyWithoutMetadata(const ImageSource& source, const QByteArray& exif,
                                                   const std::filesystem::path& out);
     /// Whether libjpeg finds coded data for the whole of a JPEG's first image. It may step over stray bytes
     /// and markers, and the data may end inside the last block of a single-scan picture; a file that ends
     /// any earlier has blocks the decoder makes up, which no copy may pass off as the photo.
     [[nodiscard]] static bool jpegCodedWhole(std::span<const uint8_t> bytes);
-    /// A new GIF of every frame, with only the loop count, the frame timing and transparency.
+    /// A new GIF of every frame, with only the loop count, the frame timing and transparency, on the disk
+    /// when it returns.
     [[nodiscard]] static bool rewriteGIF(const std::filesystem::path& in, const std::filesystem::path& out);
 };
 
 /// Writes the whole buffer; throws std::runtime_error when it cannot.
 void writeFile(const std::filesystem::path& path, const QByteArray& data);
+/// The same, with the bytes on the disk before it returns: a cleaned copy counts as made only then, and a
+/// disk that refuses them late (full, failing) is told here.
+void writeFileSynced(const std::filesystem::path& path, const QByteArray& data);
+/// Puts on the disk what a library that writes by name wrote to a file. False when the disk refuses it.
+[[nodiscard]] bool syncFile(const std::filesystem::path& path);
 
 } // namespace plivok

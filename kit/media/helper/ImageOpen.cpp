@@ -1,6 +1,7 @@
 #include "kit/media/helper/ImageFile.h"
 
 #include "kit/media/Bytes.h"
+#include "kit/media/CleanHEIF.h"
 #include "kit/media/CleanJPEG.h"
 #include "kit/media/MappedFile.h"
 #include "kit/media/helper/JpegFailure.h"
@@ -260,7 +261,8 @@ bool framesFitInMemory(const std::filesystem::path& path)
         return false;
     bool fits = true;
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    // A file that breaks off is left for the full read to judge.
+    // Only a file walked to its end is judged: the full read gives up on any other, but holds each frame it
+    // reaches before that, and this walk may not have seen them.
     while (fits && record != TERMINATE_RECORD_TYPE && DGifGetRecordType(gif, &record) == GIF_OK) {
         int code = 0;
         GifByteType* block = nullptr;
@@ -272,15 +274,18 @@ bool framesFitInMemory(const std::filesystem::path& path)
             while (read && block)
                 read = DGifGetCodeNext(gif, &block) == GIF_OK;
         } else if (record == EXTENSION_RECORD_TYPE) {
+            // Step for step as the full read: it asks for a further block even when the first was the end,
+            // so a byte after an empty extension is read as a block, not as the next record.
             read = DGifGetExtension(gif, &code, &block) == GIF_OK;
-            while (read && block)
-                read = DGifGetExtensionNext(gif, &block) == GIF_OK;
+            do
+                read = read && DGifGetExtensionNext(gif, &block) == GIF_OK;
+            while (read && block);
         }
         if (!read)
             break;
     }
     DGifCloseFile(gif, &error);
-    return fits;
+    return fits && record == TERMINATE_RECORD_TYPE;
 }
 
 std::optional<ImageSource> openGIF(ImageSource source)
@@ -477,8 +482,10 @@ std::optional<ImageSource> openRaw(ImageSource source)
 
 } // namespace
 
-std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path)
+std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     try {
         MappedFile mapped(path);
         const auto bytes = mapped.bytes();
@@ -500,9 +507,15 @@ std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path)
             const heif_filetype_result kind =
                 heif_check_filetype(bytes.data(), int(std::min<size_t>(bytes.size(), 64)));
             // A file whose major brand is the general one ("mif1") only may be HEIF; libheif then decides.
-            if (kind == heif_filetype_yes_supported || kind == heif_filetype_maybe)
-                return openHEIF(std::move(source), bytes);
-            return std::nullopt;
+            if (kind != heif_filetype_yes_supported && kind != heif_filetype_maybe)
+                return std::nullopt;
+            // Counted from the file's own boxes, before the library reads them.
+            if (CleanHEIF::itemCount(bytes) > mostItems) {
+                if (tooLarge)
+                    *tooLarge = true;
+                return std::nullopt;
+            }
+            return openHEIF(std::move(source), bytes);
         }
         if (rawLike && !(tiff && plainGreyTIFF(path)))
             if (auto raw = openRaw(source))

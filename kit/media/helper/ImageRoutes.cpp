@@ -291,7 +291,7 @@ SanitizedFile MediaSanitizer::reencodeStill(const ShareSource& source, const Ima
                                        : ImageCodecs::encodeJPEG(*pixels, 90, exif, meta.icc);
         if (encoded.isEmpty())
             throw std::runtime_error("encoder");
-        writeFile(out, encoded);
+        writeFileSynced(out, encoded);
     } catch (const std::exception&) {
         discard(out);
         throw MediaSanitizerError(MediaSanitizerError::Reason::unreadableImage);

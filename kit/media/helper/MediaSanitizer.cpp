@@ -96,6 +96,10 @@ SanitizedFile copied(const ShareSource& source, const std::filesystem::path& fol
         discard(out);
         throw Error(Error::Reason::fileSystem, QString::fromStdString(error.message()));
     }
+    if (!syncFile(out)) {
+        discard(out);
+        throw Error(Error::Reason::fileSystem, u"sync"_s);
+    }
     return {out, source.name, std::move(type), source.kind, SanitizeRoute::untouched};
 }
 
@@ -135,7 +139,8 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
         return copied(source, folder,
                       mimeOr(type, source.kind == ItemKind::text ? "text/plain" : "application/octet-stream"));
 
-    if (const auto image = ImageSource::open(source.url);
+    bool tooLarge = false;
+    if (const auto image = ImageSource::open(source.url, &tooLarge);
         image && !image->images.empty() && image->type && image->type->conformsTo(types::image)) {
         if (auto clean = cleanImage(source, *image, folder))
             return *clean;
@@ -144,6 +149,9 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
         made.route = SanitizeRoute::reencoded;
         return made;
     }
+
+    if (tooLarge)
+        throw Error(Error::Reason::tooLarge);
 
     size_t length = 0;
     const auto bytes = head(source.url, length);

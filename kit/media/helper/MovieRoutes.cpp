@@ -92,6 +92,15 @@ bool frameSync(ByteView bytes, size_t at)
     return bytes.size() >= at + 2 && bytes[at] == 0xFF && bytes[at + 1] >= 0xE0 && (bytes[at + 1] & 0x06) != 0;
 }
 
+/// A copy the movie library wrote counts as made once it is on the disk.
+void onTheDisk(const std::filesystem::path& out)
+{
+    if (!syncFile(out)) {
+        discard(out);
+        throw MediaSanitizerError(MediaSanitizerError::Reason::fileSystem, QStringLiteral("sync"));
+    }
+}
+
 bool soundDeclaredEmpty(const std::filesystem::path& path)
 {
     try {
@@ -145,6 +154,7 @@ std::optional<SanitizedFile> MediaSanitizer::cleanMovie(const ShareSource& sourc
         discard(out);
         throw MediaSanitizerError(MediaSanitizerError::Reason::exportFailed);
     }
+    onTheDisk(out);
     return SanitizedFile{out, name, mime, ItemKind::video, SanitizeRoute::passthrough};
 }
 
@@ -298,6 +308,7 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
             *emptyTrack = true;
         return std::nullopt;
     }
+    onTheDisk(out);
     const FileType* written = FileType::forExtension(extension);
     return SanitizedFile{out, name,
                          written && !written->mime.empty() ? written->mimeText() : QStringLiteral("audio/mp4"),

@@ -10,7 +10,7 @@
 #include "kit/media/helper/MediaSanitizer.h"
 #include "kit/media/helper/Thumbnails.h"
 
-#include <stdlib.h>
+#include "tests/fuzz/media/Scratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,22 +23,12 @@ namespace {
 /// and here they would only measure the memory that the limit lets a real photo take.
 constexpr std::int64_t mostPixels = 4'000'000;
 
-const std::filesystem::path& scratch()
-{
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plivok-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            __builtin_trap();
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace plivok;
+    using fuzz::scratch;
     const auto in = scratch() / "in";
     const auto out = scratch() / "out";
     std::ofstream(in, std::ios::binary | std::ios::trunc)

@@ -11,6 +11,8 @@
 #include "kit/media/ExifMinimal.h"
 #include "kit/media/XMPFilter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace plivok::fuzz {
@@ -293,6 +295,211 @@ QByteArray mp3(int variant = 0)
     return QByteArray("ID3\3\0\0\0\0\0\x0A", 10) + QByteArray(10, 't') + frames + "items" + ape + v1;
 }
 
+/// One field of a TIFF directory: its value as the file holds it, in the file's byte order.
+struct Field {
+    quint16 tag;
+    quint16 type;
+    quint32 count;
+    QByteArray value;
+};
+
+/// One picture of a TIFF file: its fields but those of where its one strip (or tile) lies, its coded
+/// bytes, and the directories of its Exif and GPS tags.
+struct Page {
+    std::vector<Field> fields;
+    QByteArray coded;
+    bool tiled = false;
+    std::vector<Field> exif;
+    std::vector<Field> gps;
+};
+
+QByteArray tiffFile(bool big, const std::vector<Page>& pages)
+{
+    QByteArray out = big ? QByteArray("MM\0*\0\0\0\0", 8) : QByteArray("II*\0\0\0\0\0", 8);
+    const auto u32 = [big](quint32 v) {
+        QByteArray b;
+        Bytes::appendU32(v, b, big);
+        return b;
+    };
+    std::vector<quint32> coded;
+    for (const Page& page : pages) {
+        coded.push_back(quint32(out.size()));
+        out += page.coded;
+        if (out.size() % 2)
+            out += '\0';
+    }
+    // Writes a directory at the end; gives where it starts and where its link to the next one lies.
+    const auto directory = [&](std::vector<Field> fields) {
+        std::ranges::sort(fields, {}, &Field::tag);
+        const auto start = quint32(out.size());
+        const auto external = start + 2 + 12 * quint32(fields.size()) + 4;
+        QByteArray values;
+        Bytes::appendU16(quint16(fields.size()), out, big);
+        for (const Field& field : fields) {
+            Bytes::appendU16(field.tag, out, big);
+            Bytes::appendU16(field.type, out, big);
+            out += u32(field.count);
+            if (field.value.size() <= 4) {
+                out += field.value + QByteArray(4 - field.value.size(), '\0');
+            } else {
+                out += u32(external + quint32(values.size()));
+                values += field.value;
+                if (values.size() % 2)
+                    values += '\0';
+            }
+        }
+        const auto link = out.size();
+        out += u32(0) + values;
+        return std::pair{start, link};
+    };
+    qsizetype previous = 4;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const Page& page = pages[i];
+        auto fields = page.fields;
+        if (!page.exif.empty())
+            fields.push_back({34665, 4, 1, u32(directory(page.exif).first)});
+        if (!page.gps.empty())
+            fields.push_back({34853, 4, 1, u32(directory(page.gps).first)});
+        fields.push_back({quint16(page.tiled ? 324 : 273), 4, 1, u32(coded[i])});
+        fields.push_back({quint16(page.tiled ? 325 : 279), 4, 1, u32(quint32(page.coded.size()))});
+        const auto [start, link] = directory(fields);
+        out.replace(previous, 4, u32(start));
+        previous = link;
+    }
+    return out;
+}
+
+/// Small TIFF pictures as scanners and cameras write them: grey and colour, in strips and in a tile, in
+/// either byte order, of one page and of two, plain and run-length coded, with the camera's tags.
+QByteArray tiffPicture(int variant = 0)
+{
+    const bool big = variant == 1 || variant == 3;
+    const auto u16 = [big](std::initializer_list<quint16> values) {
+        QByteArray b;
+        for (const auto v : values)
+            Bytes::appendU16(v, b, big);
+        return b;
+    };
+    const auto u32 = [big](std::initializer_list<quint32> values) {
+        QByteArray b;
+        for (const auto v : values)
+            Bytes::appendU32(v, b, big);
+        return b;
+    };
+    const auto text = [](const char* value) { return QByteArray(value, qsizetype(std::strlen(value) + 1)); };
+    const auto ascii = [&](quint16 tag, const char* value) {
+        return Field{tag, 2, quint32(std::strlen(value) + 1), text(value)};
+    };
+    const bool colour = variant == 1;
+    const quint16 side = variant == 2 ? 16 : 8;
+    const auto picture = [&](bool packed) {
+        Page page;
+        page.tiled = variant == 2;
+        page.fields = {
+            {256, 3, 1, u16({side})},
+            {257, 3, 1, u16({side})},
+            {258, 3, quint32(colour ? 3 : 1), colour ? u16({8, 8, 8}) : u16({8})},
+            {259, 3, 1, u16({quint16(packed ? 32773 : 1)})},
+            {262, 3, 1, u16({quint16(colour ? 2 : 1)})},
+            {274, 3, 1, u16({6})},
+            {277, 3, 1, u16({quint16(colour ? 3 : 1)})},
+            {282, 5, 1, u32({72, 1})},
+            {283, 5, 1, u32({72, 1})},
+            {296, 3, 1, u16({2})},
+            ascii(271, "Kanonix"),
+            ascii(272, "KX-100"),
+            ascii(306, "2024:05:06 07:08:09"),
+        };
+        if (page.tiled)
+            page.fields.insert(page.fields.end(), {{322, 3, 1, u16({16})}, {323, 3, 1, u16({16})}});
+        else
+            page.fields.push_back({278, 3, 1, u16({side})});
+        const int samples = side * side * (colour ? 3 : 1);
+        if (packed) {
+            // Each row one run of its own value.
+            for (int row = 0; row < side; ++row)
+                page.coded += QByteArray(1, char(1 - side)) + char(row * 16);
+        } else {
+            for (int i = 0; i < samples; ++i)
+                page.coded += char(i * 7);
+        }
+        return page;
+    };
+    std::vector<Page> pages{picture(variant == 4)};
+    Page& first = pages.front();
+    first.exif = {ascii(36867, "2024:05:06 07:08:09"), ascii(42033, "SN-4711")};
+    if (variant != 1)
+        first.gps = {{0, 1, 4, QByteArray("\2\2\0\0", 4)},
+                     {1, 2, 2, QByteArray("N\0", 2)},
+                     {2, 5, 3, u32({52, 1, 13, 1, 4711, 100})}};
+    if (variant == 3) {
+        pages.push_back(picture(false));
+        pages.back().fields.push_back(ascii(305, "Skaner 2.0"));
+    }
+    if (variant == 4)
+        first.fields.push_back({700, 1, quint32(xmp.size()), xmp});
+    return tiffFile(big, pages);
+}
+
+QByteArray chunk(const char* type, const QByteArray& data, bool bigEndian)
+{
+    QByteArray out(type, 4);
+    Bytes::appendU32(quint32(data.size()), out, bigEndian);
+    return out + data + (data.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+}
+
+/// Sound files whose chunks the sanitizer walks itself (WAV, AIFF, CAF), tagged as recorders and taggers
+/// tag them, with a sound declared empty and with nothing but sound; and FLAC and MP3 files, which its own
+/// cleaners take.
+QByteArray soundFile(int variant = 0)
+{
+    QByteArray samples;
+    for (int i = 0; i < 200; ++i)
+        samples += char((i * 37) % 256);
+    const QByteArray artist = QByteArray("Ala Kowalska\0", 13);
+    if (variant == 0 || variant == 1 || variant == 4) {
+        QByteArray format;
+        for (const quint16 v : {1, 1})
+            Bytes::appendU16LE(v, format);
+        Bytes::appendU32LE(8000, format);
+        Bytes::appendU32LE(16000, format);
+        Bytes::appendU16LE(2, format);
+        Bytes::appendU16LE(16, format);
+        QByteArray body = "WAVE" + chunk("fmt ", format, false);
+        if (variant == 0)
+            body += chunk("LIST", "INFO" + chunk("IART", artist, false) + chunk("ICMT", "Nagrane w domu", false), false)
+                    + chunk("data", samples, false);
+        if (variant == 1)
+            body += chunk("bext", artist + QByteArray(300, '\0'), false) + chunk("data", {}, false)
+                    + chunk("iXML", "<BWFXML><NOTE>Ala Kowalska</NOTE></BWFXML>", false);
+        if (variant == 4)
+            body += chunk("data", samples, false);
+        QByteArray file("RIFF");
+        Bytes::appendU32LE(quint32(body.size()), file);
+        return file + body;
+    }
+    if (variant == 2) {
+        // One channel of 100 frames of 16 bits at 8,000 a second, the rate as an 80-bit float.
+        const QByteArray common = be16(1) + be32(100) + be16(16) + QByteArray("\x40\x0B\xFA\0\0\0\0\0\0\0", 10);
+        const QByteArray body = "AIFF" + chunk("COMM", common, true) + chunk("NAME", "Nagranie", true)
+                                + chunk("AUTH", artist, true) + chunk("ANNO", "Nagrane w domu", true)
+                                + chunk("SSND", QByteArray(8, '\0') + samples, true);
+        return "FORM" + be32(quint32(body.size())) + body;
+    }
+    if (variant == 3) {
+        const auto cafChunk = [](const char* type, const QByteArray& data) {
+            return QByteArray(type, 4) + be32(0) + be32(quint32(data.size())) + data;
+        };
+        // 8,000 frames a second as a 64-bit float; linear samples of 16 bits, one channel.
+        const QByteArray description =
+            QByteArray("\x40\xBF\x40\0\0\0\0\0", 8) + "lpcm" + be32(2) + be32(2) + be32(1) + be32(1) + be32(16);
+        return QByteArray("caff\0\1\0\0", 8) + cafChunk("desc", description)
+               + cafChunk("info", be32(2) + QByteArray("artist\0Ala Kowalska\0title\0Nagranie\0", 35))
+               + cafChunk("data", be32(0) + samples);
+    }
+    return variant == 5 ? flac(0) : mp3(0);
+}
+
 template <class F>
 std::function<bool(ByteView)> ignoringRefusals(F clean)
 {
@@ -334,6 +541,12 @@ const std::vector<Cleaner>& cleaners()
          }},
     };
     return all;
+}
+
+const std::vector<std::string>& routeSeedSets()
+{
+    static const std::vector<std::string> sets{"tiff", "sound"};
+    return sets;
 }
 
 QByteArray hostileHeif()
@@ -380,6 +593,12 @@ std::vector<QByteArray> seeds(const std::string& cleaner)
     if (const auto builder = made.find(cleaner); builder != made.end()) {
         for (int variant = 0; variant < variants; ++variant)
             all.push_back(builder->second(variant));
+    } else if (cleaner == "tiff") {
+        for (int variant = 0; variant < variants; ++variant)
+            all.push_back(tiffPicture(variant));
+    } else if (cleaner == "sound") {
+        for (int variant = 0; variant < 7; ++variant)
+            all.push_back(soundFile(variant));
     } else if (cleaner == "exif") {
         all = {tiff(true), tiff(false)};
         for (const bool big : {true, false}) {

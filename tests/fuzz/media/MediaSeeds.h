@@ -22,8 +22,11 @@ struct Cleaner {
 const std::vector<Cleaner>& cleaners();
 
 /// Small well-formed files for each cleaner, five or more, some with real-sized metadata: the fuzzers'
-/// starting corpus beside the real-sized files that made-seeds.sh adds.
+/// starting corpus beside the real-sized files that made-seeds.sh adds. Also for each route seed set.
 std::vector<QByteArray> seeds(const std::string& cleaner);
+/// Seeds of the helper's routes that no byte cleaner takes alone: TIFF pictures for its TIFF copy, and
+/// sound files for its sound route (the chunk walks of WAV, AIFF and CAF, the FLAC and MP3 cleaners).
+const std::vector<std::string>& routeSeedSets();
 
 /// A box of an ISO base media file, and one with a version and flags.
 QByteArray box(const char* type, const QByteArray& payload);

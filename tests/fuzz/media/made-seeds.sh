@@ -9,7 +9,7 @@ seeds=$1
 samples=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$seeds"/{jpeg,png,png_reader,webp,gif,heif,movie,flac,mp3,exif,xmp,copy_jpeg,copy_png,copy_webp,copy_heif}
+mkdir -p "$seeds"/{jpeg,png,png_reader,webp,gif,heif,movie,flac,mp3,exif,xmp,tiff,sound,copy_jpeg,copy_png,copy_webp,copy_gif,copy_heif,copy_tiff}
 
 have() { command -v "$1" >/dev/null 2>&1; }
 quiet() { "$@" >/dev/null 2>&1; }
@@ -100,6 +100,35 @@ if have convert; then
         quiet convert -size 96x64 plasma: -seed 31 "$work/small.$kind" && tag "$work/small.$kind" &&
             put copy_heif "$work/small.$kind"
     done
+    # GIFs as the rewrite takes them: interlaced, with a transparent colour, a few frames of their own size.
+    quiet convert -size 64x48 plasma: -seed 37 -interlace GIF "$work/interlaced.gif" && put copy_gif "$work/interlaced.gif"
+    quiet convert -size 48x32 xc:none -fill red -draw "circle 24,16 24,4" "$work/clear.gif" && put copy_gif "$work/clear.gif"
+    quiet convert -delay 20 -size 32x24 plasma: -seed 4 \( -size 16x12 plasma: -seed 5 -repage +8+6 \) -loop 3 \
+        "$work/frames.gif" && put copy_gif "$work/frames.gif"
+    # TIFFs as scanners and cameras write them: coded in every common way, tiled, of two pages, 16-bit, tagged.
+    quiet convert -size 64x48 plasma: -seed 41 -compress LZW "$work/lzw.tif" && tag "$work/lzw.tif"
+    quiet convert -size 64x48 gradient:red-blue -compress Zip -depth 16 "$work/deep.tif"
+    quiet convert -size 64x64 plasma: -seed 43 -define tiff:tile-geometry=32x32 "$work/tiled.tif"
+    quiet convert -size 64x48 plasma: -seed 47 -compress JPEG -quality 80 "$work/jpeg.tif" && tag "$work/jpeg.tif"
+    quiet convert -size 32x24 xc:white -size 32x24 xc:black -compress Group4 -monochrome "$work/pages.tif"
+    quiet convert -size 48x32 gradient:white-black -colorspace Gray -compress RLE "$work/grey.tif"
+    for f in lzw deep tiled jpeg pages grey; do put copy_tiff "$work/$f.tif"; done
+fi
+
+# Short movies and sounds, well inside 64 KiB, as cameras, phones and recorders write them.
+if have ffmpeg; then
+    ff -f lavfi -i testsrc=size=64x48:rate=10 -t 0.5 -c:v libx264 -metadata location="+52.2297+021.0122/" \
+        -movflags +faststart "$work/small.mp4" && put movie "$work/small.mp4"
+    ff -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine -t 0.5 -c:v mpeg4 -c:a aac -metadata artist="Ala" \
+        "$work/small.mov" && put movie "$work/small.mov"
+    ff -f lavfi -i testsrc=size=64x48:rate=10 -t 0.5 -c:v libx264 -movflags frag_keyframe+empty_moov \
+        "$work/fragments.mp4" && put movie "$work/fragments.mp4"
+    ff -f lavfi -i sine -t 0.5 -metadata artist="Ala" -metadata comment="Nagrane w domu" "$work/tagged.wav" &&
+        put sound "$work/tagged.wav"
+    ff -f lavfi -i sine -t 0.5 -metadata artist="Ala" "$work/tagged.aiff" && put sound "$work/tagged.aiff"
+    ff -f lavfi -i sine -t 0.5 -c:a pcm_s16be "$work/plain.caf" && put sound "$work/plain.caf"
+    ff -f lavfi -i sine -t 0.5 -metadata artist="Ala" "$work/short.flac" && put sound "$work/short.flac"
+    ff -f lavfi -i sine -t 0.5 -c:a libmp3lame -metadata artist="Ala" "$work/short.mp3" && put sound "$work/short.mp3"
 fi
 
 # Copies of the real samples, by what they are.
@@ -116,10 +145,13 @@ if [ -n "$samples" ] && [ -d "$samples" ]; then
         *.flac) cleaner=flac ;;
         *.mp3) cleaner=mp3 ;;
         *.tif | *.tiff) cleaner=exif ;;
+        *.wav | *.aif | *.aiff | *.caf) cleaner=sound ;;
         *) continue ;;
         esac
         cp "$file" "$seeds/$cleaner/sample-$(basename "$file")"
         [ "$cleaner" = png ] && cp "$file" "$seeds/png_reader/sample-$(basename "$file")"
+        [ "$cleaner" = exif ] && cp "$file" "$seeds/tiff/sample-$(basename "$file")"
+        { [ "$cleaner" = flac ] || [ "$cleaner" = mp3 ]; } && cp "$file" "$seeds/sound/sample-$(basename "$file")"
     done
 fi
 

@@ -193,36 +193,60 @@ TEST(HeifBytes, AMetadataItemWithAnEntryThatCannotBePlacedIsRefused)
     EXPECT_THROW((void)CleanHEIF::clean(view(photo)), CleanError);
 }
 
-TEST(HeifCopy, AFileWhoseItemsClaimGigabytesIsRefusedWithinTheHelpersMemory)
+TEST(HeifCopy, HostileFilesAreRefusedWithinASecondAndTheHelpersMemory)
 {
-    const fs::path folder = test::freshFolder("source");
-    const fs::path source = folder / "photo.heic", out = test::freshFolder("out");
-    test::writeFile(source, hostileHeif());
+    // Thousands of items, each with an Exif of its own, cost the picture library seconds at every opening.
+    std::vector<Added> many;
+    for (quint16 id = 100; id < 100 + ImageSource::mostItems + 1; ++id)
+        many.push_back({id, infe(id, "Exif"), {{{0, int(exifItem().size())}}}});
+    const QByteArray crowded = withItems(exifItem(), many);
+    // The same, though its list says it holds two: the library walks every entry whatever the count says.
+    QByteArray understated = crowded;
+    const auto top = CleanHEIF::boxes(view(crowded), 0, crowded.size());
+    const auto meta = *CleanHEIF::first(top, u"meta");
+    const auto iinf = *CleanHEIF::first(CleanHEIF::boxes(view(crowded), meta.payload() + 4, meta.end), u"iinf");
+    understated.replace(iinf.payload() + 4, 2, be16(2));
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"items that claim gigabytes", hostileHeif(), u"unreadableImage"_s},
+        {"more items than the limit", crowded, u"tooLarge"_s},
+        {"more items than its list declares", understated, u"tooLarge"_s},
+    };
     const char* bin = std::getenv("PLIVOK_BIN");
-    QProcess helper;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = test::freshFolder("source");
+        const fs::path source = folder / "photo.heic", out = test::freshFolder("out");
+        test::writeFile(source, row.file);
+        QProcess helper;
 #ifdef PLIVOK_ADDRESS_SANITIZER
-    // The address sanitizer reserves far more address space than this for itself, and watches the
-    // helper's resident memory against the same figure instead.
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"ASAN_OPTIONS"_s,
-                       environment.value(u"ASAN_OPTIONS"_s) + u":hard_rss_limit_mb=512:allocator_may_return_null=0"_s);
-    helper.setProcessEnvironment(environment);
+        // The address sanitizer reserves far more address space than this for itself, and watches the
+        // helper's resident memory against the same figure instead.
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s)
+                                                  + u":hard_rss_limit_mb=512:allocator_may_return_null=0"_s);
+        helper.setProcessEnvironment(environment);
 #else
-    helper.setChildProcessModifier([] {
-        constexpr rlim_t limit = rlim_t(512) << 20;
-        const rlimit space{limit, limit};
-        setrlimit(RLIMIT_AS, &space);
-    });
+        helper.setChildProcessModifier([] {
+            constexpr rlim_t limit = rlim_t(512) << 20;
+            const rlimit space{limit, limit};
+            setrlimit(RLIMIT_AS, &space);
+        });
 #endif
-    QElapsedTimer timer;
-    timer.start();
-    helper.start(text(fs::path(bin ? bin : ".") / "plivok-media"),
-                 {u"sanitize"_s, text(out), u"file"_s, u"photo.heic"_s, text(source)});
-    ASSERT_TRUE(helper.waitForFinished(120'000));
-    EXPECT_LT(timer.elapsed(), 1000) << "refused, but slowly";
-    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << helper.readAllStandardError().toStdString();
-    EXPECT_EQ(helper.exitCode(), 1);
-    const auto answer = QJsonDocument::fromJson(helper.readAllStandardOutput()).object();
-    EXPECT_EQ(answer.value(u"error"_s).toString(), u"unreadableImage"_s);
-    EXPECT_TRUE(fs::is_empty(out));
+        QElapsedTimer timer;
+        timer.start();
+        helper.start(text(fs::path(bin ? bin : ".") / "plivok-media"),
+                     {u"sanitize"_s, text(out), u"file"_s, u"photo.heic"_s, text(source)});
+        ASSERT_TRUE(helper.waitForFinished(120'000));
+        EXPECT_LT(timer.elapsed(), 1000) << "refused, but slowly";
+        EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << helper.readAllStandardError().toStdString();
+        EXPECT_EQ(helper.exitCode(), 1);
+        const auto answer = QJsonDocument::fromJson(helper.readAllStandardOutput()).object();
+        EXPECT_EQ(answer.value(u"error"_s).toString(), row.refusal);
+        EXPECT_TRUE(fs::is_empty(out));
+    }
 }

@@ -4,6 +4,7 @@
 #include "kit/media/helper/ImageFile.h"
 #include "kit/media/helper/MediaSanitizer.h"
 
+#include "tests/fuzz/media/MediaSeeds.h"
 #include "tests/kit/media/Fixtures.h"
 #include "tests/support/TempHome.h"
 
@@ -92,7 +93,8 @@ QByteArray packedPNG()
 
 /// A GIF whose one frame is side x side pixels, all of the first colour, on a screen of 64 x 64: coded as
 /// the library's own encoder codes it, each code one pixel longer than the last until the table is full.
-QByteArray hugeGIF()
+/// `outOfStep` puts an empty comment and a zero before the frame, which the library reads as one block.
+QByteArray hugeGIF(bool outOfStep = false)
 {
     QByteArray data;
     quint32 pending = 0;
@@ -124,6 +126,8 @@ QByteArray hugeGIF()
     if (held > 0)
         data += char(pending & 0xFF);
     QByteArray file = QByteArray("GIF89a\x40\0\x40\0\x80\0\0", 13) + QByteArray("\0\0\0\xFF\xFF\xFF", 6);
+    if (outOfStep)
+        file += QByteArray("\x21\xFE\0\0", 4);
     file += QByteArray("\x2C\0\0\0\0", 5) + char(side & 0xFF) + char(side >> 8) + char(side & 0xFF) + char(side >> 8);
     file += QByteArray("\0\x02", 2);
     for (qsizetype at = 0; at < data.size(); at += 255) {
@@ -131,6 +135,18 @@ QByteArray hugeGIF()
         file += char(block.size()) + block;
     }
     return file + QByteArray("\0\x3B", 2);
+}
+
+/// A TIFF of 8 x 8 pixels whose one strip claims 1.3 GB, in a file of less than a kilobyte. Its strip is
+/// run-length coded, so the TIFF library does not take the count for a slip and work out its own.
+QByteArray claimingTIFF()
+{
+    QByteArray file = fuzz::seeds("tiff").back();
+    // The strip's byte count: tag 279, a long, one of it, in the file's little-endian order.
+    const auto entry = file.indexOf(QByteArray("\x17\x01\x04\0\x01\0\0\0", 8));
+    EXPECT_GT(entry, 0);
+    file.replace(entry + 8, 4, QByteArray("\0\0\0\x50", 4));
+    return file;
 }
 
 const QByteArray& hugePNG()
@@ -220,6 +236,8 @@ TEST(LargePictures, TheHelperRefusesThemQuicklyAndInLittleMemory)
     auto pictures = largePictures();
     // A GIF is opened by reading its frames, so one frame past the limit is refused before it is held.
     pictures.emplace_back("large.gif", hugeGIF());
+    pictures.emplace_back("hidden.gif", hugeGIF(true));
+    pictures.emplace_back("claims.tif", claimingTIFF());
     for (const auto& [name, bytes] : pictures) {
         SCOPED_TRACE(name);
         const fs::path file = folder / name;

@@ -1,4 +1,5 @@
 #include "kit/media/helper/MediaSanitizer.h"
+#include "kit/media/CleanPNG.h"
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/MovieFile.h"
 
@@ -11,11 +12,35 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
 
 using namespace plivok;
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex syncedLock;
+std::vector<fs::path> synced; // every file put on the disk in this program, by the name it had then
+
+} // namespace
+
+// Stands in for the C library's, to see which files the routes put on the disk.
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    char name[4096];
+    const auto length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
+    if (length > 0) {
+        const std::lock_guard lock(syncedLock);
+        synced.emplace_back(std::string(name, size_t(length)));
+    }
+    return real(fd);
+}
 
 namespace {
 
@@ -190,6 +215,86 @@ TEST(MediaSanitizer, SendsNothingThatTellsWhereOrByWhom)
         EXPECT_EQ(fs::status(made.url).permissions(), saved);
     }
     ::umask(umask);
+}
+
+TEST(MediaSanitizer, EveryRoutePutsItsCopyOnTheDiskOnceBeforeItIsReported)
+{
+    const auto patched = [](const fs::path& file, const std::function<QByteArray(QByteArray)>& change) {
+        test::writeFile(file, change(test::readFile(file)));
+        return file;
+    };
+    // Bytes that the byte cleaners refuse and the picture's own library reads past.
+    const auto stray = [&](const fs::path& f) {
+        return patched(still(f, u"a.jpg"_s), [](QByteArray b) { return b.insert(b.indexOf("\xFF\xDB"), "\r\n"); });
+    };
+    const auto notATiff = [&](const fs::path& f) {
+        return patched(still(f, u"a.png"_s), [](QByteArray b) {
+            return b.insert(33, CleanPNG::chunkBytes("eXIf", view(QByteArrayLiteral("not a TIFF"))));
+        });
+    };
+    const auto webp = [&](const fs::path& f) {
+        const fs::path file = still(f, u"a.webp"_s);
+        test::tool(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + stillTags + QStringList{text(file)});
+        return patched(file, [](QByteArray b) { return b.replace(b.indexOf("EXIF") + 8, 4, "none"); });
+    };
+    const auto sanitized = [](const QString& name, ItemKind kind = ItemKind::file) {
+        return [=](const fs::path& source, const fs::path& out) {
+            return MediaSanitizer::sanitize(ShareSource{source, name, kind}, out);
+        };
+    };
+    struct Row {
+        const char* name;
+        std::function<fs::path(const fs::path&)> make;
+        std::function<SanitizedFile(const fs::path&, const fs::path&)> run;
+        SanitizeRoute route;
+    };
+    const Row rows[] = {
+        {"a text item", [](const auto& f) { return still(f, u"a.jpg"_s); }, sanitized(u"a.txt"_s, ItemKind::text),
+         SanitizeRoute::untouched},
+        {"a JPEG", [](const auto& f) { return still(f, u"a.jpg"_s); }, sanitized(u"a.jpg"_s), SanitizeRoute::inPlace},
+        {"a JPEG copy", stray, sanitized(u"a.jpg"_s), SanitizeRoute::imageIO},
+        {"a PNG copy", notATiff, sanitized(u"a.png"_s), SanitizeRoute::imageIO},
+        {"a WebP copy", webp, sanitized(u"a.webp"_s), SanitizeRoute::imageIO},
+        {"a TIFF copy", [](const auto& f) { return still(f, u"a.tiff"_s); }, sanitized(u"a.tiff"_s),
+         SanitizeRoute::imageIO},
+        {"a GIF written anew", [](const auto& f) { return still(f, u"a.gif"_s); },
+         [](const fs::path& source, const fs::path& out) {
+             return MediaSanitizer::reencodeGIF(ShareSource{source, u"a.gif"_s, ItemKind::file}, out);
+         },
+         SanitizeRoute::reencoded},
+        {"a still written anew", [](const auto& f) { return still(f, u"a.png"_s); },
+         [](const fs::path& source, const fs::path& out) {
+             const auto image = ImageSource::open(source);
+             return MediaSanitizer::reencodeStill(ShareSource{source, u"a.png"_s, ItemKind::file}, *image, out);
+         },
+         SanitizeRoute::reencoded},
+        {"a movie", [](const auto& f) { return movie(f, u"a.mp4"_s); }, sanitized(u"a.mp4"_s), SanitizeRoute::inPlace},
+        {"a FLAC", [](const auto& f) { return sound(f, u"a.flac"_s, {}); }, sanitized(u"a.flac"_s),
+         SanitizeRoute::inPlace},
+        {"an M4A copy", [](const auto& f) { return sound(f, u"a.m4a"_s, {u"-c:a"_s, u"aac"_s}); },
+         sanitized(u"a.m4a"_s), SanitizeRoute::passthrough},
+        {"a movie copy",
+         [&](const auto& f) {
+             // A box that runs past the end stops the byte cleaner, not the movie library.
+             return patched(movie(f, u"a.mp4"_s), [](QByteArray b) { return b + QByteArray("\0\0\x10\0junk", 8); });
+         },
+         sanitized(u"a.mp4"_s), SanitizeRoute::passthrough},
+        {"a sound coded anew", [](const auto& f) { return sound(f, u"a.ogg"_s, {u"-c:a"_s, u"libvorbis"_s}); },
+         sanitized(u"a.ogg"_s), SanitizeRoute::reencoded},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path source = row.make(test::freshFolder("source"));
+        const fs::path out = test::freshFolder("out");
+        {
+            const std::lock_guard lock(syncedLock);
+            synced.clear();
+        }
+        const SanitizedFile made = row.run(source, out);
+        EXPECT_EQ(made.route, row.route);
+        const std::lock_guard lock(syncedLock);
+        EXPECT_EQ(std::ranges::count(synced, made.url), 1);
+    }
 }
 
 TEST(MediaSanitizer, ACutPictureIsNeverPassedOffAsACopy)
@@ -372,6 +477,12 @@ TEST(MediaSanitizer, WritesGifsAndStillsAnew)
         MediaSanitizer::reencodeGIF(ShareSource{gif, u"anim.webp"_s, ItemKind::file}, test::freshFolder("out"));
     EXPECT_EQ(made.name, u"anim.gif"_s);
     EXPECT_EQ(test::pixels(made.url), test::pixels(gif));
+    // Frames of the screen's colours around one of its own: the colours of each stay its own.
+    const fs::path frames = folder / "frames.gif";
+    test::tool(u"convert"_s, {u"-size"_s, u"8x8"_s, u"xc:red"_s, u"xc:blue"_s, u"xc:red"_s, text(frames)});
+    const SanitizedFile again =
+        MediaSanitizer::reencodeGIF(ShareSource{frames, u"frames.gif"_s, ItemKind::file}, test::freshFolder("out"));
+    EXPECT_EQ(test::pixels(again.url), test::pixels(frames));
 
     const auto eightBit = folder / "b.png";
     const fs::path profile = "/usr/share/color/icc/ghostscript/srgb.icc";

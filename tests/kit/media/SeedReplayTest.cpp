@@ -1,4 +1,10 @@
+#include "kit/media/CleanAudio.h"
+#include "kit/media/helper/ImageFile.h"
+#include "kit/media/helper/MediaSanitizer.h"
+
 #include "tests/fuzz/media/MediaSeeds.h"
+#include "tests/kit/media/MediaFixtures.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +12,7 @@
 #include <chrono>
 
 using namespace plivok;
+namespace fs = std::filesystem;
 
 TEST(FuzzSeeds, EverySeedIsTakenByItsCleaner)
 {
@@ -43,4 +50,39 @@ TEST(FuzzSeeds, TruncatedAndFlippedSeedsNeverCrash)
             }
         }
     }
+}
+
+TEST(FuzzSeeds, EveryRouteSeedReachesItsRoute)
+{
+    const fs::path folder = test::freshFolder("seeds");
+    // Each TIFF picture opens as one and is copied strip by strip, or tile by tile.
+    for (const QByteArray& seed : fuzz::seeds("tiff")) {
+        test::writeFile(folder / "in.tif", seed);
+        const auto source = ImageSource::open(folder / "in.tif");
+        ASSERT_TRUE(source && source->type) << seed.size();
+        EXPECT_EQ(source->type->id, types::tiff);
+        EXPECT_TRUE(ImageCodecs::copyWithoutMetadata(*source, {}, folder / "out.tif")) << seed.size();
+        fs::remove(folder / "out.tif");
+    }
+    // Each sound file is walked chunk by chunk or cleaned by its cleaner, and between them they take every
+    // way: tags to keep it here, nothing but sound, a sound declared empty, a cleaned copy.
+    int tagged = 0, plain = 0, empty = 0, cleaned = 0;
+    for (const QByteArray& seed : fuzz::seeds("sound")) {
+        test::writeFile(folder / "in", seed);
+        tagged += CleanAudio::saysMoreThanSound(view(seed));
+        plain += CleanAudio::holdsNothingButSound(view(seed));
+        empty += CleanAudio::soundDeclaredEmpty(view(seed));
+        const auto made = MediaSanitizer::cleanAudioBytes(
+            ShareSource{folder / "in", QStringLiteral("in"), ItemKind::file}, nullptr, folder);
+        cleaned += made.has_value();
+        EXPECT_NE(CleanAudio::saysMoreThanSound(view(seed)) || CleanAudio::holdsNothingButSound(view(seed)),
+                  made.has_value())
+            << seed.size();
+        if (made)
+            fs::remove(made->url);
+    }
+    EXPECT_GT(tagged, 0);
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(cleaned, 0);
 }
