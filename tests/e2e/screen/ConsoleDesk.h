@@ -122,9 +122,18 @@ public:
         withScreen.insert("DISPLAY", environment_.value("DISPLAY"));
         withScreen.insert("DBUS_SESSION_BUS_ADDRESS", environment_.value("DBUS_SESSION_BUS_ADDRESS"));
         windows_.setProcessEnvironment(withScreen);
-        windows_.start("openbox", {"--sm-disable"});
-        EXPECT_TRUE(test::waitFor(
-            [&] { return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 30s));
+        // On a loaded machine the window manager may give up on the screen or not stand in time: it is
+        // started again, up to three times, each while nothing of the one before is left.
+        const auto managed = [&] { return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); };
+        bool standing = false;
+        for (int attempt = 0; attempt < 3 && !standing; ++attempt) {
+            if (windows_.state() != QProcess::NotRunning)
+                stop(windows_);
+            windows_.start("openbox", {"--sm-disable"});
+            standing = test::waitQuietly([&] { return managed() || windows_.state() == QProcess::NotRunning; }, 30s)
+                       && managed();
+        }
+        EXPECT_TRUE(standing) << "the window manager did not start: " << windows_.readAllStandardError().toStdString();
 
         QProcessEnvironment desktop;
         for (const char* variable : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
