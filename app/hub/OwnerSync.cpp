@@ -49,7 +49,7 @@ OwnerSync::OwnerSync(Parts parts, Hooks hooks)
             [&http = parts.http, &clock = parts.clock](const UrlText& server) -> std::shared_ptr<PosterRegistry> {
                 return std::make_shared<BoxClient>(server, http, clock);
             },
-            trustedKeys_, clock_);
+            trustedKeys_, clock_, [this](NameKeeper::Step step) { return onStores(std::move(step)); });
     }
     person_.observe([this] { ++personChanges_; });
     // Until the stores are read on the keyring's thread the list is empty; what is done to it meanwhile
@@ -131,27 +131,54 @@ void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& ca
 
 Task<void> OwnerSync::note(bool announce, DeviceCard card)
 {
-    const auto change = co_await settle({card.pub, card.kind, card.server, card.box});
+    noted_ = PersonCard::Device{card.pub, card.kind, card.server, card.box};
+    const auto change = co_await settle(*noted_);
     if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
         hooks_.boxReady();
     refreshStore();
 }
 
 OwnerSync::Settled OwnerSync::settled(SharedStore& shared, SecretStore& local, const Clock& clock,
-                                      const PersonCard::Device& device, const QString& name)
+                                      const PersonCard::Device& device, const QString& name,
+                                      const NameKeeper::Step& step)
 {
-    // The one keeper that writes what a note changes, such as the identity taken up the first time. The
-    // keeper on the main thread only takes up what this one holds after, so every write of these
-    // entries has its place in the keyring's queue, and one that failed is not tried again elsewhere.
+    // The one keeper that writes what a note or the @name upkeep changes, such as the identity taken up
+    // the first time. The keeper on the main thread only takes up what this one holds after, so every
+    // write of these entries has its place in the keyring's queue, and one that failed is not tried
+    // again elsewhere.
     PersonKeeper keeper(shared, local, PersonKeeper::Role::receives, clock);
     Settled done;
     try {
         done.change = keeper.update(device, name);
-        done.held = keeper.held();
     } catch (const std::exception&) {
         done.failure = std::current_exception();
+        return done;
     }
+    try {
+        if (step)
+            step(keeper);
+    } catch (...) {
+        done.failure = std::current_exception();
+    }
+    // A keeper whose step failed still holds what it read, or what it last wrote in full; that is taken up.
+    done.held = keeper.held();
     return done;
+}
+
+Task<void> OwnerSync::onStores(NameKeeper::Step step)
+{
+    // The name keeper works only once a note has been taken up, and so once a device is known.
+    if (!noted_)
+        co_return;
+    const PersonCard::Device device = *noted_;
+    auto done = co_await keyring_.run(
+        [shared = &shared_, local = &secrets_, clock = &clock_, device, name = macName_, step = std::move(step)] {
+            return settled(*shared, *local, *clock, device, name, step);
+        });
+    if (done.held)
+        person_.takeUp(device, std::move(*done.held));
+    if (done.failure)
+        std::rethrow_exception(done.failure);
 }
 
 Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
@@ -176,7 +203,7 @@ Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
         }
         co_return PersonKeeper::Change::none;
     }
-    person_.takeUp(device, std::move(done.held));
+    person_.takeUp(device, std::move(*done.held));
     co_return change;
 }
 

@@ -7,6 +7,8 @@
 #include "tests/kit/ownid/OwnTesting.h"
 #include "tests/support/Wait.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -510,6 +512,87 @@ TEST_F(NameKeeperTest, RetiringFindKeys)
     run(keeper.retireFindKeys(NameKeeper::Place{box, relayServer}));
     EXPECT_EQ(person.findKeys(), std::vector{current});
     EXPECT_EQ(person.own()->find, current);
+}
+
+/// Stores that count every call made of them while no step of the name keeper is running.
+struct GuardedStores {
+    bool open = true;
+    int outside = 0;
+
+    class Shared final : public SharedStore {
+    public:
+        explicit Shared(GuardedStores& guard) : guard_(guard) {}
+        std::optional<QByteArray> read(const QString& key) const override { return note(), inner_.read(key); }
+        void write(const QByteArray& value, const QString& key) override { note(), inner_.write(value, key); }
+        void remove(const QString& key) noexcept override { note(), inner_.remove(key); }
+        std::vector<QString> keys(QStringView prefix) const override { return note(), inner_.keys(prefix); }
+
+    private:
+        void note() const { guard_.outside += guard_.open ? 0 : 1; }
+        GuardedStores& guard_;
+        MemorySharedStore inner_;
+    };
+    class Secret final : public SecretStore {
+    public:
+        explicit Secret(GuardedStores& guard) : guard_(guard) {}
+        std::optional<QByteArray> load(const QString& key) const override { return note(), inner_.load(key); }
+        void write(const QByteArray& value, const QString& key) override { note(), inner_.write(value, key); }
+        void remove(const QString& key) noexcept override { note(), inner_.remove(key); }
+
+    private:
+        void note() const { guard_.outside += guard_.open ? 0 : 1; }
+        GuardedStores& guard_;
+        MemorySecretStore inner_;
+    };
+
+    Shared shared{*this};
+    Secret secret{*this};
+};
+
+// Given a place for its steps over the stores, the keeper asks the stores nowhere else: not while it
+// claims, switches findability off and on, keeps the name up, retires keys or releases the name.
+TEST(NameKeeperSteps, EveryCallOfTheStoresIsMadeInsideAStep)
+{
+    ManualClock clock{at(startSecond)};
+    GuardedStores guard;
+    PersonKeeper person{guard.shared, guard.secret, PersonKeeper::Role::creates, clock};
+    person.update(device(1, DeviceKind::iphone), u"Ala"_qs);
+    ScriptedDirectory directory{clock};
+    auto posters = std::make_shared<RecordingPosters>();
+    int steps = 0;
+    NameKeeper keeper{person, directory, [&](const UrlText&) { return posters; }, trustedKeys(), clock,
+                      [&](NameKeeper::Step step) -> Task<void> {
+                          ++steps;
+                          guard.open = true;
+                          const auto closed = qScopeGuard([&] { guard.open = false; });
+                          step(person);
+                          co_return;
+                      }};
+    const BoxKeys box{Base64Url::encode(QByteArray(16, 'b')), Base64Url::encode(QByteArray(32, 'r')),
+                      Base64Url::encode(QByteArray(32, 'o'))};
+    guard.open = false;
+
+    run(keeper.claim(u"kot"_qs, u"token"_qs, box, relayServer));
+    EXPECT_EQ(person.own()->handle, u"kot"_qs);
+    run(keeper.setFindable(false, box, relayServer));
+    run(keeper.setFindable(true, box, relayServer));
+    const FindKey stuck{BoxKeys::random256(), relayServer, box.box};
+    guard.open = true;
+    person.storeFindKeys({*person.own()->find, stuck});
+    person.rename(u"Ola"_qs);
+    guard.open = false;
+    const auto published = directory.updates.size();
+    (void)run(keeper.maintain(box, relayServer));
+    EXPECT_EQ(directory.updates.size(), published + 1);
+    EXPECT_EQ(person.own()->listed, person.card()->seq) << "the renamed card was published";
+    guard.open = true;
+    EXPECT_EQ(person.findKeys(), std::vector{*person.own()->find}) << "the stuck key was retired";
+    guard.open = false;
+    run(keeper.release());
+    EXPECT_FALSE(person.own()->handle);
+
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(guard.outside, 0);
 }
 
 TEST_F(NameKeeperTest, SyncRequestSenderProvesItsPersonKey)
