@@ -560,7 +560,11 @@ TEST(NameKeeperSteps, EveryCallOfTheStoresIsMadeInsideAStep)
     ScriptedDirectory directory{clock};
     auto posters = std::make_shared<RecordingPosters>();
     int steps = 0;
-    NameKeeper keeper{person, directory, [&](const UrlText&) { return posters; }, trustedKeys(), clock,
+    NameKeeper keeper{person,
+                      directory,
+                      [&](const UrlText&) { return posters; },
+                      trustedKeys(),
+                      clock,
                       [&](NameKeeper::Step step) -> Task<void> {
                           ++steps;
                           guard.open = true;
