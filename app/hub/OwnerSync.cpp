@@ -302,7 +302,7 @@ Task<std::optional<SignedPersonCard>> OwnerSync::takePerson(std::optional<QByteA
                                                             std::optional<QByteArray> personKey,
                                                             std::optional<SignedPersonCard> card)
 {
-    const auto device = person_.lastDevice();
+    const auto device = noted_ ? noted_ : person_.lastDevice();
     if (!personKey || !card || !device)
         co_return std::nullopt;
     // A keeper of its own on the keyring's thread checks that nothing is stored yet and writes the
@@ -324,7 +324,7 @@ Task<std::optional<SignedPersonCard>> OwnerSync::takePerson(std::optional<QByteA
     if (!taken)
         co_return std::nullopt;
     // The device may have been noted again meanwhile: the keeper settles for the one it knows now.
-    (void)co_await settle(person_.lastDevice().value_or(*device));
+    (void)co_await settle(noted_.value_or(*device));
     refreshStore();
     if (hooks_.boxReady)
         hooks_.boxReady();
@@ -341,7 +341,7 @@ Task<bool> OwnerSync::waitingForIdentity()
 Task<std::optional<SignedPersonCard>> OwnerSync::takeName(std::optional<NameGift> gift,
                                                           std::optional<QByteArray> proven)
 {
-    const auto device = person_.lastDevice();
+    const auto device = noted_ ? noted_ : person_.lastDevice();
     if (!names_ || !gift || !device)
         co_return std::nullopt;
     const auto key = proven ? key32(*proven) : std::nullopt;
@@ -362,7 +362,7 @@ Task<std::optional<SignedPersonCard>> OwnerSync::takeName(std::optional<NameGift
     }
     if (!taken)
         co_return std::nullopt;
-    (void)co_await settle(person_.lastDevice().value_or(*device));
+    (void)co_await settle(noted_.value_or(*device));
     if (hooks_.boxReady)
         hooks_.boxReady();
     co_return person_.ownSignedCard();

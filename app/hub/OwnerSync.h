@@ -180,8 +180,8 @@ private:
     PersonKeeper person_;
     std::unique_ptr<NameDirectory> directory_;
     std::unique_ptr<NameKeeper> names_;
-    /// This computer's entry as last noted: the name keeper's steps are made for it, not for an older one
-    /// that the keeper here holds until that note has been taken up.
+    /// This computer's entry as last noted: what is written on the keyring's thread after a note is made
+    /// for it, not for an older one that the keeper here holds until that note has been taken up.
     std::optional<PersonCard::Device> noted_;
     bool storeIsShared_ = false;
     /// Counts the rebinding checks: only the latest applies what it found.

@@ -73,6 +73,22 @@ Task<void> NameKeeper::onStores(Step step)
     step(person_);
 }
 
+Task<void> NameKeeper::onRecord(std::optional<Key32> person, Step step)
+{
+    if (!person)
+        co_return;
+    co_await onStores([person = *person, step = std::move(step)](PersonKeeper& keeper) {
+        if (keeper.identity() && keeper.identity()->publicKey() == person)
+            step(keeper);
+    });
+}
+
+std::optional<Key32> NameKeeper::inUse() const
+{
+    const auto& identity = person_.identity();
+    return identity ? std::optional(identity->publicKey()) : std::nullopt;
+}
+
 std::int64_t NameKeeper::nowSeconds() const
 {
     return std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();
@@ -200,7 +216,17 @@ Task<void> NameKeeper::claim(QString typed, QString token, std::optional<BoxKeys
             failed = std::current_exception();
         }
         if (current) {
-            resigned = person_.resignedCard(current, change);
+            // Replaying onto the directory's card reads the listed card, which only a step may read.
+            auto replayed = std::make_shared<decltype(resigned)>();
+            try {
+                co_await onRecord(identity.publicKey(), [replayed, current, change](PersonKeeper& keeper) {
+                    *replayed = keeper.resignedCard(current, change);
+                });
+            } catch (...) {
+                failed = std::current_exception();
+                break;
+            }
+            resigned = std::move(*replayed);
             if (resigned) {
                 sending = resigned->second;
                 continue;
@@ -223,7 +249,7 @@ Task<void> NameKeeper::claim(QString typed, QString token, std::optional<BoxKeys
     // Listed first, so that a record that fails to store still leaves the poster findable for retiring.
     if (made)
         co_await addFindKey(*made);
-    co_await onStores([=](PersonKeeper& person) {
+    co_await onRecord(identity.publicKey(), [=](PersonKeeper& person) {
         person.withNaming(sending, false, [=](OwnPerson& record) {
             if (!record.handle || record.handle->isEmpty() || *record.handle != handle)
                 record.changed = now;
@@ -246,6 +272,7 @@ Task<void> NameKeeper::release()
         || !own->handle || own->handle->isEmpty())
         co_return;
     const QString handle = *own->handle;
+    const auto releasing = inUse();
     try {
         co_await directory_.release(handle, person_.identity()->copy(), clock_.now());
     } catch (const NameDirectoryError& error) {
@@ -257,7 +284,7 @@ Task<void> NameKeeper::release()
         if (auto resigned = person_.resignedCard(std::nullopt, [](PersonCard& each) { each.handle.reset(); }))
             card = std::move(resigned->second);
     }
-    co_await onStores([card](PersonKeeper& person) {
+    co_await onRecord(releasing, [card](PersonKeeper& person) {
         person.withNaming(card, false, [](OwnPerson& record) {
             record.handle.reset();
             record.proof.reset();
@@ -370,13 +397,17 @@ FindKey NameKeeper::makeFindKey(const Place& place)
 Task<void> NameKeeper::addFindKey(FindKey key)
 {
     // Read and written in one step, so that nothing else changes the list in between.
-    co_await onStores([key](PersonKeeper& person) {
-        std::vector<FindKey> keys = person.findKeys();
-        if (std::ranges::find(keys, key) != keys.end())
-            return;
-        keys.push_back(key);
-        person.storeFindKeys(keys);
-    });
+    try {
+        co_await onStores([key](PersonKeeper& person) {
+            std::vector<FindKey> keys = person.findKeys();
+            if (std::ranges::find(keys, key) != keys.end())
+                return;
+            keys.push_back(key);
+            person.storeFindKeys(keys);
+        });
+    } catch (...) {
+        // The next change of the list writes it again.
+    }
 }
 
 } // namespace plivok

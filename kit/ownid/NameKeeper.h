@@ -135,8 +135,15 @@ private:
     [[nodiscard]] std::int64_t nowSeconds() const;
     /// Runs the step through `stores_`, or at once on the person keeper without it.
     [[nodiscard]] Task<void> onStores(Step step);
+    /// A step over the own record or the listed card of `person`, the identity an operation began with.
+    /// On a keeper that holds another identity by the time it runs, or with no identity given, it changes
+    /// nothing: a change meant for one identity never lands on another.
+    [[nodiscard]] Task<void> onRecord(std::optional<Key32> person, Step step);
+    /// The identity in use now.
+    [[nodiscard]] std::optional<Key32> inUse() const;
     /// The find keys listed, and the own record's current one added to them when it lies on `place`.
     [[nodiscard]] Task<std::vector<FindKey>> listedFindKeys(Place place);
+    /// Never throws: a list that cannot be written stays as it was, as the person keeper keeps it.
     [[nodiscard]] Task<void> addFindKey(FindKey key);
 
     PersonKeeper& person_;

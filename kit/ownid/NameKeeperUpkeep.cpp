@@ -93,10 +93,11 @@ Task<void> NameKeeper::refresh(Request request)
 
     if (person_.role() == PersonKeeper::Role::creates && !keys_.empty() && proofDue(person_.own()->proof)) {
         const QString handle = *person_.own()->handle;
+        const auto renewing = inUse();
         try {
             const QByteArray answer = co_await directory_.renewProof(handle, person_.identity()->copy(), clock_.now());
             if (provesOwn(answer, handle))
-                co_await onStores([handle, answer](PersonKeeper& person) {
+                co_await onRecord(renewing, [handle, answer](PersonKeeper& person) {
                     person.withNaming(std::nullopt, false, [handle, answer](OwnPerson& record) {
                         if (record.handle == handle)
                             record.proof = answer;
@@ -132,25 +133,40 @@ Task<void> NameKeeper::refresh(Request request)
 
 Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::OwnChange change)
 {
-    for (int call = 1;; ++call) {
+    const auto usable = [this] {
         const auto& own = person_.own();
         const auto& card = person_.card();
         if (!person_.identity() || !own || !own->card || !card || !card->handle)
             throw NameDirectoryError(Case::unavailable);
+    };
+    for (int call = 1;; ++call) {
+        usable();
+        if (person_.own()->listed == person_.card()->seq) {
+            // The repair of the listed card is judged and made on the state the stores hold, and never
+            // stops the publication.
+            try {
+                co_await onStores([](PersonKeeper& keeper) {
+                    const auto& own = keeper.own();
+                    const auto& card = keeper.card();
+                    if (!keeper.identity() || !own || !own->card || !card || own->listed != card->seq)
+                        return;
+                    const auto stored = keeper.listedCard(*keeper.identity());
+                    if ((!stored && card->seq > 0) || (stored && stored->seq < card->seq))
+                        keeper.setListedCard(own->card);
+                });
+            } catch (...) {
+            }
+            usable();
+        }
+        // Everything below is judged on one state: the one here after the repair.
+        const auto& own = person_.own();
+        const auto& card = person_.card();
         const PersonIdentity identity = person_.identity()->copy();
         const std::int64_t seq = card->seq;
         const std::optional<std::int64_t> listed = own->listed;
         const SignedPersonCard ownCard = *own->card;
         const std::int64_t at = card->at;
 
-        if (listed == seq)
-            co_await onStores([person = identity.publicKey(), seq, ownCard](PersonKeeper& keeper) {
-                if (!keeper.identity() || keeper.identity()->publicKey() != person)
-                    return;
-                const auto stored = keeper.listedCard(*keeper.identity());
-                if ((!stored && seq > 0) || (stored && stored->seq < seq))
-                    keeper.setListedCard(ownCard);
-            });
         const std::int64_t now = nowSeconds();
         const bool aged = at < now - freshCard || at > now + freshCard;
         const bool behind = listed ? *listed < seq : seq > 0;
@@ -179,7 +195,7 @@ Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::Ow
             // The owner signed a newer card on another device: take it up and publish again.
             const auto verified = theirs->verified();
             const std::int64_t theirSeq = verified ? verified->seq : 0;
-            co_await onStores([theirs, theirSeq](PersonKeeper& person) {
+            co_await onRecord(identity.publicKey(), [theirs, theirSeq](PersonKeeper& person) {
                 person.withNaming(theirs, true, [theirSeq](OwnPerson& record) { record.listed = theirSeq; });
                 person.setListedCard(theirs);
             });
@@ -188,9 +204,10 @@ Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::Ow
 
         const auto published = publishing.verified();
         const std::int64_t publishedSeq = published ? published->seq : seq;
-        co_await onStores([publishing, publishedSeq, change](PersonKeeper& person) {
-            const auto& latest = person.own();
-            const bool replace = !latest || !latest->card || *latest->card != publishing;
+        // Judged against the card the publication was made from: one that another device signed since
+        // stays, and is published by the next run.
+        const bool replace = publishing != ownCard;
+        co_await onRecord(identity.publicKey(), [publishing, publishedSeq, change, replace](PersonKeeper& person) {
             person.withNaming(replace ? std::optional{publishing} : std::nullopt, false,
                               [publishedSeq, change](OwnPerson& record) {
                                   record.listed = publishedSeq;
@@ -227,6 +244,7 @@ Task<void> NameKeeper::retireFindKeys(std::optional<Place> place)
 {
     if (!place)
         co_return;
+    const auto retiring = inUse();
     std::vector<FindKey> keys;
     try {
         keys = co_await listedFindKeys(*place);
@@ -252,14 +270,14 @@ Task<void> NameKeeper::retireFindKeys(std::optional<Place> place)
                 continue;
         }
         try {
-            co_await onStores([key](PersonKeeper& person) {
+            co_await onRecord(retiring, [key](PersonKeeper& person) {
                 if (const auto& current = person.own(); current && current->find == key)
                     person.withNaming(std::nullopt, false, [key](OwnPerson& record) {
                         if (record.find == key)
                             record.find.reset();
                     });
-                person.forgetFindKey(key);
             });
+            co_await onStores([key](PersonKeeper& person) { person.forgetFindKey(key); });
         } catch (...) {
         }
     }
@@ -285,10 +303,11 @@ Task<void> NameKeeper::setFindable(bool on, std::optional<BoxKeys> keys, std::op
 {
     if (!person_.own() || !person_.lastDevice())
         co_return;
+    const auto setting = inUse();
     const PersonKeeper::OwnChange setOn = [on](OwnPerson& record) { record.findable = on; };
     const Step setOnly = [setOn](PersonKeeper& person) { person.withNaming(std::nullopt, false, setOn); };
     if (!hasHandle(*person_.own())) {
-        co_await onStores(setOnly);
+        co_await onRecord(setting, setOnly);
         co_return;
     }
     const auto place = placeOf(Request{std::move(keys), std::move(server)});
@@ -309,7 +328,7 @@ Task<void> NameKeeper::setFindable(bool on, std::optional<BoxKeys> keys, std::op
     } else if (find) {
         co_await publishCard(find->post, setOn);
     } else {
-        co_await onStores(setOnly);
+        co_await onRecord(setting, setOnly);
     }
 }
 

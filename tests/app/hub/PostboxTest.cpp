@@ -1222,8 +1222,8 @@ TEST(OwnerSync, AFailedWriteOfTheOwnPersonIsNotMadeAgainOnTheMainThread)
 }
 
 // The @name upkeep asks and writes the owner's entries where the notes are taken up, on the keyring's
-// thread and in its one order: a run that publishes the card and forgets a find key of another place
-// asks nothing of the stores on the main thread, and what it wrote is in them.
+// thread and in its one order: runs that fail to record the card, then publish it and forget a find key
+// of another place, ask nothing of the stores on the main thread, and what they wrote is in them.
 TEST(OwnerSync, TheNameUpkeepWritesTheOwnersEntriesOnlyInTheKeyringsQueue)
 {
     Relay relay;
@@ -1251,6 +1251,11 @@ TEST(OwnerSync, TheNameUpkeepWritesTheOwnersEntriesOnlyInTheKeyringsQueue)
 
     w.shared.onMainThread = 0;
     const auto before = w.macSecrets.askedOnMainThread().size();
+    // A write refused there is told back, and never made again here: the card stays behind.
+    w.macSecrets.refuse(QString::fromLatin1(PersonKeeper::usedKey));
+    test::run(mac.maintainNames(box, relay.url()));
+    EXPECT_LT(mac.person().own()->listed.value_or(0), mac.person().card()->seq);
+    w.macSecrets.refuse(std::nullopt);
     test::run(mac.maintainNames(box, relay.url()));
     EXPECT_EQ(w.shared.onMainThread, 0);
     EXPECT_EQ(w.macSecrets.askedOnMainThread().size(), before);

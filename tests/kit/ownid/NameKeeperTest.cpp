@@ -599,6 +599,64 @@ TEST(NameKeeperSteps, EveryCallOfTheStoresIsMadeInsideAStep)
     EXPECT_EQ(guard.outside, 0);
 }
 
+// The owner switched to another identity while the directory was asked: what the publication would
+// record for the old card never lands on the new identity's record.
+TEST_F(NameKeeperTest, APublicationOverTakenByAnotherIdentityRecordsNothingOnIt)
+{
+    claim();
+    person.rename(u"Ola"_qs);
+    const Key32 before = personKey();
+    directory.updateAnswers = {[this] {
+        person.abandonIdentity();
+        person.update(entry, u"Ala"_qs);
+    }};
+    run(keeper.publishCard(std::nullopt, {}));
+    ASSERT_NE(personKey(), before);
+    EXPECT_FALSE(person.own()->listed) << "the new card was never published";
+    EXPECT_FALSE(person.own()->handle);
+    EXPECT_FALSE(person.listedCard(*person.identity()));
+}
+
+// Steps run as a caller with a keyring runs them: on a keeper of their own, read from the stores just
+// then, whose state this keeper takes up after.
+struct NameKeeperOnItsOwnKeeper : NameKeeperTest {
+    NameKeeper stepping{person,
+                        directory,
+                        [this](const UrlText&) { return posters; },
+                        trustedKeys(),
+                        clock,
+                        [this](NameKeeper::Step step) -> Task<void> {
+                            PersonKeeper fresh{shared, local, PersonKeeper::Role::creates, clock};
+                            fresh.update(entry, u"Ala"_qs);
+                            step(fresh);
+                            person.takeUp(entry, fresh.held());
+                            co_return;
+                        }};
+};
+
+// Another of the owner's devices signs a newer card while this one publishes its own: the newer card
+// stays the owner's card, and the next run publishes it.
+TEST_F(NameKeeperOnItsOwnKeeper, ACardSignedElsewhereDuringAPublicationIsKept)
+{
+    claim();
+    person.rename(u"Ola"_qs);
+    const std::int64_t published = person.card()->seq;
+    MemorySecretStore otherLocal;
+    PersonKeeper other{shared, otherLocal, PersonKeeper::Role::creates, clock};
+    directory.updateAnswers = {[&] {
+        other.update(device(2, DeviceKind::ipad), u"Tablet"_qs);
+        other.rename(u"Inny"_qs);
+    }};
+    run(stepping.publishCard(std::nullopt, {}));
+    ASSERT_EQ(directory.updates.back().card.verified()->seq, published);
+    EXPECT_EQ(person.card()->name, u"Inny"_qs);
+    EXPECT_EQ(person.own()->listed, published);
+
+    run(stepping.publishCard(std::nullopt, {}));
+    EXPECT_EQ(directory.updates.back().card.verified()->name, u"Inny"_qs);
+    EXPECT_EQ(person.own()->listed, person.card()->seq);
+}
+
 TEST_F(NameKeeperTest, SyncRequestSenderProvesItsPersonKey)
 {
     const PersonIdentity& identity = *person.identity();
