@@ -1,6 +1,7 @@
 #include "app/hub/OwnerSync.h"
 
 #include "app/hub/FailureCode.h"
+#include "kit/ownid/NameDirectoryError.h"
 
 #include "base/Log.h"
 #include "kit/people/SenderLookup.h"
@@ -148,20 +149,28 @@ OwnerSync::Settled OwnerSync::settled(SharedStore& shared, SecretStore& local, c
     // again elsewhere.
     PersonKeeper keeper(shared, local, PersonKeeper::Role::receives, clock);
     Settled done;
+    bool read = false;
     try {
         done.change = keeper.update(device, name);
+        read = true;
     } catch (const std::exception&) {
         done.failure = std::current_exception();
-        return done;
+        if (!step)
+            return done;
     }
+    // A step runs even on a keeper that could not read the entries: one of the find-key list alone still
+    // does its part, and one of the own record finds no identity there and leaves it; the failure is told
+    // all the same.
     try {
         if (step)
             step(keeper);
     } catch (...) {
-        done.failure = std::current_exception();
+        if (!done.failure)
+            done.failure = std::current_exception();
     }
     // A keeper whose step failed still holds what it read, or what it last wrote in full; that is taken up.
-    done.held = keeper.held();
+    if (read)
+        done.held = keeper.held();
     return done;
 }
 
@@ -169,7 +178,7 @@ Task<void> OwnerSync::onStores(NameKeeper::Step step)
 {
     // The name keeper works only once a note has been taken up, and so once a device is known.
     if (!noted_)
-        co_return;
+        throw NameDirectoryError(NameDirectoryError::Case::unavailable);
     const PersonCard::Device device = *noted_;
     auto done = co_await keyring_.run(
         [shared = &shared_, local = &secrets_, clock = &clock_, device, name = macName_, step = std::move(step)] {

@@ -133,10 +133,12 @@ Task<void> NameKeeper::refresh(Request request)
 
 Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::OwnChange change)
 {
-    const auto usable = [this] {
+    // The publication is of the identity in use when it began: one switched meanwhile ends it.
+    const auto began = inUse();
+    const auto usable = [this, &began] {
         const auto& own = person_.own();
         const auto& card = person_.card();
-        if (!person_.identity() || !own || !own->card || !card || !card->handle)
+        if (!person_.identity() || !own || !own->card || !card || !card->handle || inUse() != began)
             throw NameDirectoryError(Case::unavailable);
     };
     for (int call = 1;; ++call) {
@@ -156,9 +158,9 @@ Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::Ow
                 });
             } catch (...) {
             }
-            usable();
         }
         // Everything below is judged on one state: the one here after the repair.
+        usable();
         const auto& own = person_.own();
         const auto& card = person_.card();
         const PersonIdentity identity = person_.identity()->copy();

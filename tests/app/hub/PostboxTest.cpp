@@ -1251,7 +1251,7 @@ TEST(OwnerSync, TheNameUpkeepWritesTheOwnersEntriesOnlyInTheKeyringsQueue)
 
     w.shared.onMainThread = 0;
     const auto before = w.macSecrets.askedOnMainThread().size();
-    // A write refused there is told back, and never made again here: the card stays behind.
+    // A write refused there fails the recording of the publication; nothing is tried again here.
     w.macSecrets.refuse(QString::fromLatin1(PersonKeeper::usedKey));
     test::run(mac.maintainNames(box, relay.url()));
     EXPECT_LT(mac.person().own()->listed.value_or(0), mac.person().card()->seq);

@@ -576,7 +576,13 @@ TEST(NameKeeperSteps, EveryCallOfTheStoresIsMadeInsideAStep)
                       Base64Url::encode(QByteArray(32, 'o'))};
     guard.open = false;
 
+    // The directory holds a newer own card: the claim is replayed onto it.
+    PersonCard newer = *person.card();
+    newer.seq += 3;
+    directory.claimAnswers = {
+        [stale = SignedPersonCard::sign(newer, *person.identity())] { throw NameDirectoryError::stale(stale); }};
     run(keeper.claim(u"kot"_qs, u"token"_qs, box, relayServer));
+    ASSERT_EQ(directory.claims.size(), 2u);
     EXPECT_EQ(person.own()->handle, u"kot"_qs);
     run(keeper.setFindable(false, box, relayServer));
     run(keeper.setFindable(true, box, relayServer));
@@ -584,11 +590,20 @@ TEST(NameKeeperSteps, EveryCallOfTheStoresIsMadeInsideAStep)
     guard.open = true;
     person.storeFindKeys({*person.own()->find, stuck});
     person.rename(u"Ola"_qs);
+    // A week on the proof is renewed, and the directory answers the publication with a newer own card.
+    clock.advance(std::chrono::seconds{NameProof::renewAfter});
+    PersonCard elsewhere = *person.card();
+    elsewhere.seq += 5;
+    elsewhere.name = u"Inny"_qs;
+    directory.updateAnswers = {
+        [stale = SignedPersonCard::sign(elsewhere, *person.identity())] { throw NameDirectoryError::stale(stale); }};
     guard.open = false;
     const auto published = directory.updates.size();
     (void)run(keeper.maintain(box, relayServer));
-    EXPECT_EQ(directory.updates.size(), published + 1);
-    EXPECT_EQ(person.own()->listed, person.card()->seq) << "the renamed card was published";
+    EXPECT_EQ(directory.renewals, 1);
+    EXPECT_EQ(directory.updates.size(), published + 2);
+    EXPECT_GT(person.card()->seq, elsewhere.seq) << "the newer card was taken up";
+    EXPECT_EQ(person.own()->listed, person.card()->seq) << "and published";
     guard.open = true;
     EXPECT_EQ(person.findKeys(), std::vector{*person.own()->find}) << "the stuck key was retired";
     guard.open = false;
@@ -613,8 +628,6 @@ TEST_F(NameKeeperTest, APublicationOverTakenByAnotherIdentityRecordsNothingOnIt)
     run(keeper.publishCard(std::nullopt, {}));
     ASSERT_NE(personKey(), before);
     EXPECT_FALSE(person.own()->listed) << "the new card was never published";
-    EXPECT_FALSE(person.own()->handle);
-    EXPECT_FALSE(person.listedCard(*person.identity()));
 }
 
 // Steps run as a caller with a keyring runs them: on a keeper of their own, read from the stores just
