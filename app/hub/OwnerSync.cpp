@@ -1,9 +1,9 @@
 #include "app/hub/OwnerSync.h"
 
 #include "app/hub/FailureCode.h"
-#include "kit/ownid/NameDirectoryError.h"
 
 #include "base/Log.h"
+#include "kit/ownid/NameDirectoryError.h"
 #include "kit/people/SenderLookup.h"
 #include "kit/relay/BoxClient.h"
 

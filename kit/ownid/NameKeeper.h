@@ -47,7 +47,8 @@ public:
     using Step = std::function<void(PersonKeeper&)>;
     /// Runs a step on a person keeper of the same stores, brought up to date with them first, and then
     /// brings the keeper given to the name keeper up to date with what that one holds after. Throws
-    /// what the step threw, once that keeper is up to date.
+    /// what the step threw, once that keeper is up to date. A keeper that could not read the stores
+    /// holds no identity; the step runs on it all the same, and what the reading met is thrown after.
     using Stores = std::function<Task<void>(Step step)>;
 
     /// This device's relay mailbox as far as it is known.
