@@ -3,6 +3,7 @@
 #include "app/hub/FailureCode.h"
 
 #include "base/Log.h"
+#include "kit/ownid/NameDirectoryError.h"
 #include "kit/people/SenderLookup.h"
 #include "kit/relay/BoxClient.h"
 
@@ -49,7 +50,7 @@ OwnerSync::OwnerSync(Parts parts, Hooks hooks)
             [&http = parts.http, &clock = parts.clock](const UrlText& server) -> std::shared_ptr<PosterRegistry> {
                 return std::make_shared<BoxClient>(server, http, clock);
             },
-            trustedKeys_, clock_);
+            trustedKeys_, clock_, [this](NameKeeper::Step step) { return onStores(std::move(step)); });
     }
     person_.observe([this] { ++personChanges_; });
     // Until the stores are read on the keyring's thread the list is empty; what is done to it meanwhile
@@ -131,27 +132,62 @@ void OwnerSync::noteOwnDevice(bool announce, const std::optional<DeviceCard>& ca
 
 Task<void> OwnerSync::note(bool announce, DeviceCard card)
 {
-    const auto change = co_await settle({card.pub, card.kind, card.server, card.box});
+    noted_ = PersonCard::Device{card.pub, card.kind, card.server, card.box};
+    const auto change = co_await settle(*noted_);
     if (change != PersonKeeper::Change::none && announce && hooks_.boxReady)
         hooks_.boxReady();
     refreshStore();
 }
 
 OwnerSync::Settled OwnerSync::settled(SharedStore& shared, SecretStore& local, const Clock& clock,
-                                      const PersonCard::Device& device, const QString& name)
+                                      const PersonCard::Device& device, const QString& name,
+                                      const NameKeeper::Step& step)
 {
-    // The one keeper that writes what a note changes, such as the identity taken up the first time. The
-    // keeper on the main thread only takes up what this one holds after, so every write of these
-    // entries has its place in the keyring's queue, and one that failed is not tried again elsewhere.
+    // The one keeper that writes what a note or the @name upkeep changes, such as the identity taken up
+    // the first time. The keeper on the main thread only takes up what this one holds after, so every
+    // write of these entries has its place in the keyring's queue, and one that failed is not tried
+    // again elsewhere.
     PersonKeeper keeper(shared, local, PersonKeeper::Role::receives, clock);
     Settled done;
+    bool read = false;
     try {
         done.change = keeper.update(device, name);
-        done.held = keeper.held();
+        read = true;
     } catch (const std::exception&) {
         done.failure = std::current_exception();
+        if (!step)
+            return done;
     }
+    // A step runs even on a keeper that could not read the entries: one of the find-key list alone still
+    // does its part, and one of the own record finds no identity there and leaves it; the failure is told
+    // all the same.
+    try {
+        if (step)
+            step(keeper);
+    } catch (...) {
+        if (!done.failure)
+            done.failure = std::current_exception();
+    }
+    // A keeper whose step failed still holds what it read, or what it last wrote in full; that is taken up.
+    if (read)
+        done.held = keeper.held();
     return done;
+}
+
+Task<void> OwnerSync::onStores(NameKeeper::Step step)
+{
+    // The name keeper works only once a note has been taken up, and so once a device is known.
+    if (!noted_)
+        throw NameDirectoryError(NameDirectoryError::Case::unavailable);
+    const PersonCard::Device device = *noted_;
+    auto done = co_await keyring_.run(
+        [shared = &shared_, local = &secrets_, clock = &clock_, device, name = macName_, step = std::move(step)] {
+            return settled(*shared, *local, *clock, device, name, step);
+        });
+    if (done.held)
+        person_.takeUp(device, std::move(*done.held));
+    if (done.failure)
+        std::rethrow_exception(done.failure);
 }
 
 Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
@@ -176,7 +212,7 @@ Task<PersonKeeper::Change> OwnerSync::settle(PersonCard::Device device)
         }
         co_return PersonKeeper::Change::none;
     }
-    person_.takeUp(device, std::move(done.held));
+    person_.takeUp(device, std::move(*done.held));
     co_return change;
 }
 
@@ -275,7 +311,7 @@ Task<std::optional<SignedPersonCard>> OwnerSync::takePerson(std::optional<QByteA
                                                             std::optional<QByteArray> personKey,
                                                             std::optional<SignedPersonCard> card)
 {
-    const auto device = person_.lastDevice();
+    const auto device = noted_ ? noted_ : person_.lastDevice();
     if (!personKey || !card || !device)
         co_return std::nullopt;
     // A keeper of its own on the keyring's thread checks that nothing is stored yet and writes the
@@ -297,7 +333,7 @@ Task<std::optional<SignedPersonCard>> OwnerSync::takePerson(std::optional<QByteA
     if (!taken)
         co_return std::nullopt;
     // The device may have been noted again meanwhile: the keeper settles for the one it knows now.
-    (void)co_await settle(person_.lastDevice().value_or(*device));
+    (void)co_await settle(noted_.value_or(*device));
     refreshStore();
     if (hooks_.boxReady)
         hooks_.boxReady();
@@ -314,7 +350,7 @@ Task<bool> OwnerSync::waitingForIdentity()
 Task<std::optional<SignedPersonCard>> OwnerSync::takeName(std::optional<NameGift> gift,
                                                           std::optional<QByteArray> proven)
 {
-    const auto device = person_.lastDevice();
+    const auto device = noted_ ? noted_ : person_.lastDevice();
     if (!names_ || !gift || !device)
         co_return std::nullopt;
     const auto key = proven ? key32(*proven) : std::nullopt;
@@ -335,7 +371,7 @@ Task<std::optional<SignedPersonCard>> OwnerSync::takeName(std::optional<NameGift
     }
     if (!taken)
         co_return std::nullopt;
-    (void)co_await settle(person_.lastDevice().value_or(*device));
+    (void)co_await settle(noted_.value_or(*device));
     if (hooks_.boxReady)
         hooks_.boxReady();
     co_return person_.ownSignedCard();

@@ -122,13 +122,19 @@ private:
     /// them and writes what that changes, and the keeper here takes up what that one holds after.
     Task<PersonKeeper::Change> settle(PersonCard::Device device);
     /// What the keeper on the keyring's thread changed and holds after, or the failure it met instead.
+    /// It holds something whenever it read the stores, even when the step after failed.
     struct Settled {
         PersonKeeper::Change change = PersonKeeper::Change::none;
-        PersonKeeper::Held held;
+        std::optional<PersonKeeper::Held> held;
         std::exception_ptr failure;
     };
+    /// On the keyring's thread: a keeper brought up to date with the stores, and then `step` on it.
     [[nodiscard]] static Settled settled(SharedStore& shared, SecretStore& local, const Clock& clock,
-                                         const PersonCard::Device& device, const QString& name);
+                                         const PersonCard::Device& device, const QString& name,
+                                         const NameKeeper::Step& step = {});
+    /// The name keeper's steps over the stores, on the keyring's thread, in its one order with every other
+    /// write of the owner's entries; the keeper here takes up what the keeper there holds after.
+    Task<void> onStores(NameKeeper::Step step);
     /// Which binding the shared identity allows, and the stores read for it when it is not the one in use.
     struct Binding {
         /// What the reading needs, none of it owned by this part, which may go meanwhile.
@@ -174,6 +180,9 @@ private:
     PersonKeeper person_;
     std::unique_ptr<NameDirectory> directory_;
     std::unique_ptr<NameKeeper> names_;
+    /// This computer's entry as last noted: what is written on the keyring's thread after a note is made
+    /// for it, not for an older one that the keeper here holds until that note has been taken up.
+    std::optional<PersonCard::Device> noted_;
     bool storeIsShared_ = false;
     /// Counts the rebinding checks: only the latest applies what it found.
     std::uint64_t rebinds_ = 0;

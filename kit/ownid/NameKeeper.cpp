@@ -54,9 +54,39 @@ std::optional<Key32> verifiedPersonKey(QByteArrayView person, const DeviceCard& 
 }
 
 NameKeeper::NameKeeper(PersonKeeper& person, NameDirectoring& directory, Posters posters, std::vector<QByteArray> keys,
-                       const Clock& clock)
-    : person_(person), directory_(directory), posters_(std::move(posters)), keys_(std::move(keys)), clock_(clock)
+                       const Clock& clock, Stores stores)
+    : person_(person),
+      directory_(directory),
+      posters_(std::move(posters)),
+      keys_(std::move(keys)),
+      clock_(clock),
+      stores_(std::move(stores))
 {
+}
+
+Task<void> NameKeeper::onStores(Step step)
+{
+    if (stores_) {
+        co_await stores_(std::move(step));
+        co_return;
+    }
+    step(person_);
+}
+
+Task<void> NameKeeper::onRecord(std::optional<Key32> person, Step step)
+{
+    if (!person)
+        co_return;
+    co_await onStores([person = *person, step = std::move(step)](PersonKeeper& keeper) {
+        if (keeper.identity() && keeper.identity()->publicKey() == person)
+            step(keeper);
+    });
+}
+
+std::optional<Key32> NameKeeper::inUse() const
+{
+    const auto& identity = person_.identity();
+    return identity ? std::optional(identity->publicKey()) : std::nullopt;
 }
 
 std::int64_t NameKeeper::nowSeconds() const
@@ -186,7 +216,17 @@ Task<void> NameKeeper::claim(QString typed, QString token, std::optional<BoxKeys
             failed = std::current_exception();
         }
         if (current) {
-            resigned = person_.resignedCard(current, change);
+            // Replaying onto the directory's card reads the listed card, which only a step may read.
+            auto replayed = std::make_shared<decltype(resigned)>();
+            try {
+                co_await onRecord(identity.publicKey(), [replayed, current, change](PersonKeeper& keeper) {
+                    *replayed = keeper.resignedCard(current, change);
+                });
+            } catch (...) {
+                failed = std::current_exception();
+                break;
+            }
+            resigned = std::move(*replayed);
             if (resigned) {
                 sending = resigned->second;
                 continue;
@@ -208,17 +248,19 @@ Task<void> NameKeeper::claim(QString typed, QString token, std::optional<BoxKeys
     const std::int64_t acceptedSeq = accepted ? accepted->seq : 0;
     // Listed first, so that a record that fails to store still leaves the poster findable for retiring.
     if (made)
-        addFindKey(*made);
-    person_.withNaming(sending, false, [=](OwnPerson& record) {
-        if (!record.handle || record.handle->isEmpty() || *record.handle != handle)
-            record.changed = now;
-        record.handle = handle;
-        record.proof = verified ? std::optional{proof} : std::nullopt;
-        record.listed = acceptedSeq;
-        if (made)
-            record.find = *made;
+        co_await addFindKey(*made);
+    co_await onRecord(identity.publicKey(), [=](PersonKeeper& person) {
+        person.withNaming(sending, false, [=](OwnPerson& record) {
+            if (!record.handle || record.handle->isEmpty() || *record.handle != handle)
+                record.changed = now;
+            record.handle = handle;
+            record.proof = verified ? std::optional{proof} : std::nullopt;
+            record.listed = acceptedSeq;
+            if (made)
+                record.find = *made;
+        });
+        person.setListedCard(sending);
     });
-    person_.setListedCard(sending);
     if (!verified)
         throw NameDirectoryError(Case::unavailable);
 }
@@ -230,6 +272,7 @@ Task<void> NameKeeper::release()
         || !own->handle || own->handle->isEmpty())
         co_return;
     const QString handle = *own->handle;
+    const auto releasing = inUse();
     try {
         co_await directory_.release(handle, person_.identity()->copy(), clock_.now());
     } catch (const NameDirectoryError& error) {
@@ -241,13 +284,15 @@ Task<void> NameKeeper::release()
         if (auto resigned = person_.resignedCard(std::nullopt, [](PersonCard& each) { each.handle.reset(); }))
             card = std::move(resigned->second);
     }
-    person_.withNaming(card, false, [](OwnPerson& record) {
-        record.handle.reset();
-        record.proof.reset();
-        record.listed.reset();
-        record.find.reset();
+    co_await onRecord(releasing, [card](PersonKeeper& person) {
+        person.withNaming(card, false, [](OwnPerson& record) {
+            record.handle.reset();
+            record.proof.reset();
+            record.listed.reset();
+            record.find.reset();
+        });
+        person.setListedCard(std::nullopt);
     });
-    person_.setListedCard(std::nullopt);
 }
 
 bool NameKeeper::adopt(const QString& handle, const QByteArray& proof, const std::optional<Key32>& key)
@@ -349,13 +394,20 @@ FindKey NameKeeper::makeFindKey(const Place& place)
     return {BoxKeys::random256(), place.server, place.keys.box};
 }
 
-void NameKeeper::addFindKey(const FindKey& key)
+Task<void> NameKeeper::addFindKey(FindKey key)
 {
-    std::vector<FindKey> keys = person_.findKeys();
-    if (std::ranges::find(keys, key) != keys.end())
-        return;
-    keys.push_back(key);
-    person_.storeFindKeys(keys);
+    // Read and written in one step, so that nothing else changes the list in between.
+    try {
+        co_await onStores([key](PersonKeeper& person) {
+            std::vector<FindKey> keys = person.findKeys();
+            if (std::ranges::find(keys, key) != keys.end())
+                return;
+            keys.push_back(key);
+            person.storeFindKeys(keys);
+        });
+    } catch (...) {
+        // The next change of the list writes it again.
+    }
 }
 
 } // namespace plivok

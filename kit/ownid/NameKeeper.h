@@ -33,15 +33,23 @@ namespace plivok {
 /// never as a copy taken before a suspension. A poster registered for a publication that then fails is
 /// removed again, so no live poster is left that the own record does not name.
 ///
-/// Confined to the thread that made it. The tasks suspend only while the directory or a relay answers;
-/// between suspensions they call the person keeper, which touches its stores synchronously, as do
-/// `adopt` and `accept`. A caller on the main thread with a keyring behind those stores runs the keeper
-/// on a thread of its own or wraps those calls with offThread.
+/// Confined to the thread that made it. The tasks suspend while the directory or a relay answers, and
+/// while the stores are asked: every reading and writing of the stores they do goes through `Stores`,
+/// one step at a time, so that a caller with a keyring behind them can run those steps where all its
+/// other writes of the same entries run, in one order. Without `Stores` the steps run at once on the
+/// person keeper. `adopt` and `accept` touch the person keeper's stores synchronously.
 class NameKeeper {
 public:
     using Check = NameCheck;
     /// The poster registry of a relay server.
     using Posters = std::function<std::shared_ptr<PosterRegistry>(const UrlText& server)>;
+    /// One step over the stores: it reads and writes them through the keeper it is given.
+    using Step = std::function<void(PersonKeeper&)>;
+    /// Runs a step on a person keeper of the same stores, brought up to date with them first, and then
+    /// brings the keeper given to the name keeper up to date with what that one holds after. Throws
+    /// what the step threw, once that keeper is up to date. A keeper that could not read the stores
+    /// holds no identity; the step runs on it all the same, and what the reading met is thrown after.
+    using Stores = std::function<Task<void>(Step step)>;
 
     /// This device's relay mailbox as far as it is known.
     struct Request {
@@ -70,7 +78,7 @@ public:
 
     /// `person`, `directory` and `clock` must outlive the keeper. `keys` are the trusted directory keys.
     NameKeeper(PersonKeeper& person, NameDirectoring& directory, Posters posters, std::vector<QByteArray> keys,
-               const Clock& clock);
+               const Clock& clock, Stores stores = {});
 
     /// The own @name while its proof holds now.
     [[nodiscard]] std::optional<QString> verifiedHandle() const;
@@ -126,7 +134,18 @@ private:
     [[nodiscard]] bool reachable(const std::optional<UrlText>& server) const;
     [[nodiscard]] bool provesOwn(const QByteArray& proof, const QString& handle) const;
     [[nodiscard]] std::int64_t nowSeconds() const;
-    void addFindKey(const FindKey& key);
+    /// Runs the step through `stores_`, or at once on the person keeper without it.
+    [[nodiscard]] Task<void> onStores(Step step);
+    /// A step over the own record or the listed card of `person`, the identity an operation began with.
+    /// On a keeper that holds another identity by the time it runs, or with no identity given, it changes
+    /// nothing: a change meant for one identity never lands on another.
+    [[nodiscard]] Task<void> onRecord(std::optional<Key32> person, Step step);
+    /// The identity in use now.
+    [[nodiscard]] std::optional<Key32> inUse() const;
+    /// The find keys listed, and the own record's current one added to them when it lies on `place`.
+    [[nodiscard]] Task<std::vector<FindKey>> listedFindKeys(Place place);
+    /// Never throws: a list that cannot be written stays as it was, as the person keeper keeps it.
+    [[nodiscard]] Task<void> addFindKey(FindKey key);
 
     PersonKeeper& person_;
     NameDirectoring& directory_;
@@ -135,6 +154,7 @@ private:
     const Clock& clock_;
     bool maintaining_ = false;
     std::optional<Request> again_;
+    Stores stores_;
 };
 
 /// The own @name while its proof holds at `now` under `keys`, on a device that makes its own identity.

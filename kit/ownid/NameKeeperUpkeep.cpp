@@ -93,12 +93,15 @@ Task<void> NameKeeper::refresh(Request request)
 
     if (person_.role() == PersonKeeper::Role::creates && !keys_.empty() && proofDue(person_.own()->proof)) {
         const QString handle = *person_.own()->handle;
+        const auto renewing = inUse();
         try {
             const QByteArray answer = co_await directory_.renewProof(handle, person_.identity()->copy(), clock_.now());
             if (provesOwn(answer, handle))
-                person_.withNaming(std::nullopt, false, [handle, answer](OwnPerson& record) {
-                    if (record.handle == handle)
-                        record.proof = answer;
+                co_await onRecord(renewing, [handle, answer](PersonKeeper& person) {
+                    person.withNaming(std::nullopt, false, [handle, answer](OwnPerson& record) {
+                        if (record.handle == handle)
+                            record.proof = answer;
+                    });
                 });
         } catch (...) {
             // Still due, so the next run asks again.
@@ -130,23 +133,44 @@ Task<void> NameKeeper::refresh(Request request)
 
 Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::OwnChange change)
 {
-    for (int call = 1;; ++call) {
+    // The publication is of the identity in use when it began: one switched meanwhile ends it.
+    const auto began = inUse();
+    const auto usable = [this, &began] {
         const auto& own = person_.own();
         const auto& card = person_.card();
-        if (!person_.identity() || !own || !own->card || !card || !card->handle)
+        if (!person_.identity() || !own || !own->card || !card || !card->handle || inUse() != began)
             throw NameDirectoryError(Case::unavailable);
+    };
+    for (int call = 1;; ++call) {
+        usable();
+        if (person_.own()->listed == person_.card()->seq) {
+            // The repair of the listed card is judged and made on the state the stores hold, and never
+            // stops the publication.
+            try {
+                co_await onStores([](PersonKeeper& keeper) {
+                    const auto& own = keeper.own();
+                    const auto& card = keeper.card();
+                    if (!keeper.identity() || !own || !own->card || !card || own->listed != card->seq)
+                        return;
+                    const auto stored = keeper.listedCard(*keeper.identity());
+                    if ((!stored && card->seq > 0) || (stored && stored->seq < card->seq))
+                        keeper.setListedCard(own->card);
+                });
+            } catch (...) {
+            }
+        }
+        // Everything below is judged on one state: the one here after the repair.
+        usable();
+        const auto& own = person_.own();
+        const auto& card = person_.card();
         const PersonIdentity identity = person_.identity()->copy();
         const std::int64_t seq = card->seq;
         const std::optional<std::int64_t> listed = own->listed;
         const SignedPersonCard ownCard = *own->card;
+        const std::int64_t at = card->at;
 
-        if (listed == seq) {
-            const auto stored = person_.listedCard(identity);
-            if ((!stored && seq > 0) || (stored && stored->seq < seq))
-                person_.setListedCard(ownCard);
-        }
         const std::int64_t now = nowSeconds();
-        const bool aged = card->at < now - freshCard || card->at > now + freshCard;
+        const bool aged = at < now - freshCard || at > now + freshCard;
         const bool behind = listed ? *listed < seq : seq > 0;
 
         SignedPersonCard publishing = ownCard;
@@ -173,22 +197,27 @@ Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::Ow
             // The owner signed a newer card on another device: take it up and publish again.
             const auto verified = theirs->verified();
             const std::int64_t theirSeq = verified ? verified->seq : 0;
-            person_.withNaming(theirs, true, [theirSeq](OwnPerson& record) { record.listed = theirSeq; });
-            person_.setListedCard(theirs);
+            co_await onRecord(identity.publicKey(), [theirs, theirSeq](PersonKeeper& person) {
+                person.withNaming(theirs, true, [theirSeq](OwnPerson& record) { record.listed = theirSeq; });
+                person.setListedCard(theirs);
+            });
             continue;
         }
 
         const auto published = publishing.verified();
         const std::int64_t publishedSeq = published ? published->seq : seq;
-        const auto& latest = person_.own();
-        const bool replace = !latest || !latest->card || *latest->card != publishing;
-        person_.withNaming(replace ? std::optional{publishing} : std::nullopt, false,
-                           [publishedSeq, change](OwnPerson& record) {
-                               record.listed = publishedSeq;
-                               if (change)
-                                   change(record);
-                           });
-        person_.setListedCard(publishing);
+        // Judged against the card the publication was made from: one that another device signed since
+        // stays, and is published by the next run.
+        const bool replace = publishing != ownCard;
+        co_await onRecord(identity.publicKey(), [publishing, publishedSeq, change, replace](PersonKeeper& person) {
+            person.withNaming(replace ? std::optional{publishing} : std::nullopt, false,
+                              [publishedSeq, change](OwnPerson& record) {
+                                  record.listed = publishedSeq;
+                                  if (change)
+                                      change(record);
+                              });
+            person.setListedCard(publishing);
+        });
         co_return;
     }
 }
@@ -210,21 +239,17 @@ Task<void> NameKeeper::publishFindKey(FindKey key, BoxKeys keys, PersonKeeper::O
         co_await removePosterQuietly(key, keys);
         std::rethrow_exception(failed);
     }
-    addFindKey(key);
+    co_await addFindKey(key);
 }
 
 Task<void> NameKeeper::retireFindKeys(std::optional<Place> place)
 {
     if (!place)
         co_return;
+    const auto retiring = inUse();
     std::vector<FindKey> keys;
     try {
-        keys = person_.findKeys();
-        if (const auto& own = person_.own();
-            own && own->find && liesOn(*own->find, *place) && std::ranges::find(keys, *own->find) == keys.end()) {
-            keys.push_back(*own->find);
-            person_.storeFindKeys(keys);
-        }
+        keys = co_await listedFindKeys(*place);
     } catch (...) {
         co_return;
     }
@@ -247,24 +272,44 @@ Task<void> NameKeeper::retireFindKeys(std::optional<Place> place)
                 continue;
         }
         try {
-            if (const auto& current = person_.own(); current && current->find == key)
-                person_.withNaming(std::nullopt, false, [key](OwnPerson& record) {
-                    if (record.find == key)
-                        record.find.reset();
-                });
-            person_.forgetFindKey(key);
+            co_await onRecord(retiring, [key](PersonKeeper& person) {
+                if (const auto& current = person.own(); current && current->find == key)
+                    person.withNaming(std::nullopt, false, [key](OwnPerson& record) {
+                        if (record.find == key)
+                            record.find.reset();
+                    });
+            });
+            co_await onStores([key](PersonKeeper& person) { person.forgetFindKey(key); });
         } catch (...) {
         }
     }
+}
+
+Task<std::vector<FindKey>> NameKeeper::listedFindKeys(Place place)
+{
+    // The list comes back through a value of its own: the step may still run after this task is gone.
+    auto listed = std::make_shared<std::vector<FindKey>>();
+    co_await onStores([listed, place](PersonKeeper& person) {
+        auto keys = person.findKeys();
+        if (const auto& own = person.own();
+            own && own->find && liesOn(*own->find, place) && std::ranges::find(keys, *own->find) == keys.end()) {
+            keys.push_back(*own->find);
+            person.storeFindKeys(keys);
+        }
+        *listed = std::move(keys);
+    });
+    co_return std::move(*listed);
 }
 
 Task<void> NameKeeper::setFindable(bool on, std::optional<BoxKeys> keys, std::optional<UrlText> server)
 {
     if (!person_.own() || !person_.lastDevice())
         co_return;
-    const auto setOn = [on](OwnPerson& record) { record.findable = on; };
+    const auto setting = inUse();
+    const PersonKeeper::OwnChange setOn = [on](OwnPerson& record) { record.findable = on; };
+    const Step setOnly = [setOn](PersonKeeper& person) { person.withNaming(std::nullopt, false, setOn); };
     if (!hasHandle(*person_.own())) {
-        person_.withNaming(std::nullopt, false, setOn);
+        co_await onRecord(setting, setOnly);
         co_return;
     }
     const auto place = placeOf(Request{std::move(keys), std::move(server)});
@@ -285,7 +330,7 @@ Task<void> NameKeeper::setFindable(bool on, std::optional<BoxKeys> keys, std::op
     } else if (find) {
         co_await publishCard(find->post, setOn);
     } else {
-        person_.withNaming(std::nullopt, false, setOn);
+        co_await onRecord(setting, setOnly);
     }
 }
 

@@ -3,10 +3,12 @@
 #include "app/hub/OwnerSync.h"
 #include "app/hub/Station.h"
 #include "base/Await.h"
+#include "base/Base64Url.h"
 #include "base/Log.h"
 #include "base/PrivateFile.h"
 #include "kit/link/Pairing.h"
 #include "kit/link/Uplink.h"
+#include "kit/ownid/NameDirectory.h"
 #include "kit/parcels/ReceiveError.h"
 #include "kit/people/PeopleFile.h"
 #include "platform/CurlHttpClient.h"
@@ -1217,6 +1219,63 @@ TEST(OwnerSync, AFailedWriteOfTheOwnPersonIsNotMadeAgainOnTheMainThread)
     EXPECT_TRUE(mac.person().ownSignedCard());
     EXPECT_EQ(w.shared.onMainThread, 0);
     EXPECT_EQ(w.macSecrets.askedOnMainThread().size(), before);
+}
+
+// The @name upkeep asks and writes the owner's entries where the notes are taken up, on the keyring's
+// thread and in its one order: runs that fail to record the card, then publish it and forget a find key
+// of another place, ask nothing of the stores on the main thread, and what they wrote is in them.
+TEST(OwnerSync, TheNameUpkeepWritesTheOwnersEntriesOnlyInTheKeyringsQueue)
+{
+    Relay relay;
+    OwnerWatched w;
+    const std::vector keys{*Base64Url::decode(QString::fromStdString(relay.relay.nameKey()))};
+    // The phone claims the owner's @name, as its owner did there.
+    NameDirectory directory{relay.url(), w.http};
+    NameKeeper phoneNames{w.phone, directory, {}, keys, w.clock};
+    test::run(phoneNames.claim(u"ania"_s, relay.account().token, std::nullopt, relay.url()));
+    ASSERT_EQ(w.phone.own()->handle, u"ania"_s);
+
+    OwnerSync mac{{w.shared, w.macSecrets, w.clock, w.http, w.root / "people.json", relay.url(), keys, "Biurko"}, {}};
+    opened(mac);
+    const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+    mac.noteOwnDevice(false, own);
+    ASSERT_TRUE(test::waitFor([&] { return mac.person().identity().has_value(); }));
+    ASSERT_GT(mac.person().card()->seq, mac.person().own()->listed.value_or(0)) << "this computer joined the card";
+    const BoxKeys box{Base64Url::encode(QByteArray(16, 'b')), Base64Url::encode(QByteArray(32, 'r')),
+                      Base64Url::encode(QByteArray(32, 'o'))};
+    const FindKey elsewhere{BoxKeys::random256(), relay.url(), Base64Url::encode(QByteArray(16, 'z'))};
+    const auto onAnotherThread = [&](auto work) { std::thread([&] { work(); }).join(); };
+    onAnotherThread([&] {
+        PersonKeeper(w.shared, w.macSecrets, PersonKeeper::Role::receives, w.clock).storeFindKeys({elsewhere});
+    });
+
+    w.shared.onMainThread = 0;
+    const auto before = w.macSecrets.askedOnMainThread().size();
+    // A write refused there fails the recording of the publication; nothing is tried again here.
+    w.macSecrets.refuse(QString::fromLatin1(PersonKeeper::usedKey));
+    test::run(mac.maintainNames(box, relay.url()));
+    EXPECT_LT(mac.person().own()->listed.value_or(0), mac.person().card()->seq);
+    w.macSecrets.refuse(std::nullopt);
+    test::run(mac.maintainNames(box, relay.url()));
+    EXPECT_EQ(w.shared.onMainThread, 0);
+    EXPECT_EQ(w.macSecrets.askedOnMainThread().size(), before);
+    ASSERT_TRUE(mac.person().own() && mac.person().card());
+    EXPECT_EQ(mac.person().own()->listed, mac.person().card()->seq) << "the card was published and taken up";
+
+    std::optional<std::int64_t> listed;
+    std::vector<FindKey> found{elsewhere};
+    onAnotherThread([&] {
+        PersonKeeper stored(w.shared, w.macSecrets, PersonKeeper::Role::receives, w.clock);
+        stored.update({own.pub, own.kind, own.server, own.box}, "Biurko");
+        listed = stored.own()->listed;
+        found = stored.findKeys();
+        if (const auto card = stored.listedCard(*stored.identity()))
+            EXPECT_EQ(card->seq, stored.card()->seq);
+        else
+            ADD_FAILURE() << "no listed card stored";
+    });
+    EXPECT_EQ(listed, mac.person().card()->seq);
+    EXPECT_TRUE(found.empty()) << "the key of another place is forgotten";
 }
 
 TEST(Postbox, SourceLabelsNameTheSender)

@@ -7,6 +7,8 @@
 #include "tests/kit/ownid/OwnTesting.h"
 #include "tests/support/Wait.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -510,6 +512,162 @@ TEST_F(NameKeeperTest, RetiringFindKeys)
     run(keeper.retireFindKeys(NameKeeper::Place{box, relayServer}));
     EXPECT_EQ(person.findKeys(), std::vector{current});
     EXPECT_EQ(person.own()->find, current);
+}
+
+/// Stores that count every call made of them while no step of the name keeper is running.
+struct GuardedStores {
+    bool open = true;
+    int outside = 0;
+
+    class Shared final : public SharedStore {
+    public:
+        explicit Shared(GuardedStores& guard) : guard_(guard) {}
+        std::optional<QByteArray> read(const QString& key) const override { return note(), inner_.read(key); }
+        void write(const QByteArray& value, const QString& key) override { note(), inner_.write(value, key); }
+        void remove(const QString& key) noexcept override { note(), inner_.remove(key); }
+        std::vector<QString> keys(QStringView prefix) const override { return note(), inner_.keys(prefix); }
+
+    private:
+        void note() const { guard_.outside += guard_.open ? 0 : 1; }
+        GuardedStores& guard_;
+        MemorySharedStore inner_;
+    };
+    class Secret final : public SecretStore {
+    public:
+        explicit Secret(GuardedStores& guard) : guard_(guard) {}
+        std::optional<QByteArray> load(const QString& key) const override { return note(), inner_.load(key); }
+        void write(const QByteArray& value, const QString& key) override { note(), inner_.write(value, key); }
+        void remove(const QString& key) noexcept override { note(), inner_.remove(key); }
+
+    private:
+        void note() const { guard_.outside += guard_.open ? 0 : 1; }
+        GuardedStores& guard_;
+        MemorySecretStore inner_;
+    };
+
+    Shared shared{*this};
+    Secret secret{*this};
+};
+
+// Given a place for its steps over the stores, the keeper asks the stores nowhere else: not while it
+// claims, switches findability off and on, keeps the name up, retires keys or releases the name.
+TEST(NameKeeperSteps, EveryCallOfTheStoresIsMadeInsideAStep)
+{
+    ManualClock clock{at(startSecond)};
+    GuardedStores guard;
+    PersonKeeper person{guard.shared, guard.secret, PersonKeeper::Role::creates, clock};
+    person.update(device(1, DeviceKind::iphone), u"Ala"_qs);
+    ScriptedDirectory directory{clock};
+    auto posters = std::make_shared<RecordingPosters>();
+    int steps = 0;
+    NameKeeper keeper{person,
+                      directory,
+                      [&](const UrlText&) { return posters; },
+                      trustedKeys(),
+                      clock,
+                      [&](NameKeeper::Step step) -> Task<void> {
+                          ++steps;
+                          guard.open = true;
+                          const auto closed = qScopeGuard([&] { guard.open = false; });
+                          step(person);
+                          co_return;
+                      }};
+    const BoxKeys box{Base64Url::encode(QByteArray(16, 'b')), Base64Url::encode(QByteArray(32, 'r')),
+                      Base64Url::encode(QByteArray(32, 'o'))};
+    guard.open = false;
+
+    // The directory holds a newer own card: the claim is replayed onto it.
+    PersonCard newer = *person.card();
+    newer.seq += 3;
+    directory.claimAnswers = {
+        [stale = SignedPersonCard::sign(newer, *person.identity())] { throw NameDirectoryError::stale(stale); }};
+    run(keeper.claim(u"kot"_qs, u"token"_qs, box, relayServer));
+    ASSERT_EQ(directory.claims.size(), 2u);
+    EXPECT_EQ(person.own()->handle, u"kot"_qs);
+    run(keeper.setFindable(false, box, relayServer));
+    run(keeper.setFindable(true, box, relayServer));
+    const FindKey stuck{BoxKeys::random256(), relayServer, box.box};
+    guard.open = true;
+    person.storeFindKeys({*person.own()->find, stuck});
+    person.rename(u"Ola"_qs);
+    // A week on the proof is renewed, and the directory answers the publication with a newer own card.
+    clock.advance(std::chrono::seconds{NameProof::renewAfter});
+    PersonCard elsewhere = *person.card();
+    elsewhere.seq += 5;
+    elsewhere.name = u"Inny"_qs;
+    directory.updateAnswers = {
+        [stale = SignedPersonCard::sign(elsewhere, *person.identity())] { throw NameDirectoryError::stale(stale); }};
+    guard.open = false;
+    const auto published = directory.updates.size();
+    (void)run(keeper.maintain(box, relayServer));
+    EXPECT_EQ(directory.renewals, 1);
+    EXPECT_EQ(directory.updates.size(), published + 2);
+    EXPECT_GT(person.card()->seq, elsewhere.seq) << "the newer card was taken up";
+    EXPECT_EQ(person.own()->listed, person.card()->seq) << "and published";
+    guard.open = true;
+    EXPECT_EQ(person.findKeys(), std::vector{*person.own()->find}) << "the stuck key was retired";
+    guard.open = false;
+    run(keeper.release());
+    EXPECT_FALSE(person.own()->handle);
+
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(guard.outside, 0);
+}
+
+// The owner switched to another identity while the directory was asked: what the publication would
+// record for the old card never lands on the new identity's record.
+TEST_F(NameKeeperTest, APublicationOverTakenByAnotherIdentityRecordsNothingOnIt)
+{
+    claim();
+    person.rename(u"Ola"_qs);
+    const Key32 before = personKey();
+    directory.updateAnswers = {[this] {
+        person.abandonIdentity();
+        person.update(entry, u"Ala"_qs);
+    }};
+    run(keeper.publishCard(std::nullopt, {}));
+    ASSERT_NE(personKey(), before);
+    EXPECT_FALSE(person.own()->listed) << "the new card was never published";
+}
+
+// Steps run as a caller with a keyring runs them: on a keeper of their own, read from the stores just
+// then, whose state this keeper takes up after.
+struct NameKeeperOnItsOwnKeeper : NameKeeperTest {
+    NameKeeper stepping{person,
+                        directory,
+                        [this](const UrlText&) { return posters; },
+                        trustedKeys(),
+                        clock,
+                        [this](NameKeeper::Step step) -> Task<void> {
+                            PersonKeeper fresh{shared, local, PersonKeeper::Role::creates, clock};
+                            fresh.update(entry, u"Ala"_qs);
+                            step(fresh);
+                            person.takeUp(entry, fresh.held());
+                            co_return;
+                        }};
+};
+
+// Another of the owner's devices signs a newer card while this one publishes its own: the newer card
+// stays the owner's card, and the next run publishes it.
+TEST_F(NameKeeperOnItsOwnKeeper, ACardSignedElsewhereDuringAPublicationIsKept)
+{
+    claim();
+    person.rename(u"Ola"_qs);
+    const std::int64_t published = person.card()->seq;
+    MemorySecretStore otherLocal;
+    PersonKeeper other{shared, otherLocal, PersonKeeper::Role::creates, clock};
+    directory.updateAnswers = {[&] {
+        other.update(device(2, DeviceKind::ipad), u"Tablet"_qs);
+        other.rename(u"Inny"_qs);
+    }};
+    run(stepping.publishCard(std::nullopt, {}));
+    ASSERT_EQ(directory.updates.back().card.verified()->seq, published);
+    EXPECT_EQ(person.card()->name, u"Inny"_qs);
+    EXPECT_EQ(person.own()->listed, published);
+
+    run(stepping.publishCard(std::nullopt, {}));
+    EXPECT_EQ(directory.updates.back().card.verified()->name, u"Inny"_qs);
+    EXPECT_EQ(person.own()->listed, person.card()->seq);
 }
 
 TEST_F(NameKeeperTest, SyncRequestSenderProvesItsPersonKey)
