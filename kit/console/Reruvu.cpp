@@ -44,30 +44,6 @@ std::optional<typename E::Case> caseOf(const std::exception_ptr& error)
     }
 }
 
-/// Asks for one signature and hands it, or the key's error, to the session's waiting task.
-Task<void> askFor(ReruvuKlucz key, QByteArray message, QString reason, Completion<P256::Signature> done)
-{
-    try {
-        done.succeed(co_await key.sign(std::move(message), std::move(reason)));
-    } catch (...) {
-        done.fail(std::current_exception());
-    }
-}
-
-/// Kept while a session's signature is waited for: once nobody waits, the ask goes, answered or not.
-class AskHeld {
-public:
-    explicit AskHeld(TaskRef ask) : ask_(std::move(ask)) {}
-    AskHeld(AskHeld&& other) noexcept : ask_(std::exchange(other.ask_, {})) {}
-    AskHeld(const AskHeld&) = delete;
-    AskHeld& operator=(const AskHeld&) = delete;
-    AskHeld& operator=(AskHeld&&) = delete;
-    ~AskHeld() { ask_.cancel(); }
-
-private:
-    TaskRef ask_;
-};
-
 /// The operator key of a login, whose every signature the model can withdraw.
 class SessionSigner final : public OperatorKey {
 public:
@@ -90,36 +66,19 @@ public:
 
     Task<std::optional<SecretBytes>> ask(Ask what, QString reason) override
     {
-        std::erase_if(waiting_, [](const Completion<Answer>& done) { return !done.waiting(); });
-        co_return co_await suspend<Answer>([&](Completion<Answer> done) {
-            waiting_.push_back(done);
-            return AskHeld(asks_.spawn(forward(prompt_, what, std::move(reason), done)));
+        return asks_.run([&prompt = prompt_, what, reason = std::move(reason)]() mutable {
+            return prompt.ask(what, std::move(reason));
         });
     }
 
     void withdraw()
     {
-        auto waiting = std::exchange(waiting_, {});
-        asks_.cancel();
-        for (const auto& done : waiting)
-            done.succeed(std::nullopt);
+        asks_.withdraw([](const Completion<std::optional<SecretBytes>>& done) { done.succeed(std::nullopt); });
     }
 
 private:
-    using Answer = std::optional<SecretBytes>;
-
-    static Task<void> forward(OperatorPrompt& prompt, Ask what, QString reason, Completion<Answer> done)
-    {
-        try {
-            done.succeed(co_await prompt.ask(what, std::move(reason)));
-        } catch (...) {
-            done.fail(std::current_exception());
-        }
-    }
-
     OperatorPrompt& prompt_;
-    std::vector<Completion<Answer>> waiting_;
-    Scope asks_;
+    WithdrawableAsks<std::optional<SecretBytes>> asks_;
 };
 
 // Keys are made asking through a prompt that can take the ask back. The keys made go on asking through it,
@@ -578,11 +537,9 @@ Task<void> Reruvu::open()
 
 Task<P256::Signature> Reruvu::signForSession(ReruvuKlucz key, QByteArray message, QString reason)
 {
-    std::erase_if(pytania_, [](const Completion<P256::Signature>& done) { return !done.waiting(); });
     // The ask runs in a scope of the model's that a close cancels, which takes its prompt away.
-    co_return co_await suspend<P256::Signature>([&](Completion<P256::Signature> done) {
-        pytania_.push_back(done);
-        return AskHeld(prosby_.spawn(askFor(std::move(key), std::move(message), std::move(reason), done)));
+    return prosby_.run([key = std::move(key), message = std::move(message), reason = std::move(reason)]() mutable {
+        return key.sign(std::move(message), std::move(reason));
     });
 }
 
@@ -637,10 +594,9 @@ void Reruvu::close(const QString& powod)
         setStan(Stan::zamkniety(powod));
     // Whatever the session still asks the operator for ends with it: the asks go, and each signature
     // fails, once the model says the session is over.
-    auto asked = std::exchange(pytania_, {});
-    prosby_.cancel();
-    for (const auto& done : asked)
+    prosby_.withdraw([](const Completion<P256::Signature>& done) {
         done.fail(std::make_exception_ptr(KluczBlad(KluczBlad::Case::wycofany)));
+    });
 }
 
 void Reruvu::startTimer()

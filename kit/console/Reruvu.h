@@ -19,6 +19,7 @@
 #include "kit/console/RwTrescWpisu.h"
 #include "kit/console/RwZespol.h"
 #include "kit/console/RwZgloszenia.h"
+#include "kit/console/WithdrawableAsks.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -394,10 +395,9 @@ private:
     /// A key is being made; a second one is not begun meanwhile, whichever view asks.
     bool robiKlucz_ = false;
     std::vector<QMetaObject::Connection> obserwatorzy_;
-    /// The session's signatures that wait for the operator, and the tasks that ask for them; a close ends
-    /// both. Before `scope_`, whose tasks wait for them.
-    std::vector<Completion<P256::Signature>> pytania_;
-    Scope prosby_;
+    /// The session's signatures that wait for the operator; a close takes them back. Before `scope_`, whose
+    /// tasks wait for them.
+    WithdrawableAsks<P256::Signature> prosby_;
     Scope scope_;
 };
 
