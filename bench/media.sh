@@ -139,4 +139,35 @@ if wants media-movie-memory; then
     peak=$(anonymous "$bin/plivok-media" clean "$scratch/out" "$scratch/movie.mov")
     figure media-movie-memory "$peak" 64 || status=1
 fi
+# Files made to cost the square of their size, against a camera photo, each per megabyte less the helper's
+# start (its time on an empty file). The worst of them is the figure.
+if wants media-crafted; then
+    crafted="$scratch/crafted"
+    mkdir -p "$crafted"
+    "$bin/plivok-bench-crafted" "$crafted"
+    convert -size 4000x3000 plasma:fractal -quality 92 "$crafted/photo.jpg"
+    exiftool -q -overwrite_original -GPSLatitude=52.2 -Make=Maker -Model=Phone -SerialNumber=123 "$crafted/photo.jpg"
+    : >"$crafted/empty.txt"
+    # perMegabyte FILE: the median of three cleanings of FILE, less the helper's start, per MB of FILE.
+    perMegabyte() {
+        local runs=() start=() round
+        for round in 1 2 3; do
+            rm -rf "$scratch/out"/*
+            start+=("$(seconds "$bin/plivok-media" clean "$scratch/out" "$crafted/empty.txt")")
+            rm -rf "$scratch/out"/*
+            runs+=("$(seconds "$bin/plivok-media" clean "$scratch/out" "$1")")
+        done
+        echo "scale=4; ($(median "${runs[@]}") - $(median "${start[@]}")) * 1048576 / $(stat -c %s "$1")" | bc
+    }
+    photo=$(perMegabyte "$crafted/photo.jpg")
+    worst=0 line=""
+    for file in index.jpg chain.tif items.heic frame.gif; do
+        each=$(perMegabyte "$crafted/$file")
+        line+=" $file $(decimal "$each")"
+        [ "$(echo "$each > $worst" | bc)" -eq 1 ] && worst=$each
+    done
+    echo "media-crafted seconds per MB:$line; photo $(decimal "$photo")"
+    figure media-crafted "$worst" "$photo" || status=1
+    rm -rf "$crafted" "$scratch/out"/*
+fi
 exit $status

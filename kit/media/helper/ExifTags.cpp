@@ -15,6 +15,7 @@ class Reader {
 public:
     Reader(std::span<const uint8_t> bytes, size_t base, bool big) : bytes_(bytes), base_(base), big_(big) {}
 
+    [[nodiscard]] size_t size() const { return bytes_.size(); }
     [[nodiscard]] bool has(uint64_t at, uint64_t count) const
     {
         return at <= bytes_.size() && count <= bytes_.size() - at;
@@ -104,68 +105,109 @@ void put32(QByteArray& out, uint32_t value)
 
 } // namespace
 
+namespace {
+
+/// What one directory of the main chain says, with the Exif directory it points to.
+ExifFacts factsOf(const Reader& reader, const std::vector<Reader::Entry>& main)
+{
+    ExifFacts facts;
+    for (const auto& entry : main) {
+        switch (entry.tag) {
+        case 0x0100:
+            facts.width = reader.number(entry);
+            break;
+        case 0x0101:
+            facts.height = reader.number(entry);
+            break;
+        case 0x0112:
+            facts.orientation = int(reader.number(entry));
+            break;
+        case 0x8825:
+            facts.gps = true;
+            break;
+        case 0x83BB:
+        case 0x8649:
+            facts.iptc = true;
+            break;
+        case 0x02BC:
+            facts.xmp = reader.bytesOf(entry);
+            break;
+        case 0x8773:
+            facts.icc = reader.bytesOf(entry);
+            break;
+        default:
+            break;
+        }
+        if (std::ranges::find(forbiddenMain, entry.tag) != std::end(forbiddenMain))
+            facts.forbidden.push_back(entry.tag);
+    }
+    for (const auto& entry : main) {
+        if (entry.tag != 0x8769)
+            continue;
+        for (const auto& inner : reader.ifd(reader.number(entry)).first) {
+            if (std::ranges::find(forbiddenExif, inner.tag) != std::end(forbiddenExif))
+                facts.forbidden.push_back(inner.tag);
+            if (std::ranges::find(ExifTags::dateTags, inner.tag) != std::end(ExifTags::dateTags))
+                facts.dates.emplace_back(inner.tag, reader.bytesOf(inner));
+            if (inner.tag == 0x927C)
+                facts.makerNote = reader.raw(inner, inner.count);
+        }
+    }
+    return facts;
+}
+
+/// The entries of every directory of the main chain, in one walk of it.
+std::vector<std::vector<Reader::Entry>> chain(const Reader& reader)
+{
+    std::vector<std::vector<Reader::Entry>> directories;
+    uint32_t offset = reader.u32(4);
+    std::set<uint32_t> seen;
+    // The directories of a written file lie apart in it; ones made to overlap would be read again and again.
+    uint64_t entriesLeft = reader.size() / 12;
+    while (offset != 0 && seen.insert(offset).second && seen.size() < 10000) {
+        auto [entries, next] = reader.ifd(offset);
+        if (entries.size() > entriesLeft)
+            throw std::out_of_range("exif");
+        entriesLeft -= entries.size();
+        directories.push_back(std::move(entries));
+        offset = next;
+    }
+    return directories;
+}
+
+} // namespace
+
 std::optional<ExifFacts> ExifTags::read(std::span<const uint8_t> tiff, int index)
 {
     try {
         auto reader = open(tiff);
         if (!reader)
             return std::nullopt;
-        ExifFacts facts;
-        uint32_t offset = reader->u32(4);
-        std::vector<Reader::Entry> main;
-        std::set<uint32_t> seen;
-        while (offset != 0 && seen.insert(offset).second && seen.size() < 10000) {
-            auto [entries, next] = reader->ifd(offset);
-            if (facts.ifdCount == index)
-                main = std::move(entries);
-            ++facts.ifdCount;
-            offset = next;
-        }
-        if (facts.ifdCount <= index)
+        const auto directories = chain(*reader);
+        if (index < 0 || size_t(index) >= directories.size())
             return std::nullopt;
-        for (const auto& entry : main) {
-            switch (entry.tag) {
-            case 0x0100:
-                facts.width = reader->number(entry);
-                break;
-            case 0x0101:
-                facts.height = reader->number(entry);
-                break;
-            case 0x0112:
-                facts.orientation = int(reader->number(entry));
-                break;
-            case 0x8825:
-                facts.gps = true;
-                break;
-            case 0x83BB:
-            case 0x8649:
-                facts.iptc = true;
-                break;
-            case 0x02BC:
-                facts.xmp = reader->bytesOf(entry);
-                break;
-            case 0x8773:
-                facts.icc = reader->bytesOf(entry);
-                break;
-            default:
-                break;
-            }
-            if (std::ranges::find(forbiddenMain, entry.tag) != std::end(forbiddenMain))
-                facts.forbidden.push_back(entry.tag);
-        }
-        for (const auto& entry : main) {
-            if (entry.tag != 0x8769)
-                continue;
-            for (const auto& inner : reader->ifd(reader->number(entry)).first) {
-                if (std::ranges::find(forbiddenExif, inner.tag) != std::end(forbiddenExif))
-                    facts.forbidden.push_back(inner.tag);
-                if (std::ranges::find(dateTags, inner.tag) != std::end(dateTags))
-                    facts.dates.emplace_back(inner.tag, reader->bytesOf(inner));
-                if (inner.tag == 0x927C)
-                    facts.makerNote = reader->raw(inner, inner.count);
-            }
-        }
+        ExifFacts facts = factsOf(*reader, directories[size_t(index)]);
+        facts.ifdCount = int(directories.size());
         return facts;
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<ExifFacts>> ExifTags::readAll(std::span<const uint8_t> tiff)
+{
+    try {
+        auto reader = open(tiff);
+        if (!reader)
+            return std::nullopt;
+        const auto directories = chain(*reader);
+        std::vector<ExifFacts> all;
+        all.reserve(directories.size());
+        for (const auto& entries : directories) {
+            all.push_back(factsOf(*reader, entries));
+            all.back().ifdCount = int(directories.size());
+        }
+        return all;
     } catch (const std::out_of_range&) {
         return std::nullopt;
     }

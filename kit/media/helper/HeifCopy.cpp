@@ -1,4 +1,4 @@
-#include "kit/media/helper/ImageCopies.h"
+#include "kit/media/helper/ImageFormats.h"
 
 #include "kit/media/CleanHEIF.h"
 #include "kit/media/CleanOutput.h"

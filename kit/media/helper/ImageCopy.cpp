@@ -1,4 +1,4 @@
-#include "kit/media/helper/ImageCopies.h"
+#include "kit/media/helper/ImageFormats.h"
 
 #include "kit/media/MappedFile.h"
 #include "kit/media/helper/ProcessLimits.h"
@@ -418,6 +418,8 @@ bool ImageCodecs::copyWithoutMetadata(const ImageSource& source, const QByteArra
             return rewriteGIF(source.path, out);
         if (source.type->conformsTo(types::heif) || source.type->id == "public.avif")
             return copyHEIF(source, mapped.bytes(), exif, out);
+        if (source.type->id == types::jpegXL)
+            return copyJXL(mapped.bytes(), exif, out);
         if (tiff)
             return copyTIFF(source.path, source.images.front().exif.dates, out);
     } catch (const std::bad_alloc&) {

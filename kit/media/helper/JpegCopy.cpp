@@ -1,4 +1,4 @@
-#include "kit/media/helper/ImageCopies.h"
+#include "kit/media/helper/ImageFormats.h"
 
 #include "kit/media/CleanJPEG.h"
 #include "kit/media/ExifMinimal.h"
@@ -166,30 +166,6 @@ bool placeImages(QByteArray& index, const std::vector<CleanJPEG::MPFEntry>& plac
     return true;
 }
 
-/// The payload of the first multi-picture segment before the image's scan, or nothing.
-QByteArray firstMPF(std::span<const uint8_t> bytes)
-{
-    jpeg_decompress_struct in{};
-    JpegFailure failure{};
-    in.err = failure.quiet();
-    if (setjmp(failure.jump)) {
-        jpeg_destroy_decompress(&in);
-        return {};
-    }
-    jpeg_create_decompress(&in);
-    jpeg_mem_src(&in, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_save_markers(&in, JPEG_APP0 + 2, 0xFFFF);
-    jpeg_read_header(&in, TRUE);
-    jpeg_saved_marker_ptr marker = in.marker_list;
-    while (marker && !(marker->data_length >= 4 && std::memcmp(marker->data, mpfIdentifier.data(), 4) == 0))
-        marker = marker->next;
-    QByteArray payload;
-    if (marker)
-        payload = QByteArray(reinterpret_cast<const char*>(marker->data), qsizetype(marker->data_length));
-    jpeg_destroy_decompress(&in);
-    return payload;
-}
-
 } // namespace
 
 /// A multi-picture JPEG (a photo and its gain map, say) copied image by image without recompressing any,
@@ -200,12 +176,10 @@ bool copyJPEGImages(const ImageSource& source, std::span<const uint8_t> bytes, c
                     const std::filesystem::path& out)
 {
     // The header of the index, which its offsets count from, found from the primary image's own segment.
-    const QByteArray mpf = firstMPF(bytes);
-    const auto found = std::search(bytes.begin(), bytes.end(), mpf.begin(), mpf.end(),
-                                   [](uint8_t a, char b) { return a == uint8_t(b); });
-    if (mpf.isEmpty() || found == bytes.end())
+    const auto header = ImageCodecs::jpegIndexAt(bytes);
+    if (!header)
         return false;
-    const auto indexAt = std::int64_t(found - bytes.begin()) + 4;
+    const std::int64_t indexAt = *header;
     const auto entries = CleanJPEG::mpfEntries(bytes, indexAt);
     if (entries.size() != source.images.size())
         return false;
@@ -230,10 +204,10 @@ bool copyJPEGImages(const ImageSource& source, std::span<const uint8_t> bytes, c
     if (!primary || primary->mpf.isEmpty())
         return false;
     // The copied index has the length it had, so the primary image keeps its size while it is rewritten.
-    const auto copiedAt = primary->bytes.indexOf(primary->mpf);
-    if (copiedAt < 0)
+    const auto copiedHeader = ImageCodecs::jpegIndexAt(view(primary->bytes));
+    if (!copiedHeader)
         return false;
-    const std::int64_t copiedIndex = copiedAt + 4;
+    const std::int64_t copiedIndex = *copiedHeader;
     std::vector<CleanJPEG::MPFEntry> places{{0, primary->bytes.size()}};
     std::int64_t end = primary->bytes.size();
     for (const QByteArray& image : later) {
@@ -307,6 +281,38 @@ bool lastBlocksHoldData(jpeg_decompress_struct& in, jvirt_barray_ptr* coefficien
 }
 
 } // namespace
+
+std::optional<std::int64_t> ImageCodecs::jpegIndexAt(std::span<const uint8_t> bytes)
+{
+    // Stray bytes between segments are stepped over up to the next 0xFF, as libjpeg steps over them.
+    size_t p = 2;
+    while (p < bytes.size()) {
+        const auto* found = static_cast<const uint8_t*>(std::memchr(bytes.data() + p, 0xFF, bytes.size() - p));
+        if (!found)
+            return std::nullopt;
+        p = size_t(found - bytes.data());
+        while (p + 1 < bytes.size() && bytes[p + 1] == 0xFF)
+            ++p;
+        if (p + 1 >= bytes.size())
+            return std::nullopt;
+        const uint8_t marker = bytes[p + 1];
+        if (marker == JPEG_EOI || marker == 0xDA)
+            return std::nullopt;
+        if (marker == 0x01 || marker == 0x00 || (marker >= 0xD0 && marker <= 0xD8)) {
+            p += 2;
+            continue;
+        }
+        if (p + 4 > bytes.size())
+            return std::nullopt;
+        const size_t length = size_t(bytes[p + 2]) << 8 | bytes[p + 3];
+        if (marker == JPEG_APP0 + 2 && length >= 2 + mpfIdentifier.size()
+            && p + 4 + mpfIdentifier.size() <= bytes.size()
+            && std::memcmp(bytes.data() + p + 4, mpfIdentifier.data(), mpfIdentifier.size()) == 0)
+            return std::int64_t(p + 4 + mpfIdentifier.size());
+        p += 2 + std::max<size_t>(length, 2);
+    }
+    return std::nullopt;
+}
 
 bool ImageCodecs::jpegCodedWhole(std::span<const uint8_t> bytes)
 {
