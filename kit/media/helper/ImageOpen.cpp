@@ -61,9 +61,9 @@ std::optional<ImageMeta> readJPEG(std::span<const uint8_t> bytes, QByteArray* mp
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    for (int marker = 0; marker < 16; ++marker)
-        jpeg_save_markers(&info, JPEG_APP0 + marker, 0xFFFF);
-    jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
+    // Only the segments read below are held; the rest are stepped over.
+    for (const int marker : {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13})
+        jpeg_save_markers(&info, marker, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     ImageMeta meta;
     meta.width = info.image_width;

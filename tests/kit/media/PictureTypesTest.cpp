@@ -18,12 +18,9 @@ using namespace plivok;
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
 
-namespace {
+using test::text;
 
-QString text(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
+namespace {
 
 /// A small picture that ImageMagick writes, with `tags` added by exiftool when there are any.
 fs::path drawn(const QString& name, const QStringList& options = {}, const QStringList& tags = {})
