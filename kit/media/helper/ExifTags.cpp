@@ -177,40 +177,43 @@ std::vector<std::vector<Reader::Entry>> chain(const Reader& reader)
 
 } // namespace
 
-std::optional<ExifFacts> ExifTags::read(std::span<const uint8_t> tiff, int index)
-{
-    try {
-        auto reader = open(tiff);
-        if (!reader)
-            return std::nullopt;
-        const auto directories = chain(*reader);
-        if (index < 0 || size_t(index) >= directories.size())
-            return std::nullopt;
-        ExifFacts facts = factsOf(*reader, directories[size_t(index)]);
-        facts.ifdCount = int(directories.size());
-        return facts;
-    } catch (const std::out_of_range&) {
-        return std::nullopt;
-    }
-}
+namespace {
 
-std::optional<std::vector<ExifFacts>> ExifTags::readAll(std::span<const uint8_t> tiff)
+/// The facts of the images of the main chain whose places `wanted` gives (all when it gives none); none
+/// when the structure cannot be read or an image asked for is not there.
+std::optional<std::vector<ExifFacts>> factsOfChain(std::span<const uint8_t> tiff, std::optional<int> wanted)
 {
     try {
         auto reader = open(tiff);
         if (!reader)
             return std::nullopt;
         const auto directories = chain(*reader);
+        if (wanted && (*wanted < 0 || size_t(*wanted) >= directories.size()))
+            return std::nullopt;
         std::vector<ExifFacts> all;
-        all.reserve(directories.size());
-        for (const auto& entries : directories) {
-            all.push_back(factsOf(*reader, entries));
+        for (size_t i = wanted ? size_t(*wanted) : 0; i < (wanted ? size_t(*wanted) + 1 : directories.size()); ++i) {
+            all.push_back(factsOf(*reader, directories[i]));
             all.back().ifdCount = int(directories.size());
         }
         return all;
     } catch (const std::out_of_range&) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<ExifFacts> ExifTags::read(std::span<const uint8_t> tiff, int index)
+{
+    auto one = factsOfChain(tiff, index);
+    if (!one)
+        return std::nullopt;
+    return std::move(one->front());
+}
+
+std::optional<std::vector<ExifFacts>> ExifTags::readAll(std::span<const uint8_t> tiff)
+{
+    return factsOfChain(tiff, std::nullopt);
 }
 
 QByteArray ExifTags::minimal(std::optional<int> orientation, const std::vector<std::pair<uint16_t, QByteArray>>& dates)
