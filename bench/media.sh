@@ -139,4 +139,39 @@ if wants media-movie-memory; then
     peak=$(anonymous "$bin/plivok-media" clean "$scratch/out" "$scratch/movie.mov")
     figure media-movie-memory "$peak" 64 || status=1
 fi
+# Files made to cost the square of their size, against a camera photo: ten copies of each cleaned in one
+# call, so that the helper's start counts little, per megabyte cleaned. The worst of them is the figure.
+if wants media-crafted; then
+    crafted="$scratch/crafted"
+    mkdir -p "$crafted/made"
+    "$bin/plivok-bench-crafted" "$crafted/made"
+    convert -size 4000x3000 plasma:fractal -quality 92 "$crafted/made/photo.jpg"
+    exiftool -q -overwrite_original -GPSLatitude=52.2 -Make=Maker -Model=Phone -SerialNumber=123 \
+        "$crafted/made/photo.jpg"
+    # perMegabyte FILE: the median of three cleanings of ten copies of FILE, per MB cleaned.
+    perMegabyte() {
+        local runs=() round i copies=()
+        rm -rf "$crafted/copies" && mkdir "$crafted/copies"
+        for i in 0 1 2 3 4 5 6 7 8 9; do
+            cp "$1" "$crafted/copies/$i-${1##*/}"
+            copies+=("$crafted/copies/$i-${1##*/}")
+        done
+        for round in 1 2 3; do
+            rm -rf "$scratch/out"/*
+            sync
+            runs+=("$(seconds "$bin/plivok-media" clean "$scratch/out" "${copies[@]}")")
+        done
+        echo "scale=4; $(median "${runs[@]}") * 1048576 / (10 * $(stat -c %s "$1"))" | bc
+    }
+    photo=$(perMegabyte "$crafted/made/photo.jpg")
+    worst=0 line=""
+    for file in index.jpg chain.tif items.heic frame.gif; do
+        each=$(perMegabyte "$crafted/made/$file")
+        line+=" $file $(decimal "$each")"
+        [ "$(echo "$each > $worst" | bc)" -eq 1 ] && worst=$each
+    done
+    echo "media-crafted seconds per MB:$line; photo $(decimal "$photo")"
+    figure media-crafted "$worst" "$photo" || status=1
+    rm -rf "$crafted" "$scratch/out"/*
+fi
 exit $status

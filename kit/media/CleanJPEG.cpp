@@ -205,13 +205,16 @@ CleanOutput cleanTellingEnd(ByteView data, bool& plainEnd)
             if (entry.size <= 0 || absolute < primary.end || absolute + entry.size > size
                 || !Bytes::hasBytes(data, soi, absolute))
                 continue;
+            std::int64_t walked = 0;
             try {
-                walk(data, absolute, patches);
+                walked = walk(data, absolute, patches).end;
             } catch (const CleanError&) {
                 continue; // its bytes are zeroed or cut off below, like any bytes of no image
             }
-            covered.push_back({absolute, absolute + entry.size});
-            maxEnd = std::max(maxEnd, absolute + entry.size);
+            // Only what the walk read is the image: the rest of the size the index gives it is zeroed, and
+            // stays, so that nothing after it moves.
+            covered.push_back({absolute, walked});
+            maxEnd = std::max({maxEnd, absolute + entry.size, walked});
         }
     }
     // The order among equal lower bounds leaves the gaps the same.
@@ -223,6 +226,8 @@ CleanOutput cleanTellingEnd(ByteView data, bool& plainEnd)
             patches.push_back(CleanOutput::Patch::zeroed(l, range.lower - l));
         l = std::max(l, range.upper);
     }
+    if (l < maxEnd)
+        patches.push_back(CleanOutput::Patch::zeroed(l, maxEnd - l));
     std::optional<std::int64_t> truncateTo;
     if (maxEnd < size)
         truncateTo = maxEnd;

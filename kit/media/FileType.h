@@ -42,6 +42,7 @@ inline constexpr std::string_view png = "public.png";
 inline constexpr std::string_view gif = "com.compuserve.gif";
 inline constexpr std::string_view webp = "org.webmproject.webp";
 inline constexpr std::string_view tiff = "public.tiff";
+inline constexpr std::string_view jpegXL = "public.jpeg-xl";
 inline constexpr std::string_view heif = "public.heif";
 inline constexpr std::string_view heic = "public.heic";
 inline constexpr std::string_view rawImage = "public.camera-raw-image";

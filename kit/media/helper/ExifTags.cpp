@@ -15,6 +15,7 @@ class Reader {
 public:
     Reader(std::span<const uint8_t> bytes, size_t base, bool big) : bytes_(bytes), base_(base), big_(big) {}
 
+    [[nodiscard]] size_t size() const { return bytes_.size(); }
     [[nodiscard]] bool has(uint64_t at, uint64_t count) const
     {
         return at <= bytes_.size() && count <= bytes_.size() - at;
@@ -104,71 +105,115 @@ void put32(QByteArray& out, uint32_t value)
 
 } // namespace
 
-std::optional<ExifFacts> ExifTags::read(std::span<const uint8_t> tiff, int index)
+namespace {
+
+/// What one directory of the main chain says, with the Exif directory it points to.
+ExifFacts factsOf(const Reader& reader, const std::vector<Reader::Entry>& main)
+{
+    ExifFacts facts;
+    for (const auto& entry : main) {
+        switch (entry.tag) {
+        case 0x0100:
+            facts.width = reader.number(entry);
+            break;
+        case 0x0101:
+            facts.height = reader.number(entry);
+            break;
+        case 0x0112:
+            facts.orientation = int(reader.number(entry));
+            break;
+        case 0x8825:
+            facts.gps = true;
+            break;
+        case 0x83BB:
+        case 0x8649:
+            facts.iptc = true;
+            break;
+        case 0x02BC:
+            facts.xmp = reader.bytesOf(entry);
+            break;
+        case 0x8773:
+            facts.icc = reader.bytesOf(entry);
+            break;
+        default:
+            break;
+        }
+        if (std::ranges::find(forbiddenMain, entry.tag) != std::end(forbiddenMain))
+            facts.forbidden.push_back(entry.tag);
+    }
+    for (const auto& entry : main) {
+        if (entry.tag != 0x8769)
+            continue;
+        for (const auto& inner : reader.ifd(reader.number(entry)).first) {
+            if (std::ranges::find(forbiddenExif, inner.tag) != std::end(forbiddenExif))
+                facts.forbidden.push_back(inner.tag);
+            if (std::ranges::find(ExifTags::dateTags, inner.tag) != std::end(ExifTags::dateTags))
+                facts.dates.emplace_back(inner.tag, reader.bytesOf(inner));
+            if (inner.tag == 0x927C)
+                facts.makerNote = reader.raw(inner, inner.count);
+        }
+    }
+    return facts;
+}
+
+/// The entries of every directory of the main chain, in one walk of it.
+std::vector<std::vector<Reader::Entry>> chain(const Reader& reader)
+{
+    std::vector<std::vector<Reader::Entry>> directories;
+    uint32_t offset = reader.u32(4);
+    std::set<uint32_t> seen;
+    // The directories of a written file lie apart in it; ones made to overlap would be read again and again.
+    uint64_t entriesLeft = reader.size() / 12;
+    while (offset != 0 && seen.insert(offset).second && seen.size() < 10000) {
+        auto [entries, next] = reader.ifd(offset);
+        if (entries.size() > entriesLeft)
+            throw std::out_of_range("exif");
+        entriesLeft -= entries.size();
+        directories.push_back(std::move(entries));
+        offset = next;
+    }
+    return directories;
+}
+
+} // namespace
+
+namespace {
+
+/// The facts of the images of the main chain whose places `wanted` gives (all when it gives none); none
+/// when the structure cannot be read or an image asked for is not there.
+std::optional<std::vector<ExifFacts>> factsOfChain(std::span<const uint8_t> tiff, std::optional<int> wanted)
 {
     try {
         auto reader = open(tiff);
         if (!reader)
             return std::nullopt;
-        ExifFacts facts;
-        uint32_t offset = reader->u32(4);
-        std::vector<Reader::Entry> main;
-        std::set<uint32_t> seen;
-        while (offset != 0 && seen.insert(offset).second && seen.size() < 10000) {
-            auto [entries, next] = reader->ifd(offset);
-            if (facts.ifdCount == index)
-                main = std::move(entries);
-            ++facts.ifdCount;
-            offset = next;
-        }
-        if (facts.ifdCount <= index)
+        const auto directories = chain(*reader);
+        if (wanted && (*wanted < 0 || size_t(*wanted) >= directories.size()))
             return std::nullopt;
-        for (const auto& entry : main) {
-            switch (entry.tag) {
-            case 0x0100:
-                facts.width = reader->number(entry);
-                break;
-            case 0x0101:
-                facts.height = reader->number(entry);
-                break;
-            case 0x0112:
-                facts.orientation = int(reader->number(entry));
-                break;
-            case 0x8825:
-                facts.gps = true;
-                break;
-            case 0x83BB:
-            case 0x8649:
-                facts.iptc = true;
-                break;
-            case 0x02BC:
-                facts.xmp = reader->bytesOf(entry);
-                break;
-            case 0x8773:
-                facts.icc = reader->bytesOf(entry);
-                break;
-            default:
-                break;
-            }
-            if (std::ranges::find(forbiddenMain, entry.tag) != std::end(forbiddenMain))
-                facts.forbidden.push_back(entry.tag);
+        std::vector<ExifFacts> all;
+        for (size_t i = wanted ? size_t(*wanted) : 0; i < (wanted ? size_t(*wanted) + 1 : directories.size()); ++i) {
+            all.push_back(factsOf(*reader, directories[i]));
+            all.back().ifdCount = int(directories.size());
         }
-        for (const auto& entry : main) {
-            if (entry.tag != 0x8769)
-                continue;
-            for (const auto& inner : reader->ifd(reader->number(entry)).first) {
-                if (std::ranges::find(forbiddenExif, inner.tag) != std::end(forbiddenExif))
-                    facts.forbidden.push_back(inner.tag);
-                if (std::ranges::find(dateTags, inner.tag) != std::end(dateTags))
-                    facts.dates.emplace_back(inner.tag, reader->bytesOf(inner));
-                if (inner.tag == 0x927C)
-                    facts.makerNote = reader->raw(inner, inner.count);
-            }
-        }
-        return facts;
+        return all;
     } catch (const std::out_of_range&) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<ExifFacts> ExifTags::read(std::span<const uint8_t> tiff, int index)
+{
+    auto one = factsOfChain(tiff, index);
+    if (!one)
+        return std::nullopt;
+    return std::move(one->front());
+}
+
+std::optional<std::vector<ExifFacts>> ExifTags::readAll(std::span<const uint8_t> tiff)
+{
+    return factsOfChain(tiff, std::nullopt);
 }
 
 QByteArray ExifTags::minimal(std::optional<int> orientation, const std::vector<std::pair<uint16_t, QByteArray>>& dates)

@@ -30,6 +30,8 @@ class ExifTags {
 public:
     /// None when the structure cannot be read. `index` picks the image in the main chain.
     [[nodiscard]] static std::optional<ExifFacts> read(std::span<const uint8_t> tiff, int index = 0);
+    /// Every image of the main chain, from one walk of it; none when any cannot be read.
+    [[nodiscard]] static std::optional<std::vector<ExifFacts>> readAll(std::span<const uint8_t> tiff);
     /// A big-endian TIFF structure holding only the orientation and the capture dates given; empty when
     /// there is nothing to hold.
     [[nodiscard]] static QByteArray minimal(std::optional<int> orientation,

@@ -1,6 +1,7 @@
 #include "kit/media/helper/ImageFile.h"
 
 #include "kit/media/MappedFile.h"
+#include "kit/media/helper/ImageFormats.h"
 #include "kit/media/helper/JpegFailure.h"
 #include "kit/media/helper/LateHeif.h"
 #include "kit/media/helper/ProcessLimits.h"
@@ -376,6 +377,8 @@ std::optional<Pixels> ImageCodecs::decode(const ImageSource& source)
             return decodeWebP(mapped.bytes());
         if (source.type->conformsTo(types::rawImage))
             return decodeRaw(source.path);
+        if (source.type->id == "com.microsoft.bmp")
+            return decodeBMP(mapped.bytes());
         if (source.type->conformsTo(types::tiff))
             return decodeTIFF(source.path);
         if (source.type->conformsTo(types::heif) || source.type->id == "public.avif")

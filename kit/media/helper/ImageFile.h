@@ -76,6 +76,9 @@ public:
     /// the caller removes `out`.
     [[nodiscard]] static bool copyWithoutMetadata(const ImageSource& source, const QByteArray& exif,
                                                   const std::filesystem::path& out);
+    /// Where the multi-picture index of a JPEG's primary image begins: the header its offsets count from,
+    /// in the first such segment before the scan, found by stepping over the segments.
+    [[nodiscard]] static std::optional<std::int64_t> jpegIndexAt(std::span<const uint8_t> bytes);
     /// Whether libjpeg finds coded data for the whole of a JPEG's first image. It may step over stray bytes
     /// and markers, and the data may end inside the last block of a single-scan picture; a file that ends
     /// any earlier has blocks the decoder makes up, which no copy may pass off as the photo.

@@ -4,6 +4,7 @@
 #include "kit/media/CleanHEIF.h"
 #include "kit/media/CleanJPEG.h"
 #include "kit/media/MappedFile.h"
+#include "kit/media/helper/ImageFormats.h"
 #include "kit/media/helper/JpegFailure.h"
 #include "kit/media/helper/LateHeif.h"
 #include "kit/media/helper/PngReader.h"
@@ -60,9 +61,9 @@ std::optional<ImageMeta> readJPEG(std::span<const uint8_t> bytes, QByteArray* mp
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    for (int marker = 0; marker < 16; ++marker)
-        jpeg_save_markers(&info, JPEG_APP0 + marker, 0xFFFF);
-    jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
+    // Only the segments read below are held; the rest are stepped over.
+    for (const int marker : {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13})
+        jpeg_save_markers(&info, marker, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     ImageMeta meta;
     meta.width = info.image_width;
@@ -94,16 +95,14 @@ std::optional<ImageMeta> readJPEG(std::span<const uint8_t> bytes, QByteArray* mp
 /// The images that a multi-picture index lists after the primary one (a gain map, a depth map, a
 /// preview), each as its own header reads. One that is not where the index says, or does not read, is
 /// no image a viewer shows and is not counted.
-std::vector<ImageMeta> secondaryJPEGs(std::span<const uint8_t> bytes, const QByteArray& mpf)
+std::vector<ImageMeta> secondaryJPEGs(std::span<const uint8_t> bytes)
 {
     constexpr size_t mostImages = 256;
     std::vector<ImageMeta> found;
-    // The saved payload is a copy: its place in the file, which the index counts from, is found again.
-    const auto at = std::search(bytes.begin(), bytes.end(), mpf.begin(), mpf.end(),
-                                [](uint8_t a, char b) { return a == uint8_t(b); });
-    if (at == bytes.end())
+    const auto indexAt = ImageCodecs::jpegIndexAt(bytes);
+    if (!indexAt)
         return found;
-    const auto header = std::int64_t(at - bytes.begin()) + 4;
+    const std::int64_t header = *indexAt;
     std::vector<CleanJPEG::MPFEntry> entries;
     try {
         entries = CleanJPEG::mpfEntries(bytes, header);
@@ -130,7 +129,7 @@ std::optional<ImageSource> openJPEG(ImageSource source, std::span<const uint8_t>
     source.type = FileType::forId(types::jpeg);
     source.images.push_back(std::move(*primary));
     if (!mpf.isEmpty())
-        std::ranges::move(secondaryJPEGs(bytes, mpf), std::back_inserter(source.images));
+        std::ranges::move(secondaryJPEGs(bytes), std::back_inserter(source.images));
     return source;
 }
 
@@ -253,8 +252,9 @@ std::optional<ImageSource> openPNG(ImageSource source, std::span<const uint8_t> 
 
 /// Whether every frame of a GIF is within the pixel limit, by the frames' own descriptors: the frames are
 /// stepped over coded, never decoded. A frame may be larger than the screen it is shown on.
-bool framesFitInMemory(const std::filesystem::path& path)
+bool framesFitInMemory(const std::filesystem::path& path, bool& large)
 {
+    large = false;
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
     if (!gif)
@@ -285,14 +285,19 @@ bool framesFitInMemory(const std::filesystem::path& path)
             break;
     }
     DGifCloseFile(gif, &error);
+    large = !fits;
     return fits && record == TERMINATE_RECORD_TYPE;
 }
 
-std::optional<ImageSource> openGIF(ImageSource source)
+std::optional<ImageSource> openGIF(ImageSource source, bool* tooLarge)
 {
     // Reading the file decodes every frame and holds them all.
-    if (!framesFitInMemory(source.path))
+    bool large = false;
+    if (!framesFitInMemory(source.path, large)) {
+        if (tooLarge)
+            *tooLarge = large;
         return std::nullopt;
+    }
     int error = 0;
     GifFileType* gif = DGifOpenFileName(source.path.c_str(), &error);
     if (!gif)
@@ -418,21 +423,18 @@ std::optional<ImageSource> openHEIF(ImageSource source, std::span<const uint8_t>
 
 std::optional<ImageSource> openTIFF(ImageSource source, std::span<const uint8_t> bytes)
 {
-    const auto first = ExifTags::read(bytes, 0);
-    if (!first || first->width <= 0)
+    const auto all = ExifTags::readAll(bytes);
+    if (!all || all->empty() || all->front().width <= 0)
         return std::nullopt;
-    for (int i = 0; i < first->ifdCount; ++i) {
-        const auto facts = ExifTags::read(bytes, i);
-        if (!facts)
-            return std::nullopt;
+    for (const ExifFacts& facts : *all) {
         ImageMeta meta;
-        meta.width = facts->width;
-        meta.height = facts->height;
-        meta.orientation = facts->orientation;
-        meta.xmp = facts->xmp;
-        meta.icc = facts->icc;
-        meta.iptc = facts->iptc;
-        meta.exif = *facts;
+        meta.width = facts.width;
+        meta.height = facts.height;
+        meta.orientation = facts.orientation;
+        meta.xmp = facts.xmp;
+        meta.icc = facts.icc;
+        meta.iptc = facts.iptc;
+        meta.exif = facts;
         source.images.push_back(std::move(meta));
     }
     source.type = FileType::forId(types::tiff);
@@ -496,9 +498,13 @@ std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path, 
         if (starts(bytes, "\x89PNG\r\n\x1A\n"))
             return openPNG(std::move(source), bytes);
         if (starts(bytes, "GIF87a") || starts(bytes, "GIF89a"))
-            return openGIF(std::move(source));
+            return openGIF(std::move(source), tooLarge);
+        if (starts(bytes, "BM"))
+            return openBMP(std::move(source), bytes);
         if (starts(bytes, "RIFF") && starts(bytes, "WEBP", 8))
             return openWebP(std::move(source), bytes);
+        if (starts(bytes, "\xFF\x0A") || starts(bytes, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12)))
+            return openJXL(std::move(source), bytes);
         const bool tiff = starts(bytes, std::string_view("II*\0", 4)) || starts(bytes, std::string_view("MM\0*", 4));
         const bool rawLike = tiff || starts(bytes, "IIRO") || starts(bytes, "IIRS")
                              || starts(bytes, std::string_view("IIU\0", 4)) || starts(bytes, "FUJIFILM")

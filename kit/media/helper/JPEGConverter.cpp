@@ -7,9 +7,39 @@
 #include "kit/media/helper/ImageFile.h"
 #include "kit/media/helper/MediaSanitizer.h"
 
+#include <QRegularExpression>
+
 namespace plivok {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The packet with every TIFF orientation in it, as an attribute or as an element, saying 1, under
+/// whichever prefix the packet binds to the TIFF namespace.
+QByteArray uprightXMP(const QByteArray& packet)
+{
+    if (packet.isEmpty())
+        return packet;
+    QString text = QString::fromUtf8(packet);
+    static const QRegularExpression binding(
+        uR"(xmlns:([A-Za-z_][\w.-]*)\s*=\s*["']http://ns\.adobe\.com/tiff/1\.0/["'])"_s);
+    QStringList prefixes;
+    for (const auto& match : binding.globalMatch(text))
+        prefixes << QRegularExpression::escape(match.captured(1));
+    for (const QString& prefix : prefixes) {
+        // The digits of the value, as an attribute's or as the text of an element.
+        const QRegularExpression value(prefix + uR"(:Orientation(?:\s*=\s*["']|(?:\s[^>]*)?>)\s*(\d+))"_s);
+        std::vector<std::pair<qsizetype, qsizetype>> digits;
+        for (const auto& match : value.globalMatch(text))
+            digits.emplace_back(match.capturedStart(1), match.capturedLength(1));
+        for (auto it = digits.rbegin(); it != digits.rend(); ++it)
+            text.replace(it->first, it->second, u"1"_s);
+    }
+    return text.toUtf8();
+}
+
+} // namespace
 
 std::optional<std::pair<std::filesystem::path, QString>>
 JPEGConverter::convertToJPEG(const std::filesystem::path& file, const QString& name,
@@ -38,10 +68,14 @@ JPEGConverter::convertToJPEG(const std::filesystem::path& file, const QString& n
         throw JPEGConverterError(JPEGConverterError::Reason::writeFailed);
     const ImageMeta& meta = image->images.front();
     QByteArray exif = meta.exifBlock;
-    if (pixels->upright)
-        ExifTags::setOrientation(exif, 1); // the decoder has already turned the picture
+    QByteArray xmp = meta.xmp;
+    if (pixels->upright) {
+        // The decoder has already turned the picture; neither the Exif nor the XMP may turn it again.
+        ExifTags::setOrientation(exif, 1);
+        xmp = uprightXMP(xmp);
+    }
     try {
-        const QByteArray jpeg = ImageCodecs::encodeJPEG(*pixels, 90, exif, meta.icc, meta.xmp);
+        const QByteArray jpeg = ImageCodecs::encodeJPEG(*pixels, 90, exif, meta.icc, xmp);
         if (jpeg.isEmpty())
             throw std::runtime_error("encoder");
         writeFile(out, jpeg);

@@ -7,6 +7,7 @@
 #include "kit/media/MappedFile.h"
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
+#include "kit/media/helper/PictureSignatures.h"
 
 #include <array>
 #include <cstring>
@@ -36,15 +37,6 @@ std::array<uint8_t, 12> head(const std::filesystem::path& path, size_t& length)
 bool startsWith(const std::array<uint8_t, 12>& bytes, size_t length, std::string_view prefix, size_t at = 0)
 {
     return length >= at + prefix.size() && std::memcmp(bytes.data() + at, prefix.data(), prefix.size()) == 0;
-}
-
-bool imageSignature(const std::array<uint8_t, 12>& bytes, size_t length)
-{
-    using namespace std::string_view_literals;
-    return startsWith(bytes, length, "\xFF\xD8\xFF"sv) || startsWith(bytes, length, "\x89PNG\r\n\x1A\n"sv)
-           || startsWith(bytes, length, "II*\0"sv) || startsWith(bytes, length, "MM\0*"sv)
-           || startsWith(bytes, length, "GIF87a"sv) || startsWith(bytes, length, "GIF89a"sv)
-           || (startsWith(bytes, length, "RIFF"sv) && startsWith(bytes, length, "WEBP"sv, 8));
 }
 
 /// A still picture in an ISO box file (a HEIF or AVIF photo): it starts with its file type, holds its items
@@ -144,6 +136,9 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
         image && !image->images.empty() && image->type && image->type->conformsTo(types::image)) {
         if (auto clean = cleanImage(source, *image, folder))
             return *clean;
+        // What no route may hold is refused for its size, as one the codecs would not open.
+        if (!ImageCodecs::fitsInMemory(*image))
+            throw Error(Error::Reason::tooLarge);
         SanitizedFile made = *image->type == *FileType::forId(types::gif) ? reencodeGIF(source, folder)
                                                                           : reencodeStill(source, *image, folder);
         made.route = SanitizeRoute::reencoded;
@@ -156,7 +151,7 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
     size_t length = 0;
     const auto bytes = head(source.url, length);
     // A photo that no decoder here opens is refused as one, not handed to the movie and sound routes.
-    if (imageSignature(bytes, length) || stillInBoxes(source.url))
+    if (PictureSignatures::isPicture(source.url) || stillInBoxes(source.url))
         throw Error(Error::Reason::unreadableImage);
 
     const QString container = sniffContainer(bytes, length);
@@ -178,7 +173,8 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
             throw Error(Error::Reason::exportFailed);
     }
 
-    if (type && type->conformsTo(types::image) && !type->conformsTo(types::svg) && type->id != types::eps)
+    // A drawing's text travels as it is; any other picture that no route read stays here.
+    if (type && type->conformsTo(types::image) && !type->conformsTo(types::svg))
         throw Error(Error::Reason::unreadableImage);
     return copied(source, folder, mimeOr(type, "application/octet-stream"));
 }

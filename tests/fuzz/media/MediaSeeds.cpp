@@ -583,6 +583,14 @@ QByteArray hostileHeif()
     return ftyp + fullBox("meta", hdlr + pitm + iloc(media) + iinf + iprp) + space + box("mdat", coded);
 }
 
+QByteArray longDirectoryChain(int directories)
+{
+    Page page;
+    page.fields = {{256, 3, 1, QByteArray("\1\0", 2)}, {257, 3, 1, QByteArray("\1\0", 2)}};
+    page.coded = QByteArray(1, '\x7F');
+    return tiffFile(false, std::vector<Page>(size_t(directories), page));
+}
+
 std::vector<QByteArray> seeds(const std::string& cleaner)
 {
     static const std::map<std::string, std::function<QByteArray(int)>> made{

@@ -39,6 +39,17 @@ QByteArray be32(quint32 value);
 /// nearly the whole file, and named a hundred times over. Taken at its word, it holds some 3 GB.
 QByteArray hostileHeif();
 
+/// Files whose reading once cost the square of their size. A JPEG whose multi-picture segment comes after
+/// `comments` comments of 64 KiB that repeat its identifier, and a TIFF of `directories` pictures of one
+/// pixel each in one chain.
+QByteArray commentsBeforeIndex(int comments);
+QByteArray longDirectoryChain(int directories);
+/// A GIF whose one frame is 30,000 pixels square, 900 megapixels, all of the first colour, on a screen of
+/// 64 x 64: coded as the library's own encoder codes it, each code one pixel longer than the last until the
+/// table is full. `outOfStep` puts an empty comment and a zero before the frame, which the library reads
+/// as one block.
+QByteArray framePastTheLimit(bool outOfStep = false);
+
 /// Inputs that once hung or crashed a cleaner, or would have; each must now be refused or cleaned quickly.
 std::vector<QByteArray> knownBad(const std::string& cleaner);
 

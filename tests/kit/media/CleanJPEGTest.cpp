@@ -38,6 +38,34 @@ QByteArray withSegmentAfterStart(const QByteArray& jpeg, const QByteArray& segme
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+// An MP index's segment: two entries, offsets from the index's TIFF header.
+constexpr qsizetype mpfSegmentLength = 2 + 2 + 4 + 8 + 2 + 3 * 12 + 4 + 32;
+
+/// The primary image with an MP index after its start, whose second entry says the image at `secondStart`
+/// (from the file's start) is `secondSize` bytes long.
+QByteArray withIndex(const QByteArray& primary, qsizetype secondStart, qsizetype secondSize)
+{
+    const auto primarySize = primary.size() + mpfSegmentLength;
+    const auto header = 2 + 4 + 4; // SOI, marker and length, "MPF\0"
+    QByteArray index("MPF\0II*\0", 8);
+    const auto le32 = [](QByteArray& to, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            to.append(char(v >> (8 * i)));
+    };
+    const auto le16 = [](QByteArray& to, quint16 v) { to.append(char(v)).append(char(v >> 8)); };
+    le32(index, 8);
+    le16(index, 3);
+    le16(index, 0xB000), le16(index, 7), le32(index, 4), index.append("0100");
+    le16(index, 0xB001), le16(index, 4), le32(index, 1), le32(index, 2);
+    le16(index, 0xB002), le16(index, 7), le32(index, 32), le32(index, 8 + 2 + 36 + 4);
+    le32(index, 0);
+    le32(index, 0x20030000), le32(index, quint32(primarySize)), le32(index, 0), le32(index, 0);
+    le32(index, 0), le32(index, quint32(secondSize)), le32(index, quint32(secondStart - header)), le32(index, 0);
+    QByteArray segment("\xFF\xE2");
+    segment.append(char((index.size() + 2) >> 8)).append(char(index.size() + 2));
+    return withSegmentAfterStart(primary, segment + index);
+}
+
 std::filesystem::path photo(const std::filesystem::path& folder, const char* name, const char* size)
 {
     const auto path = folder / name;
@@ -114,30 +142,10 @@ TEST(CleanJPEG, MultiPictureFileKeepsItsOffsetsAndLosesTheSecondImagesMetadata)
     tag(secondaryPath, {"-GPSLatitude=10", "-Model=Phone 15", "-Comment=where"});
     const auto secondary = test::readFile(secondaryPath);
 
-    // An MP index after the start of the primary image: two entries, offsets from the index's TIFF header.
     const QByteArray gap = "not part of any image";
     auto primary = test::readFile(primaryPath);
-    const auto indexLength = 2 + 4 + 8 + 2 + 3 * 12 + 4 + 32;
-    const auto primarySize = primary.size() + 2 + indexLength;
-    const auto header = 2 + 4 + 4; // SOI, marker and length, "MPF\0"
-    QByteArray index("MPF\0II*\0", 8);
-    const auto le32 = [](QByteArray& to, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            to.append(char(v >> (8 * i)));
-    };
-    const auto le16 = [](QByteArray& to, quint16 v) { to.append(char(v)).append(char(v >> 8)); };
-    le32(index, 8);
-    le16(index, 3);
-    le16(index, 0xB000), le16(index, 7), le32(index, 4), index.append("0100");
-    le16(index, 0xB001), le16(index, 4), le32(index, 1), le32(index, 2);
-    le16(index, 0xB002), le16(index, 7), le32(index, 32), le32(index, 8 + 2 + 36 + 4);
-    le32(index, 0);
-    le32(index, 0x20030000), le32(index, quint32(primarySize)), le32(index, 0), le32(index, 0);
-    le32(index, 0), le32(index, quint32(secondary.size())), le32(index, quint32(primarySize + gap.size() - header)),
-        le32(index, 0);
-    QByteArray segment("\xFF\xE2");
-    segment.append(char((index.size() + 2) >> 8)).append(char(index.size() + 2));
-    primary = withSegmentAfterStart(primary, segment + index);
+    const auto primarySize = primary.size() + mpfSegmentLength;
+    primary = withIndex(primary, primarySize + gap.size(), secondary.size());
     ASSERT_EQ(primary.size(), primarySize);
     const auto file = folder / "multi.jpg";
     test::writeFile(file, primary + gap + secondary + "trailing");
@@ -154,6 +162,31 @@ TEST(CleanJPEG, MultiPictureFileKeepsItsOffsetsAndLosesTheSecondImagesMetadata)
     EXPECT_EQ(test::pixels(second), test::pixels(secondaryPath));
     EXPECT_FALSE(test::hasAnyTag(test::tags(second), personal));
     EXPECT_FALSE(test::hasAnyTag(test::tags(out), personal));
+    EXPECT_EQ(test::pixels(out), test::pixels(file));
+}
+
+TEST(CleanJPEG, WhatTheIndexCountsToAnImageButItsWalkDoesNotReadIsZeroed)
+{
+    const auto folder = test::freshFolder("mpf-tail");
+    const auto primaryPath = photo(folder, "primary.jpg", "48x32");
+    const auto secondaryPath = photo(folder, "gainmap.jpg", "24x16");
+    const auto hiddenPath = photo(folder, "hidden.jpg", "8x8");
+    tag(hiddenPath, {"-Model=Hidden Camera 9", "-SerialNumber=SN-4711", "-GPSLatitude=52.1"});
+    const auto secondary = test::readFile(secondaryPath);
+    const auto hidden = test::readFile(hiddenPath);
+    auto primary = test::readFile(primaryPath);
+    const auto primarySize = primary.size() + mpfSegmentLength;
+    // The second image's entry takes in a whole photo after its end marker.
+    primary = withIndex(primary, primarySize, secondary.size() + hidden.size());
+    const auto file = folder / "multi.jpg";
+    test::writeFile(file, primary + secondary + hidden);
+
+    const auto out = test::cleaned(file, CleanJPEG::clean);
+    const auto cleanedBytes = test::readFile(out);
+    ASSERT_EQ(cleanedBytes.size(), primarySize + secondary.size() + hidden.size()) << "no offset moves";
+    EXPECT_EQ(cleanedBytes.mid(primarySize + secondary.size()), QByteArray(hidden.size(), '\0'));
+    EXPECT_FALSE(cleanedBytes.contains("Hidden Camera")) << "the camera's name stays";
+    EXPECT_FALSE(cleanedBytes.contains("SN-4711"));
     EXPECT_EQ(test::pixels(out), test::pixels(file));
 }
 

@@ -91,52 +91,6 @@ QByteArray packedPNG()
            + chunk("IEND", {});
 }
 
-/// A GIF whose one frame is side x side pixels, all of the first colour, on a screen of 64 x 64: coded as
-/// the library's own encoder codes it, each code one pixel longer than the last until the table is full.
-/// `outOfStep` puts an empty comment and a zero before the frame, which the library reads as one block.
-QByteArray hugeGIF(bool outOfStep = false)
-{
-    QByteArray data;
-    quint32 pending = 0;
-    int held = 0, width = 3, widest = 8, next = 6;
-    const auto put = [&](int code) {
-        pending |= quint32(code) << held;
-        for (held += width; held >= 8; held -= 8, pending >>= 8)
-            data += char(pending & 0xFF);
-        if (next >= widest && code <= 4095)
-            widest = 1 << ++width;
-    };
-    put(4); // clear
-    qint64 left = qint64(side) * side;
-    while (true) {
-        // The run is as long as the longest string the table holds: one shorter than the next code's.
-        const qint64 run = std::min<qint64>(next - 5, left);
-        put(run == 1 ? 0 : int(run + 4));
-        left -= run;
-        if (left == 0)
-            break;
-        if (next >= 4095) {
-            put(4);
-            next = 6, width = 3, widest = 8;
-        } else {
-            ++next;
-        }
-    }
-    put(5); // end
-    if (held > 0)
-        data += char(pending & 0xFF);
-    QByteArray file = QByteArray("GIF89a\x40\0\x40\0\x80\0\0", 13) + QByteArray("\0\0\0\xFF\xFF\xFF", 6);
-    if (outOfStep)
-        file += QByteArray("\x21\xFE\0\0", 4);
-    file += QByteArray("\x2C\0\0\0\0", 5) + char(side & 0xFF) + char(side >> 8) + char(side & 0xFF) + char(side >> 8);
-    file += QByteArray("\0\x02", 2);
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        file += char(block.size()) + block;
-    }
-    return file + QByteArray("\0\x3B", 2);
-}
-
 /// A TIFF of 8 x 8 pixels whose one strip claims 1.3 GB, in a file of less than a kilobyte. Its strip is
 /// run-length coded, so the TIFF library does not take the count for a slip and work out its own.
 QByteArray claimingTIFF()
@@ -224,7 +178,7 @@ TEST(LargePictures, NoRouteHoldsOnePastTheLimit)
                 MediaSanitizer::sanitize(ShareSource{file, QString::fromLatin1(name), ItemKind::photo}, out);
             ADD_FAILURE() << "sent by route " << toText(made.route).toStdString();
         } catch (const MediaSanitizerError& error) {
-            EXPECT_EQ(error.reason(), MediaSanitizerError::Reason::unreadableImage);
+            EXPECT_EQ(error.reason(), MediaSanitizerError::Reason::tooLarge);
         }
         EXPECT_TRUE(fs::is_empty(out));
     }
@@ -235,15 +189,17 @@ TEST(LargePictures, TheHelperRefusesThemQuicklyAndInLittleMemory)
     const fs::path folder = test::freshFolder("large");
     auto pictures = largePictures();
     // A GIF is opened by reading its frames, so one frame past the limit is refused before it is held.
-    pictures.emplace_back("large.gif", hugeGIF());
-    pictures.emplace_back("hidden.gif", hugeGIF(true));
+    pictures.emplace_back("large.gif", fuzz::framePastTheLimit());
+    pictures.emplace_back("hidden.gif", fuzz::framePastTheLimit(true));
     pictures.emplace_back("claims.tif", claimingTIFF());
     for (const auto& [name, bytes] : pictures) {
         SCOPED_TRACE(name);
         const fs::path file = folder / name;
         test::writeFile(file, bytes);
         const Measured run = runHelper({"sanitize", test::freshFolder("out").string(), "photo", name, file.string()});
-        EXPECT_EQ(run.answer.toStdString(), R"({"error":"unreadableImage"})");
+        // Past the pixel limit is too large; a strip that claims more than the file holds is no picture.
+        const std::string_view said = std::string_view(name) == "claims.tif" ? "unreadableImage" : "tooLarge";
+        EXPECT_EQ(run.answer.toStdString(), R"({"error":")" + std::string(said) + R"("})");
         EXPECT_LT(run.seconds, 1.0);
         EXPECT_LT(run.megabytes, 512);
     }

@@ -28,6 +28,11 @@ QByteArray tool(const QString& program, const QStringList& arguments)
     return out;
 }
 
+QString text(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
 QByteArray readFile(const std::filesystem::path& path)
 {
     QFile file(QString::fromStdString(path.string()));

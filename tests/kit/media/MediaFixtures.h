@@ -17,6 +17,9 @@ namespace plivok::test {
 /// failing run fails the test with the tool's complaint.
 QByteArray tool(const QString& program, const QStringList& arguments);
 
+/// The path as tools take it on their command line.
+QString text(const std::filesystem::path& path);
+
 QByteArray readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const QByteArray& bytes);
 

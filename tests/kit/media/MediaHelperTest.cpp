@@ -233,7 +233,8 @@ TEST_F(MediaHelperTest, HeifBecomesJpegWithoutOverwriting)
 {
     test::tool(u"convert"_s, {u"-size"_s, u"40x30"_s, u"gradient:red-blue"_s, text(source / "a.heic")});
     test::tool(u"convert"_s, {u"-size"_s, u"40x30"_s, u"xc:green"_s, text(source / "b.heic")});
-    test::tool(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Orientation#=6"_s, text(source / "a.heic")});
+    test::tool(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Orientation#=6"_s, u"-XMP-tiff:Orientation#=6"_s,
+                               text(source / "a.heic")});
     test::tool(u"convert"_s, {u"-size"_s, u"8x8"_s, u"xc:red"_s, text(source / "c.png")});
     const fs::path folder = test::freshFolder("work");
 
@@ -259,7 +260,9 @@ TEST_F(MediaHelperTest, HeifBecomesJpegWithoutOverwriting)
     // A HEIF picture is shown as its own transforms say, not its Exif tag; the decoder applies them, so
     // the JPEG's tag must not turn it a second time.
     EXPECT_EQ(sizeOf(first->first), u"40x30"_s);
-    EXPECT_EQ(test::tags(first->first).value(u"IFD0:Orientation"_s).toString(), u"Horizontal (normal)"_s);
+    const QJsonObject tags = test::tags(first->first);
+    EXPECT_EQ(tags.value(u"IFD0:Orientation"_s).toString(), u"Horizontal (normal)"_s);
+    EXPECT_EQ(tags.value(u"XMP-tiff:Orientation"_s).toString(), u"Horizontal (normal)"_s) << "the XMP says the same";
 
     EXPECT_FALSE(test::run(helper.convertToJPEG(source / "c.png", u"c.png"_s, folder)));
 }

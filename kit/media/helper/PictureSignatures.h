@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace plivok {
+
+/// Tells a picture by its own bytes, whatever its name says and whether or not a decoder here reads it:
+/// every kind of picture that can carry metadata, so that one no route takes is refused, never sent as it
+/// came. Signatures that a few bytes of another file could show by chance are checked with the fields
+/// that follow them.
+namespace PictureSignatures {
+
+/// The bytes read from a file's start and from its end.
+inline constexpr std::size_t headLength = 64;
+inline constexpr std::size_t tailLength = 26;
+
+/// `head` holds up to the first headLength bytes, `tail` up to the last tailLength.
+[[nodiscard]] bool isPicture(std::span<const uint8_t> head, std::span<const uint8_t> tail);
+/// False as well when the file cannot be read.
+[[nodiscard]] bool isPicture(const std::filesystem::path& path);
+
+} // namespace PictureSignatures
+
+} // namespace plivok

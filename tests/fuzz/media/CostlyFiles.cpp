@@ -1,0 +1,82 @@
+// Files made so that reading them once cost the square of their size or the machine's memory, for the
+// tests that guard against it and the benchmark that weighs them.
+#include "tests/fuzz/media/MediaSeeds.h"
+
+namespace plivok::fuzz {
+
+namespace {
+
+QByteArray segment(char marker, const QByteArray& payload)
+{
+    return QByteArray("\xFF", 1) + marker + be16(quint16(payload.size() + 2)) + payload;
+}
+
+} // namespace
+
+QByteArray commentsBeforeIndex(int comments)
+{
+    // The index's segment repeats its identifier to the brim, each comment nearly as far.
+    const auto repeated = [](qsizetype length) {
+        QByteArray out;
+        while (out.size() < length)
+            out += QByteArray("MPF\0", 4);
+        return out.left(length);
+    };
+    QByteArray file("\xFF\xD8", 2);
+    for (int i = 0; i < comments; ++i)
+        file += segment('\xFE', repeated(65533 - 8));
+    file += segment('\xE2', repeated(65533));
+    // An 8 x 8 grey picture of one block, whose tables each hold one code of one bit.
+    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    file += segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\1'));
+    file += segment('\xC0', QByteArray("\x08\0\x08\0\x08\x01\x01\x11\0", 9));
+    file += segment('\xC4', QByteArray(1, '\x00') + oneCode) + segment('\xC4', QByteArray(1, '\x10') + oneCode);
+    file += segment('\xDA', QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
+    return file + QByteArray("\0\xFF\xD9", 3);
+}
+
+QByteArray framePastTheLimit(bool outOfStep)
+{
+    constexpr quint16 side = 30000;
+    QByteArray data;
+    quint32 pending = 0;
+    int held = 0, width = 3, widest = 8, next = 6;
+    const auto put = [&](int code) {
+        pending |= quint32(code) << held;
+        for (held += width; held >= 8; held -= 8, pending >>= 8)
+            data += char(pending & 0xFF);
+        if (next >= widest && code <= 4095)
+            widest = 1 << ++width;
+    };
+    put(4); // clear
+    qint64 left = qint64(side) * side;
+    while (true) {
+        // The run is as long as the longest string the table holds: one shorter than the next code's.
+        const qint64 run = std::min<qint64>(next - 5, left);
+        put(run == 1 ? 0 : int(run + 4));
+        left -= run;
+        if (left == 0)
+            break;
+        if (next >= 4095) {
+            put(4);
+            next = 6, width = 3, widest = 8;
+        } else {
+            ++next;
+        }
+    }
+    put(5); // end
+    if (held > 0)
+        data += char(pending & 0xFF);
+    QByteArray file = QByteArray("GIF89a\x40\0\x40\0\x80\0\0", 13) + QByteArray("\0\0\0\xFF\xFF\xFF", 6);
+    if (outOfStep)
+        file += QByteArray("\x21\xFE\0\0", 4);
+    file += QByteArray("\x2C\0\0\0\0", 5) + char(side & 0xFF) + char(side >> 8) + char(side & 0xFF) + char(side >> 8);
+    file += QByteArray("\0\x02", 2);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        file += char(block.size()) + block;
+    }
+    return file + QByteArray("\0\x3B", 2);
+}
+
+} // namespace plivok::fuzz

@@ -1,0 +1,184 @@
+// Every kind of picture that can carry metadata is cleaned or refused, whatever its name; none leaves as it
+// came.
+#include "kit/media/Bytes.h"
+#include "kit/media/FileType.h"
+#include "kit/media/MediaSanitizerError.h"
+#include "kit/media/helper/JpegXL.h"
+#include "kit/media/helper/MediaSanitizer.h"
+#include "kit/media/helper/PictureSignatures.h"
+
+#include "tests/kit/media/Fixtures.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace plivok;
+using namespace Qt::StringLiterals;
+namespace fs = std::filesystem;
+
+using test::text;
+
+namespace {
+
+/// A small picture that ImageMagick writes, with `tags` added by exiftool when there are any.
+fs::path drawn(const QString& name, const QStringList& options = {}, const QStringList& tags = {})
+{
+    const fs::path path = test::image(QStringList{u"-size"_s, u"16x12"_s, u"gradient:red-blue"_s} + options, name);
+    if (!tags.isEmpty())
+        test::tool(u"exiftool"_s, tags + QStringList{u"-q"_s, u"-overwrite_original"_s, text(path)});
+    return path;
+}
+
+/// A JPEG XL file in its boxes, written by the library the project links, with an Exif box added by exiftool.
+fs::path jxl()
+{
+    Samples samples{4, 4, 3, 8, QByteArray(4 * 4 * 3, '\x40')};
+    const auto threads = JpegXLThreads::make();
+    const fs::path path = test::freshFolder("jxl") / "x.jxl";
+    QByteArray stream = JpegXL::samplesToJXL(samples, 1, *threads);
+    if (stream.startsWith("\xFF\x0A")) {
+        // In the box container, where exiftool puts its boxes.
+        const auto box = [](const char* type, const QByteArray& content) {
+            QByteArray out;
+            Bytes::appendU32BE(quint32(8 + content.size()), out);
+            return out + type + content;
+        };
+        stream = QByteArray("\0\0\0\x0CJXL \r\n\x87\n", 12) + box("ftyp", QByteArray("jxl \0\0\0\0jxl ", 12))
+                 + box("jxlc", stream);
+    }
+    test::writeFile(path, stream);
+    test::tool(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Exif:Model=KX-100"_s,
+                               u"-Exif:SerialNumber=SN-4711"_s, text(path)});
+    return path;
+}
+
+/// A TGA picture whose identification field names a person.
+fs::path tga()
+{
+    const fs::path path = drawn(u"x.tga"_s);
+    QByteArray bytes = test::readFile(path);
+    const QByteArray id = "Jan Kowalski";
+    bytes[0] = char(id.size());
+    test::writeFile(path, bytes.left(18) + id + bytes.mid(18));
+    return path;
+}
+
+/// A PostScript drawing, as a text of its own: the picture library here may not write one.
+fs::path postScript(const QString& name, const QByteArray& firstLine)
+{
+    const fs::path path = test::freshFolder("ps") / name.toStdString();
+    test::writeFile(path, firstLine
+                              + "\n%%Creator: Jan Kowalski\n%%BoundingBox: 0 0 16 12\n"
+                                "0 0 moveto 16 12 lineto stroke\nshowpage\n%%EOF\n");
+    return path;
+}
+
+/// An OpenEXR header whose owner attribute names a person; nothing here decodes the format.
+fs::path exr()
+{
+    QByteArray bytes("\x76\x2F\x31\x01\x02\0\0\0", 8);
+    bytes += QByteArray("owner\0string\0", 13) + QByteArray("\x0C\0\0\0", 4) + "Jan Kowalski" + QByteArray(1, '\0');
+    const fs::path path = test::freshFolder("exr") / "x.exr";
+    test::writeFile(path, bytes);
+    return path;
+}
+
+const QStringList person{u"-XMP-dc:Creator=Jan Kowalski"_s};
+const QStringList camera{u"-Make=Kanonix"_s, u"-Model=KX-100"_s, u"-SerialNumber=SN-4711"_s};
+const QStringList comment{u"-Comment=Jan Kowalski"_s};
+
+struct Row {
+    const char* what;
+    std::function<fs::path()> make;
+    const char* carried;                ///< what the file says that must not travel
+    bool bySignature;                   ///< known by its bytes as well as by its name
+    std::optional<SanitizeRoute> route; ///< none: refused, as no decoder here reads it
+};
+
+} // namespace
+
+TEST(PictureTypes, NoneLeavesWithWhatItCarries)
+{
+    using R = MediaSanitizerError::Reason;
+    const Row rows[] = {
+        {"layered picture", [] { return drawn(u"x.psd"_s, {}, camera); }, "SN-4711", true, {}},
+        {"JPEG 2000", [] { return drawn(u"x.jp2"_s, {}, person); }, "Jan Kowalski", true, {}},
+        {"JPEG 2000 code stream",
+         [] { return drawn(u"x.j2c"_s, {u"-comment"_s, u"Jan Kowalski"_s}); },
+         nullptr,
+         true,
+         {}},
+        {"JPEG XL", jxl, "SN-4711", true, SanitizeRoute::imageIO},
+        {"TGA", tga, "Jan Kowalski", true, {}},
+        {"icon", [] { return drawn(u"x.ico"_s); }, nullptr, true, {}},
+        {"EPS", [] { return postScript(u"x.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0"); }, "Jan Kowalski", true, {}},
+        {"drawing", [] { return postScript(u"x.ai"_s, "%!PS-Adobe-3.0"); }, "Jan Kowalski", false, {}},
+        {"PPM", [] { return drawn(u"x.ppm"_s, {}, comment); }, "Jan Kowalski", true, {}},
+        {"PGM", [] { return drawn(u"x.pgm"_s, {}, comment); }, "Jan Kowalski", true, {}},
+        {"PBM", [] { return drawn(u"x.pbm"_s, {}, comment); }, "Jan Kowalski", true, {}},
+        {"PCX", [] { return drawn(u"x.pcx"_s); }, nullptr, true, {}},
+        {"BMP", [] { return drawn(u"x.bmp"_s); }, nullptr, true, SanitizeRoute::reencoded},
+        {"OpenEXR", exr, "Jan Kowalski", true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path file = row.make();
+        const QString name = text(file.filename());
+        const FileType* named = FileType::forExtension(name.section(u'.', -1));
+        EXPECT_TRUE(named && named->conformsTo(types::image)) << "the table names it a picture";
+        if (row.carried)
+            ASSERT_TRUE(test::readFile(file).contains(row.carried)) << "the fixture carries it";
+        EXPECT_EQ(PictureSignatures::isPicture(file), row.bySignature);
+
+        // By its own name, and under a name that says nothing, as a file sent as it is.
+        for (const QString& sentAs : {name, u"scan.bin"_s}) {
+            if (sentAs == u"scan.bin"_s && !row.bySignature)
+                continue;
+            const fs::path out = test::freshFolder("out");
+            try {
+                const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{file, sentAs, ItemKind::file}, out);
+                EXPECT_EQ(std::optional(made.route), row.route) << sentAs.toStdString();
+                EXPECT_EQ(made.kind, ItemKind::photo);
+                if (row.carried)
+                    EXPECT_FALSE(test::readFile(made.url).contains(row.carried)) << sentAs.toStdString();
+                if (made.name.endsWith(u".jxl"_s)) {
+                    const auto threads = JpegXLThreads::make();
+                    EXPECT_EQ(JpegXL::jxlToSamples(view(test::readFile(made.url)), *threads),
+                              JpegXL::jxlToSamples(view(test::readFile(file)), *threads))
+                        << "the same pixels";
+                } else {
+                    EXPECT_EQ(test::pixels(made.url).size(), test::pixels(file).size());
+                }
+            } catch (const MediaSanitizerError& error) {
+                EXPECT_FALSE(row.route) << sentAs.toStdString();
+                EXPECT_EQ(error.reason(), R::unreadableImage) << sentAs.toStdString();
+                EXPECT_TRUE(fs::is_empty(out));
+            }
+        }
+    }
+}
+
+TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {"P6\n16 12\n255\n", true},
+        {"P1 is the first point of the agenda", false},
+        {QByteArray("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18), true},
+        {"BMW service history, 2019", false},
+        {QByteArray("\0\0\x01\0\x01\0\x10\x10\0\0\x01\0\x20\0\x68\x04\0\0\x16\0\0\0", 22), true},
+        {QByteArray("\0\0\x01\0ftypisom\0\0\0\0\0\0\0\0\0\0", 22), false}, // a movie's box of 256 bytes
+        {QByteArray("\x0A\x05\x01\x08", 4), true},
+        {"\nA line of text", false},
+        {QByteArray("\0\0\x02\0\0\0\0\0\0\0\0\0\x10\0\x0C\0\x18\x20", 18), true},
+        {QByteArray("\0\0\0\x18"
+                    "ftypmp42\0\0\0\0mp42",
+                    20),
+         false},
+        {"%!PS-Adobe-3.0 EPSF-3.0\n", true},
+        {"%!PS-Adobe-3.0\n%%Title: a letter\n", false},
+    };
+    for (const auto& [bytes, picture] : cases)
+        EXPECT_EQ(PictureSignatures::isPicture(view(bytes), {}), picture) << bytes.toStdString();
+}
