@@ -73,6 +73,31 @@ TEST(PeopleStore, TwoStoresExchangeAdditionsEditsAndRemovals)
     EXPECT_FALSE(std::filesystem::exists(two.file));
 }
 
+// A card that reaches one device after another removed the person must not write the person back over
+// the removal: the save finds the item changed since it read it, and leaves it to the merge.
+TEST(PeopleStore, ASaveNeverWritesOverAnItemChangedSinceItWasRead)
+{
+    FakeShared shared;
+    Device one, two;
+    auto first = one.open(&shared);
+    auto second = two.open(&shared);
+    const Someone ola;
+    const QString key = PeopleStore::itemKey(ola.key());
+    addOla(*first, ola, 5, u"Ola"_s);
+    (void)second->reload();
+    second->change([&](People& people) { (void)people.remove(people.list[0].id()); });
+    const QByteArray removal = shared.items.at(key);
+
+    first->change([&](People& people) {
+        (void)people.admit(ola.fullProof(device(1, u"Telefon"_s, 'A'), 6, u"Ola Nowak"_s), now, keys());
+    });
+    EXPECT_EQ(shared.items.at(key), removal);
+    (void)first->reload();
+    EXPECT_TRUE(first->people().list.empty());
+    EXPECT_EQ(second->reload(), PeopleStore::Reloaded{});
+    EXPECT_TRUE(second->people().list.empty());
+}
+
 TEST(PeopleStore, ACorruptPeopleFileStaysByteForByteAndSaysSo)
 {
     FakeShared shared;
