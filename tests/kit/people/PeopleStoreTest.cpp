@@ -39,14 +39,17 @@ void addOla(PeopleStore& store, const Someone& ola, std::int64_t seq, const QStr
     });
 }
 
-TEST(PeopleStore, TwoStoresExchangeAdditionsEditsAndRemovals)
-{
+/// Two of the owner's devices over one shared store, and Ola, whom they list.
+struct TwoDevices : testing::Test {
     FakeShared shared;
     Device one, two;
-    auto first = one.open(&shared);
-    auto second = two.open(&shared);
+    std::unique_ptr<PeopleStore> first = one.open(&shared);
+    std::unique_ptr<PeopleStore> second = two.open(&shared);
     const Someone ola;
+};
 
+TEST_F(TwoDevices, StoresExchangeAdditionsEditsAndRemovals)
+{
     addOla(*first, ola, 5, u"Ola"_s);
     ASSERT_EQ(first->people().list.size(), 1u);
     EXPECT_TRUE(shared.items.contains(PeopleStore::itemKey(ola.key())));
@@ -75,13 +78,8 @@ TEST(PeopleStore, TwoStoresExchangeAdditionsEditsAndRemovals)
 
 // A card that reaches one device after another removed the person must not write the person back over
 // the removal: the save finds the item changed since it read it, and leaves it to the merge.
-TEST(PeopleStore, ASaveNeverWritesOverAnItemChangedSinceItWasRead)
+TEST_F(TwoDevices, ASaveNeverWritesOverAnItemChangedSinceItWasRead)
 {
-    FakeShared shared;
-    Device one, two;
-    auto first = one.open(&shared);
-    auto second = two.open(&shared);
-    const Someone ola;
     const QString key = PeopleStore::itemKey(ola.key());
     addOla(*first, ola, 5, u"Ola"_s);
     (void)second->reload();
