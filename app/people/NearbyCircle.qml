@@ -30,6 +30,13 @@ Item {
     implicitWidth: Math.max(side, caption.implicitWidth)
     implicitHeight: side + 4 + caption.implicitHeight
 
+    // Every circle is reached by Tab and pressed with Space or Return as with a click.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: circle.tap()
+    Keys.onReturnPressed: circle.tap()
+    Keys.onEnterPressed: circle.tap()
+
+    Accessible.focusable: true
     Accessible.role: actionable ? Accessible.Button : Accessible.StaticText
     Accessible.name: person.title || ""
     Accessible.description: person.status || ""
@@ -70,6 +77,17 @@ Item {
             scale: circle.state_ === "waiting" ? 1 : 0.8
             Behavior on opacity { PaperAnimation { spring: Paper.armed } }
             Behavior on scale { PaperAnimation { spring: Paper.armed } }
+        }
+        Rectangle {
+            objectName: "focusRing"
+            anchors.centerIn: parent
+            width: circle.side + 12
+            height: circle.side + 12
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Qt.rgba(1, 1, 1, 0.45)
+            visible: circle.activeFocus
         }
         Rectangle {
             id: face

@@ -182,10 +182,10 @@ void PeopleScreen::advertise()
     exchange_.showNearby(visible ? exchange_.inviteNearby() : std::nullopt);
 }
 
-std::optional<Person> PeopleScreen::person(const QString& id) const
+std::optional<Person> PeopleScreen::person(const QString& key) const
 {
     const auto people = exchange_.people();
-    const auto at = std::ranges::find_if(people.list, [&](const Person& p) { return p.id() == id; });
+    const auto at = std::ranges::find_if(people.list, [&](const Person& p) { return PeopleWords::entryKey(p) == key; });
     return at == people.list.end() ? std::nullopt : std::optional(*at);
 }
 
@@ -215,33 +215,33 @@ void PeopleScreen::pasteCard()
     exchange_.pasteCard();
 }
 
-void PeopleScreen::accept(const QString& id)
+void PeopleScreen::accept(const QString& key)
 {
-    if (auto found = person(id))
+    if (auto found = person(key))
         scope_.spawn(exchange_.accept(std::move(*found)));
 }
 
-void PeopleScreen::reject(const QString& id)
+void PeopleScreen::reject(const QString& key)
 {
-    if (auto found = person(id))
+    if (auto found = person(key))
         scope_.spawn(exchange_.decline(std::move(*found)));
 }
 
-void PeopleScreen::addAnyway(const QString& id)
+void PeopleScreen::addAnyway(const QString& key)
 {
-    if (person(id))
-        scope_.spawn(exchange_.addAnyway(id));
+    if (auto found = person(key))
+        scope_.spawn(exchange_.addAnyway(found->id()));
 }
 
-void PeopleScreen::remove(const QString& id)
+void PeopleScreen::remove(const QString& key)
 {
-    if (auto found = person(id))
+    if (auto found = person(key))
         scope_.spawn(exchange_.removePerson(std::move(*found)));
 }
 
-void PeopleScreen::confirmNumber(const QString& id)
+void PeopleScreen::confirmNumber(const QString& key)
 {
-    if (auto found = person(id))
+    if (auto found = person(key))
         exchange_.confirmNumber(*found);
 }
 

@@ -89,11 +89,13 @@ public:
 
     Q_INVOKABLE void copyInvite();
     Q_INVOKABLE void pasteCard();
-    Q_INVOKABLE void accept(const QString& id);
-    Q_INVOKABLE void reject(const QString& id);
-    Q_INVOKABLE void addAnyway(const QString& id);
-    Q_INVOKABLE void remove(const QString& id);
-    Q_INVOKABLE void confirmNumber(const QString& id);
+    /// The owner's decisions on a row, given the entry key the row showed (PeopleWords::entryKey): they
+    /// reach that entry or none, whatever else the list holds.
+    Q_INVOKABLE void accept(const QString& key);
+    Q_INVOKABLE void reject(const QString& key);
+    Q_INVOKABLE void addAnyway(const QString& key);
+    Q_INVOKABLE void remove(const QString& key);
+    Q_INVOKABLE void confirmNumber(const QString& key);
 
     /// A click on a circle that needs no confirmation: true when the own card may fly to it now. The
     /// person is kept as it is at this moment, for the landing.
@@ -128,7 +130,7 @@ signals:
 private:
     void update();
     void advertise();
-    [[nodiscard]] std::optional<Person> person(const QString& id) const;
+    [[nodiscard]] std::optional<Person> person(const QString& key) const;
     [[nodiscard]] std::optional<FoundPerson> nearbyPerson(const QString& id) const;
     [[nodiscard]] bool busy(const DeviceCard& card) const;
     [[nodiscard]] std::optional<QString> ownHandle() const;

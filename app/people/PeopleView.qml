@@ -166,8 +166,8 @@ Column {
                     safeTitle: model.safeTitle
                     hint: model.hint
                     busy: model.busy
-                    onAccept: view.people.accept(model.id)
-                    onReject: view.people.reject(model.id)
+                    onAccept: view.people.accept(model.key)
+                    onReject: view.people.reject(model.key)
                 }
             }
             Column {
@@ -182,9 +182,9 @@ Column {
                         objectName: "person-" + model.id
                         width: 292
                         person: model
-                        onAddAnyway: view.people.addAnyway(model.id)
-                        onRemove: view.people.remove(model.id)
-                        onConfirmNumber: view.people.confirmNumber(model.id)
+                        onAddAnyway: view.people.addAnyway(model.key)
+                        onRemove: view.people.remove(model.key)
+                        onConfirmNumber: view.people.confirmNumber(model.key)
                         onContextMenu: (x, y) => view.contextMenu(personRow, x, y,
                             [{ kind: "command", text: tx("Usuń"), enabled: !personRow.busy,
                                act: () => personRow.removeClick() }])

@@ -1,5 +1,6 @@
 #include "app/people/PeopleWords.h"
 
+#include "base/Base64Url.h"
 #include "base/Language.h"
 #include "base/Strings.h"
 #include "kit/exchange/PeopleExchange.h"
@@ -43,7 +44,13 @@ QStringList PeopleWords::rowRoles()
             QStringLiteral("addTitle"),  QStringLiteral("safeTitle"),    QStringLiteral("hint"),
             QStringLiteral("status"),    QStringLiteral("armedStatus"),  QStringLiteral("canOpenNumber"),
             QStringLiteral("numberTop"), QStringLiteral("numberBottom"), QStringLiteral("numberNote"),
-            QStringLiteral("checked")};
+            QStringLiteral("checked"),   QStringLiteral("key")};
+}
+
+QString PeopleWords::entryKey(const Person& person)
+{
+    const QString kind = person.pin ? QStringLiteral("person:") : QStringLiteral("device:");
+    return kind + Base64Url::encode(bytesOf(person.key()));
 }
 
 QStringList PeopleWords::circleRoles()
@@ -91,6 +98,7 @@ QVariantMap PeopleWords::row(const Person& person, const std::optional<Key32>& m
         addTitle = tx("Usuń");
     }
     map.insert(QStringLiteral("id"), person.id());
+    map.insert(QStringLiteral("key"), entryKey(person));
     map.insert(QStringLiteral("layout"), layout);
     putLabel(map, label, subtitle);
     map.insert(QStringLiteral("busy"), busy);

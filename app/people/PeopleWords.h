@@ -25,6 +25,9 @@ public:
     [[nodiscard]] static QStringList rowRoles();
     [[nodiscard]] static QStringList circleRoles();
 
+    /// What a row names its entry by when the owner acts on it: the pinned person key, or the device
+    /// key of an entry without a pin, with which of the two it is. Unlike the id, never another entry's.
+    [[nodiscard]] static QString entryKey(const Person& person);
     /// A listed person: "request" (asks to exchange), "warned", "changed" (a new person key waits to
     /// be checked) or "plain", with its texts and its number.
     [[nodiscard]] static QVariantMap row(const Person& person, const std::optional<Key32>& mine, bool busy,

@@ -26,8 +26,9 @@ WarningCard {
     width: 292
     implicitHeight: content.implicitHeight + 20
     activeFocusOnTab: true
-    Keys.onReturnPressed: if (!row.busy) row.reject()
-    Keys.onEnterPressed: if (!row.busy) row.reject()
+    // Return is the safe button's, and only a warned row has one: a plain request is never declined by it.
+    Keys.onReturnPressed: if (row.warned && !row.busy) row.reject()
+    Keys.onEnterPressed: if (row.warned && !row.busy) row.reject()
 
     function addClick() {
         if (row.busy)

@@ -265,15 +265,16 @@ Task<void> PeopleExchange::remove(Person person)
         co_return;
     const std::optional<BoxKeys> keys = host_.keys();
     const std::optional<QStringView> box = keys ? std::optional<QStringView>(keys->box) : std::nullopt;
-    const QString id = person.id();
     const People people = host_.people();
-    const auto at = people.indexOf(id);
+    const auto at = people.indexOf(person);
     if (!at)
         co_return;
-    const std::vector<QString> posts = people.list[*at].allPosts(box);
+    // The withdrawals are written down before the person leaves the list, so that whatever quit comes,
+    // a person gone never leaves posts usable with nothing to retry them.
+    std::vector<PendingPoster> records = co_await withdrawals_.record(people.list[*at].allPosts(box));
     host_.updatePeople(
-        [&](People& list) { std::erase_if(list.list, [&](const Person& entry) { return entry.id() == id; }); });
-    co_await withdrawals_.withdraw(posts);
+        [&](People& list) { std::erase_if(list.list, [&](const Person& entry) { return entry.isEntry(person); }); });
+    co_await withdrawals_.send(std::move(records));
 }
 
 Task<void> PeopleExchange::forget(std::vector<Person> people)

@@ -22,18 +22,28 @@ PosterWithdrawals::PosterWithdrawals(PeopleExchangeHost& host, SecretStore& secr
 
 Task<void> PosterWithdrawals::withdraw(std::vector<QString> posts)
 {
+    co_await send(co_await record(std::move(posts)));
+}
+
+Task<std::vector<PendingPoster>> PosterWithdrawals::record(std::vector<QString> posts)
+{
     const std::optional<BoxKeys> keys = host_.keys();
+    std::vector<PendingPoster> records;
     if (!keys) {
         for (std::size_t i = 0; i < posts.size(); ++i)
             log_.notice(noKeys);
-        co_return;
+        co_return records;
     }
-    std::vector<PendingPoster> records;
     records.reserve(posts.size());
     for (const QString& post : posts)
         records.push_back({post, keys->box, host_.server()});
     // All of them before the first request: a quit midway must not leave the rest usable for good.
     co_await remember(records);
+    co_return records;
+}
+
+Task<void> PosterWithdrawals::send(std::vector<PendingPoster> records)
+{
     for (PendingPoster& record : records) {
         const std::optional<BoxKeys> now = host_.keys();
         const std::optional<UrlText> server = host_.server();
@@ -73,9 +83,13 @@ Task<std::optional<std::set<QString>>> PosterWithdrawals::retry(BoxKeys keys, Ur
         log_.error("ludzie: lista kluczy do usunięcia niedostępna (%1)", describe(std::current_exception()));
         co_return std::nullopt;
     }
+    std::set<QString> listed;
+    for (const Person& person : host_.people().list)
+        for (QString& post : person.allPosts(QStringView(keys.box)))
+            listed.insert(std::move(post));
     std::set<QString> still;
     for (const PendingPoster& record : list) {
-        if (record.box != keys.box) {
+        if (record.box != keys.box || listed.contains(record.post)) {
             co_await forget(record);
             continue;
         }

@@ -33,10 +33,15 @@ public:
     /// Records all of `posts` for this mailbox, then withdraws them one after the other, reading the
     /// host's keys and server before each. Without mailbox keys nothing is recorded. Never throws.
     [[nodiscard]] Task<void> withdraw(std::vector<QString> posts);
+    /// The first half of withdraw(): the records, once written. Never throws.
+    [[nodiscard]] Task<std::vector<PendingPoster>> record(std::vector<QString> posts);
+    /// The second half: asks the relay for each record and crosses out the ones it confirms.
+    [[nodiscard]] Task<void> send(std::vector<PendingPoster> records);
     /// One post: recorded, then withdrawn when a server is known. Never throws.
     [[nodiscard]] Task<void> removePoster(QString post, std::optional<BoxKeys> keys, std::optional<UrlText> server);
-    /// Asks again for every recorded withdrawal of `keys`' mailbox; records of another mailbox are
-    /// dropped unasked. The posts still not withdrawn; nothing when the list cannot be read.
+    /// Asks again for every recorded withdrawal of `keys`' mailbox; records of another mailbox, and of
+    /// a post a listed person still holds (the removal it was written for never happened), are dropped
+    /// unasked. The posts still not withdrawn; nothing when the list cannot be read.
     [[nodiscard]] Task<std::optional<std::set<QString>>> retry(BoxKeys keys, UrlText server);
 
     /// Throws the store's error.

@@ -185,6 +185,8 @@ Task<void> NameKeeper::claim(QString typed, QString token, std::optional<BoxKeys
     if (!resigned)
         throw NameDirectoryError(Case::unavailable);
     SignedPersonCard sending = resigned->second;
+    // The own card `sending` was signed from, so that one signed since is merged, not replaced.
+    std::optional<SignedPersonCard> signedFrom = own.card;
 
     std::optional<FindKey> made;
     std::optional<QString> find;
@@ -218,15 +220,20 @@ Task<void> NameKeeper::claim(QString typed, QString token, std::optional<BoxKeys
         if (current) {
             // Replaying onto the directory's card reads the listed card, which only a step may read.
             auto replayed = std::make_shared<decltype(resigned)>();
+            auto replayedFrom = std::make_shared<std::optional<SignedPersonCard>>();
             try {
-                co_await onRecord(identity.publicKey(), [replayed, current, change](PersonKeeper& keeper) {
-                    *replayed = keeper.resignedCard(current, change);
-                });
+                co_await onRecord(identity.publicKey(),
+                                  [replayed, replayedFrom, current, change](PersonKeeper& keeper) {
+                                      *replayed = keeper.resignedCard(current, change);
+                                      if (const auto& mine = keeper.own())
+                                          *replayedFrom = mine->card;
+                                  });
             } catch (...) {
                 failed = std::current_exception();
                 break;
             }
             resigned = std::move(*replayed);
+            signedFrom = std::move(*replayedFrom);
             if (resigned) {
                 sending = resigned->second;
                 continue;
@@ -250,15 +257,18 @@ Task<void> NameKeeper::claim(QString typed, QString token, std::optional<BoxKeys
     if (made)
         co_await addFindKey(*made);
     co_await onRecord(identity.publicKey(), [=](PersonKeeper& person) {
-        person.withNaming(sending, false, [=](OwnPerson& record) {
-            if (!record.handle || record.handle->isEmpty() || *record.handle != handle)
-                record.changed = now;
-            record.handle = handle;
-            record.proof = verified ? std::optional{proof} : std::nullopt;
-            record.listed = acceptedSeq;
-            if (made)
-                record.find = *made;
-        });
+        person.withNaming(
+            sending, false,
+            [=](OwnPerson& record) {
+                if (!record.handle || record.handle->isEmpty() || *record.handle != handle)
+                    record.changed = now;
+                record.handle = handle;
+                record.proof = verified ? std::optional{proof} : std::nullopt;
+                record.listed = acceptedSeq;
+                if (made)
+                    record.find = *made;
+            },
+            signedFrom);
         person.setListedCard(sending);
     });
     if (!verified)
@@ -280,17 +290,22 @@ Task<void> NameKeeper::release()
             throw;
     }
     std::optional<SignedPersonCard> card;
-    if (person_.card() && person_.card()->handle) {
+    std::optional<SignedPersonCard> from;
+    if (person_.card() && person_.card()->handle && person_.own()) {
+        from = person_.own()->card;
         if (auto resigned = person_.resignedCard(std::nullopt, [](PersonCard& each) { each.handle.reset(); }))
             card = std::move(resigned->second);
     }
-    co_await onRecord(releasing, [card](PersonKeeper& person) {
-        person.withNaming(card, false, [](OwnPerson& record) {
-            record.handle.reset();
-            record.proof.reset();
-            record.listed.reset();
-            record.find.reset();
-        });
+    co_await onRecord(releasing, [card, from](PersonKeeper& person) {
+        person.withNaming(
+            card, false,
+            [](OwnPerson& record) {
+                record.handle.reset();
+                record.proof.reset();
+                record.listed.reset();
+                record.find.reset();
+            },
+            from);
         person.setListedCard(std::nullopt);
     });
 }

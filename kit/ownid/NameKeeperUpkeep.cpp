@@ -206,18 +206,21 @@ Task<void> NameKeeper::publishCard(std::optional<QString> find, PersonKeeper::Ow
 
         const auto published = publishing.verified();
         const std::int64_t publishedSeq = published ? published->seq : seq;
-        // Judged against the card the publication was made from: one that another device signed since
-        // stays, and is published by the next run.
+        // Judged against the card the publication was made from: what was signed since stays, on its
+        // own or merged onto the re-signed card, and is published by the next run.
         const bool replace = publishing != ownCard;
-        co_await onRecord(identity.publicKey(), [publishing, publishedSeq, change, replace](PersonKeeper& person) {
-            person.withNaming(replace ? std::optional{publishing} : std::nullopt, false,
-                              [publishedSeq, change](OwnPerson& record) {
-                                  record.listed = publishedSeq;
-                                  if (change)
-                                      change(record);
-                              });
-            person.setListedCard(publishing);
-        });
+        co_await onRecord(identity.publicKey(),
+                          [publishing, ownCard, publishedSeq, change, replace](PersonKeeper& person) {
+                              person.withNaming(
+                                  replace ? std::optional{publishing} : std::nullopt, false,
+                                  [publishedSeq, change](OwnPerson& record) {
+                                      record.listed = publishedSeq;
+                                      if (change)
+                                          change(record);
+                                  },
+                                  ownCard);
+                              person.setListedCard(publishing);
+                          });
         co_return;
     }
 }

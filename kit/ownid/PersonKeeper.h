@@ -63,6 +63,8 @@ public:
         std::optional<SignedPersonCard> card;
         bool merge = false;
         OwnChange change;
+        /// The own card `card` was signed from; none when it was signed from the card held now.
+        std::optional<SignedPersonCard> from;
     };
 
     /// A stored own record that reads and holds together.
@@ -160,8 +162,11 @@ public:
     /// that the directory holds), the changes since the listed card are replayed onto it.
     [[nodiscard]] std::optional<std::pair<PersonCard, SignedPersonCard>>
     resignedCard(const std::optional<SignedPersonCard>& merging, const CardChange& change) const;
-    /// A refresh that adopts `card` (signed beforehand) and applies `change` to the own record.
-    Change withNaming(const std::optional<SignedPersonCard>& card, bool merge, OwnChange change);
+    /// A refresh that adopts `card` (signed beforehand) and applies `change` to the own record. `from`
+    /// is the own card that `card` was signed from: when the record holds another one by now, what was
+    /// signed into it since is replayed onto `card` rather than lost under it.
+    Change withNaming(const std::optional<SignedPersonCard>& card, bool merge, OwnChange change,
+                      std::optional<SignedPersonCard> from = std::nullopt);
     /// A refresh with an edit of the own card.
     Change withEdit(CardEdit edit);
     /// Never goes back to a lower `seq`; nothing given removes it. Never fails.

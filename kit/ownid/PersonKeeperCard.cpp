@@ -58,7 +58,15 @@ PersonKeeper::Change PersonKeeper::refreshOwnCard(const Entry& base, const Entry
         if (signedBefore && signedBefore->person == person && signedBefore->born == cur.identity.born()) {
             floor = cur.card ? cur.card->seq : 0;
             PersonCard replayed = *signedBefore;
-            if (naming->merge && cur.card) {
+            const std::optional<PersonCard> from = naming->from && cur.own.card && *cur.own.card != *naming->from
+                                                       ? naming->from->verified()
+                                                       : std::nullopt;
+            if (from && cur.card) {
+                // Signed since the card was made: those changes are newer, and stay.
+                CardMerge(*from, *cur.card).apply(replayed, device.pub);
+                if (replayed.handle == from->handle && from->handle != cur.card->handle)
+                    replayed.handle = cur.card->handle;
+            } else if (naming->merge && cur.card) {
                 if (const auto listed = listedCard(cur.identity))
                     CardMerge(*listed, *cur.card).apply(replayed, device.pub);
             }
@@ -222,11 +230,12 @@ PersonKeeper::resignedCard(const std::optional<SignedPersonCard>& merging, const
     return signWithin(std::move(base), *identity_, lastDevice_->pub, own_->seen);
 }
 
-PersonKeeper::Change PersonKeeper::withNaming(const std::optional<SignedPersonCard>& card, bool merge, OwnChange change)
+PersonKeeper::Change PersonKeeper::withNaming(const std::optional<SignedPersonCard>& card, bool merge, OwnChange change,
+                                              std::optional<SignedPersonCard> from)
 {
     if (!lastDevice_ || !identity_ || !card_)
         return Change::none;
-    naming_ = Naming{identity_->publicKey(), card, merge, std::move(change)};
+    naming_ = Naming{identity_->publicKey(), card, merge, std::move(change), std::move(from)};
     struct Clear {
         std::optional<Naming>& naming;
         ~Clear() { naming.reset(); }

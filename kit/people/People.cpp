@@ -24,6 +24,23 @@ std::optional<std::size_t> People::indexOf(const QString& id) const
     return std::nullopt;
 }
 
+std::optional<std::size_t> People::indexOf(const Person& shown) const
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].isEntry(shown))
+            return i;
+    return std::nullopt;
+}
+
+std::size_t PeopleRules::sharedIds(const std::vector<Person>& list)
+{
+    std::set<QString> ids;
+    std::size_t shared = 0;
+    for (const Person& entry : list)
+        shared += ids.insert(entry.id()).second ? 0 : 1;
+    return shared;
+}
+
 CardOutcome People::received(const DeviceCard& card, const std::optional<QString>& via, WallTime now, Keys keys,
                              const Blocked& blocked)
 {

@@ -70,6 +70,8 @@ struct People {
     /// The first entry one of whose device keys is `pub`; the person key itself does not count.
     [[nodiscard]] std::optional<Person> person(const Key32& pub) const;
     [[nodiscard]] std::optional<std::size_t> indexOf(const QString& id) const;
+    /// The first entry that is the one `shown` was taken from (Person::isEntry).
+    [[nodiscard]] std::optional<std::size_t> indexOf(const Person& shown) const;
 
     // Look-alike checks.
 
@@ -160,6 +162,9 @@ struct People {
     friend bool operator==(const People&, const People&) = default;
 
 private:
+    /// The intake itself; intake() undoes what would leave two entries with one id.
+    CardOutcome place(const DeviceCard& card, WallTime now, Keys keys, const Blocked* blocked);
+    std::optional<Grant> open(const DeviceCard& card, QStringView myBox, WallTime now, Keys keys);
     CardOutcome intake(const DeviceCard& card, WallTime now, Keys keys, const Blocked* blocked);
     /// Takes `handle` from every entry; gives the first open entry that held it.
     std::optional<std::size_t> handOver(const QString& handle, WallTime now);

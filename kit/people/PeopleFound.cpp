@@ -105,6 +105,19 @@ std::optional<NearbyPerson> People::nearbyState(const DeviceCard& card, WallTime
 
 std::optional<Grant> People::opened(const DeviceCard& card, QStringView myBox, WallTime now, Keys keys)
 {
+    // As with a received card: no second entry under an id that is already listed.
+    const std::size_t shared = sharedIds(list);
+    People before = *this;
+    std::optional<Grant> given = open(card, myBox, now, keys);
+    if (sharedIds(list) > shared) {
+        *this = std::move(before);
+        return std::nullopt;
+    }
+    return given;
+}
+
+std::optional<Grant> People::open(const DeviceCard& card, QStringView myBox, WallTime now, Keys keys)
+{
     const std::optional<ProvenPerson> proven = card.provenPerson(keys, now);
     if (!proofHolds(card, proven, now))
         return std::nullopt;

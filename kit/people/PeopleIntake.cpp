@@ -36,6 +36,20 @@ CardOutcome People::admit(const DeviceCard& card, WallTime now, Keys keys)
 
 CardOutcome People::intake(const DeviceCard& card, WallTime now, Keys keys, const Blocked* blocked)
 {
+    // Every action on an entry names it by its id: a card whose device key is a listed person key, or
+    // whose person key is a listed device key, must not make a second entry under that id.
+    const std::size_t shared = sharedIds(list);
+    People before = *this;
+    CardOutcome outcome = place(card, now, keys, blocked);
+    if (outcome.which != CardOutcome::Case::ignored && sharedIds(list) > shared) {
+        *this = std::move(before);
+        return CardOutcome::ignored();
+    }
+    return outcome;
+}
+
+CardOutcome People::place(const DeviceCard& card, WallTime now, Keys keys, const Blocked* blocked)
+{
     const std::optional<ProvenPerson> proven = card.provenPerson(keys, now);
     if (!proofHolds(card, proven, now))
         return CardOutcome::ignored();

@@ -46,6 +46,8 @@ namespace plivok::PeopleRules {
     return person.state == Person::State::waiting || person.state == Person::State::added;
 }
 
+/// How many entries carry an id that an entry before them carries too.
+[[nodiscard]] std::size_t sharedIds(const std::vector<Person>& list);
 [[nodiscard]] QString skeleton(QStringView name);
 [[nodiscard]] QString foldedHandle(QStringView handle);
 /// The skeleton of the name and the folded @name, without the empty text.

@@ -31,6 +31,13 @@ std::optional<std::pair<Person, QByteArray>> PeopleStore::fittingEntry(const Per
 
 namespace {
 
+/// Nobody wrote the item since this device last read or wrote it. Throws the store's error.
+bool unchangedSince(const SharedStore& shared, const QString& key, const QByteArray* seen)
+{
+    const std::optional<QByteArray> now = shared.read(key);
+    return seen ? now == *seen : !now;
+}
+
 /// Writes one of this device's two maps when it differs from what was written last; false when that failed.
 template <class T>
 bool writeMap(const std::map<QString, T>& map, std::map<QString, T>& saved, const QString& key, SecretStore& local)
@@ -131,6 +138,12 @@ void PeopleStore::write(Books& books, std::vector<Mark>& marks, const Save& save
             const auto before = seen.find(item.key);
             if (before == seen.end() || before->second.data != item.bytes) {
                 try {
+                    if (!unchangedSince(*shared, item.key, before == seen.end() ? nullptr : &before->second.data)) {
+                        // Another device wrote it since this one read it: the merge takes that up, and
+                        // until then the contact is kept here alone.
+                        localOnly[item.index] = true;
+                        continue;
+                    }
                     shared->write(item.bytes, item.key);
                 } catch (const std::exception&) {
                     localOnly[item.index] = true;
@@ -161,6 +174,13 @@ void PeopleStore::write(Books& books, std::vector<Mark>& marks, const Save& save
             if (item == seen.end() || !item->second.entry.person)
                 continue;
             const Person gone = *item->second.entry.person;
+            try {
+                if (!unchangedSince(*shared, key, &item->second.data))
+                    continue; // written since by another device, whose change the merge takes up
+            } catch (const std::exception&) {
+                failed = true;
+                continue;
+            }
             if (isListed(gone, list)) {
                 // Its key changed, or another entry carries on its posts: nothing to revoke.
                 shared->remove(key);

@@ -59,6 +59,13 @@ struct Person {
 
     /// The short id of the pinned person key, else the card's id. Never stored.
     [[nodiscard]] QString id() const;
+    /// The same entry as `other`, perhaps at another state: pinned to the same person key, or, both
+    /// without a pin, reached through the same device key. Unlike the id, a device key that copies
+    /// someone's person key never makes a stranger's entry that person's.
+    [[nodiscard]] bool isEntry(const Person& other) const
+    {
+        return pin.has_value() == other.pin.has_value() && key() == other.key();
+    }
     /// A person key waits for the owner's confirmation.
     [[nodiscard]] bool numberChanged() const { return pin && pin->pendingKey; }
     /// The card's key, then the pin's devices other than it.

@@ -36,10 +36,17 @@ struct Host final : PeopleExchangeHost {
     std::optional<Key32> person;
     std::vector<SentParcel> settled;
     bool ready = true;
+    /// Heard after every change of the list.
+    std::function<void()> onUpdate;
 
     Task<bool> keychainReady() override { co_return ready; }
     People people() const override { return list; }
-    void updatePeople(const std::function<void(People&)>& change) override { change(list); }
+    void updatePeople(const std::function<void(People&)>& change) override
+    {
+        change(list);
+        if (onUpdate)
+            onUpdate();
+    }
     std::optional<DeviceCard> deviceCard() const override { return own; }
     std::vector<DeviceCard> ownCards() const override { return others; }
     std::optional<BoxKeys> keys() const override { return box; }

@@ -227,6 +227,70 @@ TEST(PeopleExchange, AnOfflineRemovalIsRetriedAfterARestart)
     EXPECT_FALSE(ex.secrets.load(u"people.pending"_s));
 }
 
+// A quit that comes as soon as the list without the person is stored still leaves their withdrawals
+// written down, and the next start makes them.
+TEST(PeopleExchange, APersonRemovedJustBeforeAQuitHasTheirPostsWithdrawnAtTheNextStart)
+{
+    Exchange ex;
+    Person ola = entry(device(5, u"Ola"_s, 'O'), Person::State::added);
+    ola.myPost = post(60);
+    ola.formerPosts = {post(61)};
+    ex.host.list.list = {ola};
+    const QString pending = QString::fromLatin1(PendingPosters::storeKey);
+    MemorySecretStore afterQuit;
+    ex.host.onUpdate = [&] {
+        if (const auto records = ex.secrets.load(pending); records && ex.host.list.list.empty())
+            afterQuit.write(*records, pending);
+    };
+    ex.relay->removeError = offline(); // in place of the requests the quit cut off
+    run(ex->remove(ola));
+    ASSERT_TRUE(ex.host.list.list.empty());
+
+    ex.host.onUpdate = nullptr;
+    ex.exchange.reset();
+    ex.relay->removeError = nullptr;
+    ex.relay->removed.clear();
+    ex.exchange = ex.make(afterQuit);
+    ex->refresh();
+    ASSERT_TRUE(waitFor([&] { return !ex->refreshing(); }));
+    EXPECT_EQ(ex.relay->removed, (std::vector{post(60), post(61)}));
+    EXPECT_TRUE(pendingPosts(afterQuit).empty());
+}
+
+// A record of a post that a listed person still holds belongs to a removal that never happened: a
+// start drops it without asking the relay.
+TEST(PeopleExchange, AStartLeavesThePostsOfListedPeopleAlone)
+{
+    Exchange ex;
+    Person ola = entry(device(5, u"Ola"_s, 'O'), Person::State::added);
+    ola.myPost = post(60);
+    ex.host.list.list = {ola};
+    PendingPosters::save(ex.secrets,
+                         {{post(60), boxKeys().box, test::server()}, {post(70), boxKeys().box, test::server()}});
+    ex->refresh();
+    ASSERT_TRUE(waitFor([&] { return !ex->refreshing(); }));
+    EXPECT_EQ(ex.relay->removed, std::vector{post(70)});
+    EXPECT_TRUE(pendingPosts(ex.secrets).empty());
+}
+
+// A stranger's card whose device key copies a listed person key shares that person's id; removing the
+// stranger takes only the stranger off the list.
+TEST(PeopleExchange, RemovingAnEntryLeavesTheOneThatSharesItsId)
+{
+    Exchange ex;
+    const Someone ola;
+    const Person contact = entry(device(5, u"Ola"_s, 'O'), Person::State::added, pinFor(ola, {filled(5)}));
+    DeviceCard copied{ola.key(), DeviceKind::iphone, u"Obcy"_s};
+    copied.server = test::server();
+    copied.box = box('C');
+    copied.post = post(7);
+    const Person stranger = entry(copied, Person::State::asking);
+    ASSERT_EQ(stranger.id(), contact.id());
+    ex.host.list.list = {contact, stranger};
+    run(ex->remove(stranger));
+    EXPECT_EQ(ex.host.list.list, std::vector{contact});
+}
+
 TEST(PeopleExchange, ABusyPersonIsNotRemoved)
 {
     Exchange ex;

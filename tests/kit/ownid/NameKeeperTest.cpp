@@ -670,6 +670,75 @@ TEST_F(NameKeeperOnItsOwnKeeper, ACardSignedElsewhereDuringAPublicationIsKept)
     EXPECT_EQ(person.own()->listed, person.card()->seq);
 }
 
+// A publication that had to re-sign the card waits for the directory while another keeper over the same
+// stores signs a change into the own card: the change stays on the card and in the record, and the next
+// run publishes it.
+TEST(NameKeeperResigning, WhatIsSignedDuringThePublicationStays)
+{
+    using Check = std::function<bool(const PersonCard&, const OwnPerson&)>;
+    const PersonCard::Device tablet = device(2, DeviceKind::ipad);
+    const std::tuple<const char*, std::function<void(PersonKeeper&, NameKeeper&)>, Check> probes[] = {
+        {"rename", [](PersonKeeper& probe, NameKeeper&) { probe.rename(u"Inny"_qs); },
+         [](const PersonCard& card, const OwnPerson&) { return card.name == u"Inny"_qs; }},
+        {"removed device", [&](PersonKeeper& probe, NameKeeper&) { probe.removeDevice(tablet.pub); },
+         [&](const PersonCard& card, const OwnPerson&) {
+             return std::ranges::none_of(card.devices, [&](const auto& each) { return each.pub == tablet.pub; });
+         }},
+        {"@name from the phone",
+         [](PersonKeeper& probe, NameKeeper& names) {
+             const Key32 key = probe.identity()->publicKey();
+             const std::int64_t now = probe.card()->at + 1;
+             EXPECT_TRUE(names.adopt(u"pies"_qs, nameProof(u"pies"_qs, key, now + NameProof::lifetime), key));
+         },
+         [](const PersonCard& card, const OwnPerson& own) {
+             return card.handle == u"pies"_qs && own.handle == u"pies"_qs;
+         }},
+    };
+    for (const auto& [what, act, holds] : probes) {
+        ManualClock clock{at(startSecond)};
+        FlakySharedStore shared;
+        FlakySecretStore local;
+        MemorySecretStore tabletLocal;
+        const PersonCard::Device entry = device(1, DeviceKind::iphone);
+        PersonKeeper person{shared, local, PersonKeeper::Role::creates, clock};
+        ScriptedDirectory directory{clock};
+        const auto posters = std::make_shared<RecordingPosters>();
+        const NameKeeper::Posters anyServer = [posters](const UrlText&) { return posters; };
+        const auto onItsOwnKeeper = [&](NameKeeper::Step step) -> Task<void> {
+            PersonKeeper fresh{shared, local, PersonKeeper::Role::creates, clock};
+            fresh.update(entry, u"Ala"_qs);
+            step(fresh);
+            person.takeUp(entry, fresh.held());
+            co_return;
+        };
+        NameKeeper keeper{person, directory, anyServer, trustedKeys(), clock, onItsOwnKeeper};
+        person.update(entry, u"Ala"_qs);
+        PersonKeeper{shared, tabletLocal, PersonKeeper::Role::creates, clock}.update(tablet, u"Tablet"_qs);
+        person.update(entry, u"Ala"_qs);
+        run(keeper.claim(u"kot"_qs, u"token"_qs, std::nullopt, std::nullopt));
+        person.rename(u"Ola"_qs);
+        clock.advance(std::chrono::seconds{NameKeeper::freshCard + 1}); // the card is re-signed to go out
+
+        PersonKeeper probe{shared, local, PersonKeeper::Role::creates, clock};
+        NameKeeper probeNames{probe, directory, anyServer, trustedKeys(), clock};
+        directory.updateAnswers = {[&] {
+            probe.update(entry, u"Ala"_qs);
+            act(probe, probeNames);
+        }};
+        run(keeper.publishCard(std::nullopt, {}));
+        ASSERT_EQ(directory.updates.size(), 1U) << what;
+        EXPECT_EQ(directory.updates[0].card.verified()->name, u"Ola"_qs) << what;
+        EXPECT_TRUE(holds(*person.card(), *person.own())) << what;
+        PersonKeeper reader{shared, local, PersonKeeper::Role::creates, clock};
+        reader.update(entry, u"Ala"_qs);
+        EXPECT_TRUE(holds(*reader.card(), *reader.own())) << what << ": as stored";
+
+        run(keeper.publishCard(std::nullopt, {}));
+        EXPECT_TRUE(holds(*directory.updates.back().card.verified(), *person.own())) << what << ": published";
+        EXPECT_EQ(person.own()->listed, person.card()->seq) << what;
+    }
+}
+
 TEST_F(NameKeeperTest, SyncRequestSenderProvesItsPersonKey)
 {
     const PersonIdentity& identity = *person.identity();

@@ -23,6 +23,29 @@ struct Listed {
     }
 };
 
+// Actions reach an entry by its id: a device key that copies a listed person key, or a person key that a
+// listed device key copies, must not give a second entry that id.
+TEST(Intake, NoCardGivesASecondEntryAnIdAlreadyListed)
+{
+    Listed listed;
+    DeviceCard copy{listed.ola.key(), DeviceKind::iphone, u"Obcy"_s};
+    copy.server = server();
+    copy.box = box('C');
+    copy.post = post(7);
+    People people = listed.people;
+    EXPECT_EQ(people.admit(copy, now, keys()).which, Case::ignored);
+    EXPECT_FALSE(people.opened(copy, box('Z'), now, keys()));
+    EXPECT_EQ(people, listed.people);
+
+    // The copy came first, then Ola's own card.
+    People first;
+    ASSERT_EQ(first.admit(copy, now, keys()).which, Case::asking);
+    const People before = first;
+    EXPECT_EQ(first.admit(listed.ola.fullProof(listed.phone, 5, u"Ola"_s), now, keys()).which, Case::ignored);
+    EXPECT_FALSE(first.opened(listed.ola.fullProof(listed.phone, 5, u"Ola"_s), box('Z'), now, keys()));
+    EXPECT_EQ(first, before);
+}
+
 TEST(Intake, AnUnprovenCardOrALowerSeqNeverChangesAPinnedContact)
 {
     Listed listed;

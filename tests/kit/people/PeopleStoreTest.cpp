@@ -39,14 +39,17 @@ void addOla(PeopleStore& store, const Someone& ola, std::int64_t seq, const QStr
     });
 }
 
-TEST(PeopleStore, TwoStoresExchangeAdditionsEditsAndRemovals)
-{
+/// Two of the owner's devices over one shared store, and Ola, whom they list.
+struct TwoDevices : testing::Test {
     FakeShared shared;
     Device one, two;
-    auto first = one.open(&shared);
-    auto second = two.open(&shared);
+    std::unique_ptr<PeopleStore> first = one.open(&shared);
+    std::unique_ptr<PeopleStore> second = two.open(&shared);
     const Someone ola;
+};
 
+TEST_F(TwoDevices, StoresExchangeAdditionsEditsAndRemovals)
+{
     addOla(*first, ola, 5, u"Ola"_s);
     ASSERT_EQ(first->people().list.size(), 1u);
     EXPECT_TRUE(shared.items.contains(PeopleStore::itemKey(ola.key())));
@@ -71,6 +74,26 @@ TEST(PeopleStore, TwoStoresExchangeAdditionsEditsAndRemovals)
     EXPECT_EQ(second->reload(), PeopleStore::Reloaded{});
     EXPECT_FALSE(std::filesystem::exists(one.file));
     EXPECT_FALSE(std::filesystem::exists(two.file));
+}
+
+// A card that reaches one device after another removed the person must not write the person back over
+// the removal: the save finds the item changed since it read it, and leaves it to the merge.
+TEST_F(TwoDevices, ASaveNeverWritesOverAnItemChangedSinceItWasRead)
+{
+    const QString key = PeopleStore::itemKey(ola.key());
+    addOla(*first, ola, 5, u"Ola"_s);
+    (void)second->reload();
+    second->change([&](People& people) { (void)people.remove(people.list[0].id()); });
+    const QByteArray removal = shared.items.at(key);
+
+    first->change([&](People& people) {
+        (void)people.admit(ola.fullProof(device(1, u"Telefon"_s, 'A'), 6, u"Ola Nowak"_s), now, keys());
+    });
+    EXPECT_EQ(shared.items.at(key), removal);
+    (void)first->reload();
+    EXPECT_TRUE(first->people().list.empty());
+    EXPECT_EQ(second->reload(), PeopleStore::Reloaded{});
+    EXPECT_TRUE(second->people().list.empty());
 }
 
 TEST(PeopleStore, ACorruptPeopleFileStaysByteForByteAndSaysSo)
