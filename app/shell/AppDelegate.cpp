@@ -82,7 +82,9 @@ void AppDelegate::open(const QStringList& links)
 
 void AppDelegate::startedAgain(const QStringList& links, bool trayAvailable)
 {
-    if (links.isEmpty() && !trayAvailable && statusBar_ && !installer_)
+    if (installer_)
+        installer_->bringForward();
+    else if (links.isEmpty() && !trayAvailable && statusBar_)
         statusBar_->openPopover();
     open(links);
 }

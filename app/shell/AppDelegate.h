@@ -53,7 +53,8 @@ public:
     void start();
     /// Links opened with the application: held until the start-up is ready for them, handled after.
     void open(const QStringList& links);
-    /// Another start of the application, with its links. With no tray to click, it opens the menu.
+    /// Another start of the application, with its links. With no tray to click, it opens the menu; in
+    /// an installing start, the installer comes forward.
     void startedAgain(const QStringList& links, bool trayAvailable);
 
     [[nodiscard]] bool installing() const { return installer_ != nullptr; }

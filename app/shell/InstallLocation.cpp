@@ -1,5 +1,7 @@
 #include "app/shell/InstallLocation.h"
 
+#include "platform/desktop/ResolvedPath.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -9,14 +11,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool startsWith(const fs::path& path, const std::string& prefix)
+// Strictly below `folder`; both are resolved already.
+bool below(const fs::path& path, const fs::path& folder)
 {
-    return path.native().starts_with(prefix);
+    const auto& prefix = folder.native();
+    return path.native().starts_with(prefix.ends_with('/') ? prefix : prefix + "/") && path != folder;
 }
 
-bool removable(const fs::path& path)
+bool removable(const fs::path& resolved, const fs::path& root)
 {
-    return startsWith(path, "/media/") || startsWith(path, "/run/media/");
+    return below(resolved, resolvedPath(root / "media")) || below(resolved, resolvedPath(root / "run/media"));
 }
 
 // Mount points in mountinfo write a space, a tab, a line break and a backslash as octal escapes.
@@ -40,28 +44,29 @@ std::string unescaped(const QByteArray& field)
 
 } // namespace
 
-InstallLocation installLocation(const fs::path& path, const fs::path& home)
+InstallLocation installLocation(const fs::path& path, const fs::path& home, const fs::path& root)
 {
+    const auto where = resolvedPath(path);
     // ~/.local/lib is where an install into the owner's own prefix puts the bundle, as /usr/lib is for
     // the system's.
-    if (startsWith(path, "/opt/") || startsWith(path, (home / "Applications").native() + "/")
-        || startsWith(path, "/usr/") || startsWith(path, (home / ".local/lib").native() + "/"))
-        return InstallLocation::applications;
-    if (removable(path))
+    for (const auto& folder : {root / "opt", home / "Applications", root / "usr", home / ".local/lib"})
+        if (below(where, resolvedPath(folder)))
+            return InstallLocation::applications;
+    if (removable(where, root))
         return InstallLocation::diskImage;
     return InstallLocation::elsewhere;
 }
 
-std::optional<fs::path> volumeRoot(const fs::path& path, const std::vector<fs::path>& mounts)
+std::optional<fs::path> volumeRoot(const fs::path& path, const std::vector<fs::path>& mounts, const fs::path& root)
 {
     std::optional<fs::path> best;
-    const auto normal = path.lexically_normal();
+    const auto where = resolvedPath(path);
     for (const auto& mount : mounts) {
-        const auto root = mount.lexically_normal();
-        if (!removable(root) || !startsWith(normal, root.native() + "/"))
+        const auto volume = resolvedPath(mount);
+        if (!removable(volume, root) || !below(where, volume))
             continue;
-        if (!best || root.native().size() > best->native().size())
-            best = root;
+        if (!best || volume.native().size() > best->native().size())
+            best = volume;
     }
     return best;
 }

@@ -10,6 +10,7 @@
 #include "platform/desktop/BundleInstaller.h"
 #include "platform/desktop/DesktopError.h"
 #include "platform/desktop/DesktopIntegration.h"
+#include "platform/desktop/ResolvedPath.h"
 #include "platform/desktop/RunningCopies.h"
 #include "platform/desktop/SingleInstance.h"
 
@@ -76,7 +77,12 @@ bool Installer::needsInstall() const
 {
     if (handoff() || !setup_.running)
         return false;
-    return installLocation(setup_.running->root(), setup_.home) != InstallLocation::applications;
+    // A copy that is itself the one in a folder it would install into has nothing to replace.
+    const auto self = resolvedPath(setup_.running->root());
+    for (const auto& folder : setup_.folders)
+        if (resolvedPath(folder / AppBundle::folderName) == self)
+            return false;
+    return installLocation(self, setup_.home) != InstallLocation::applications;
 }
 
 std::optional<BundleVersion> Installer::installedVersion() const
@@ -111,16 +117,19 @@ Task<AppBundle> Installer::install()
     if (!setup_.running)
         throw InstallError(InstallError::Case::failed, QStringLiteral("kopiowanie"));
     const auto folders = setup_.folders;
+    const Trash trash{setup_.dataHome};
+    co_await offThread([folders, trash, now = setup_.clock.now()] {
+        for (const auto& folder : folders)
+            BundleInstaller::removeLeftovers(folder, trash, now);
+    });
     std::vector<InstallTarget::Candidate> candidates;
-    for (const auto& folder : folders) {
-        BundleInstaller::removeLeftovers(folder);
+    for (const auto& folder : folders)
         candidates.push_back({present(folder / AppBundle::folderName), writable(folder)});
-    }
     const auto chosen = InstallTarget::choose(candidates);
     if (!chosen)
         throw InstallError(InstallError::Case::noAccess);
 
-    BundleInstaller installer{setup_.clock, Trash{setup_.dataHome}, setup_.copies};
+    BundleInstaller installer{setup_.clock, trash, setup_.copies};
     std::optional<AppBundle> installed;
     try {
         installed = co_await installer.copyAndSwap(*setup_.running, folders[*chosen]);

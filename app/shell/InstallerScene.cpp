@@ -12,6 +12,7 @@
 #include "platform/desktop/StatusItem.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -74,6 +75,7 @@ void InstallerScene::show()
     window_ = std::make_unique<QQuickWindow>();
     window_->setTitle(QStringLiteral("Plivok"));
     window_->resize(windowSize.toSize());
+    window_->installEventFilter(this);
     panel_ = std::make_unique<FloatingPanel>(*window_, FloatingPanel::Keys::whenAsked);
     // Without a compositor nothing shows through, so the window is paper where the card is not.
     window_->setColor(panel_->translucent() ? QColor(Qt::transparent) : QColor(242, 241, 236));
@@ -103,6 +105,25 @@ void InstallerScene::close()
     if (model_->mode() == InstallerModel::Mode::working)
         return;
     services_.quit();
+}
+
+void InstallerScene::bringForward()
+{
+    if (model_->visible())
+        bringBack();
+}
+
+bool InstallerScene::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_.get() && event->type() == QEvent::Close) {
+        // While installing the window stays, as the card's own close button does nothing then.
+        if (model_->mode() == InstallerModel::Mode::working) {
+            event->ignore();
+            return true;
+        }
+        services_.quit();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 Task<void> InstallerScene::run()

@@ -24,7 +24,8 @@ class StatusItem;
 
 /// The one window of an installing start: the card in the middle of the screen. Installing copies the
 /// bundle into place, lets the card fly into a temporary tray icon, starts the installed copy with the
-/// hand-over and quits once that copy runs. Closing quits at once, unless an installation is under way.
+/// hand-over and quits once that copy runs. Closing, by the card or the window manager, quits at once,
+/// unless an installation is under way.
 /// Main thread.
 class InstallerScene : public QObject {
     Q_OBJECT
@@ -57,6 +58,8 @@ public slots:
     void install();
     /// Quits unless an installation is under way.
     void close();
+    /// Another start of the installer: the card comes to the front, unless it is away on its flight.
+    void bringForward();
 
 public:
     /// The window's top-left corner for a screen whose free area is `available`.
@@ -64,6 +67,10 @@ public:
     /// Where the card flies when the tray does not tell where its icon is: near the screen's top-right
     /// corner, where trays usually sit.
     [[nodiscard]] static QRectF fallbackTarget(const QRectF& screen);
+
+protected:
+    /// Closing the window, as the window manager does, is the card's close.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Task<void> run();

@@ -75,6 +75,8 @@ class ShellInstaller {
 public:
     virtual ~ShellInstaller() = default;
     virtual void show() = 0;
+    /// Another installing start came while this one runs.
+    virtual void bringForward() = 0;
 };
 
 /// The operators' console.

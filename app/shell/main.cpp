@@ -83,6 +83,7 @@ class SceneWindow final : public ShellInstaller {
 public:
     explicit SceneWindow(InstallerScene::Services services) : scene_(std::move(services)) {}
     void show() override { scene_.show(); }
+    void bringForward() override { scene_.bringForward(); }
 
 private:
     InstallerScene scene_;
@@ -141,20 +142,23 @@ int main(int argc, char** argv)
                          .disks = &disks,
                          .mounts = {}}};
 
-    // One Plivok per user: the lock comes before anything is swept or listens. An installing start
-    // takes no lock, since the copies it replaces hold it until they quit.
+    // One Plivok per user: the lock comes before anything is swept or listens. Installing starts take
+    // turns under a lock of their own, since the copies they replace hold the first until they quit.
     SingleInstance instance{instanceFolder};
+    SingleInstance installers{instanceFolder, nullptr, SingleInstance::installers};
     const bool installing = installer.needsInstall();
-    if (!installing) {
-        for (int attempt = 0; !instance.claim(); ++attempt) {
-            const auto outcome = instance.handOver(links);
-            if (outcome == SingleInstance::HandOver::delivered)
-                return 0;
-            if (outcome == SingleInstance::HandOver::noAnswer || attempt == 3) {
-                startLog.error("Plivok już działa, ale nie odpowiada");
-                return 1;
-            }
-        }
+    switch ((installing ? installers : instance).claimOrHandOver(installing ? QStringList{} : links)) {
+    case SingleInstance::Start::first:
+        break;
+    case SingleInstance::Start::handedOver:
+        return 0;
+    case SingleInstance::Start::refused:
+        startLog.error("Plivok już działa, ale nie przyjmuje naraz więcej niż %1 linków ani więcej niż 1 MiB",
+                       QString::number(SingleInstance::mostLinks));
+        return 1;
+    case SingleInstance::Start::noAnswer:
+        startLog.error("Plivok już działa, ale nie odpowiada");
+        return 1;
     }
 
     const auto configHome = xdg("XDG_CONFIG_HOME", home, ".config");
@@ -294,12 +298,14 @@ int main(int argc, char** argv)
         .detachDiskImage = [&](fs::path volume) { return installer.detachDiskImage(std::move(volume)); },
         .activate = {},
     }};
-    QObject::connect(&instance, &SingleInstance::started, &delegate, [&delegate](const QStringList& more) {
-        delegate.startedAgain(more, StatusItem::trayAvailable());
-    });
+    for (auto* lock : {&instance, &installers})
+        QObject::connect(lock, &SingleInstance::started, &delegate, [&delegate](const QStringList& more) {
+            delegate.startedAgain(more, StatusItem::trayAvailable());
+        });
     delegate.open(links);
     delegate.start();
     // Only now does this copy count as running, for an installer that waits for it and for later starts.
     instance.listen();
+    installers.listen();
     return QApplication::exec();
 }

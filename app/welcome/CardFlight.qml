@@ -3,8 +3,9 @@ import Plivok.Ui
 import Plivok.Welcome
 
 // One card of the welcome panel on its way: it comes out of the icon or rises from the deck, and it
-// leaves by shrinking into the icon; with reduced motion it only fades. A focus scope, so that the
-// keyboard it is given reaches the card it carries.
+// leaves by shrinking into the icon; with reduced motion it only fades. A focus scope that takes the
+// keyboard for the card it carries only once the card has come to rest, so that a key meant for the card
+// before never lands on one the owner has not seen yet.
 FocusScope {
     id: flight
     property string identity
@@ -17,6 +18,8 @@ FocusScope {
     property bool above: false
     property bool leaving: false
     property bool settled: false
+    /// The card stands still where it belongs and takes keys.
+    property bool arrived: false
 
     readonly property string pose: leaving ? (Paper.reduceMotion ? "fade" : "icon") : (settled ? "rest" : entrance)
     readonly property var icon: Rules.intoIcon(pose === "icon", rise)
@@ -47,6 +50,8 @@ FocusScope {
 
     function leave() {
         leaving = true;
+        arrived = false;
+        arrival.stop();
         enabled = false;
         gone.interval = Math.max(Paper.settle.duration, 1);
         gone.start();
@@ -55,6 +60,15 @@ FocusScope {
     Timer {
         id: gone
         onTriggered: flight.destroy()
+    }
+    // The entrance runs on the spring chosen above and is over once its time has passed.
+    Timer {
+        id: arrival
+        interval: Math.max(flight.spring.duration, 1)
+        onTriggered: {
+            flight.arrived = true;
+            flight.forceActiveFocus();
+        }
     }
 
     SoftShadow {
@@ -73,5 +87,8 @@ FocusScope {
         sourceComponent: flight.content
     }
 
-    Component.onCompleted: settled = true
+    Component.onCompleted: {
+        settled = true;
+        arrival.start();
+    }
 }

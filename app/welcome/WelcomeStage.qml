@@ -105,7 +105,6 @@ Item {
             rise: root.stage.rise,
             above: root.stage.above
         });
-        current.forceActiveFocus();
     }
 
     Connections {

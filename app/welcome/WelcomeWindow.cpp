@@ -87,6 +87,15 @@ void WelcomeWindow::makePanel()
     floating_ = std::make_unique<FloatingPanel>(*panel_, FloatingPanel::Keys::whenAsked);
     panel_->setColor(floating_->translucent() ? QColor(Qt::transparent) : look::paper.qColor());
     panel_->installEventFilter(this);
+    // A panel taken off the screen by anyone else, such as the window manager closing it, has put its card
+    // away too, so that the next click on the icon brings it out again.
+    connect(panel_.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible && stage_->shown()) {
+            stage_->setShown(false);
+            if (highlight_)
+                highlight_(false);
+        }
+    });
 
     QQmlComponent component{engine_.get(), QUrl{QStringLiteral("qrc:/qt/qml/Plivok/Welcome/WelcomeStage.qml")}};
     content_ = QmlItem::make(component, {{QStringLiteral("flow"), QVariant::fromValue(flow_.get())},

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "platform/desktop/DesktopError.h"
 #include "platform/desktop/Quarantine.h"
+#include "platform/desktop/ResolvedPath.h"
 #include "platform/desktop/RunningCopies.h"
 
 #include <QUuid>
@@ -34,16 +35,47 @@ void discard(const fs::path& path)
     fs::remove_all(path, ignored);
 }
 
-bool refused(int code)
+fs::perms ownerMay(fs::perms mode, bool folder)
 {
-    return code == EACCES || code == EPERM || code == EROFS;
+    return mode | fs::perms::owner_read | fs::perms::owner_write | (folder ? fs::perms::owner_exec : fs::perms::none);
 }
 
-fs::path standardized(const fs::path& path)
+// Copies the tree at `from` to `to`, which must not exist. Modes come along, except that the owner may
+// always read and write what the copy makes and enter its folders: a bundle on read-only media is
+// read-only itself, and a copy that kept that could be neither filled nor replaced later. Execute bits
+// stay as they were. What is neither a folder, a file nor a link has no place in a bundle and stays out.
+std::error_code copyTree(const fs::path& from, const fs::path& to)
 {
     std::error_code error;
-    auto out = fs::weakly_canonical(path, error);
-    return error ? fs::absolute(path).lexically_normal() : out;
+    const auto top = fs::symlink_status(from, error);
+    if (error)
+        return error;
+    if (fs::create_directory(to, error); error)
+        return error;
+    if (fs::permissions(to, ownerMay(top.permissions(), true), error); error)
+        return error;
+    for (fs::recursive_directory_iterator entry{from, error}, end; !error && entry != end; entry.increment(error)) {
+        const auto target = to / entry->path().lexically_relative(from);
+        const auto status = entry->symlink_status(error);
+        if (error)
+            break;
+        if (fs::is_symlink(status)) {
+            fs::copy_symlink(entry->path(), target, error);
+        } else if (fs::is_directory(status)) {
+            if (fs::create_directory(target, error); !error)
+                fs::permissions(target, ownerMay(status.permissions(), true), error);
+        } else if (fs::is_regular_file(status)) {
+            if (fs::copy_file(entry->path(), target, error); !error)
+                fs::permissions(target, ownerMay(status.permissions(), false), error);
+        }
+    }
+    return error;
+}
+
+fs::path temporaryIn(const fs::path& folder)
+{
+    return folder
+           / (std::string(leftoverStem) + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".app");
 }
 
 } // namespace
@@ -58,20 +90,33 @@ std::vector<fs::path> BundleInstaller::candidates(const fs::path& home)
     return {"/opt", home / "Applications"};
 }
 
-void BundleInstaller::removeLeftovers(const fs::path& folder)
+void BundleInstaller::removeLeftovers(const fs::path& folder, const Trash& trash, WallTime now)
 {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const auto name = entry.path().filename().string();
-        if (name.starts_with(leftoverStem) && name.ends_with(".app"))
+        if (!name.starts_with(leftoverStem) || !name.ends_with(".app"))
+            continue;
+        // A whole bundle under that name may be an old copy that a failed swap could not put back: it goes
+        // to the Trash as the installed copy it was, and stays here while the Trash will not take it.
+        if (!AppBundle(entry.path()).complete()) {
             discard(entry.path());
+            continue;
+        }
+        try {
+            const auto trashed = trash.put(entry.path(), now, folder / AppBundle::folderName);
+            log.info("pozostałość poprzedniej instalacji w koszu: %1", QString::fromStdString(trashed.string()));
+        } catch (const DesktopError& failure) {
+            log.error("pozostałość poprzedniej instalacji zostaje w %1: %2",
+                      QString::fromStdString(entry.path().string()), QString::fromUtf8(failure.what()));
+        }
     }
 }
 
 Task<AppBundle> BundleInstaller::copyAndSwap(AppBundle source, fs::path folder)
 {
     const AppBundle destination{folder / AppBundle::folderName};
-    if (standardized(destination.root()) == standardized(source.root()))
+    if (resolvedPath(destination.root()) == resolvedPath(source.root()))
         co_return destination;
     if (!source.complete())
         throw DesktopError(DesktopError::Case::unfitPath, source.root());
@@ -81,12 +126,9 @@ Task<AppBundle> BundleInstaller::copyAndSwap(AppBundle source, fs::path folder)
     if (error || ::access(folder.c_str(), W_OK) != 0)
         throw DesktopError(DesktopError::Case::noAccess, folder, error ? error.value() : errno);
 
-    const auto temporary =
-        folder
-        / (std::string(leftoverStem) + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".app");
+    const auto temporary = temporaryIn(folder);
     const int copyError = co_await offThread([from = source.root(), temporary] {
-        std::error_code failure;
-        fs::copy(from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failure);
+        auto failure = copyTree(from, temporary);
         if (!failure && !AppBundle(temporary).complete())
             failure = std::make_error_code(std::errc::io_error);
         if (failure)
@@ -95,9 +137,11 @@ Task<AppBundle> BundleInstaller::copyAndSwap(AppBundle source, fs::path folder)
             Quarantine::lift(temporary);
         return failure.value();
     });
+    // Only a folder that cannot be written is the owner's to change; any other failure is the copy's.
     if (copyError)
-        throw DesktopError(refused(copyError) ? DesktopError::Case::noAccess : DesktopError::Case::copy, temporary,
-                           copyError);
+        throw DesktopError(::access(folder.c_str(), W_OK) != 0 ? DesktopError::Case::noAccess
+                                                               : DesktopError::Case::copy,
+                           temporary, copyError);
 
     RunningCopies copies{clock_, destination.program(), identifiers_};
     if (!co_await copies.askToQuit()) {
@@ -129,6 +173,9 @@ Task<AppBundle> BundleInstaller::copyAndSwap(AppBundle source, fs::path folder)
         log.error("poprzedniej kopii nie da się przenieść do kosza: %1", QString::fromUtf8(failure.what()));
         if (renameFlags(temporary, destination.root(), RENAME_EXCHANGE) == 0)
             discard(temporary);
+        else
+            log.error("poprzednia kopia zostaje w %1, skąd następna instalacja przeniesie ją do kosza",
+                      QString::fromStdString(temporary.string()));
         throw DesktopError(DesktopError::Case::noAccess, destination.root(), failure.code());
     }
     co_return destination;

@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 #include "platform/desktop/AppBundle.h"
+#include "platform/desktop/ResolvedPath.h"
 
 #include <QSocketNotifier>
 
@@ -15,19 +16,8 @@ namespace plivok {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path resolved(const fs::path& path)
-{
-    std::error_code error;
-    auto out = fs::weakly_canonical(path, error);
-    return error ? path : out;
-}
-
-} // namespace
-
 RunningCopies::RunningCopies(Clock& clock, const fs::path& program, QStringList identifiers)
-    : clock_(clock), program_(resolved(program)), identifiers_(std::move(identifiers))
+    : clock_(clock), program_(resolvedPath(program)), identifiers_(std::move(identifiers))
 {
 }
 

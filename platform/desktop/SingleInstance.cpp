@@ -22,10 +22,9 @@ namespace {
 constexpr Log log{"instancja"};
 
 // A hand-over is the links, each ended by a zero byte (which no argument can hold), after the total
-// length in four big-endian bytes. The answer is one byte.
-constexpr qint64 largestMessage = 1 << 20;
-constexpr qsizetype mostLinks = 256;
+// length in four big-endian bytes. The answer is one byte: taken, or refused for passing the limits.
 constexpr char taken = 0x06;
+constexpr char refusal = 0x15;
 
 QByteArray frame(const QStringList& links)
 {
@@ -49,8 +48,8 @@ bool sameUser(const QLocalSocket& socket)
 
 } // namespace
 
-SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent)
-    : QObject(parent), folder_(std::move(folder))
+SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent, std::string name)
+    : QObject(parent), folder_(std::move(folder)), name_(std::move(name))
 {
     Folders::ensurePrivate(folder_);
 }
@@ -69,15 +68,19 @@ std::filesystem::path SingleInstance::runtimeFolder(const std::filesystem::path&
 
 std::filesystem::path SingleInstance::socketPath() const
 {
-    return folder_ / "plivok.socket";
+    return folder_ / (name_ + ".socket");
+}
+
+std::filesystem::path SingleInstance::lockPath() const
+{
+    return folder_ / (name_ + ".lock");
 }
 
 bool SingleInstance::claim()
 {
     if (claimed())
         return true;
-    const auto lockPath = folder_ / "plivok.lock";
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         log.error("blokady nie da się otworzyć: %1", systemErrorText(errno));
         return false;
@@ -122,7 +125,7 @@ void SingleInstance::release()
 
 bool SingleInstance::lockHeldElsewhere() const
 {
-    const int fd = ::open((folder_ / "plivok.lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(lockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -150,12 +153,20 @@ void SingleInstance::accept()
             continue;
         }
         auto buffer = std::make_shared<QByteArray>();
-        const auto drop = [socket] {
-            socket->abort();
-            socket->deleteLater();
+        auto refused = std::make_shared<bool>(false);
+        // A hand-over past the limits is answered as refused. The rest of one too large to hold is read
+        // and let go, so that its sender, still writing, comes to read the answer.
+        const auto refuse = [socket, refused] {
+            *refused = true;
+            socket->write(&refusal, 1);
+            socket->flush();
         };
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, drop] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, refused, refuse] {
+            if (*refused) {
+                (void)socket->readAll();
+                return;
+            }
             *buffer += socket->readAll();
             if (buffer->size() < 4)
                 return;
@@ -163,7 +174,8 @@ void SingleInstance::accept()
             for (int i = 0; i < 4; ++i)
                 size = (size << 8) | quint8((*buffer)[i]);
             if (size > largestMessage) {
-                drop();
+                buffer->clear();
+                refuse();
                 return;
             }
             if (buffer->size() < qsizetype(size) + 4)
@@ -172,14 +184,16 @@ void SingleInstance::accept()
             QStringList links;
             if (!body.isEmpty()) {
                 if (!body.endsWith('\0')) {
-                    drop();
+                    socket->abort();
+                    socket->deleteLater();
                     return;
                 }
                 for (const auto& piece : body.chopped(1).split('\0'))
                     links << QString::fromUtf8(piece);
             }
             if (links.size() > mostLinks) {
-                drop();
+                refuse();
+                socket->disconnectFromServer();
                 return;
             }
             socket->write(&taken, 1);
@@ -187,6 +201,25 @@ void SingleInstance::accept()
             emit started(links);
         });
     }
+}
+
+SingleInstance::Start SingleInstance::claimOrHandOver(const QStringList& links)
+{
+    for (int attempt = 0; !claim(); ++attempt) {
+        switch (handOver(links)) {
+        case HandOver::delivered:
+            return Start::handedOver;
+        case HandOver::refused:
+            return Start::refused;
+        case HandOver::noAnswer:
+            return Start::noAnswer;
+        case HandOver::noneRunning:
+            if (attempt == 3)
+                return Start::noAnswer;
+            break;
+        }
+    }
+    return Start::first;
 }
 
 SingleInstance::HandOver SingleInstance::handOver(const QStringList& links, std::chrono::milliseconds limit) const
@@ -210,6 +243,8 @@ SingleInstance::HandOver SingleInstance::handOver(const QStringList& links, std:
                 char answer = 0;
                 if (socket.read(&answer, 1) == 1 && answer == taken)
                     return HandOver::delivered;
+                if (answer == refusal)
+                    return HandOver::refused;
             }
         }
         if (!lockHeldElsewhere())

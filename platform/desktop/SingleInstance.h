@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 class QLocalServer;
 
@@ -18,8 +19,15 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    /// `folder` is made private (0700) if it is not already.
-    explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr);
+    /// `folder` is made private (0700) if it is not already. `name` names the lock and the socket beside
+    /// it, so that starts of another kind, such as installers, keep to one of their own.
+    explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr, std::string name = "plivok");
+
+    /// The name under which installing starts take turns: one installer at a time, beside a running copy.
+    static constexpr const char* installers = "plivok-instalator";
+    /// What one hand-over may carry at most; a larger one is refused as a whole.
+    static constexpr qsizetype mostLinks = 256;
+    static constexpr qint64 largestMessage = 1 << 20;
     ~SingleInstance() override;
 
     /// `$XDG_RUNTIME_DIR/Plivok`, or `fallback` where there is no runtime folder.
@@ -43,11 +51,22 @@ public:
         delivered,   ///< the running copy has the links
         noneRunning, ///< nobody holds the lock any more: this start may claim it itself
         noAnswer,    ///< the lock is held, but its holder did not take the links in time
+        refused,     ///< the running copy answered that the links pass what one hand-over may carry
     };
     /// For a start that could not claim: gives `links` (possibly none) to the running copy and waits for
     /// its answer. It blocks, which suits a process that leaves straight afterwards.
     [[nodiscard]] HandOver handOver(const QStringList& links,
                                     std::chrono::milliseconds limit = std::chrono::seconds{5}) const;
+
+    enum class Start {
+        first,      ///< this start holds the lock
+        handedOver, ///< the running copy has the links: this start leaves
+        refused,    ///< the running copy refused the links as too many or too large
+        noAnswer,   ///< the lock is held, but its holder does not take hand-overs
+    };
+    /// Claims the lock, or else hands `links` over to the copy that holds it, trying again should that
+    /// copy end meanwhile.
+    [[nodiscard]] Start claimOrHandOver(const QStringList& links);
 
 signals:
     /// Another start of Plivok happened, with the links it was opened with, in their order.
@@ -57,8 +76,10 @@ private:
     void accept();
     [[nodiscard]] std::filesystem::path socketPath() const;
     [[nodiscard]] bool lockHeldElsewhere() const;
+    [[nodiscard]] std::filesystem::path lockPath() const;
 
     std::filesystem::path folder_;
+    std::string name_;
     int lock_ = -1;
     QLocalServer* server_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "platform/desktop/Trash.h"
 
 #include "platform/desktop/DesktopError.h"
+#include "platform/desktop/ResolvedPath.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -87,6 +88,12 @@ Slot reserve(const fs::path& trash, const fs::path& item, const QByteArray& reco
     throw DesktopError(DesktopError::Case::trash, trash, EEXIST);
 }
 
+fs::path resolvedPlace(const fs::path& item)
+{
+    const auto absolute = fs::absolute(item).lexically_normal();
+    return resolvedPath(absolute.parent_path()) / absolute.filename();
+}
+
 } // namespace
 
 Trash::Trash(const fs::path& dataHome) : home_(dataHome / "Trash") {}
@@ -98,8 +105,11 @@ fs::path Trash::put(const fs::path& item, WallTime when) const
 
 fs::path Trash::put(const fs::path& item, WallTime when, const fs::path& originally) const
 {
-    const auto absolute = fs::absolute(item).lexically_normal();
-    const auto recorded = fs::absolute(originally).lexically_normal();
+    // The folders above are resolved, so that the file system's top and the record's path are those of
+    // where the item really lies, however it was reached; the item's own name stays, so that a link goes
+    // to the Trash itself and not what it points to.
+    const auto absolute = resolvedPlace(item);
+    const auto recorded = resolvedPlace(originally);
     const QByteArray original = QByteArray::fromStdString(recorded.string());
 
     auto slot = reserve(home_, recorded, original, when);

@@ -88,6 +88,7 @@ struct Launch {
                         Journal& journal;
                         explicit Window(Journal& j) : journal(j) {}
                         void show() override { journal.push_back("installer show"); }
+                        void bringForward() override { journal.push_back("installer forward"); }
                     };
                     journal.push_back("installer");
                     return std::make_unique<Window>(journal);
@@ -171,6 +172,13 @@ TEST(AppDelegate, AnInstallingStartMakesOnlyTheInstallerAndHoldsLinks)
     launch.settle();
     launch.clock.advance(10s);
     EXPECT_EQ(launch.journal, (Journal{"installer", "installer show"}));
+
+    // Another installing start hands over to this one, which comes forward and still acts on no link.
+    launch.journal.clear();
+    launch.app->startedAgain({}, false);
+    launch.app->startedAgain({"vesmarick://card/3"}, true);
+    launch.settle();
+    EXPECT_EQ(launch.journal, (Journal{"installer forward", "installer forward"}));
 }
 
 TEST(AppDelegate, HeldLinksComeAfterThePostboxStartsAndBeforeTheFinish)

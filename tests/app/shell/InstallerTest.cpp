@@ -80,6 +80,55 @@ TEST(InstallLocation, ClassifiesByPlace)
         EXPECT_EQ(installLocation(path, home), expected) << path;
 }
 
+// The running program's path comes resolved from the kernel, while the home and the system's folders may
+// be reached through links: a home moved to another disk and linked back, an /opt that is a link.
+TEST(InstallLocation, JudgesPlacesReachedThroughLinksByWhereTheyLie)
+{
+    const auto t = test::freshFolder("links");
+    const auto link = [&](const char* at, const char* to) {
+        fs::create_directories(t / to);
+        fs::create_directories((t / at).parent_path());
+        fs::create_directory_symlink(t / to, t / at);
+    };
+    link("home/ola", "disk/ola");                   // the whole home
+    link("home/ewa/Applications", "big/Aplikacje"); // only its Applications
+    link("home/ewa/.local/lib", "big/lib");
+    link("sys/opt", "data/opt");        // /opt
+    link("sys/media", "sys/run/media"); // /media, to where sticks really mount
+    struct Case {
+        const char* home;
+        const char* path;
+        InstallLocation expected;
+    };
+    const Case cases[] = {
+        {"home/ola", "disk/ola/Applications/Plivok.app", InstallLocation::applications},
+        {"home/ola", "disk/ola/.local/lib/plivok/Plivok.app", InstallLocation::applications},
+        {"home/ola", "home/ola/Applications/Plivok.app", InstallLocation::applications},
+        {"home/ola", "disk/ola/Downloads/Plivok.app", InstallLocation::elsewhere},
+        {"home/ola", "disk/ola/Applications", InstallLocation::elsewhere},
+        {"home/ola/../ola/", "disk/ola/Applications/Plivok.app", InstallLocation::applications},
+        {"home/ewa", "big/Aplikacje/Plivok.app", InstallLocation::applications},
+        {"home/ewa", "big/lib/plivok/Plivok.app", InstallLocation::applications},
+        {"home/ewa", "big/Plivok.app", InstallLocation::elsewhere},
+        {"home/ewa", "disk/ola/Applications/Plivok.app", InstallLocation::elsewhere},
+        {"home/ewa", "data/opt/Plivok.app", InstallLocation::applications},
+        {"home/ewa", "sys/opt/tools/Plivok.app", InstallLocation::applications},
+        {"home/ewa", "data/Plivok.app", InstallLocation::elsewhere},
+        {"home/ewa", "sys/run/media/ewa/Plivok/Plivok.app", InstallLocation::diskImage},
+        {"home/ewa", "sys/media/ewa/Plivok/Plivok.app", InstallLocation::diskImage},
+    };
+    for (const auto& [home, path, expected] : cases)
+        EXPECT_EQ(installLocation(t / path, t / home, t / "sys"), expected) << home << " " << path;
+
+    // The volume is the mount the kernel names, reached through the link or not.
+    const std::vector<fs::path> mounts{t / "sys/run/media/ewa/Plivok"};
+    fs::create_directories(mounts[0]);
+    const auto volume = fs::canonical(mounts[0]);
+    EXPECT_EQ(volumeRoot(t / "sys/media/ewa/Plivok/Plivok.app", mounts, t / "sys"), volume);
+    EXPECT_EQ(volumeRoot(t / "sys/run/media/ewa/Plivok/Plivok.app", mounts, t / "sys"), volume);
+    EXPECT_EQ(volumeRoot(t / "sys/media/ewa/Plivok", mounts, t / "sys"), std::nullopt);
+}
+
 TEST(InstallLocation, FindsTheVolumeThatHoldsABundle)
 {
     const std::vector<fs::path> mounts{"/", "/home", "/media/ola/Plivok", "/media/ola/Plivok/inner", "/mnt/share"};
@@ -208,11 +257,19 @@ TEST(Installer, DecidesWhenToInstallAndWhatItReplaces)
         {"Downloads", {"plivok", "--powitanie"}, nullptr, false, false, ""},
         // Running from the installed place, the copy found there is this one.
         {"home/Applications", {"plivok"}, nullptr, false, false, "3.0"},
+        // So it is in any folder it would install into, and reached through a link to it.
+        {"opt", {"plivok"}, nullptr, false, false, "3.0"},
+        {"linked", {"plivok"}, nullptr, false, false, "3.0"},
     };
     for (const auto& [where, arguments, installedBuild, needsInstall, downgrade, replaces] : cases) {
         Site site;
         const auto running = site.root / where / "Plivok.app";
-        makeBundle(running, "3.0", "100");
+        if (where == std::string_view("linked")) {
+            makeBundle(site.shared / "Plivok.app", "3.0", "100");
+            fs::create_directory_symlink(site.shared, site.root / where);
+        } else {
+            makeBundle(running, "3.0", "100");
+        }
         if (installedBuild)
             makeBundle(site.shared / "Plivok.app", "2.9", installedBuild);
         const auto installer = site.installer(running, arguments);

@@ -138,6 +138,14 @@ struct WindowHarness {
     {
         return window->content() ? test::QmlScene::find(window->content(), QString::fromLatin1(name)) : nullptr;
     }
+    /// Waits until the card has come in and stands where it takes keys.
+    [[nodiscard]] bool arrived(const char* name) const
+    {
+        return test::waitFor([&] {
+            const auto* item = card(name);
+            return item && item->property("arrived").toBool();
+        });
+    }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
         QKeyEvent press{QEvent::KeyPress, key, modifiers};
@@ -202,6 +210,24 @@ TEST(WelcomeWindowOnScreen, ShowsPutsAwayAndComesBackBeforeThePanelLeaves)
     EXPECT_FALSE(w.window->panel()->isVisible());
 }
 
+// The panel follows what the display does with it: closed by the window manager, its card is put away,
+// and the next click on the icon brings it out rather than putting away what is not there.
+TEST(WelcomeWindowOnScreen, APanelTheWindowManagerClosedComesOutOnTheNextShow)
+{
+    onScreen();
+    WindowHarness w{MacWelcomeStep::home};
+    ASSERT_TRUE(w.showWithKeys());
+    ASSERT_TRUE(w.arrived("card-home"));
+    w.type({"alt+F4"});
+    ASSERT_TRUE(test::waitFor([&] { return !w.window->panel()->isVisible(); }));
+    EXPECT_FALSE(w.window->stage().shown());
+    EXPECT_EQ(w.highlights, (std::vector<bool>{true, false}));
+
+    w.window->show();
+    EXPECT_TRUE(w.window->stage().shown());
+    EXPECT_TRUE(w.window->panel()->isVisible());
+}
+
 TEST(WelcomeWindowOnScreen, CtrlVFinishesOnlyAtThePasteStepAndAsksForTheMenu)
 {
     onScreen();
@@ -237,13 +263,17 @@ TEST(WelcomeWindowOnScreen, ReturnPressesTheMainButtonOfEachCardInTurn)
     onScreen();
     WindowHarness w{MacWelcomeStep::home};
     ASSERT_TRUE(w.showWithKeys());
-    ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
-    w.type({"Return"});
+    ASSERT_TRUE(w.arrived("card-home"));
+    // A quick double Return: the second comes while the next card is still coming in, which the owner
+    // has not seen yet, so it starts nothing there and gives no consent.
+    w.type({"Return", "Return"});
     ASSERT_TRUE(test::waitFor([&] { return w.window->flow().step() == MacWelcomeStep::permissions; }));
     EXPECT_EQ(w.h.login.asked, 1);
+    ASSERT_TRUE(w.arrived("card-permissions"));
+    EXPECT_EQ(w.window->flow().network(), MacWelcomeFlow::Row::waiting);
+    EXPECT_FALSE(w.h.settings.boolean(u"powitanieZgody").value_or(false));
 
-    // The next card takes the keys over from the one that left.
-    ASSERT_TRUE(test::waitFor([&] { return w.card("card-permissions") != nullptr; }));
+    // Once in, the next card has the keys that the one that left had.
     w.type({"Return"});
     EXPECT_TRUE(test::waitFor([&] { return w.window->flow().network() == MacWelcomeFlow::Row::asking; }));
 }
@@ -253,7 +283,7 @@ TEST(WelcomeWindowOnScreen, ReturnFinishesOnlyOnceTheFirstThingArrived)
     onScreen();
     WindowHarness w{MacWelcomeStep::flick};
     ASSERT_TRUE(w.showWithKeys());
-    ASSERT_TRUE(test::waitFor([&] { return w.card("card-flick") != nullptr; }));
+    ASSERT_TRUE(w.arrived("card-flick"));
     // "Później" is no default button. Escape comes after it, so once the card is away Return was read.
     w.type({"Return", "Escape"});
     ASSERT_TRUE(test::waitFor([&] { return !w.window->stage().shown(); }));
@@ -262,7 +292,7 @@ TEST(WelcomeWindowOnScreen, ReturnFinishesOnlyOnceTheFirstThingArrived)
     w.window->flow().noteArrival(Arrival::inlineText(QStringLiteral("hej"), WallTime{}));
     ASSERT_EQ(w.window->flow().step(), MacWelcomeStep::paste);
     ASSERT_TRUE(w.showWithKeys());
-    ASSERT_TRUE(test::waitFor([&] { return w.card("card-flick") != nullptr; }));
+    ASSERT_TRUE(w.arrived("card-flick"));
     w.type({"Return"});
     EXPECT_EQ(w.closed(), true);
 }
@@ -273,7 +303,7 @@ TEST(WelcomeWindowOnScreen, TabWalksTheButtonsAndSpacePressesTheOneInFocus)
     WindowHarness w{MacWelcomeStep::pair};
     w.h.station->start(false); // the link exists once the Station has read its keys
     ASSERT_TRUE(w.showWithKeys());
-    ASSERT_TRUE(test::waitFor([&] { return w.card("card-pair") != nullptr; }));
+    ASSERT_TRUE(w.arrived("card-pair"));
     ASSERT_TRUE(test::waitFor([&] { return !w.window->flow().pairingLink().isEmpty(); }));
     w.type({"Return", "Tab"});
     ASSERT_TRUE(test::waitFor([&] { return w.focused() == u"copy"; })) << w.focused().toStdString();
@@ -297,7 +327,7 @@ TEST(WelcomeWindowOnScreen, EscapeFromTheDisplayPutsTheCardAway)
     onScreen();
     WindowHarness w{MacWelcomeStep::home};
     ASSERT_TRUE(w.showWithKeys());
-    ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
+    ASSERT_TRUE(w.arrived("card-home"));
     w.type({"Tab", "Escape"}); // with a button in focus as without
     EXPECT_TRUE(test::waitFor([&] { return !w.window->stage().shown(); }));
 }
@@ -316,7 +346,7 @@ TEST(WelcomeWindowOnScreen, WithoutACompositorTheDesktopShowsAtTheCardsCorners)
     const auto seen = [&](QPoint at) {
         return panel->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
     };
-    ASSERT_TRUE(test::waitFor([&] { return w.card("card-home") != nullptr; }));
+    ASSERT_TRUE(w.arrived("card-home"));
     for (int step = 0; step < 40; ++step) {
         w.h.clock.advance(50ms);
         QCoreApplication::processEvents();

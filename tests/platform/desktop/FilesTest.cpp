@@ -5,6 +5,7 @@
 #include "platform/desktop/Trash.h"
 
 #include "base/PrivateFile.h"
+#include "tests/support/OnATmpfs.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace plivok;
 namespace fs = std::filesystem;
@@ -58,6 +60,29 @@ TEST(Trash, KeepsARecordAndNeverOverwrites)
     const auto encoded = QUrl::toPercentEncoding(QString::fromStdString(root.string()), "/").toStdString();
     EXPECT_EQ(text(root / "data/Trash/info/zdjęcie 1 2.jpg.trashinfo"),
               "[Trash Info]\nPath=" + encoded + "/old%20stuff/zdj%C4%99cie%201.jpg\nDeletionDate=" + date + "\n");
+}
+
+// A folder reached through a link lies on the file system the link leads to: an item there that cannot
+// be moved into the home Trash goes to the Trash at the top of that file system, where file managers look,
+// recorded by its path from that top.
+TEST(Trash, AnItemReachedThroughALinkGoesToTheTrashOfWhereItLies)
+{
+    const char* variable = "PLIVOK_TRASH_TMPFS";
+    const auto tmpfs = qEnvironmentVariable(variable);
+    if (tmpfs.isEmpty()) {
+        test::rerunOnATmpfs(variable, "Trash.AnItemReachedThroughALinkGoesToTheTrashOfWhereItLies");
+        return;
+    }
+    const fs::path top = tmpfs.toStdString();
+    fs::create_directories(top / "disk/Aplikacje/Plivok.app");
+    const auto root = test::freshFolder("trash");
+    fs::create_directory_symlink(top / "disk/Aplikacje", root / "Applications");
+
+    const auto landed = Trash{root / "data"}.put(root / "Applications/Plivok.app", WallTime{});
+    const auto own = top / (".Trash-" + std::to_string(::getuid()));
+    EXPECT_EQ(landed, own / "files/Plivok.app");
+    EXPECT_TRUE(text(own / "info/Plivok.app.trashinfo").starts_with("[Trash Info]\nPath=disk/Aplikacje/Plivok.app\n"))
+        << text(own / "info/Plivok.app.trashinfo");
 }
 
 TEST(Quarantine, TakesEveryExecuteBitAndMarksTheSource)

@@ -7,6 +7,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -148,14 +150,59 @@ TEST(BundleInstaller, RefusesAnIncompleteSourceAndKeepsRunningFromItsPlace)
     EXPECT_EQ(versionOf(same.root()), "1");
 }
 
-TEST(BundleInstaller, RemovesOnlyItsOwnLeftovers)
+// A bundle from read-only media is read-only itself; its copy must still be the owner's to fill and to
+// replace later. Modes are looked at, not writes tried, since root may write whatever the modes say.
+TEST(BundleInstaller, TheCopyOfAReadOnlyBundleIsTheOwnersToWrite)
+{
+    Site site;
+    fs::create_directories(site.source.root() / "share");
+    std::ofstream(site.source.root() / "share" / "notes.txt") << "x";
+    fs::create_symlink("share/notes.txt", site.source.root() / "notes");
+    const auto mode = [](const fs::path& path) { return fs::symlink_status(path).permissions(); };
+    for (const auto& file : {site.source.program(), site.source.helper()})
+        fs::permissions(file, fs::perms(0555));
+    for (const auto& file : {site.source.versionFile(), site.source.icon(), site.source.root() / "share/notes.txt"})
+        fs::permissions(file, fs::perms(0444));
+    for (const auto& folder : {site.source.root() / "share", site.source.root()})
+        fs::permissions(folder, fs::perms(0555));
+
+    const auto installed = test::run(site.installer.copyAndSwap(site.source, site.applications));
+    for (const auto& folder : {site.source.root() / "share", site.source.root()})
+        fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(mode(installed.root()), fs::perms(0755));
+    EXPECT_EQ(mode(installed.root() / "share"), fs::perms(0755));
+    EXPECT_EQ(mode(installed.program()), fs::perms(0755));
+    EXPECT_EQ(mode(installed.helper()), fs::perms(0755));
+    EXPECT_EQ(mode(installed.versionFile()), fs::perms(0644));
+    EXPECT_EQ(mode(installed.root() / "share/notes.txt"), fs::perms(0644));
+    EXPECT_EQ(fs::read_symlink(installed.root() / "notes"), "share/notes.txt");
+    EXPECT_EQ(versionOf(installed.root()), "2");
+}
+
+// A whole bundle under the temporary name may be an old copy that a failed swap could not put back: it goes
+// to the Trash as the installed copy, never away for good. A part-made copy is only deleted.
+TEST(BundleInstaller, ClearsLeftoversWithoutLosingAWholeCopy)
 {
     const auto folder = test::freshFolder("applications");
+    const auto data = test::freshFolder("data");
     for (const char* name : {".Plivok-nowy-1234.app", ".Plivok-nowy-5678.txt", "Plivok.app", "Other.app"})
         fs::create_directories(folder / name);
-    BundleInstaller::removeLeftovers(folder);
+    makeBundle(folder / ".Plivok-nowy-9abc.app", "1");
+    const auto when = WallTime{std::chrono::seconds{1'700'000'000}};
+    BundleInstaller::removeLeftovers(folder, Trash{data}, when);
     EXPECT_EQ(entries(folder), (std::vector<std::string>{".Plivok-nowy-5678.txt", "Other.app", "Plivok.app"}));
-    BundleInstaller::removeLeftovers(folder / "missing");
+    EXPECT_EQ(versionOf(data / "Trash/files/Plivok.app"), "1");
+    const auto record = PrivateFile::read(data / "Trash/info/Plivok.app.trashinfo").value();
+    const auto at = QUrl::toPercentEncoding(QString::fromStdString(fs::canonical(folder).string()), "/");
+    EXPECT_TRUE(record.startsWith("[Trash Info]\nPath=" + at + "/Plivok.app\n")) << record.constData();
+
+    // Where the Trash will not take it, it stays.
+    makeBundle(folder / ".Plivok-nowy-def0.app", "1");
+    const auto blocked = test::freshFolder("blocked");
+    std::ofstream(blocked / "Trash") << "not a folder";
+    BundleInstaller::removeLeftovers(folder, Trash{blocked}, when);
+    EXPECT_EQ(versionOf(folder / ".Plivok-nowy-def0.app"), "1");
+    BundleInstaller::removeLeftovers(folder / "missing", Trash{data}, when);
 }
 
 TEST(RunningCopies, WaitsForAProcessToEnd)

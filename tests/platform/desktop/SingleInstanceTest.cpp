@@ -38,30 +38,39 @@ ProcessRun probeRun(const std::filesystem::path& folder, const QStringList& rest
     return run;
 }
 
+/// A first copy that holds the lock, listens and keeps what later starts hand it, and a runner for them.
+struct FirstCopy {
+    std::filesystem::path folder = test::freshFolder("runtime");
+    SingleInstance first{folder};
+    std::vector<QStringList> handed;
+    SystemClock clock;
+    ProcessRunner runner{clock};
+
+    FirstCopy()
+    {
+        EXPECT_TRUE(first.claim());
+        first.listen();
+        QObject::connect(&first, &SingleInstance::started,
+                         [this](const QStringList& links) { handed.push_back(links); });
+    }
+};
+
 } // namespace
 
 TEST(SingleInstance, ASecondStartHandsItsLinksToTheFirst)
 {
-    const auto folder = test::freshFolder("runtime");
-    SingleInstance first{folder};
-    ASSERT_TRUE(first.claim());
-    first.listen();
-    std::vector<QStringList> handed;
-    QObject::connect(&first, &SingleInstance::started, [&](const QStringList& links) { handed.push_back(links); });
-
-    SystemClock clock;
-    ProcessRunner runner{clock};
-    const auto result =
-        test::run(runner.run(probeRun(folder, {"give", "vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"})));
+    FirstCopy copy;
+    const auto result = test::run(
+        copy.runner.run(probeRun(copy.folder, {"give", "vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"})));
     EXPECT_EQ(result.status.code, 0) << result.errors.constData();
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed[0], (QStringList{"vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"}));
+    ASSERT_EQ(copy.handed.size(), 1u);
+    EXPECT_EQ(copy.handed[0], (QStringList{"vesmarick://osoba/abc", "vesmarick:para?kod=1 2", "zażółć"}));
 
     // A start without links still counts: it is how the menu opens where there is no tray.
-    const auto bare = test::run(runner.run(probeRun(folder, {"give"})));
+    const auto bare = test::run(copy.runner.run(probeRun(copy.folder, {"give"})));
     EXPECT_EQ(bare.status.code, 0);
-    ASSERT_EQ(handed.size(), 2u);
-    EXPECT_TRUE(handed[1].isEmpty());
+    ASSERT_EQ(copy.handed.size(), 2u);
+    EXPECT_TRUE(copy.handed[1].isEmpty());
 }
 
 TEST(SingleInstance, TheLockGoesWithItsProcess)
@@ -125,4 +134,41 @@ TEST(SingleInstance, AReleasedLockCanBeTakenByANewCopy)
     ASSERT_TRUE(test::waitFor([&] { return !text(output).empty(); }));
     EXPECT_EQ(text(output), "claimed\n");
     successor.terminate();
+}
+
+// Links past what one hand-over may carry are refused as such, at once: the second start can say why
+// instead of waiting and taking the copy for one that does not answer.
+TEST(SingleInstance, TooManyOrTooLargeLinksAreRefusedAndSaidSo)
+{
+    FirstCopy copy;
+    struct Case {
+        const char* count;
+        const char* bytes;
+        int exit;
+    };
+    const Case cases[] = {
+        {"257", "10", 5},
+        {"11", "100000", 5},
+        {"256", "10", 0},
+    };
+    for (const auto& [count, bytes, exit] : cases) {
+        const auto result = test::run(copy.runner.run(probeRun(copy.folder, {"many", count, bytes})));
+        EXPECT_EQ(result.status.code, exit) << count << " of " << bytes << ": " << result.errors.constData();
+    }
+    ASSERT_EQ(copy.handed.size(), 1u);
+    EXPECT_EQ(copy.handed[0].size(), 256);
+}
+
+// Installers take turns under a lock of their own, apart from the running copy's.
+TEST(SingleInstance, ALockOfAnotherNameIsHeldApart)
+{
+    const auto folder = test::freshFolder("runtime");
+    SingleInstance copy{folder};
+    SingleInstance installer{folder, nullptr, SingleInstance::installers};
+    SingleInstance another{folder, nullptr, SingleInstance::installers};
+    ASSERT_TRUE(copy.claim());
+    EXPECT_TRUE(installer.claim());
+    EXPECT_FALSE(another.claim());
+    installer.release();
+    EXPECT_TRUE(another.claim());
 }

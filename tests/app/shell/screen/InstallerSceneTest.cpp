@@ -90,6 +90,16 @@ struct Window {
         scene->show();
     }
 
+    /// Waits until the display has given the card's window the keyboard.
+    [[nodiscard]] bool hasKeys() const
+    {
+        auto* shown = scene->window();
+        return test::waitFor([&] {
+            return QGuiApplication::focusWindow() == shown
+                   && test::tool("xdotool", {"getwindowfocus"}).trimmed().toULongLong() == shown->winId();
+        });
+    }
+
     QQuickItem* find(const char* name) const
     {
         return scene->stage()->findChild<QQuickItem*>(QString::fromLatin1(name));
@@ -147,10 +157,7 @@ TEST(InstallerScene, TheKeyboardInstallsRetriesAndLeaves)
 {
     Window window;
     auto* shown = window.scene->window();
-    ASSERT_TRUE(test::waitFor([&] {
-        return QGuiApplication::focusWindow() == shown
-               && test::tool("xdotool", {"getwindowfocus"}).trimmed().toULongLong() == shown->winId();
-    }));
+    ASSERT_TRUE(window.hasKeys());
     int attempts = 0;
     QObject::connect(&window.scene->model(), &InstallerModel::modeChanged, [&] {
         if (window.scene->model().mode() == InstallerModel::Mode::working)
@@ -175,4 +182,37 @@ TEST(InstallerScene, TheKeyboardInstallsRetriesAndLeaves)
     EXPECT_EQ(window.quits, 0);
     test::tool("xdotool", {"key", "space"});
     EXPECT_TRUE(test::waitFor([&] { return window.quits == 1; }));
+}
+
+// The window manager's close (Alt+F4) is the card's close: the installer leaves rather than running on
+// with no window, and stays while it installs.
+TEST(InstallerScene, TheWindowManagersCloseLeavesUnlessInstalling)
+{
+    Window window;
+    auto* shown = window.scene->window();
+    ASSERT_TRUE(window.hasKeys());
+    // A close while installing is refused, and the window stays.
+    window.scene->model().setWorking();
+    shown->close();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(window.quits, 0);
+
+    window.scene->model().setReady();
+    test::tool("xdotool", {"key", "alt+F4"});
+    EXPECT_TRUE(test::waitFor([&] { return window.quits == 1; }));
+}
+
+TEST(InstallerScene, AnotherStartBringsTheCardForward)
+{
+    Window window;
+    auto* shown = window.scene->window();
+    shown->hide();
+    window.scene->bringForward();
+    EXPECT_TRUE(shown->isVisible());
+
+    // Away on its flight, the card stays away.
+    window.scene->model().setVisible(false);
+    shown->hide();
+    window.scene->bringForward();
+    EXPECT_FALSE(shown->isVisible());
 }

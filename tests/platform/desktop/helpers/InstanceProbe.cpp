@@ -1,11 +1,14 @@
 // A second process for the one-instance tests.
 //   probe <folder> hold              claims, prints "claimed" or "refused", then prints each hand-over
-//   probe <folder> give <link>...    hands the links over; exits 0 delivered, 2 none running, 3 no answer
+//   probe <folder> give <link>...    hands the links over; exits 0 delivered, 2 none running, 3 no answer,
+//                                    5 refused
+//   probe <folder> many <n> <bytes>  hands over n links of that many bytes each, with the same answers
 #include "platform/desktop/SingleInstance.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using plivok::SingleInstance;
@@ -31,8 +34,13 @@ int main(int argc, char** argv)
         return application.exec();
     }
     QStringList links;
-    for (int i = 3; i < argc; ++i)
-        links << QString::fromUtf8(argv[i]);
+    if (std::strcmp(argv[2], "many") == 0 && argc == 5) {
+        for (int i = 0; i < std::atoi(argv[3]); ++i)
+            links << QString(std::atoi(argv[4]), u'x');
+    } else {
+        for (int i = 3; i < argc; ++i)
+            links << QString::fromUtf8(argv[i]);
+    }
     switch (instance.handOver(links)) {
     case SingleInstance::HandOver::delivered:
         return 0;
@@ -40,6 +48,8 @@ int main(int argc, char** argv)
         return 2;
     case SingleInstance::HandOver::noAnswer:
         return 3;
+    case SingleInstance::HandOver::refused:
+        return 5;
     }
     return 4;
 }
