@@ -60,29 +60,15 @@ bool padding(const Box& box)
     return box.type == u"free" || box.type == u"skip" || box.type == u"wide";
 }
 
-/// The byte ranges of every track's samples, sorted and joined where they touch or overlap.
-std::vector<CleanOutput::Range> mediaRanges(ByteView data, const Box& moov)
+/// The bytes of every track's samples, joined where they touch or overlap.
+std::vector<CleanHEIF::Extent> mediaBytes(ByteView data, const Box& moov)
 {
-    std::vector<CleanOutput::Range> ranges;
+    std::vector<CleanHEIF::Extent> extents;
     for (const auto& child : children(data, moov))
         if (child.type == u"trak")
-            std::ranges::move(sampleRanges(data, child), std::back_inserter(ranges));
-    std::ranges::sort(ranges, {}, &CleanOutput::Range::lower);
-    std::vector<CleanOutput::Range> joined;
-    for (const auto& range : ranges) {
-        if (!joined.empty() && range.lower <= joined.back().upper)
-            joined.back().upper = std::max(joined.back().upper, range.upper);
-        else
-            joined.push_back(range);
-    }
-    return joined;
-}
-
-bool overlaps(const std::vector<CleanOutput::Range>& joined, const Box& box)
-{
-    const auto after = std::ranges::upper_bound(joined, box.start, {}, &CleanOutput::Range::lower);
-    return (after != joined.end() && after->lower < box.end)
-           || (after != joined.begin() && std::prev(after)->upper > box.start);
+            for (const auto& range : sampleRanges(data, child))
+                extents.emplace_back(range.lower, range.upper);
+    return CleanHEIF::joined(std::move(extents));
 }
 
 } // namespace
@@ -367,9 +353,9 @@ Result clean(ByteView data)
     // Padding and boxes of other kinds go unless a track's samples lie in them: blanking those would spoil
     // the movie, and keeping them would keep whatever else they hold.
     if (!others.empty()) {
-        const auto media = mediaRanges(data, *moov);
+        const auto media = mediaBytes(data, *moov);
         for (const auto& box : others) {
-            if (overlaps(media, box))
+            if (CleanHEIF::overlaps(media, box.start, box.end))
                 throw CleanError::unsupported(QStringLiteral("dane ścieżki w pudełku %1").arg(box.type));
             blank(box, patches);
         }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -88,7 +90,8 @@ struct Element {
     std::vector<Attribute> attributes;
     std::vector<Declaration> declarations;
     std::vector<int> children;
-    std::vector<std::pair<std::size_t, std::size_t>> texts; // its text and CDATA, without comments
+    std::size_t contentBegin = 0; // just after its start tag
+    std::size_t contentEnd = 0;   // at its end tag
 };
 
 /// Well-formed XML or nothing. Refuses document types, unknown entities, unbound prefixes and deep nesting.
@@ -103,6 +106,8 @@ public:
     {
         if (s_.starts_with(bom))
             pos_ = bom.size();
+        // Each element has a '<' of its own; most have two.
+        elements_.reserve(std::size_t(std::count(s_.begin(), s_.end(), '<')) / 2 + 1);
         std::vector<int> open;
         bool rootSeen = false;
         bool beginSeen = false;
@@ -114,7 +119,6 @@ public:
                     return false;
                 if (!open.empty()) {
                     auto& element = elements_[std::size_t(open.back())];
-                    element.texts.emplace_back(pos_, next);
                     element.text = element.text || !blank(text);
                 }
                 pos_ = next;
@@ -130,21 +134,23 @@ public:
                 const bool mark = open.empty() && (rootSeen ? packetEnd(body) : !beginSeen && packetBegin(body));
                 beginSeen = beginSeen || (!rootSeen && mark);
                 extra_ = extra_ || !mark;
+                if (!open.empty())
+                    skipped_.emplace_back(start, pos_);
                 continue;
             }
             if (after == '!' && starts("<!--")) {
+                const auto start = pos_;
                 if (!skip("<!--", "-->"))
                     return false;
                 extra_ = true;
+                if (!open.empty())
+                    skipped_.emplace_back(start, pos_);
                 continue;
             }
             if (after == '!' && starts("<![CDATA[")) {
-                const auto start = pos_;
                 if (open.empty() || !skip("<![CDATA[", "]]>"))
                     return false;
-                auto& element = elements_[std::size_t(open.back())];
-                element.texts.emplace_back(start, pos_);
-                element.text = true;
+                elements_[std::size_t(open.back())].text = true;
                 continue;
             }
             if (after == '!')
@@ -173,12 +179,17 @@ public:
     std::string_view text() const { return s_; }
     /// Something besides elements, text and the packet's marks: a comment or another instruction.
     bool extra() const { return extra_; }
+    /// Comments and instructions inside the root, in order.
+    const std::vector<std::pair<std::size_t, std::size_t>>& skipped() const { return skipped_; }
 
 private:
-    static bool nameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+    static bool nameStart(unsigned char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+    }
     static bool nameChar(unsigned char c)
     {
-        return nameStart(c) || std::isdigit(c) || c == '-' || c == '.' || c == ':';
+        return nameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
     }
 
     static bool validText(std::string_view text)
@@ -295,10 +306,16 @@ private:
         }
         if (prefix.empty() && !element)
             return true;
-        const auto found = scope_.find(prefix);
-        if (found == scope_.end() || found->second.empty())
-            return prefix.empty();
-        const auto [at, which] = found->second.back();
+        // Names in a row mostly share their prefix, and the scope changes only at declarations.
+        if (!cached_ || cachedPrefix_ != prefix || cachedVersion_ != version_) {
+            const auto found = scope_.find(prefix);
+            cached_ = found != scope_.end() && !found->second.empty() ? &found->second.back() : nullptr;
+            cachedPrefix_ = prefix;
+            cachedVersion_ = version_;
+            if (!cached_)
+                return prefix.empty();
+        }
+        const auto [at, which] = *cached_;
         auto& declaration = elements_[std::size_t(at)].declarations[std::size_t(which)];
         declaration.used = true;
         uri = declaration.uri;
@@ -327,6 +344,7 @@ private:
             }
             if (s_[pos_] == '>') {
                 ++pos_;
+                element.contentBegin = pos_;
                 break;
             }
             if (pos_ == before)
@@ -362,6 +380,7 @@ private:
             if (!bound.empty() && bound.back().first == index)
                 return -1; // one prefix declared twice on one element
             bound.emplace_back(index, int(i));
+            ++version_;
         }
         elements_.push_back(std::move(element));
         auto& added = elements_.back();
@@ -379,6 +398,7 @@ private:
 
     bool endTag(int index)
     {
+        elements_[std::size_t(index)].contentEnd = pos_;
         pos_ += 2;
         std::string_view prefix, local;
         auto& element = elements_[std::size_t(index)];
@@ -398,14 +418,21 @@ private:
     {
         auto& element = elements_[std::size_t(index)];
         element.last = int(elements_.size()) - 1;
-        for (const auto& declaration : element.declarations)
+        for (const auto& declaration : element.declarations) {
             scope_[declaration.prefix].pop_back();
+            ++version_;
+        }
     }
 
     std::string_view s_;
     std::size_t pos_ = 0;
     bool extra_ = false;
     std::vector<Element> elements_;
+    std::vector<std::pair<std::size_t, std::size_t>> skipped_;
+    // The binding found last, valid while no declaration came or went.
+    const std::pair<int, int>* cached_ = nullptr;
+    std::string_view cachedPrefix_;
+    std::uint64_t version_ = 0, cachedVersion_ = 0;
     std::unordered_map<std::string_view, std::vector<std::pair<int, int>>> scope_;
 };
 
@@ -422,9 +449,13 @@ bool isRdf(const Element& element, std::string_view local)
     return element.local == local && element.uri == rdfUri;
 }
 
-std::string qualified(std::string_view prefix, std::string_view local)
+void qualified(std::string& out, std::string_view prefix, std::string_view local)
 {
-    return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
+    if (!prefix.empty()) {
+        out += prefix;
+        out += ':';
+    }
+    out += local;
 }
 
 void declare(std::string& out, std::string_view prefix, std::string_view uri, char quote = '"')
@@ -442,7 +473,12 @@ std::string declarationsFor(const Reader& reader, int root, const std::vector<Na
     const auto& elements = reader.elements();
     std::vector<std::pair<std::string_view, std::string_view>> needed;
     const auto need = [&](std::string_view prefix, std::string_view uri, int declaredAt) {
-        if (declaredAt >= 0 && declaredAt < root)
+        if (declaredAt < 0 || declaredAt >= root)
+            return;
+        const bool same = std::any_of(context.begin(), context.end(), [&](const Namespace& bound) {
+            return bound.prefix == prefix && bound.uri == uri;
+        });
+        if (!same)
             needed.emplace_back(prefix, uri);
     };
     for (int at = root; at <= elements[std::size_t(root)].last; ++at) {
@@ -456,13 +492,8 @@ std::string declarationsFor(const Reader& reader, int root, const std::vector<Na
     const auto [from, to] = std::ranges::unique(needed);
     needed.erase(from, to);
     std::string declarations;
-    for (const auto& [prefix, uri] : needed) {
-        const bool same = std::any_of(context.begin(), context.end(), [&](const Namespace& bound) {
-            return bound.prefix == prefix && bound.uri == uri;
-        });
-        if (!same)
-            declare(declarations, prefix, uri);
-    }
+    for (const auto& [prefix, uri] : needed)
+        declare(declarations, prefix, uri);
     return declarations;
 }
 
@@ -471,16 +502,15 @@ std::string declarationsFor(const Reader& reader, int root, const std::vector<Na
 void copyElement(const Reader& reader, int index, std::string& out, std::string_view more)
 {
     const auto& element = reader.elements()[std::size_t(index)];
-    const auto name = qualified(element.prefix, element.local);
     out += '<';
-    out += name;
+    qualified(out, element.prefix, element.local);
     for (const auto& declaration : element.declarations)
         if (declaration.used)
             declare(out, declaration.prefix, declaration.uri, declaration.quote);
     out += more;
     for (const auto& attribute : element.attributes) {
         out += ' ';
-        out += qualified(attribute.prefix, attribute.local);
+        qualified(out, attribute.prefix, attribute.local);
         out += '=';
         out += attribute.quote;
         out += attribute.value;
@@ -495,15 +525,22 @@ void copyElement(const Reader& reader, int index, std::string& out, std::string_
         for (const int child : element.children)
             copyElement(reader, child, out, {});
     } else {
-        for (const auto& [from, to] : element.texts)
-            out += reader.text().substr(from, to - from);
+        // Its text, CDATA and references as written, without the comments and instructions among them.
+        const auto& skipped = reader.skipped();
+        auto from = element.contentBegin;
+        for (auto at = std::ranges::lower_bound(skipped, from, {}, &std::pair<std::size_t, std::size_t>::first);
+             at != skipped.end() && at->first < element.contentEnd; ++at) {
+            out += reader.text().substr(from, at->first - from);
+            from = at->second;
+        }
+        out += reader.text().substr(from, element.contentEnd - from);
     }
     out += "</";
-    out += name;
+    qualified(out, element.prefix, element.local);
     out += '>';
 }
 
-QByteArray rebuild(const Reader& reader, const std::vector<Property>& properties)
+std::string rebuild(const Reader& reader, const std::vector<Property>& properties)
 {
     std::vector<Namespace> context{{metaUri, "x"}, {rdfUri, "rdf"}};
     for (const auto& property : properties)
@@ -513,6 +550,7 @@ QByteArray rebuild(const Reader& reader, const std::vector<Property>& properties
 
     std::string out = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"";
+    out.reserve(reader.text().size() + 256); // nothing but what it keeps, and a few declarations
     out += rdfUri;
     out += "\"><rdf:Description rdf:about=\"\"";
     for (std::size_t i = 2; i < context.size(); ++i)
@@ -525,17 +563,54 @@ QByteArray rebuild(const Reader& reader, const std::vector<Property>& properties
         out += property.attribute->value;
         out += quote;
     }
-    std::string children;
+    out += '>';
+    const auto open = out.size();
     for (const auto& property : properties)
         if (!property.attribute)
-            copyElement(reader, property.element, children, declarationsFor(reader, property.element, context));
-    if (children.empty())
+            copyElement(reader, property.element, out, declarationsFor(reader, property.element, context));
+    if (out.size() == open) {
+        out.pop_back();
         out += "/>";
-    else
-        out += ">" + children + "</rdf:Description>";
+    } else {
+        out += "</rdf:Description>";
+    }
     out += "</rdf:RDF></x:xmpmeta>";
     out += tail;
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
+}
+
+/// Setting a property twice keeps the later value, in the place of the first. Each is looked up once in a
+/// table of twice their number, whose entries hold a part of the name's hash beside its place.
+void keepLastOfEach(std::vector<Property>& properties)
+{
+    const std::size_t size = std::bit_ceil(2 * properties.size());
+    std::vector<std::uint64_t> table(size); // hash << 32 | place + 1; 0 when free
+    std::vector<bool> gone(properties.size());
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+        const auto& property = properties[i];
+        const auto hash = std::hash<std::string_view>{}(property.local) ^ std::size_t(property.space - kept.data());
+        const auto tag = std::uint64_t(std::uint32_t(hash >> 32 ^ hash)) << 32;
+        auto slot = hash & (size - 1);
+        for (;; slot = (slot + 1) & (size - 1)) {
+            const auto entry = table[slot];
+            if (entry == 0) {
+                table[slot] = tag | (i + 1);
+                break;
+            }
+            const auto place = std::size_t(entry & 0xFFFFFFFFu) - 1;
+            if ((entry & ~std::uint64_t(0xFFFFFFFFu)) == tag && properties[place].space == property.space
+                && properties[place].local == property.local) {
+                properties[place] = property;
+                gone[i] = true;
+                break;
+            }
+        }
+    }
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        if (!gone[i])
+            properties[left++] = properties[i];
+    properties.resize(left);
 }
 
 bool knownUri(std::string_view uri)
@@ -584,6 +659,109 @@ bool onlyWrapperAndProperties(const Reader& reader, const std::vector<int>& desc
     return true;
 }
 
+bool white(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/// Rewrites a text in place, front to back: what it keeps is moved down over what it drops, so it must never
+/// look behind where it has read.
+class InPlace {
+public:
+    explicit InPlace(std::string& text) : text_(text) {}
+    ~InPlace()
+    {
+        keep(text_.size());
+        text_.resize(written_);
+    }
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+
+    std::size_t read() const { return read_; }
+    /// Keeps the text up to `to`.
+    void keep(std::size_t to)
+    {
+        if (written_ != read_)
+            std::memmove(text_.data() + written_, text_.data() + read_, to - read_);
+        written_ += to - read_;
+        read_ = to;
+    }
+    /// Drops the text up to `to`.
+    void drop(std::size_t to) { read_ = to; }
+    void put(char c) { text_[written_++] = c; }
+
+private:
+    std::string& text_;
+    std::size_t written_ = 0, read_ = 0;
+};
+
+// The three replacements `>\s+<` to `><`, `\s+x:xmptk="[^"]*"` to nothing and `\s+(xmlns:[A-Za-z]+=)` to
+// one blank before the declaration, each over the whole text in turn, written out so that a long run of
+// whitespace costs its length once and not once per character of it. `\s` is ASCII whitespace, as in a
+// pattern without Unicode properties. Invalid UTF-8 is first replaced, and the whole trimmed as text is.
+void compactInPlace(std::string& text)
+{
+    if (!QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8()) {
+        const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
+        text.assign(repaired.constData(), std::size_t(repaired.size()));
+    }
+    // The whitespace that ends at `at`, reaching no further back than where the rewrite has read.
+    const auto runBefore = [&](const InPlace& edit, std::size_t at) {
+        auto from = at;
+        while (from > edit.read() && white(text[from - 1]))
+            --from;
+        return from;
+    };
+    {
+        InPlace edit(text);
+        for (auto at = text.find('>'); at != std::string::npos; at = text.find('>', at + 1)) {
+            auto end = at + 1;
+            while (end < text.size() && white(text[end]))
+                ++end;
+            if (end > at + 1 && end < text.size() && text[end] == '<') {
+                edit.keep(at + 1);
+                edit.drop(end);
+            }
+        }
+    }
+    {
+        constexpr std::string_view tool = "x:xmptk=\"";
+        InPlace edit(text);
+        for (auto at = text.find(tool); at != std::string::npos; at = text.find(tool, at + 1)) {
+            const auto from = runBefore(edit, at);
+            const auto close = text.find('"', at + tool.size());
+            if (close == std::string::npos)
+                break;
+            if (from < at) {
+                edit.keep(from);
+                edit.drop(close + 1);
+                at = close;
+            }
+        }
+    }
+    {
+        constexpr std::string_view prefix = "xmlns:";
+        InPlace edit(text);
+        for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+            auto after = at + prefix.size();
+            while (after < text.size() && std::isalpha(static_cast<unsigned char>(text[after])))
+                ++after;
+            const auto from = runBefore(edit, at);
+            if (from < at && after > at + prefix.size() && after < text.size() && text[after] == '=') {
+                edit.keep(from);
+                edit.put(' ');
+                edit.drop(at);
+            }
+        }
+    }
+    // What starts and ends in a plain character needs no decoding to be trimmed.
+    const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !white(c); };
+    if (text.empty() || !plain(text.front()) || !plain(text.back())) {
+        const QByteArray trimmed = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().toUtf8();
+        text.assign(trimmed.constData(), std::size_t(trimmed.size()));
+    }
+}
+
 } // namespace
 
 std::span<const Namespace> keptNamespaces()
@@ -610,7 +788,6 @@ Outcome filter(ByteView packet)
         return {Outcome::Kind::removed, {}};
 
     std::vector<Property> remembered;
-    std::array<std::unordered_map<std::string_view, std::size_t>, kept.size()> rememberedAt; // by namespace
     std::vector<int> descriptions;
     int discarded = 0;
     bool bookkeeping = false; // properties of the image library's own, which go in a rebuilt packet
@@ -624,13 +801,7 @@ Outcome filter(ByteView packet)
             ++discarded;
             return;
         }
-        const Property property{space, local, attribute, element};
-        // Setting a property twice keeps the later value.
-        const auto [at, added] = rememberedAt[std::size_t(space - kept.data())].try_emplace(local, remembered.size());
-        if (added)
-            remembered.push_back(property);
-        else
-            remembered[at->second] = property;
+        remembered.push_back({space, local, attribute, element});
     };
     for (const int rdf : rdfs) {
         for (const int node : elements[std::size_t(rdf)].children) {
@@ -653,9 +824,12 @@ Outcome filter(ByteView packet)
     }
     if (remembered.empty())
         return {Outcome::Kind::removed, {}};
+    keepLastOfEach(remembered);
     if (discarded == 0 && !bookkeeping && onlyWrapperAndProperties(reader, descriptions, remembered))
         return {Outcome::Kind::unchanged, {}};
-    return {Outcome::Kind::rewritten, compact(view(rebuild(reader, remembered)))};
+    auto rebuilt = rebuild(reader, remembered);
+    compactInPlace(rebuilt);
+    return {Outcome::Kind::rewritten, QByteArray(rebuilt.data(), qsizetype(rebuilt.size()))};
 }
 
 std::optional<QByteArray> filterKeepingLength(ByteView packet)
@@ -671,66 +845,11 @@ std::optional<QByteArray> filterKeepingLength(ByteView packet)
     return emptyPacket(length);
 }
 
-// The three replacements `>\s+<` to `><`, `\s+x:xmptk="[^"]*"` to nothing and `\s+(xmlns:[A-Za-z]+=)` to
-// one blank before the declaration, each over the whole text in turn, written out so that a long run of
-// whitespace costs its length once and not once per character of it. `\s` is ASCII whitespace, as in a
-// pattern without Unicode properties.
 QByteArray compact(ByteView serialized)
 {
-    const QByteArray repaired =
-        QString::fromUtf8(reinterpret_cast<const char*>(serialized.data()), qsizetype(serialized.size())).toUtf8();
-    std::string text(repaired.constData(), std::size_t(repaired.size()));
-    static constexpr const char* whitespace = " \t\n\v\f\r";
-    const auto runEnd = [](const std::string& s, std::size_t from) {
-        return std::min(s.find_first_not_of(whitespace, from), s.size());
-    };
-    // Each pass copies the text, replacing what `replaced` finds at the end of a whitespace run that starts
-    // at `i` and ends at `end`; it gives where to go on, or nothing to keep the run as it is.
-    const auto pass = [&](auto replaced) {
-        std::string out;
-        out.reserve(text.size());
-        for (std::size_t i = 0; i < text.size();) {
-            const auto blank = std::min(text.find_first_of(whitespace, i), text.size());
-            out.append(text, i, blank - i);
-            i = blank;
-            if (i == text.size())
-                break;
-            const auto end = runEnd(text, i);
-            if (const auto next = replaced(out, end)) {
-                i = *next;
-                continue;
-            }
-            out.append(text, i, end - i);
-            i = end;
-        }
-        text = std::move(out);
-    };
-    pass([&](std::string& out, std::size_t end) -> std::optional<std::size_t> {
-        if (!out.empty() && out.back() == '>' && end < text.size() && text[end] == '<')
-            return end;
-        return std::nullopt;
-    });
-    constexpr std::string_view tool = "x:xmptk=\"";
-    const auto lastQuote = text.rfind('"');
-    pass([&](std::string&, std::size_t end) -> std::optional<std::size_t> {
-        if (std::string_view(text).substr(end).starts_with(tool) && lastQuote != std::string::npos
-            && lastQuote >= end + tool.size())
-            return text.find('"', end + tool.size()) + 1;
-        return std::nullopt;
-    });
-    constexpr std::string_view prefix = "xmlns:";
-    pass([&](std::string& out, std::size_t end) -> std::optional<std::size_t> {
-        if (!std::string_view(text).substr(end).starts_with(prefix))
-            return std::nullopt;
-        auto after = end + prefix.size();
-        while (after < text.size() && std::isalpha(static_cast<unsigned char>(text[after])))
-            ++after;
-        if (after == end + prefix.size() || after >= text.size() || text[after] != '=')
-            return std::nullopt;
-        out += ' ';
-        return end;
-    });
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().toUtf8();
+    std::string text(reinterpret_cast<const char*>(serialized.data()), serialized.size());
+    compactInPlace(text);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 QByteArray emptyPacket(std::int64_t length)

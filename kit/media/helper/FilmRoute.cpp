@@ -36,7 +36,6 @@ bool listed(std::string_view list, const QString& word)
 bool verifyFilm(const std::filesystem::path& written, const char* demuxer, int video, int sound)
 {
     const auto copy = MovieFile::open(written, demuxer);
-
     if (!copy || copy->count(Track::video) != video || copy->count(Track::audio) != sound
         || int(copy->tracks().size()) != video + sound)
         return false;
@@ -90,7 +89,6 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
     if (std::string_view(container->muxer) == "mpegts")
         tags.emplace_back(QStringLiteral("service_provider"), QString()); // in place of the writing library's name
     const auto packets = film->remux(out, container->muxer, take, tags);
-
     if (!packets || *packets == 0 || !verifyFilm(out, container->demuxer, video, sound)) {
         discard(out);
         throw Error(Error::Reason::exportFailed);

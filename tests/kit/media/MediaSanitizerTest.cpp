@@ -721,7 +721,7 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         EXPECT_EQ(made.kind, row.kind);
         const QByteArray written = test::readFile(made.url);
         // What the encoders wrote into the coded frames ("Lavc" in MJPEG and AAC) travels with the frames.
-        for (const char* told : {"Kowalski", "Kanonix", "52.1", "Lavf5"})
+        for (const char* told : {"Kowalski", "Kanonix", "52.1", "Lavf5", "FFmpeg"})
             EXPECT_FALSE(written.contains(told)) << told;
         EXPECT_EQ(leaks(made.url), QStringList{});
         EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
