@@ -174,4 +174,43 @@ if wants media-crafted; then
     figure media-crafted "$worst" "$photo" || status=1
     rm -rf "$crafted" "$scratch/out"/*
 fi
+# An XMP packet as long as a PNG may carry one: a single iTXt chunk of 16 MB holding 400,000 properties that
+# stay and one that goes, so that the packet is read, rebuilt and read again as it is checked. Against a
+# tagged 12-megapixel photo, each in a call of its own, as seconds per megabyte of the file.
+if wants media-xmp-packet; then
+    convert -size 4000x3000 plasma:fractal -quality 92 "$scratch/photo.jpg"
+    exiftool -q -overwrite_original -GPSLatitude=52.2 -GPSLongitude=21.0 -Make=Maker -Model=Phone \
+        -SerialNumber=123 -Artist=Owner "$scratch/photo.jpg"
+    convert -size 64x64 gradient:red-blue "$scratch/small.png"
+    python3 - "$scratch/small.png" "$scratch/packet.png" <<'PACKET'
+import struct, sys, zlib
+png = open(sys.argv[1], 'rb').read()
+head = ('<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">'
+        '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+        'xmlns:hdrgm="http://ns.adobe.com/hdr-gain-map/1.0/" xmlns:xmp="http://ns.adobe.com/xap/1.0/" '
+        'xmp:CreatorTool="Phone">')
+body = ''.join('<hdrgm:P%d>%d</hdrgm:P%d>' % (i, i, i) for i in range(400000))
+tail = '</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>'
+data = b'XML:com.adobe.xmp\0\0\0\0\0' + (head + body + tail).encode()
+chunk = struct.pack('>I', len(data)) + b'iTXt' + data + struct.pack('>I', zlib.crc32(b'iTXt' + data))
+end = png.rindex(b'IEND') - 4
+open(sys.argv[2], 'wb').write(png[:end] + chunk + png[end:])
+PACKET
+    # perMegabyte SECONDS FILE
+    perMegabyte() { echo "scale=5; $1 * 1000000 / $(stat -c %s "$2")" | bc; }
+    ours=() theirs=()
+    # Round 0 only warms the caches; it is not counted.
+    for round in 0 1 2 3; do
+        rm -rf "$scratch/out"/*
+        took=$(seconds "$bin/plivok-media" clean "$scratch/out" "$scratch/packet.png")
+        [ "$round" -gt 0 ] && ours+=("$(perMegabyte "$took" "$scratch/packet.png")")
+        rm -rf "$scratch/out"/*
+        took=$(seconds "$bin/plivok-media" clean "$scratch/out" "$scratch/photo.jpg")
+        [ "$round" -gt 0 ] && theirs+=("$(perMegabyte "$took" "$scratch/photo.jpg")")
+    done
+    [ "$(find "$scratch/out" -type f | wc -l)" -eq 1 ] || { echo "the photo did not come out clean" >&2; status=1; }
+    echo "media-xmp-packet seconds per MB ${ours[*]}; the photo's ${theirs[*]}"
+    figure media-xmp-packet "$(median "${ours[@]}")" "$(median "${theirs[@]}")" || status=1
+    rm -rf "$scratch/out"/*
+fi
 exit $status

@@ -159,24 +159,37 @@ bool sameBytes(ByteView pattern, ByteView bytes)
 namespace {
 
 // Built at compile time, so two threads can never race to build it.
-constexpr std::array<std::uint32_t, 256> crcTable = [] {
-    std::array<std::uint32_t, 256> table{};
+// Table k gives the CRC of a byte followed by k zero bytes, so that eight bytes are taken at a time.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> crcTables = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> tables{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         auto c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t i = 0; i < 256; ++i)
+            tables[k][i] = (tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
+    return tables;
 }();
 
 } // namespace
 
 std::uint32_t crc32(ByteView bytes)
 {
+    const auto& t = crcTables;
     std::uint32_t c = 0xFFFFFFFFu;
-    for (const auto b : bytes)
-        c = crcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        const auto low = c
+                         ^ (std::uint32_t(bytes[i]) | std::uint32_t(bytes[i + 1]) << 8
+                            | std::uint32_t(bytes[i + 2]) << 16 | std::uint32_t(bytes[i + 3]) << 24);
+        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][bytes[i + 4]]
+            ^ t[2][bytes[i + 5]] ^ t[1][bytes[i + 6]] ^ t[0][bytes[i + 7]];
+    }
+    for (; i < bytes.size(); ++i)
+        c = t[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 

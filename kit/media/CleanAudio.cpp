@@ -225,9 +225,16 @@ CleanOutput cleanFLAC(ByteView data)
     auto audio = p;
     while (audio < Bytes::size(data) && !frameAt(data, audio))
         ++audio;
-    if (audio == Bytes::size(data))
+    // Taggers of MP3 files put their tags after the last frame of a FLAC file too.
+    auto end = Bytes::size(data);
+    while (audio < end)
+        if (const auto tag = trailingTag(data, audio, end))
+            end -= tag;
+        else
+            break;
+    if (audio >= end)
         throw CleanError::malformed(QStringLiteral("FLAC bez ramek"));
-    pieces.emplace_back(CleanOutput::Range{audio, Bytes::size(data)});
+    pieces.emplace_back(CleanOutput::Range{audio, end});
     return CleanOutput::Assembled{std::move(pieces)};
 }
 

@@ -11,7 +11,7 @@ namespace CleanAudio {
 
 bool isFLAC(ByteView data);
 /// Keeps only the stream information, seek table and cue sheet blocks, and the audio from its first frame
-/// on. Throws CleanError.
+/// up to the tags that end the file, as an MP3's do. Throws CleanError.
 CleanOutput cleanFLAC(ByteView data);
 
 bool looksLikeMP3(ByteView data);

@@ -38,7 +38,9 @@ CleanOutput clean(ByteView data)
             Bytes::checkRange(data, p + 1, 1);
             const auto label = data[p + 1];
             const auto end = skipSubBlocks(data, p + 2);
-            bool keep = label == 0xF9 || label == 0x01;
+            // Only timing and transparency stay: a plain-text extension is text laid over the picture, which
+            // hardly any reader draws and anyone can read.
+            bool keep = label == 0xF9;
             if (label == 0xFF && Bytes::hasBytes(data, "\x0B", p + 2))
                 keep = std::any_of(keptApplications.begin(), keptApplications.end(),
                                    [&](std::string_view id) { return Bytes::hasBytes(data, id, p + 3); });

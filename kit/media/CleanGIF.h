@@ -8,8 +8,9 @@
 
 namespace plivok {
 
-/// Removes comments and foreign application data (XMP and the like) from GIF files, still or animated,
-/// without touching image data: the output is the input with blocks cut out and nothing after the trailer.
+/// Removes comments, plain-text extensions and foreign application data (XMP and the like) from GIF files,
+/// still or animated, without touching image data: the output is the input with blocks cut out and nothing after the
+/// trailer.
 namespace CleanGIF {
 
 /// Application extensions that survive: loop counts and an embedded colour profile.

@@ -51,6 +51,26 @@ std::optional<Box> descend(ByteView data, const Box& from, std::initializer_list
     return at;
 }
 
+// Top-level boxes of a movie's own structure, which stay as they are. Padding keeps its place but not what it
+// holds, as editors and cameras leave old metadata there; every other top-level box is blanked whole.
+constexpr std::array<std::string_view, 8> structure{"ftyp", "moov", "mdat", "moof", "mfra", "sidx", "ssix", "styp"};
+
+bool padding(const Box& box)
+{
+    return box.type == u"free" || box.type == u"skip" || box.type == u"wide";
+}
+
+/// The bytes of every track's samples, joined where they touch or overlap.
+std::vector<CleanHEIF::Extent> mediaBytes(ByteView data, const Box& moov)
+{
+    std::vector<CleanHEIF::Extent> extents;
+    for (const auto& child : children(data, moov))
+        if (child.type == u"trak")
+            for (const auto& range : sampleRanges(data, child))
+                extents.emplace_back(range.lower, range.upper);
+    return CleanHEIF::joined(std::move(extents));
+}
+
 } // namespace
 
 std::optional<QString> handlerType(ByteView data, const Box& track)
@@ -104,7 +124,7 @@ std::vector<Patch> cleanContainer(ByteView data, const Box& box)
             continue;
         }
         const auto child = frame.list[frame.next++];
-        if (among(child.type, blankedBoxes))
+        if (among(child.type, blankedBoxes) || padding(child))
             blank(child, patches);
         else if (child.type == u"mdia")
             frames.push_back({children(data, child)});
@@ -279,7 +299,7 @@ std::vector<Patch> cleanMoov(ByteView data, const Box& moov, bool fragmented, Co
                 patches.push_back(Patch::with(child.start, std::move(*rebuilt)));
             else
                 blank(child, patches);
-        } else if (child.type == u"udta" || child.type == u"uuid") {
+        } else if (child.type == u"udta" || child.type == u"uuid" || padding(child)) {
             blank(child, patches);
         } else if (child.type == u"trak") {
             const auto handler = handlerType(data, child);
@@ -323,9 +343,23 @@ Result clean(ByteView data)
     const bool fragmented = CleanHEIF::first(top, u"moof") != nullptr;
     Counts counts;
     auto patches = cleanMoov(data, *moov, fragmented, counts);
-    for (const auto& box : top)
+    std::vector<Box> others;
+    for (const auto& box : top) {
         if (among(box.type, blankedBoxes))
             blank(box, patches);
+        else if (!among(box.type, structure) && box.end > box.payload())
+            others.push_back(box);
+    }
+    // Padding and boxes of other kinds go unless a track's samples lie in them: blanking those would spoil
+    // the movie, and keeping them would keep whatever else they hold.
+    if (!others.empty()) {
+        const auto media = mediaBytes(data, *moov);
+        for (const auto& box : others) {
+            if (CleanHEIF::overlaps(media, box.start, box.end))
+                throw CleanError::unsupported(QStringLiteral("dane ścieżki w pudełku %1").arg(box.type));
+            blank(box, patches);
+        }
+    }
     return {CleanOutput::Patched{std::move(patches), std::nullopt}, counts.removed, counts.kept};
 }
 

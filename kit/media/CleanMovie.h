@@ -18,7 +18,8 @@ namespace plivok {
 /// Removes location, device and owner metadata from MP4 and QuickTime movies by same-length overwrites:
 /// metadata boxes become free boxes, the movie's QuickTime metadata keeps only its creation date and
 /// playback intent, and timed-metadata tracks that may carry a location are blanked with their samples.
-/// The file keeps its length, its media data and every chunk offset.
+/// Padding is zeroed wherever it is met, and a top-level box that is not the movie's own structure is
+/// blanked whole. The file keeps its length, its media data and every chunk offset.
 namespace CleanMovie {
 
 struct Counts {

@@ -87,6 +87,8 @@ constexpr std::array table{
     FileType{"org.matroska.mkv", "video/x-matroska", "mkv", "public.movie", ""},
     FileType{"org.webmproject.webm", "video/webm", "webm", "public.movie", ""},
     FileType{"public.mpeg-2-transport-stream", "video/mp2t", "ts", "public.movie", "mts m2ts"},
+    FileType{"org.xiph.ogg-video", "video/ogg", "ogv", "public.movie", ""},
+    FileType{"com.adobe.flash.video", "video/x-flv", "flv", "public.movie", ""},
 
     FileType{"public.audio", "", "", "public.audiovisual-content", ""},
     FileType{"public.mp3", "audio/mpeg", "mp3", "public.audio", ""},
@@ -100,6 +102,7 @@ constexpr std::array table{
     FileType{"com.apple.coreaudio-format", "audio/x-caf", "caf", "public.audio", ""},
     FileType{"org.xiph.ogg-audio", "audio/ogg", "ogg", "public.audio", "oga"},
     FileType{"org.xiph.opus", "audio/opus", "opus", "public.audio", ""},
+    FileType{"org.matroska.mka", "audio/x-matroska", "mka", "public.audio", ""},
 };
 
 bool listed(std::string_view list, std::string_view word)

@@ -8,10 +8,11 @@ using namespace Qt::StringLiterals;
 namespace plivok {
 
 namespace {
-constexpr std::array<std::pair<MediaSanitizerError::Reason, const char*>, 6> reasons{{
+constexpr std::array<std::pair<MediaSanitizerError::Reason, const char*>, 7> reasons{{
     {MediaSanitizerError::Reason::unreadableImage, "unreadableImage"},
     {MediaSanitizerError::Reason::exportFailed, "exportFailed"},
     {MediaSanitizerError::Reason::noVideoTrack, "noVideoTrack"},
+    {MediaSanitizerError::Reason::unreadableMovie, "unreadableMovie"},
     {MediaSanitizerError::Reason::fileSystem, "fileSystem"},
     {MediaSanitizerError::Reason::helperFailed, "helperFailed"},
     {MediaSanitizerError::Reason::tooLarge, "tooLarge"},

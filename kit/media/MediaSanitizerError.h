@@ -14,6 +14,7 @@ public:
         unreadableImage, ///< an image by its bytes or its name that nothing could read or re-encode
         exportFailed,    ///< a video or sound that could not be copied into a clean container
         noVideoTrack,    ///< a movie in which neither a video nor a sound track could be used
+        unreadableMovie, ///< a film or sound by its bytes or its type that no reader here opens
         fileSystem,      ///< copying or writing failed; `detail` says how
         helperFailed,    ///< the media helper crashed, hung or could not be started
         tooLarge,        ///< cleaning the file needed more memory or processor time than the helper may take

@@ -1,11 +1,17 @@
 #include "kit/media/XMPFilter.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cctype>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace plivok::XMPFilter {
@@ -29,6 +35,8 @@ constexpr std::array<Namespace, 11> kept{{
 constexpr std::string_view rdfUri = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr std::string_view metaUri = "adobe:ns:meta/";
 constexpr std::string_view xmlUri = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view bom = "\xEF\xBB\xBF";
+constexpr std::string_view packetId = "W5M0MpCehiHzreSzNTczkc9d";
 constexpr std::string_view head = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
                                   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
 constexpr std::string_view tail = "<?xpacket end=\"w\"?>";
@@ -42,56 +50,113 @@ const Namespace* keptNamespace(std::string_view uri)
     return nullptr;
 }
 
+bool space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool blank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return space(c) || c == '\0'; });
+}
+
+struct Declaration {
+    std::string_view prefix; // "" is the default namespace
+    std::string_view uri;
+    char quote = '"';
+    bool used = false; // some element or attribute in its scope takes its prefix
+};
+
 struct Attribute {
     std::string_view prefix;
     std::string_view local;
     std::string_view value; // raw, as written between the quotes
     char quote = '"';
+    std::string_view uri; // empty for an attribute without a prefix
+    int declaredAt = -1;  // the element whose declaration binds the prefix, or -1
 };
 
 struct Element {
     std::string_view prefix;
     std::string_view local;
-    std::size_t begin = 0;   // the '<' of the start tag
-    std::size_t nameEnd = 0; // just after the name in the start tag
-    std::size_t end = 0;     // just after the end tag
+    std::size_t begin = 0; // the '<' of the start tag
+    std::size_t end = 0;   // just after the end tag
     int parent = -1;
+    int last = -1; // the last element inside it; its descendants are the indices between
+    bool selfClosed = false;
+    bool text = false; // holds text that is not blank, or a CDATA section, beside its elements
+    std::string_view uri;
+    int declaredAt = -1;
     std::vector<Attribute> attributes;
-    std::vector<Attribute> declarations; // prefix "" is the default namespace
+    std::vector<Declaration> declarations;
     std::vector<int> children;
+    std::size_t contentBegin = 0; // just after its start tag
+    std::size_t contentEnd = 0;   // at its end tag
 };
 
-/// Well-formed XML or nothing. Refuses document types, unknown entities and deep nesting.
+/// Well-formed XML or nothing. Refuses document types, unknown entities, unbound prefixes and deep nesting.
+/// Every name is bound to its namespace as it is read, so the whole reading is one pass. Notes whether the
+/// document holds anything an XMP packet's wrapper does not: a comment, a processing instruction other than
+/// the packet's own marks.
 class Reader {
 public:
     explicit Reader(std::string_view text) : s_(text) {}
 
     bool read()
     {
-        if (s_.starts_with("\xEF\xBB\xBF"))
-            pos_ = 3;
+        if (s_.starts_with(bom))
+            pos_ = bom.size();
+        // Each element has a '<' of its own; most have two.
+        elements_.reserve(std::size_t(std::count(s_.begin(), s_.end(), '<')) / 2 + 1);
         std::vector<int> open;
         bool rootSeen = false;
+        bool beginSeen = false;
         while (pos_ < s_.size()) {
             if (s_[pos_] != '<') {
                 const auto next = std::min(s_.find('<', pos_), s_.size());
                 const auto text = s_.substr(pos_, next - pos_);
                 if (open.empty() ? !blank(text) : !validText(text))
                     return false;
+                if (!open.empty()) {
+                    auto& element = elements_[std::size_t(open.back())];
+                    element.text = element.text || !blank(text);
+                }
                 pos_ = next;
                 continue;
             }
-            if (skip("<?", "?>") || skip("<!--", "-->"))
-                continue;
-            if (s_.substr(pos_).starts_with("<![CDATA[")) {
-                if (open.empty() || !skip("<![CDATA[", "]]>"))
+            const char after = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
+            if (after == '?') {
+                const auto start = pos_;
+                if (!skip("<?", "?>"))
                     return false;
+                const auto body = s_.substr(start + 2, pos_ - start - 4);
+                // Only the packet's opening mark before the root and its closing mark after it belong.
+                const bool mark = open.empty() && (rootSeen ? packetEnd(body) : !beginSeen && packetBegin(body));
+                beginSeen = beginSeen || (!rootSeen && mark);
+                extra_ = extra_ || !mark;
+                if (!open.empty())
+                    skipped_.emplace_back(start, pos_);
                 continue;
             }
-            if (s_.substr(pos_).starts_with("<!"))
+            if (after == '!' && starts("<!--")) {
+                const auto start = pos_;
+                if (!skip("<!--", "-->"))
+                    return false;
+                extra_ = true;
+                if (!open.empty())
+                    skipped_.emplace_back(start, pos_);
+                continue;
+            }
+            if (after == '!' && starts("<![CDATA[")) {
+                if (open.empty() || !skip("<![CDATA[", "]]>"))
+                    return false;
+                elements_[std::size_t(open.back())].text = true;
+                continue;
+            }
+            if (after == '!')
                 return false; // a document type, and with it entities: never
-            if (s_.substr(pos_).starts_with("</")) {
-                if (open.empty() || !endTag(elements_[std::size_t(open.back())]))
+            if (after == '/') {
+                if (open.empty() || !endTag(open.back()))
                     return false;
                 open.pop_back();
                 continue;
@@ -100,58 +165,32 @@ public:
                 return false;
             if (open.size() >= deepest)
                 return false;
-            bool empty = false;
-            const int index = startTag(open.empty() ? -1 : open.back(), empty);
+            const int index = startTag(open.empty() ? -1 : open.back());
             if (index < 0)
                 return false;
             rootSeen = true;
-            if (!empty)
+            if (!elements_[std::size_t(index)].selfClosed)
                 open.push_back(index);
         }
-        return !broken_ && rootSeen && open.empty() && resolveAll();
+        return rootSeen && open.empty();
     }
 
     const std::vector<Element>& elements() const { return elements_; }
     std::string_view text() const { return s_; }
-
-    /// The namespace bound to `prefix` in the scope of element `index` (including its own declarations).
-    std::optional<std::string_view> resolve(int index, std::string_view prefix, int stopAt = -1) const
-    {
-        if (prefix == "xml")
-            return xmlUri;
-        for (int at = index; at >= 0 && at != stopAt; at = elements_[std::size_t(at)].parent)
-            for (const auto& declaration : elements_[std::size_t(at)].declarations)
-                if (declaration.prefix == prefix)
-                    return declaration.value;
-        return std::nullopt;
-    }
-
-    std::string_view uriOf(int index) const
-    {
-        const auto& element = elements_[std::size_t(index)];
-        return resolve(index, element.prefix).value_or(std::string_view{});
-    }
-
-    std::string_view uriOf(int index, const Attribute& attribute) const
-    {
-        if (attribute.prefix.empty())
-            return {};
-        return resolve(index, attribute.prefix).value_or(std::string_view{});
-    }
+    /// Something besides elements, text and the packet's marks: a comment or another instruction.
+    bool extra() const { return extra_; }
+    /// Comments and instructions inside the root, in order.
+    const std::vector<std::pair<std::size_t, std::size_t>>& skipped() const { return skipped_; }
 
 private:
-    static bool blank(std::string_view text)
+    static bool nameStart(unsigned char c)
     {
-        return std::all_of(text.begin(), text.end(),
-                           [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; });
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
     }
-
-    static bool nameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
     static bool nameChar(unsigned char c)
     {
-        return nameStart(c) || std::isdigit(c) || c == '-' || c == '.' || c == ':';
+        return nameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
     }
-    static bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     static bool validText(std::string_view text)
     {
@@ -175,16 +214,57 @@ private:
         return true;
     }
 
+    /// The pseudo-attributes of an instruction's body after its target, in order, or none when they are
+    /// not written as such.
+    static std::optional<std::vector<std::pair<std::string_view, std::string_view>>>
+    pseudoAttributes(std::string_view body, std::string_view target)
+    {
+        if (!body.starts_with(target) || body.size() == target.size() || !space(body[target.size()]))
+            return std::nullopt;
+        std::vector<std::pair<std::string_view, std::string_view>> found;
+        std::size_t at = target.size();
+        while (true) {
+            while (at < body.size() && space(body[at]))
+                ++at;
+            if (at == body.size())
+                return found;
+            const auto equals = body.find('=', at);
+            if (equals == std::string_view::npos || equals + 1 >= body.size()
+                || (body[equals + 1] != '"' && body[equals + 1] != '\''))
+                return std::nullopt;
+            const auto close = body.find(body[equals + 1], equals + 2);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            found.emplace_back(body.substr(at, equals - at), body.substr(equals + 2, close - equals - 2));
+            at = close + 1;
+            if (at < body.size() && !space(body[at]))
+                return std::nullopt;
+        }
+    }
+
+    static bool packetBegin(std::string_view body)
+    {
+        const auto found = pseudoAttributes(body, "xpacket");
+        return found && found->size() == 2 && (*found)[0].first == "begin"
+               && ((*found)[0].second.empty() || (*found)[0].second == bom) && (*found)[1].first == "id"
+               && (*found)[1].second == packetId;
+    }
+
+    static bool packetEnd(std::string_view body)
+    {
+        const auto found = pseudoAttributes(body, "xpacket");
+        return found && found->size() == 1 && (*found)[0].first == "end"
+               && ((*found)[0].second == "w" || (*found)[0].second == "r");
+    }
+
+    bool starts(std::string_view what) const { return s_.substr(pos_).starts_with(what); }
+
+    // False when the close never comes.
     bool skip(std::string_view open, std::string_view close)
     {
-        if (!s_.substr(pos_).starts_with(open))
-            return false;
         const auto end = s_.find(close, pos_ + open.size());
-        if (end == std::string_view::npos) {
-            pos_ = s_.size();
-            broken_ = true;
-            return true;
-        }
+        if (end == std::string_view::npos)
+            return false;
         pos_ = end + close.size();
         return true;
     }
@@ -214,7 +294,36 @@ private:
         return !prefix.empty() && !local.empty() && local.find(':') == std::string_view::npos;
     }
 
-    int startTag(int parent, bool& empty)
+    /// Binds a prefix as the scope stands now; false when it is unbound. No prefix means the default
+    /// namespace for an element and no namespace for an attribute.
+    bool bind(std::string_view prefix, bool element, std::string_view& uri, int& declaredAt)
+    {
+        uri = {};
+        declaredAt = -1;
+        if (prefix == "xml") {
+            uri = xmlUri;
+            return true;
+        }
+        if (prefix.empty() && !element)
+            return true;
+        // Names in a row mostly share their prefix, and the scope changes only at declarations.
+        if (!cached_ || cachedPrefix_ != prefix || cachedVersion_ != version_) {
+            const auto found = scope_.find(prefix);
+            cached_ = found != scope_.end() && !found->second.empty() ? &found->second.back() : nullptr;
+            cachedPrefix_ = prefix;
+            cachedVersion_ = version_;
+            if (!cached_)
+                return prefix.empty();
+        }
+        const auto [at, which] = *cached_;
+        auto& declaration = elements_[std::size_t(at)].declarations[std::size_t(which)];
+        declaration.used = true;
+        uri = declaration.uri;
+        declaredAt = at;
+        return true;
+    }
+
+    int startTag(int parent)
     {
         Element element;
         element.begin = pos_;
@@ -222,20 +331,20 @@ private:
         ++pos_;
         if (!name(element.prefix, element.local))
             return -1;
-        element.nameEnd = pos_;
         while (true) {
             const auto before = pos_;
             skipSpace();
             if (pos_ >= s_.size())
                 return -1;
-            if (s_.substr(pos_).starts_with("/>")) {
+            if (starts("/>")) {
                 pos_ += 2;
-                empty = true;
+                element.selfClosed = true;
                 element.end = pos_;
                 break;
             }
             if (s_[pos_] == '>') {
                 ++pos_;
+                element.contentBegin = pos_;
                 break;
             }
             if (pos_ == before)
@@ -259,23 +368,40 @@ private:
                 return -1;
             pos_ = close + 1;
             if (attribute.prefix.empty() && attribute.local == "xmlns")
-                element.declarations.push_back({{}, {}, attribute.value, attribute.quote});
+                element.declarations.push_back({{}, attribute.value, attribute.quote});
             else if (attribute.prefix == "xmlns")
-                element.declarations.push_back({attribute.local, {}, attribute.value, attribute.quote});
+                element.declarations.push_back({attribute.local, attribute.value, attribute.quote});
             else
                 element.attributes.push_back(attribute);
         }
         const int index = int(elements_.size());
+        for (std::size_t i = 0; i < element.declarations.size(); ++i) {
+            auto& bound = scope_[element.declarations[i].prefix];
+            if (!bound.empty() && bound.back().first == index)
+                return -1; // one prefix declared twice on one element
+            bound.emplace_back(index, int(i));
+            ++version_;
+        }
+        elements_.push_back(std::move(element));
+        auto& added = elements_.back();
+        if (!bind(added.prefix, true, added.uri, added.declaredAt))
+            return -1;
+        for (auto& attribute : added.attributes)
+            if (!bind(attribute.prefix, false, attribute.uri, attribute.declaredAt))
+                return -1;
         if (parent >= 0)
             elements_[std::size_t(parent)].children.push_back(index);
-        elements_.push_back(std::move(element));
+        if (added.selfClosed)
+            close(index);
         return index;
     }
 
-    bool endTag(Element& element)
+    bool endTag(int index)
     {
+        elements_[std::size_t(index)].contentEnd = pos_;
         pos_ += 2;
         std::string_view prefix, local;
+        auto& element = elements_[std::size_t(index)];
         if (!name(prefix, local) || prefix != element.prefix || local != element.local)
             return false;
         skipSpace();
@@ -283,27 +409,31 @@ private:
             return false;
         ++pos_;
         element.end = pos_;
+        close(index);
         return true;
     }
 
-    // Every prefix in use must be bound; an unbound one makes the packet unreadable.
-    bool resolveAll() const
+    // The element's declarations go out of scope.
+    void close(int index)
     {
-        for (int i = 0; i < int(elements_.size()); ++i) {
-            const auto& element = elements_[std::size_t(i)];
-            if (!element.prefix.empty() && !resolve(i, element.prefix))
-                return false;
-            for (const auto& attribute : element.attributes)
-                if (!attribute.prefix.empty() && !resolve(i, attribute.prefix))
-                    return false;
+        auto& element = elements_[std::size_t(index)];
+        element.last = int(elements_.size()) - 1;
+        for (const auto& declaration : element.declarations) {
+            scope_[declaration.prefix].pop_back();
+            ++version_;
         }
-        return true;
     }
 
     std::string_view s_;
     std::size_t pos_ = 0;
-    bool broken_ = false;
+    bool extra_ = false;
     std::vector<Element> elements_;
+    std::vector<std::pair<std::size_t, std::size_t>> skipped_;
+    // The binding found last, valid while no declaration came or went.
+    const std::pair<int, int>* cached_ = nullptr;
+    std::string_view cachedPrefix_;
+    std::uint64_t version_ = 0, cachedVersion_ = 0;
+    std::unordered_map<std::string_view, std::vector<std::pair<int, int>>> scope_;
 };
 
 /// One property that stays: an attribute of a description, or a whole property element.
@@ -314,50 +444,103 @@ struct Property {
     int element = -1;
 };
 
-bool isRdf(const Reader& reader, int index, std::string_view local)
+bool isRdf(const Element& element, std::string_view local)
 {
-    return reader.elements()[std::size_t(index)].local == local && reader.uriOf(index) == rdfUri;
+    return element.local == local && element.uri == rdfUri;
 }
 
-// The declarations a copied property element needs so that its prefixes mean what they meant in the source.
+void qualified(std::string& out, std::string_view prefix, std::string_view local)
+{
+    if (!prefix.empty()) {
+        out += prefix;
+        out += ':';
+    }
+    out += local;
+}
+
+void declare(std::string& out, std::string_view prefix, std::string_view uri, char quote = '"')
+{
+    out += prefix.empty() ? " xmlns=" : " xmlns:" + std::string(prefix) + "=";
+    out += quote;
+    out += uri;
+    out += quote;
+}
+
+// The declarations a copied property element needs so that its prefixes mean what they meant in the source:
+// those its elements and attributes take from outside it, unless the rebuilt description binds them alike.
 std::string declarationsFor(const Reader& reader, int root, const std::vector<Namespace>& context)
 {
     const auto& elements = reader.elements();
-    const int outside = elements[std::size_t(root)].parent;
-    std::vector<std::string_view> needed;
-    std::vector<int> pending{root};
-    while (!pending.empty()) {
-        const int at = pending.back();
-        pending.pop_back();
-        const auto& element = elements[std::size_t(at)];
-        std::vector<std::string_view> prefixes{element.prefix};
-        for (const auto& attribute : element.attributes)
-            if (!attribute.prefix.empty())
-                prefixes.push_back(attribute.prefix);
-        for (const auto prefix : prefixes)
-            if (prefix != "xml" && !reader.resolve(at, prefix, outside)
-                && std::find(needed.begin(), needed.end(), prefix) == needed.end())
-                needed.push_back(prefix);
-        pending.insert(pending.end(), element.children.begin(), element.children.end());
-    }
-    std::string declarations;
-    for (const auto prefix : needed) {
-        const auto uri = reader.resolve(outside, prefix);
-        if (!uri)
-            continue; // an unprefixed element with no default namespace anywhere
+    std::vector<std::pair<std::string_view, std::string_view>> needed;
+    const auto need = [&](std::string_view prefix, std::string_view uri, int declaredAt) {
+        if (declaredAt < 0 || declaredAt >= root)
+            return;
         const bool same = std::any_of(context.begin(), context.end(), [&](const Namespace& bound) {
-            return bound.prefix == prefix && bound.uri == *uri;
+            return bound.prefix == prefix && bound.uri == uri;
         });
-        if (same)
-            continue;
-        declarations += prefix.empty() ? " xmlns=\"" : " xmlns:" + std::string(prefix) + "=\"";
-        declarations += *uri;
-        declarations += '"';
+        if (!same)
+            needed.emplace_back(prefix, uri);
+    };
+    for (int at = root; at <= elements[std::size_t(root)].last; ++at) {
+        const auto& element = elements[std::size_t(at)];
+        need(element.prefix, element.uri, element.declaredAt);
+        for (const auto& attribute : element.attributes)
+            need(attribute.prefix, attribute.uri, attribute.declaredAt);
     }
+    // A prefix means one namespace throughout the copy: nothing inside it binds one taken from outside.
+    std::ranges::sort(needed);
+    const auto [from, to] = std::ranges::unique(needed);
+    needed.erase(from, to);
+    std::string declarations;
+    for (const auto& [prefix, uri] : needed)
+        declare(declarations, prefix, uri);
     return declarations;
 }
 
-QByteArray rebuild(const Reader& reader, const std::vector<Property>& properties)
+// A kept property element as a serializer would write it: its names, the declarations it uses, its
+// attributes and values, and nothing else the source held between them.
+void copyElement(const Reader& reader, int index, std::string& out, std::string_view more)
+{
+    const auto& element = reader.elements()[std::size_t(index)];
+    out += '<';
+    qualified(out, element.prefix, element.local);
+    for (const auto& declaration : element.declarations)
+        if (declaration.used)
+            declare(out, declaration.prefix, declaration.uri, declaration.quote);
+    out += more;
+    for (const auto& attribute : element.attributes) {
+        out += ' ';
+        qualified(out, attribute.prefix, attribute.local);
+        out += '=';
+        out += attribute.quote;
+        out += attribute.value;
+        out += attribute.quote;
+    }
+    if (element.selfClosed) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    if (!element.children.empty()) {
+        for (const int child : element.children)
+            copyElement(reader, child, out, {});
+    } else {
+        // Its text, CDATA and references as written, without the comments and instructions among them.
+        const auto& skipped = reader.skipped();
+        auto from = element.contentBegin;
+        for (auto at = std::ranges::lower_bound(skipped, from, {}, &std::pair<std::size_t, std::size_t>::first);
+             at != skipped.end() && at->first < element.contentEnd; ++at) {
+            out += reader.text().substr(from, at->first - from);
+            from = at->second;
+        }
+        out += reader.text().substr(from, element.contentEnd - from);
+    }
+    out += "</";
+    qualified(out, element.prefix, element.local);
+    out += '>';
+}
+
+std::string rebuild(const Reader& reader, const std::vector<Property>& properties)
 {
     std::vector<Namespace> context{{metaUri, "x"}, {rdfUri, "rdf"}};
     for (const auto& property : properties)
@@ -367,10 +550,11 @@ QByteArray rebuild(const Reader& reader, const std::vector<Property>& properties
 
     std::string out = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"";
+    out.reserve(reader.text().size() + 256); // nothing but what it keeps, and a few declarations
     out += rdfUri;
     out += "\"><rdf:Description rdf:about=\"\"";
     for (std::size_t i = 2; i < context.size(); ++i)
-        out += " xmlns:" + std::string(context[i].prefix) + "=\"" + std::string(context[i].uri) + "\"";
+        declare(out, context[i].prefix, context[i].uri);
     for (const auto& property : properties) {
         if (!property.attribute)
             continue;
@@ -379,23 +563,203 @@ QByteArray rebuild(const Reader& reader, const std::vector<Property>& properties
         out += property.attribute->value;
         out += quote;
     }
-    std::string children;
-    for (const auto& property : properties) {
-        if (property.attribute)
-            continue;
-        const auto& element = reader.elements()[std::size_t(property.element)];
-        const auto text = reader.text();
-        children += text.substr(element.begin, element.nameEnd - element.begin);
-        children += declarationsFor(reader, property.element, context);
-        children += text.substr(element.nameEnd, element.end - element.nameEnd);
-    }
-    if (children.empty())
+    out += '>';
+    const auto open = out.size();
+    for (const auto& property : properties)
+        if (!property.attribute)
+            copyElement(reader, property.element, out, declarationsFor(reader, property.element, context));
+    if (out.size() == open) {
+        out.pop_back();
         out += "/>";
-    else
-        out += ">" + children + "</rdf:Description>";
+    } else {
+        out += "</rdf:Description>";
+    }
     out += "</rdf:RDF></x:xmpmeta>";
     out += tail;
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
+}
+
+/// Setting a property twice keeps the later value, in the place of the first. Each is looked up once in a
+/// table of twice their number, whose entries hold a part of the name's hash beside its place.
+void keepLastOfEach(std::vector<Property>& properties)
+{
+    const std::size_t size = std::bit_ceil(2 * properties.size());
+    std::vector<std::uint64_t> table(size); // hash << 32 | place + 1; 0 when free
+    std::vector<bool> gone(properties.size());
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+        const auto& property = properties[i];
+        const auto hash = std::hash<std::string_view>{}(property.local) ^ std::size_t(property.space - kept.data());
+        const auto tag = std::uint64_t(std::uint32_t(hash >> 32 ^ hash)) << 32;
+        auto slot = hash & (size - 1);
+        for (;; slot = (slot + 1) & (size - 1)) {
+            const auto entry = table[slot];
+            if (entry == 0) {
+                table[slot] = tag | (i + 1);
+                break;
+            }
+            const auto place = std::size_t(entry & 0xFFFFFFFFu) - 1;
+            if ((entry & ~std::uint64_t(0xFFFFFFFFu)) == tag && properties[place].space == property.space
+                && properties[place].local == property.local) {
+                properties[place] = property;
+                gone[i] = true;
+                break;
+            }
+        }
+    }
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        if (!gone[i])
+            properties[left++] = properties[i];
+    properties.resize(left);
+}
+
+bool knownUri(std::string_view uri)
+{
+    return uri == rdfUri || uri == metaUri || uri == xmlUri || uri == imageLibraryNamespace || keptNamespace(uri);
+}
+
+/// Whether a packet holds nothing but the wrapper (the packet's marks, `x:xmpmeta` and `rdf:RDF` with no
+/// more than the tool's name), descriptions about nothing, whitespace and the properties considered; a
+/// name in a comment, an instruction, loose text, an unused declaration or another element would
+/// otherwise leave with a packet kept byte for byte.
+bool onlyWrapperAndProperties(const Reader& reader, const std::vector<int>& descriptions,
+                              const std::vector<Property>& remembered)
+{
+    if (reader.extra())
+        return false;
+    const auto& elements = reader.elements();
+    const auto& root = elements.front();
+    if (root.uri == metaUri) {
+        if (root.text || root.children.size() != 1)
+            return false;
+        for (const auto& attribute : root.attributes)
+            if (attribute.uri != metaUri || attribute.local != "xmptk")
+                return false;
+    }
+    for (const int description : descriptions) {
+        const auto& element = elements[std::size_t(description)];
+        const auto& rdf = elements[std::size_t(element.parent)];
+        if (element.text || rdf.text || !rdf.attributes.empty())
+            return false;
+        for (const auto& attribute : element.attributes)
+            if (attribute.uri == xmlUri
+                || (attribute.uri == rdfUri && (attribute.local != "about" || !attribute.value.empty())))
+                return false;
+    }
+    // Loose text beside the elements of a kept structure is no value of it.
+    for (const auto& property : remembered)
+        if (!property.attribute)
+            for (int at = property.element; at <= elements[std::size_t(property.element)].last; ++at)
+                if (elements[std::size_t(at)].text && !elements[std::size_t(at)].children.empty())
+                    return false;
+    for (const auto& element : elements)
+        for (const auto& declaration : element.declarations)
+            if (!declaration.used && !knownUri(declaration.uri))
+                return false;
+    return true;
+}
+
+bool white(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/// Rewrites a text in place, front to back: what it keeps is moved down over what it drops, so it must never
+/// look behind where it has read.
+class InPlace {
+public:
+    explicit InPlace(std::string& text) : text_(text) {}
+    ~InPlace()
+    {
+        keep(text_.size());
+        text_.resize(written_);
+    }
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+
+    std::size_t read() const { return read_; }
+    /// Keeps the text up to `to`.
+    void keep(std::size_t to)
+    {
+        if (written_ != read_)
+            std::memmove(text_.data() + written_, text_.data() + read_, to - read_);
+        written_ += to - read_;
+        read_ = to;
+    }
+    /// Drops the text up to `to`.
+    void drop(std::size_t to) { read_ = to; }
+    void put(char c) { text_[written_++] = c; }
+
+private:
+    std::string& text_;
+    std::size_t written_ = 0, read_ = 0;
+};
+
+// The three replacements `>\s+<` to `><`, `\s+x:xmptk="[^"]*"` to nothing and `\s+(xmlns:[A-Za-z]+=)` to
+// one blank before the declaration, each over the whole text in turn, written out so that a long run of
+// whitespace costs its length once and not once per character of it. `\s` is ASCII whitespace, as in a
+// pattern without Unicode properties. Invalid UTF-8 is first replaced, and the whole trimmed as text is.
+void compactInPlace(std::string& text)
+{
+    if (!QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8()) {
+        const QByteArray repaired = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
+        text.assign(repaired.constData(), std::size_t(repaired.size()));
+    }
+    // The whitespace that ends at `at`, reaching no further back than where the rewrite has read.
+    const auto runBefore = [&](const InPlace& edit, std::size_t at) {
+        auto from = at;
+        while (from > edit.read() && white(text[from - 1]))
+            --from;
+        return from;
+    };
+    {
+        InPlace edit(text);
+        for (auto at = text.find('>'); at != std::string::npos; at = text.find('>', at + 1)) {
+            auto end = at + 1;
+            while (end < text.size() && white(text[end]))
+                ++end;
+            if (end > at + 1 && end < text.size() && text[end] == '<') {
+                edit.keep(at + 1);
+                edit.drop(end);
+            }
+        }
+    }
+    {
+        constexpr std::string_view tool = "x:xmptk=\"";
+        InPlace edit(text);
+        for (auto at = text.find(tool); at != std::string::npos; at = text.find(tool, at + 1)) {
+            const auto from = runBefore(edit, at);
+            const auto close = text.find('"', at + tool.size());
+            if (close == std::string::npos)
+                break;
+            if (from < at) {
+                edit.keep(from);
+                edit.drop(close + 1);
+                at = close;
+            }
+        }
+    }
+    {
+        constexpr std::string_view prefix = "xmlns:";
+        InPlace edit(text);
+        for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+            auto after = at + prefix.size();
+            while (after < text.size() && std::isalpha(static_cast<unsigned char>(text[after])))
+                ++after;
+            const auto from = runBefore(edit, at);
+            if (from < at && after > at + prefix.size() && after < text.size() && text[after] == '=') {
+                edit.keep(from);
+                edit.put(' ');
+                edit.drop(at);
+            }
+        }
+    }
+    // What starts and ends in a plain character needs no decoding to be trimmed.
+    const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !white(c); };
+    if (text.empty() || !plain(text.front()) || !plain(text.back())) {
+        const QByteArray trimmed = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().toUtf8();
+        text.assign(trimmed.constData(), std::size_t(trimmed.size()));
+    }
 }
 
 } // namespace
@@ -412,60 +776,60 @@ Outcome filter(ByteView packet)
     if (packet.empty() || !reader.read())
         return {Outcome::Kind::removed, {}};
     const auto& elements = reader.elements();
-    int rdf = -1;
-    if (isRdf(reader, 0, "RDF")) {
-        rdf = 0;
-    } else if (reader.uriOf(0) == metaUri) {
+    std::vector<int> rdfs;
+    if (isRdf(elements[0], "RDF")) {
+        rdfs.push_back(0);
+    } else if (elements[0].uri == metaUri) {
         for (const int child : elements[0].children)
-            if (isRdf(reader, child, "RDF")) {
-                rdf = child;
-                break;
-            }
+            if (isRdf(elements[std::size_t(child)], "RDF"))
+                rdfs.push_back(child);
     }
-    if (rdf < 0)
+    if (rdfs.empty())
         return {Outcome::Kind::removed, {}};
 
     std::vector<Property> remembered;
+    std::vector<int> descriptions;
     int discarded = 0;
+    bool bookkeeping = false; // properties of the image library's own, which go in a rebuilt packet
     const auto consider = [&](std::string_view uri, std::string_view local, const Attribute* attribute, int element) {
-        if (uri == imageLibraryNamespace)
+        if (uri == imageLibraryNamespace) {
+            bookkeeping = true;
             return;
+        }
         const auto* space = keptNamespace(uri);
         if (!space) {
             ++discarded;
             return;
         }
-        const Property property{space, local, attribute, element};
-        // Setting a property twice keeps the later value.
-        const auto same = std::find_if(remembered.begin(), remembered.end(), [&](const Property& other) {
-            return other.space == space && other.local == local;
-        });
-        if (same != remembered.end())
-            *same = property;
-        else
-            remembered.push_back(property);
+        remembered.push_back({space, local, attribute, element});
     };
-    for (const int node : elements[std::size_t(rdf)].children) {
-        if (!isRdf(reader, node, "Description")) {
-            ++discarded; // a typed node: nothing kept lives there
-            continue;
-        }
-        for (const auto& attribute : elements[std::size_t(node)].attributes) {
-            const auto uri = reader.uriOf(node, attribute);
-            if (uri == xmlUri
-                || (uri == rdfUri
-                    && (attribute.local == "about" || attribute.local == "ID" || attribute.local == "nodeID")))
+    for (const int rdf : rdfs) {
+        for (const int node : elements[std::size_t(rdf)].children) {
+            const auto& description = elements[std::size_t(node)];
+            if (!isRdf(description, "Description")) {
+                ++discarded; // a typed node: nothing kept lives there
                 continue;
-            consider(uri, attribute.local, &attribute, -1);
+            }
+            descriptions.push_back(node);
+            for (const auto& attribute : description.attributes) {
+                if (attribute.uri == xmlUri
+                    || (attribute.uri == rdfUri
+                        && (attribute.local == "about" || attribute.local == "ID" || attribute.local == "nodeID")))
+                    continue;
+                consider(attribute.uri, attribute.local, &attribute, -1);
+            }
+            for (const int child : description.children)
+                consider(elements[std::size_t(child)].uri, elements[std::size_t(child)].local, nullptr, child);
         }
-        for (const int child : elements[std::size_t(node)].children)
-            consider(reader.uriOf(child), elements[std::size_t(child)].local, nullptr, child);
     }
     if (remembered.empty())
         return {Outcome::Kind::removed, {}};
-    if (discarded == 0)
+    keepLastOfEach(remembered);
+    if (discarded == 0 && !bookkeeping && onlyWrapperAndProperties(reader, descriptions, remembered))
         return {Outcome::Kind::unchanged, {}};
-    return {Outcome::Kind::rewritten, compact(view(rebuild(reader, remembered)))};
+    auto rebuilt = rebuild(reader, remembered);
+    compactInPlace(rebuilt);
+    return {Outcome::Kind::rewritten, QByteArray(rebuilt.data(), qsizetype(rebuilt.size()))};
 }
 
 std::optional<QByteArray> filterKeepingLength(ByteView packet)
@@ -483,14 +847,9 @@ std::optional<QByteArray> filterKeepingLength(ByteView packet)
 
 QByteArray compact(ByteView serialized)
 {
-    static const QRegularExpression betweenTags{QStringLiteral(">\\s+<")};
-    static const QRegularExpression toolName{QStringLiteral("\\s+x:xmptk=\"[^\"]*\"")};
-    static const QRegularExpression declaration{QStringLiteral("\\s+(xmlns:[A-Za-z]+=)")};
-    auto text = QString::fromUtf8(reinterpret_cast<const char*>(serialized.data()), qsizetype(serialized.size()));
-    text.replace(betweenTags, QStringLiteral("><"));
-    text.replace(toolName, QString());
-    text.replace(declaration, QStringLiteral(" \\1"));
-    return text.trimmed().toUtf8();
+    std::string text(reinterpret_cast<const char*>(serialized.data()), serialized.size());
+    compactInPlace(text);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 QByteArray emptyPacket(std::int64_t length)

@@ -26,7 +26,8 @@ struct Namespace {
 /// The eleven namespaces whose top-level properties survive, with the prefix a rebuilt packet gives them.
 std::span<const Namespace> keptNamespaces();
 
-/// The image library's bookkeeping namespace: its properties are neither kept nor counted as discarded.
+/// The image library's bookkeeping namespace. Its properties never stay: a packet holding nothing else is
+/// removed, and beside kept properties they make the packet rebuilt without them.
 inline constexpr std::string_view imageLibraryNamespace = "http://ns.apple.com/ImageIO/1.0/";
 
 struct Outcome {
@@ -41,6 +42,9 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
+/// `unchanged` only when the packet holds nothing but its wrapper, whitespace and kept properties: text
+/// anywhere else (a comment, an instruction, loose text, another element, an unused declaration) makes it
+/// rebuilt from the kept properties alone. Costs time in proportion to the packet's length.
 Outcome filter(ByteView packet);
 
 /// For cleaners that patch in place: nothing when the packet may stay, else a replacement of exactly the

@@ -7,6 +7,7 @@
 #include "kit/media/MappedFile.h"
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
+#include "kit/media/helper/FilmContainers.h"
 #include "kit/media/helper/PictureSignatures.h"
 
 #include <array>
@@ -155,6 +156,10 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
         throw Error(Error::Reason::unreadableImage);
 
     const QString container = sniffContainer(bytes, length);
+    // Films and sounds in the other containers the movie libraries read go their own way; a name claims one
+    // only where the bytes show no MP4 or QuickTime box.
+    if (auto film = cleanFilm(source, container.isEmpty() ? type : nullptr, folder))
+        return *film;
     const bool movie = type && type->conformsTo(types::movie);
     const bool audio = type && type->conformsTo(types::audio);
     if (!container.isEmpty() || movie)
@@ -166,6 +171,8 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
         bool emptyTrack = false;
         if (auto exported = exportAudio(source, audio ? type : nullptr, container, folder, &emptyTrack))
             return *exported;
+        if (FilmContainers::forType(type))
+            throw Error(Error::Reason::unreadableMovie); // named as one of them, and no reader opens it
         if (movie || (!container.isEmpty() && bytes[0] == 0x00))
             throw Error(Error::Reason::noVideoTrack);
         // No sound came out to carry away from the file's tags, and the file may not leave with them.

@@ -9,8 +9,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace plivok {
+
+class MovieFile;
 
 /// The one door through which a file passes before it leaves the machine. The source is never changed;
 /// every result is a new complete file in the caller's folder, and a refusal leaves nothing there.
@@ -44,6 +48,16 @@ public:
                                                                   const QString& container,
                                                                   const std::filesystem::path& folder,
                                                                   bool* emptyTrack = nullptr);
+    /// Films and sounds in the other containers the movie libraries read (Matroska, WebM, AVI, MPEG-TS, Ogg
+    /// with video, FLV), known by their bytes or their type: their tracks copied into a new file of the same
+    /// kind. Nothing when the file is none of them, or only its name says so and no reader opens it; throws
+    /// `unreadableMovie` when its bytes show one that cannot be read, `exportFailed` when its copy cannot be
+    /// made or fails its check.
+    [[nodiscard]] static std::optional<SanitizedFile> cleanFilm(const ShareSource& source, const FileType* type,
+                                                                const std::filesystem::path& folder);
+    /// The tags of a whole recording that may travel with its copy: what it is and when, never where, on
+    /// what or by whom; the first of each name.
+    [[nodiscard]] static std::vector<std::pair<QString, QString>> shareableTags(const MovieFile& file);
     /// A tag that may tell where, on what or by whom something was recorded.
     [[nodiscard]] static bool isSensitive(const QString& key);
     /// False when FLAC or MP3 bytes still carry a tag.
@@ -55,5 +69,8 @@ private:
 
 /// Removes a file, ignoring every error.
 void discard(const std::filesystem::path& path);
+/// A copy the movie library wrote counts as made once it is on the disk: syncs it, or removes it and throws
+/// MediaSanitizerError (fileSystem).
+void onTheDisk(const std::filesystem::path& out);
 
 } // namespace plivok

@@ -196,6 +196,14 @@ bool rewind(AVFormatContext* context, bool& consumed)
     return avformat_seek_file(context, -1, INT64_MIN, start, start, 0) >= 0;
 }
 
+/// Whether a muxer holds a codec. One that keeps no list of its codecs (MPEG-TS) cannot tell, and is tried:
+/// writing fails where it cannot.
+bool holds(const AVOutputFormat* format, AVCodecID codec)
+{
+    const int said = avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL);
+    return said == 1 || said == AVERROR_PATCHWELCOME;
+}
+
 int orientationOf(const AVStream* stream)
 {
     size_t size = 0;
@@ -328,7 +336,7 @@ bool MovieFile::canCopy(const char* muxer, const std::function<bool(Track)>& tak
         const AVStream* stream = context_->streams[i];
         if (!take(trackOf(stream)))
             continue;
-        if (avformat_query_codec(format, stream->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+        if (!holds(format, stream->codecpar->codec_id))
             return false;
         any = true;
     }
@@ -349,7 +357,7 @@ std::optional<int64_t> MovieFile::remux(const std::filesystem::path& out, const 
         const AVStream* in = context_->streams[i];
         if (!take(trackOf(in)))
             continue;
-        if (avformat_query_codec(writer->oformat, in->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+        if (!holds(writer->oformat, in->codecpar->codec_id))
             return std::nullopt;
         AVStream* stream = avformat_new_stream(writer, nullptr);
         if (!stream || avcodec_parameters_copy(stream->codecpar, in->codecpar) < 0)

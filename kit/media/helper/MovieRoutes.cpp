@@ -19,25 +19,8 @@ constexpr const char* sensitiveFragments[] = {"location", "loci",   "make",   "m
                                               "%a9xyz",   "%a9mak", "%a9mod", "%a9swr", "%a9too"};
 
 // What a shared recording keeps of its tags: what it is and when, never where, on what or by whom.
-constexpr const char* shareableTags[] = {"title", "album", "artist", "album_artist", "composer",      "genre",
+constexpr const char* shareableKeys[] = {"title", "album", "artist", "album_artist", "composer",      "genre",
                                          "track", "disc",  "date",   "copyright",    "creation_time", "language"};
-
-std::vector<std::pair<QString, QString>> fileTags(const MovieFile& file, bool shareableOnly)
-{
-    std::vector<std::pair<QString, QString>> kept;
-    for (const auto& [key, value] : file.fileTags()) {
-        const QString lower = key.toLower();
-        if (MediaSanitizer::isSensitive(lower))
-            continue;
-        if (shareableOnly
-            && std::ranges::none_of(shareableTags, [&](const char* tag) { return lower == QLatin1String(tag); }))
-            continue;
-        if (std::ranges::any_of(kept, [&](const auto& tag) { return tag.first.toLower() == lower; }))
-            continue; // the first of a name wins
-        kept.emplace_back(key, value);
-    }
-    return kept;
-}
 
 bool verifyMovie(const std::filesystem::path& written, const MovieFile& source, int64_t removed, int64_t kept)
 {
@@ -92,15 +75,6 @@ bool frameSync(ByteView bytes, size_t at)
     return bytes.size() >= at + 2 && bytes[at] == 0xFF && bytes[at + 1] >= 0xE0 && (bytes[at + 1] & 0x06) != 0;
 }
 
-/// A copy the movie library wrote counts as made once it is on the disk.
-void onTheDisk(const std::filesystem::path& out)
-{
-    if (!syncFile(out)) {
-        discard(out);
-        throw MediaSanitizerError(MediaSanitizerError::Reason::fileSystem, QStringLiteral("sync"));
-    }
-}
-
 bool soundDeclaredEmpty(const std::filesystem::path& path)
 {
     try {
@@ -118,6 +92,29 @@ bool MediaSanitizer::isSensitive(const QString& key)
     const QString lower = key.toLower();
     return std::ranges::any_of(sensitiveFragments,
                                [&](const char* fragment) { return lower.contains(QLatin1String(fragment)); });
+}
+
+std::vector<std::pair<QString, QString>> MediaSanitizer::shareableTags(const MovieFile& file)
+{
+    std::vector<std::pair<QString, QString>> kept;
+    for (const auto& [key, value] : file.fileTags()) {
+        const QString lower = key.toLower();
+        if (isSensitive(lower)
+            || std::ranges::none_of(shareableKeys, [&](const char* tag) { return lower == QLatin1String(tag); }))
+            continue;
+        if (std::ranges::any_of(kept, [&](const auto& tag) { return tag.first.toLower() == lower; }))
+            continue; // the first of a name wins
+        kept.emplace_back(key, value);
+    }
+    return kept;
+}
+
+void onTheDisk(const std::filesystem::path& out)
+{
+    if (!syncFile(out)) {
+        discard(out);
+        throw MediaSanitizerError(MediaSanitizerError::Reason::fileSystem, QStringLiteral("sync"));
+    }
 }
 
 std::optional<SanitizedFile> MediaSanitizer::cleanMovie(const ShareSource& source, const QString& container,
@@ -148,7 +145,7 @@ std::optional<SanitizedFile> MediaSanitizer::cleanMovie(const ShareSource& sourc
         movie
             ->remux(
                 out, mov ? "mov" : "mp4", [](Track track) { return track == Track::video || track == Track::audio; },
-                fileTags(*movie, true))
+                shareableTags(*movie))
             .has_value();
     if (!copied) {
         discard(out);
@@ -289,7 +286,7 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     const bool passthrough = muxer != nullptr;
     const QString name = MediaNames::replacingExtension(source.name, extension);
     const auto out = MediaNames::outputPath(name, folder);
-    const auto tags = fileTags(*file, true);
+    const auto tags = shareableTags(*file);
     std::optional<int64_t> packets;
     if (passthrough)
         packets = file->remux(out, muxer, audioOnly, tags);

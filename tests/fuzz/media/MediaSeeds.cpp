@@ -685,9 +685,27 @@ std::vector<QByteArray> knownBad(const std::string& cleaner)
         const auto itemized = ftyp + fullBox("meta", listed + placed(exifMedia)) + box("mdat", emptyExif);
         return {file, crowded, hostileHeif(), itemized};
     }
-    if (cleaner == "xmp")
+    if (cleaner == "xmp") {
+        const QByteArray open = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                                "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\" "
+                                "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:CreatorTool=\"Camera\"";
+        const QByteArray close = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+        // Each kept property was once compared with every one kept before it: 25 s for 3.5 MB of them.
+        QByteArray many = open + ">";
+        for (int i = 0; i < 15'000; ++i)
+            many += "<hdrgm:P" + QByteArray::number(i) + ">1</hdrgm:P" + QByteArray::number(i) + ">";
+        // Each prefix was once looked for among every declaration of the description.
+        QByteArray declared = open, used = ">";
+        for (int i = 0; i < 8'000; ++i) {
+            declared += " xmlns:p" + QByteArray::number(i) + "=\"http://ns.adobe.com/hdr-gain-map/1.0/\"";
+            used += "<p" + QByteArray::number(i) + ":V" + QByteArray::number(i) + "/>";
+        }
+        // A run of blanks in a kept value was once scanned again from each of its characters when compacted.
+        const QByteArray blanks = open + "><hdrgm:Version>1" + QByteArray(1'000'000, ' ') + "2</hdrgm:Version>" + close;
         return {"<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><x>&b;</x>",
-                QByteArray(100000, '<')};
+                QByteArray(100000, '<'), many + close, declared + used + close, blanks};
+    }
     if (cleaner == "exif") {
         // 999 entries all pointing at the same long value.
         QByteArray t("MM\0*\0\0\0\x08", 8);

@@ -165,4 +165,22 @@ if have exiftool; then
         exiftool -b -XMP "$file" >"$work/xmp" 2>/dev/null && [ -s "$work/xmp" ] && cp "$work/xmp" "$seeds/xmp/from-$name"
     done
 fi
+# Packets of a megabyte and more, as PNG, WebP and HEIF can carry them: long properties kept and dropped,
+# and a kept value padded far out, each read in well under the fuzzer's ten seconds. The XMP fuzzer alone
+# takes inputs this long.
+if have python3; then
+    python3 - "$seeds/xmp" <<'PACKETS'
+import sys
+folder = sys.argv[1]
+head = ('<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">'
+        '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" '
+        'xmlns:hdrgm="http://ns.adobe.com/hdr-gain-map/1.0/" xmlns:dc="http://purl.org/dc/elements/1.1/">')
+tail = '</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>'
+many = ''.join('<hdrgm:P%d>%s</hdrgm:P%d><dc:title>Ala %d</dc:title>\n' % (i, '7' * 500, i, i) for i in range(2000))
+padded = '<hdrgm:Version>1.0</hdrgm:Version><!-- Ala -->' + ' ' * 1200000
+for name, body in (('made-many.xmp', many), ('made-padded.xmp', padded)):
+    with open('%s/%s' % (folder, name), 'w', encoding='utf-8') as out:
+        out.write(head + body + tail)
+PACKETS
+fi
 exit 0

@@ -81,6 +81,33 @@ TEST(CleanAudio, FlacBlocksKeepStreamSeekAndCueOnly)
     EXPECT_EQ(failure(CleanAudio::cleanFLAC, "fLaC" + block(0x80, 34) + "ARTIST=x"), "FLAC bez ramek");
 }
 
+// What MP3 taggers write after the audio, written after a FLAC file's last frame.
+TEST(CleanAudio, FlacLosesTheTagsAfterItsLastFrame)
+{
+    const auto source = song("a.flac", {"-c:a", "flac"});
+    const auto plain = test::readFile(source);
+    const auto untagged = source.parent_path() / "untagged.flac";
+    test::writeFile(untagged, plain);
+    const auto field = [](const char* text, int width) { return QByteArray(text).leftJustified(width, '\0'); };
+    const QByteArray v1 = "TAG" + field("Our song", 30) + field("Jan Kowalski", 30) + field("Album", 30) + "2020"
+                          + field("at home", 30) + '\x0C';
+    auto ape = apeTag(40, true);
+    ape.replace(32, 12, "Jan Kowalski");
+    const QByteArray frame = "TPE1" + QByteArray("\0\0\0\x0D\0\0\0", 7) + "Jan Kowalski";
+    const QByteArray size("\0\0\0\x17", 4);
+    const QByteArray id3 = QByteArray("ID3\4\0\x10", 6) + size + frame + QByteArray("3DI\4\0\x10", 6) + size;
+    const QByteArray tags[] = {v1, ape, id3, ape + v1, id3 + v1};
+    for (const auto& tag : tags) {
+        test::writeFile(source, plain + tag);
+        const auto out = test::cleaned(source, CleanAudio::cleanFLAC);
+        const auto cleanedBytes = test::readFile(out);
+        EXPECT_FALSE(cleanedBytes.contains("Kowalski")) << tag.left(8).toStdString();
+        EXPECT_FALSE(test::hasAnyTag(test::tags(out), personal)) << tag.left(8).toStdString();
+        EXPECT_EQ(test::decodedFrames(out), test::decodedFrames(untagged)) << "every frame stays";
+        std::filesystem::remove(out);
+    }
+}
+
 TEST(CleanAudio, Mp3LosesEveryTagAtBothEnds)
 {
     const auto source = song("a.mp3", {"-c:a", "libmp3lame", "-id3v2_version", "3", "-write_id3v1", "1"});

@@ -89,6 +89,7 @@ TEST(Bytes, ReadersFollowTheirFormats)
     // Known CRCs: the IEND chunk type from every PNG, and the check value of the CRC-32 catalogue.
     EXPECT_EQ(Bytes::crc32(view(std::string_view{"IEND"})), 0xAE426082u);
     EXPECT_EQ(Bytes::crc32(view(std::string_view{"123456789"})), 0xCBF43926u);
+    EXPECT_EQ(Bytes::crc32(view(std::string_view{"123456789abcdefghij"})), 0x4C6BA4E5u) << "zlib's, eight at a time";
 }
 
 TEST(CleanOutput, CoalescesOnlyTouchingRanges)

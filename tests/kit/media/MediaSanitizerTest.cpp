@@ -395,11 +395,9 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("short", QByteArray("\0\0\0\x08moov\0\0\0", 11)), u"x.dat"_s, std::nullopt},
         {folder, u"folder.jpg"_s, R::fileSystem},
         {pipe, u"pipe.txt"_s, R::fileSystem},
-        // Other containers are cleaned as their routes allow or refused, never passed on with their tags.
-        {ffmpeg(folder, u"a.mkv"_s,
-                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x32:rate=5"_s, u"-t"_s, u"1"_s, u"-metadata"_s,
-                 u"location=+52.1+021.0/"_s}),
-         u"a.mkv"_s, R::noVideoTrack},
+        // A film container that no reader here opens is refused as such, never passed on with its tags.
+        {write("ebml", QByteArray("\x1A\x45\xDF\xA3", 4) + "Jan Kowalski"), u"x.mkv"_s, R::unreadableMovie},
+        {write("empty", {}), u"x.flv"_s, R::unreadableMovie},
     };
     for (const Row& row : rows) {
         const fs::path out = test::freshFolder("out");
@@ -593,5 +591,139 @@ TEST(MediaSanitizer, APictureWithBytesAfterItKeepsItsImageWhole)
         ASSERT_GT(coded, 0);
         EXPECT_EQ(written.mid(written.indexOf(row.scan)), image.mid(coded));
         EXPECT_EQ(test::pixels(made.url), test::pixels(source));
+    }
+}
+
+// Editors and cameras leave old metadata in padding and in parts of their own. A name hidden in one part of
+// a film or a GIF leaves with neither; padding and a film's unknown boxes are blanked where they are.
+TEST(MediaSanitizer, ANameHiddenInAPartOfAFilmOrAGIFStaysHere)
+{
+    const QByteArray name = "Jan Kowalski";
+    const auto box = [](const char* type, const QByteArray& payload) {
+        QByteArray bytes;
+        Bytes::appendU32BE(quint32(payload.size() + 8), bytes);
+        return bytes + QByteArray(type, 4) + payload;
+    };
+    const QByteArray packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:creator=\""
+                              + name + "\"/></rdf:RDF></x:xmpmeta>";
+    const QByteArray xmpUuid("\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC", 16);
+
+    const fs::path folder = test::freshFolder("source");
+    const QByteArray film = test::readFile(ffmpeg(
+        folder, u"plain.mp4"_s,
+        {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x32:rate=5"_s, u"-t"_s, u"1"_s, u"-c:v"_s, u"libx264"_s}));
+    // ffmpeg writes the movie box last, so a box added to it or after it moves no sample.
+    const auto moovAt = film.lastIndexOf("moov") - 4;
+    ASSERT_EQ(qsizetype(Bytes::readU32BE(view(film), moovAt)), film.size() - moovAt);
+    const auto inMoov = [&](const QByteArray& child) {
+        QByteArray bytes = film + child;
+        QByteArray size;
+        Bytes::appendU32BE(quint32(bytes.size() - moovAt), size);
+        return bytes.replace(moovAt, 4, size);
+    };
+    test::tool(u"convert"_s, {u"-size"_s, u"8x8"_s, u"xc:red"_s, text(folder / "plain.gif")});
+    const QByteArray gif = test::readFile(folder / "plain.gif");
+    ASSERT_TRUE(gif.endsWith(';'));
+    const auto beforeTrailer = [&](const QByteArray& block) { return gif.chopped(1) + block + ';'; };
+    const QByteArray subBlock = char(name.size()) + name + '\0';
+
+    struct Row {
+        const char* part;
+        QByteArray bytes;
+        QString file;
+        SanitizeRoute route;
+    };
+    const Row rows[] = {
+        {"a free box", film + box("free", name), u"a.mp4"_s, SanitizeRoute::inPlace},
+        {"a skip box", film + box("skip", name), u"a.mp4"_s, SanitizeRoute::inPlace},
+        {"a top-level box of an unknown type", film + box("abcd", name), u"a.mp4"_s, SanitizeRoute::inPlace},
+        {"a free box in the movie box", inMoov(box("free", name)), u"a.mp4"_s, SanitizeRoute::inPlace},
+        {"the XMP uuid box", film + box("uuid", xmpUuid + packet), u"a.mp4"_s, SanitizeRoute::inPlace},
+        {"XMP_ in udta", inMoov(box("udta", box("XMP_", packet))), u"a.mp4"_s, SanitizeRoute::inPlace},
+        {"Xtra in udta", inMoov(box("udta", box("Xtra", name))), u"a.mp4"_s, SanitizeRoute::inPlace},
+        {"bytes after the last box", film + name + name, u"a.mp4"_s, SanitizeRoute::passthrough},
+        {"a GIF comment", beforeTrailer("\x21\xFE" + subBlock), u"a.gif"_s, SanitizeRoute::inPlace},
+        {"a GIF application extension", beforeTrailer("\x21\xFF\x0BXMP DataXMP" + subBlock), u"a.gif"_s,
+         SanitizeRoute::inPlace},
+        {"a GIF plain-text extension",
+         beforeTrailer(QByteArray("\x21\x01\x0C\0\0\0\0\x08\0\x08\0\x08\x08\x01\x00", 15) + subBlock), u"a.gif"_s,
+         SanitizeRoute::inPlace},
+        {"bytes after a GIF's trailer", gif + name, u"a.gif"_s, SanitizeRoute::inPlace},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.part);
+        test::writeFile(folder / "in", row.bytes);
+        const fs::path out = test::freshFolder("out");
+        const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{folder / "in", row.file, ItemKind::file}, out);
+        const QByteArray written = test::readFile(made.url);
+        EXPECT_FALSE(written.contains(name));
+        EXPECT_EQ(made.route, row.route);
+        if (row.route == SanitizeRoute::inPlace && row.file.endsWith(u".mp4"_s))
+            EXPECT_EQ(written.size(), row.bytes.size()) << "every offset stays";
+    }
+}
+
+// Screen recorders, camcorders and editors write these; each is copied track for track into a file of its
+// own kind, without what tells where, on what or by whom.
+TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
+{
+    const QStringList tags = {u"-metadata"_s, u"comment=Jan Kowalski"_s, u"-metadata"_s, u"make=Kanonix"_s,
+                              u"-metadata"_s, u"location=+52.1+021.0/"_s};
+    const QStringList picture = {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s};
+    const QStringList tone = {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440"_s};
+    const QStringList second = {u"-t"_s, u"1"_s};
+    struct Row {
+        const char* what;
+        QString name;
+        QStringList arguments;
+        QString type;
+        ItemKind kind;
+    };
+    const Row rows[] = {
+        {"a screen recording", u"screen.webm"_s,
+         picture + second + QStringList{u"-c:v"_s, u"libvpx-vp9"_s, u"-deadline"_s, u"realtime"_s}, u"video/webm"_s,
+         ItemKind::video},
+        {"a Matroska film", u"film.mkv"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"aac"_s}, u"video/x-matroska"_s,
+         ItemKind::video},
+        {"a camcorder's AVI", u"MVI_0001.AVI"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"mjpeg"_s, u"-c:a"_s, u"pcm_s16le"_s}, u"video/avi"_s,
+         ItemKind::video},
+        {"a camcorder's transport stream", u"00001.MTS"_s,
+         picture + tone + second
+             + QStringList{u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"ac3"_s, u"-mpegts_m2ts_mode"_s, u"1"_s, u"-metadata"_s,
+                           u"service_provider=Kanonix KX-100"_s, u"-f"_s, u"mpegts"_s},
+         u"video/mp2t"_s, ItemKind::video},
+        {"an Ogg Theora film", u"film.ogv"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"libtheora"_s, u"-c:a"_s, u"libvorbis"_s}, u"video/ogg"_s,
+         ItemKind::video},
+        {"a Flash video", u"clip.flv"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"flv"_s, u"-c:a"_s, u"libmp3lame"_s}, u"video/x-flv"_s,
+         ItemKind::video},
+        {"a Matroska sound", u"song.mka"_s, tone + second + QStringList{u"-c:a"_s, u"libopus"_s}, u"audio/x-matroska"_s,
+         ItemKind::file},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path folder = test::freshFolder("source");
+        const fs::path source = ffmpeg(folder, row.name, row.arguments + tags);
+        const QByteArray carried = test::readFile(source);
+        ASSERT_TRUE(carried.contains("Kowalski") || carried.contains("Kanonix")) << "the fixture carries nothing";
+        const fs::path out = test::freshFolder("out");
+
+        const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{source, row.name, ItemKind::file}, out);
+
+        EXPECT_EQ(made.route, SanitizeRoute::passthrough);
+        EXPECT_EQ(made.name, row.name);
+        EXPECT_EQ(made.type, row.type);
+        EXPECT_EQ(made.kind, row.kind);
+        const QByteArray written = test::readFile(made.url);
+        // What the encoders wrote into the coded frames ("Lavc" in MJPEG and AAC) travels with the frames.
+        for (const char* told : {"Kowalski", "Kanonix", "52.1", "Lavf5", "FFmpeg"})
+            EXPECT_FALSE(written.contains(told)) << told;
+        EXPECT_EQ(leaks(made.url), QStringList{});
+        EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
     }
 }

@@ -1,4 +1,5 @@
 #include "kit/media/XMPFilter.h"
+#include "kit/media/CleanJPEG.h"
 
 #include "tests/kit/media/MediaFixtures.h"
 #include "tests/support/TempHome.h"
@@ -45,7 +46,7 @@ TEST(XMPFilter, KeepsOnlyPropertiesThatDescribeThePicture)
         {"gain map and the camera", packet(gainMap + creator), Kind::rewritten},
         {"camera alone", packet(creator), Kind::removed},
         {"bookkeeping alone", packet(imageLibrary), Kind::removed},
-        {"bookkeeping beside a gain map", packet(imageLibrary + gainMap), Kind::unchanged},
+        {"bookkeeping beside a gain map", packet(imageLibrary + gainMap), Kind::rewritten},
         {"directory beside the camera", packet(directory + creator, containerSpaces), Kind::rewritten},
         {"empty", QByteArray(), Kind::removed},
         {"not XML", "GIF89a and so on", Kind::removed},
@@ -119,4 +120,71 @@ TEST(XMPFilter, DeepNestingIsRefusedNotFollowed)
     for (int i = 0; i < 10000; ++i)
         deep += "<rdf:Bag>";
     EXPECT_EQ(XMPFilter::filter(view(packet("<rdf:Description>" + deep))).kind, Kind::removed);
+}
+
+// Each packet holds one gain-map property and a name hidden one more way. Kept byte for byte or rebuilt,
+// neither the filtered packet nor a JPEG cleaned with it carries the name, and the gain map stays.
+TEST(XMPFilter, ANameHiddenAnywhereInThePacketNeverLeaves)
+{
+    const QByteArray open = "<rdf:Description rdf:about=\"\" xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\""
+                            " hdrgm:Version=\"1.0\"";
+    const QByteArray dc = " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"";
+    const auto around = [](const QByteArray& before, const QByteArray& after) {
+        return packet(gainMap).replace("<rdf:RDF", before + "<rdf:RDF").replace("</rdf:RDF>", "</rdf:RDF>" + after);
+    };
+    const std::pair<const char*, QByteArray> forms[] = {
+        {"a comment in the description", packet(open + "><!-- Jan Kowalski --></rdf:Description>")},
+        {"an instruction", packet(open + "><?note Jan Kowalski?></rdf:Description>")},
+        {"text between the elements", packet(open
+                                             + ">Jan Kowalski<hdrgm:GainMapMax>2.5</hdrgm:GainMapMax>"
+                                               "</rdf:Description>")},
+        {"an element outside rdf:RDF", around({}, "<dc:creator" + dc + ">Jan Kowalski</dc:creator>")},
+        {"a comment outside the root", "<!-- Jan Kowalski -->" + packet(gainMap)},
+        {"the packet's mark", packet(gainMap).replace("W5M0MpCehiHzreSzNTczkc9d", "Jan Kowalski")},
+        {"an unused declaration", packet(open + " xmlns:jan=\"urn:Jan Kowalski\"/>")},
+        {"what the description is about",
+         packet(QByteArray(open).replace("about=\"\"", "about=\"Jan Kowalski\"") + "/>")},
+        {"an attribute of the wrapper", packet(gainMap, dc.mid(1) + " dc:creator=\"Jan Kowalski\"")},
+        {"loose text in a kept structure",
+         packet(open
+                + "><hdrgm:Table rdf:parseType=\"Resource\">Jan Kowalski<hdrgm:Row>1</hdrgm:Row>"
+                  "</hdrgm:Table></rdf:Description>")},
+        {"a comment in a kept value",
+         packet(open + "><hdrgm:GainMapMax>2.5<!-- Jan Kowalski --></hdrgm:GainMapMax></rdf:Description>")},
+        {"bookkeeping", packet(open + " xmlns:iio=\"http://ns.apple.com/ImageIO/1.0/\" iio:Owner=\"Jan Kowalski\"/>")},
+        {"a second description", packet(gainMap + "<rdf:Description" + dc
+                                        + "><dc:creator>Jan Kowalski</dc:creator>"
+                                          "</rdf:Description>")},
+        {"a kept prefix for another namespace",
+         packet(open
+                + "><hdrgm:Owner xmlns:hdrgm=\"http://purl.org/dc/elements/1.1/\">Jan Kowalski</hdrgm:Owner>"
+                  "</rdf:Description>")},
+        {"CDATA", packet(open + dc + "><dc:creator><![CDATA[Jan Kowalski]]></dc:creator></rdf:Description>")},
+        {"a default namespace", packet(open
+                                       + "><creator xmlns=\"http://purl.org/dc/elements/1.1/\">Jan Kowalski</creator>"
+                                         "</rdf:Description>")},
+    };
+    const auto folder = test::freshFolder("xmp-forms");
+    const auto photo = folder / "a.jpg";
+    test::tool("convert", {"-size", "16x16", "xc:gray", QString::fromStdString(photo)});
+    const auto plain = test::readFile(photo);
+    for (const auto& [form, bytes] : forms) {
+        const auto outcome = XMPFilter::filter(view(bytes));
+        ASSERT_NE(outcome.kind, Kind::removed) << form;
+        const auto left = outcome.kind == Kind::unchanged ? bytes : outcome.bytes;
+        EXPECT_FALSE(left.contains("Kowalski")) << form << ": " << left.toStdString();
+        EXPECT_TRUE(left.contains("hdrgm:Version=\"1.0\"")) << form << ": " << left.toStdString();
+        if (outcome.kind == Kind::rewritten)
+            EXPECT_EQ(XMPFilter::filter(view(outcome.bytes)).kind, Kind::unchanged) << form << ": the rebuild is whole";
+
+        const auto payload = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + bytes;
+        QByteArray segment("\xFF\xE1");
+        segment.append(char((payload.size() + 2) >> 8)).append(char(payload.size() + 2));
+        test::writeFile(folder / "tagged.jpg", plain.left(2) + segment + payload + plain.mid(2));
+        const auto out = test::cleaned(folder / "tagged.jpg", CleanJPEG::clean);
+        const auto cleaned = test::readFile(out);
+        EXPECT_FALSE(cleaned.contains("Kowalski")) << form;
+        EXPECT_TRUE(cleaned.contains("hdrgm:Version")) << form;
+        std::filesystem::remove(out);
+    }
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kit/media/Bytes.h"
+#include "kit/media/FileType.h"
+
+#include <string_view>
+
+namespace plivok {
+
+/// A film or sound container besides MP4 and QuickTime that the movie libraries read, and how a copy of its
+/// tracks is written in a file of the same kind.
+struct FilmContainer {
+    const char* demuxer;
+    const char* muxer;
+    /// Extensions of display names that are kept as they are, separated by blanks; the first is given to
+    /// any other name.
+    std::string_view extensions;
+    /// The extension given to a file of it that holds sound alone.
+    std::string_view soundExtension;
+    /// Whether a file of it without a video track is its business; when not, the sound routes take it.
+    bool takesSoundAlone = true;
+    /// The container a copy goes into when this one cannot hold its tracks, or nullptr.
+    const FilmContainer* instead = nullptr;
+};
+
+namespace FilmContainers {
+
+/// The container that the first kilobyte of a file shows, or nullptr.
+[[nodiscard]] const FilmContainer* sniff(ByteView head);
+/// The container that a file type names, or nullptr.
+[[nodiscard]] const FilmContainer* forType(const FileType* type);
+
+} // namespace FilmContainers
+} // namespace plivok

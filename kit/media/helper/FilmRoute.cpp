@@ -1,0 +1,102 @@
+#include "kit/media/MediaNames.h"
+#include "kit/media/MediaSanitizerError.h"
+#include "kit/media/helper/FilmContainers.h"
+#include "kit/media/helper/MediaSanitizer.h"
+#include "kit/media/helper/MovieFile.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+namespace plivok {
+
+namespace {
+
+using Track = MovieFile::Track;
+using Error = MediaSanitizerError;
+
+std::array<std::uint8_t, 1024> head(const std::filesystem::path& path, std::size_t& length)
+{
+    std::array<std::uint8_t, 1024> bytes{};
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    length = std::size_t(std::max<std::streamsize>(in.gcount(), 0));
+    return bytes;
+}
+
+bool listed(std::string_view list, const QString& word)
+{
+    return QString::fromLatin1(list.data(), qsizetype(list.size())).split(u' ').contains(word);
+}
+
+/// The copy holds the tracks it was meant to, under the container it was written as, and nothing that
+/// tells where, on what or by whom, nor the writing program's name.
+bool verifyFilm(const std::filesystem::path& written, const char* demuxer, int video, int sound)
+{
+    const auto copy = MovieFile::open(written, demuxer);
+    if (!copy || copy->count(Track::video) != video || copy->count(Track::audio) != sound
+        || int(copy->tracks().size()) != video + sound)
+        return false;
+    // Matroska names its writer in every file; the library's bare name, with no version, is all it may say.
+    for (const auto& [key, value] : copy->tags())
+        if (MediaSanitizer::isSensitive(key) || (key.compare(u"encoder", Qt::CaseInsensitive) == 0 && value != u"Lavf"))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source, const FileType* type,
+                                                       const std::filesystem::path& folder)
+{
+    std::size_t length = 0;
+    const auto bytes = head(source.url, length);
+    const FilmContainer* container = FilmContainers::sniff(ByteView(bytes.data(), length));
+    const bool shown = container != nullptr;
+    if (!container)
+        container = FilmContainers::forType(type);
+    if (!container)
+        return std::nullopt;
+    const auto film = MovieFile::open(source.url, container->demuxer);
+    const int video = film ? film->count(Track::video) : 0;
+    const int sound = film ? film->count(Track::audio) : 0;
+    if (video == 0 && !container->takesSoundAlone)
+        return std::nullopt;
+    // Bytes of the container that no reader opens are refused here; a name alone leaves the file to the
+    // other routes, as a song misnamed a film may still be one.
+    if (video + sound == 0) {
+        if (shown)
+            throw Error(Error::Reason::unreadableMovie);
+        return std::nullopt;
+    }
+
+    const auto take = [](Track track) { return track == Track::video || track == Track::audio; };
+    if (!film->canCopy(container->muxer, take) && container->instead && film->canCopy(container->instead->muxer, take))
+        container = container->instead;
+    const QString own = MediaNames::extension(source.name).toLower();
+    const auto extensions = video > 0 ? container->extensions : container->soundExtension;
+    const QString name =
+        listed(extensions, own)
+            ? source.name
+            : MediaNames::replacingExtension(
+                  source.name,
+                  QString::fromLatin1(extensions.data(), qsizetype(std::min(extensions.find(' '), extensions.size()))));
+    const FileType* written = FileType::forExtension(MediaNames::extension(name));
+    const auto out = MediaNames::outputPath(name, folder);
+    auto tags = shareableTags(*film);
+    if (std::string_view(container->muxer) == "mpegts")
+        tags.emplace_back(QStringLiteral("service_provider"), QString()); // in place of the writing library's name
+    const auto packets = film->remux(out, container->muxer, take, tags);
+    if (!packets || *packets == 0 || !verifyFilm(out, container->demuxer, video, sound)) {
+        discard(out);
+        throw Error(Error::Reason::exportFailed);
+    }
+    onTheDisk(out);
+    return SanitizedFile{
+        out, name, written && !written->mime.empty() ? written->mimeText() : QStringLiteral("application/octet-stream"),
+        video > 0 ? ItemKind::video : source.kind, SanitizeRoute::passthrough};
+}
+
+} // namespace plivok
