@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -650,26 +651,35 @@ TEST_F(Listener, AHandshakeFloodPastTheOldDescriptorLimitKeepsNoPhoneOut)
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         char made = 1;
         for (int i = 0; i < flood; ++i) {
-            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            // Not waited for: a listener that has stopped accepting must not hold the stranger up.
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
-                || ::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+                || (::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS))
                 made = 0;
         }
         (void)::write(ready[1], &made, 1);
         ::pause();
         ::_exit(0);
     }
+    // Ended however the test ends: it holds this process's output open.
+    struct Reap {
+        pid_t pid;
+        ~Reap()
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{stranger};
     ::close(ready[1]);
+    pollfd told{ready[0], POLLIN, 0};
     char made = 0;
-    const bool told = ::read(ready[0], &made, 1) == 1;
+    EXPECT_TRUE(::poll(&told, 1, 20'000) == 1 && ::read(ready[0], &made, 1) == 1 && made == 1)
+        << "the stranger could not open its connections";
     ::close(ready[0]);
-    EXPECT_TRUE(told && made == 1) << "the stranger could not open its connections";
 
     // The paired phone throws meanwhile, and the stranger holds no more than its share.
     EXPECT_EQ(exchange(item(header("t", ItemKind::text, 2), "hi")), acks(1));
     EXPECT_LE(listener->openConnections(), PlivListener::Setup{}.maxHandshakesPerAddress);
-    ::kill(stranger, SIGKILL);
-    ::waitpid(stranger, nullptr, 0);
 }
 
 TEST_F(Listener, StopsForGood)
