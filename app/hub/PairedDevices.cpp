@@ -48,18 +48,19 @@ std::vector<QString> PairedDevices::pruneStale(WallTime now)
             stale.push_back(device.id);
     if (stale.empty())
         return stale;
-    std::erase_if(list_,
-                  [&](const PairedDevice& device) { return std::ranges::find(stale, device.id) != stale.end(); });
+    auto next = list_;
+    std::erase_if(next, [&](const PairedDevice& device) { return std::ranges::find(stale, device.id) != stale.end(); });
     if (pending_ && std::ranges::find(stale, pending_->id) != stale.end())
         pending_.reset();
-    save();
+    (void)takeRemoval(std::move(next));
     return stale;
 }
 
-void PairedDevices::append(PairedDevice device)
+bool PairedDevices::append(PairedDevice device)
 {
-    list_.push_back(std::move(device));
-    save();
+    auto next = list_;
+    next.push_back(std::move(device));
+    return take(std::move(next));
 }
 
 void PairedDevices::setPending(std::optional<PairedDevice> device)
@@ -71,23 +72,25 @@ void PairedDevices::setPending(std::optional<PairedDevice> device)
         changed();
 }
 
-void PairedDevices::confirm(QStringView id, const QString& name, const QString& model)
+bool PairedDevices::confirm(QStringView id, const QString& name, const QString& model)
 {
-    for (auto& device : list_)
+    auto next = list_;
+    for (auto& device : next)
         if (device.id == id) {
             device.name = name;
             device.model = model;
             device.confirmed = true;
             device.expires.reset();
-            save();
-            return;
+            return take(std::move(next));
         }
+    return true;
 }
 
-void PairedDevices::remember(const DeviceCard& card, QStringView id)
+bool PairedDevices::remember(const DeviceCard& card, QStringView id)
 {
+    auto next = list_;
     bool touched = false;
-    for (auto& device : list_) {
+    for (auto& device : next) {
         if (device.id == id) {
             if (device.card != card) {
                 device.card = card;
@@ -98,31 +101,60 @@ void PairedDevices::remember(const DeviceCard& card, QStringView id)
             touched = true;
         }
     }
-    if (touched)
-        save();
+    return !touched || take(std::move(next));
 }
 
-void PairedDevices::reset(QStringView id)
+bool PairedDevices::reset(QStringView id)
 {
-    for (auto& device : list_)
+    auto next = list_;
+    for (auto& device : next)
         if (device.id == id) {
             device.confirmed = false;
             device.name = QStringLiteral("iPhone");
             device.card.reset();
-            save();
-            return;
+            return takeRemoval(std::move(next));
         }
+    return true;
 }
 
-void PairedDevices::remove(QStringView id)
+bool PairedDevices::remove(QStringView id)
 {
-    if (std::erase_if(list_, [&](const PairedDevice& device) { return device.id == id; }) > 0)
-        save();
+    auto next = list_;
+    if (std::erase_if(next, [&](const PairedDevice& device) { return device.id == id; }) == 0)
+        return true;
+    return takeRemoval(std::move(next));
 }
 
-void PairedDevices::save()
+bool PairedDevices::take(std::vector<PairedDevice> next)
 {
-    book_.save(list_);
+    if (!book_.save(next))
+        return false;
+    list_ = std::move(next);
+    unsaved_ = false;
+    retry_.cancel();
+    announce();
+    return true;
+}
+
+bool PairedDevices::takeRemoval(std::vector<PairedDevice> next)
+{
+    if (take(next))
+        return true;
+    list_ = std::move(next);
+    unsaved_ = true;
+    if (!retry_.pending())
+        retry_ = clock_.every(std::chrono::duration_cast<Duration>(retryEvery), [this] {
+            if (book_.save(list_)) {
+                unsaved_ = false;
+                retry_.cancel();
+            }
+        });
+    announce();
+    return false;
+}
+
+void PairedDevices::announce()
+{
     if (changed)
         changed();
 }

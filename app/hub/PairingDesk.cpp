@@ -130,7 +130,12 @@ void PairingDesk::begin()
                 desk.confirmations_->beep();
             co_return;
         }
-        desk.devices_.append(made);
+        if (!desk.devices_.append(made)) {
+            desk.forgetKey(made.id);
+            if (desk.confirmations_)
+                desk.confirmations_->beep();
+            co_return;
+        }
         desk.devices_.setPending(made);
         desk.askRestart(true);
         desk.watch(made);
@@ -186,13 +191,15 @@ Task<bool> PairingDesk::unpair(PairedDevice device)
                 confirmations_->beep();
             co_return false;
         }
-        devices_.reset(device.id);
-    } else {
-        forgetKey(device.id);
-        devices_.remove(device.id);
     }
+    // The removal stands in memory whether or not it was saved, and is saved again until it holds.
+    if (!device.isLegacy())
+        forgetKey(device.id);
+    const bool saved = device.isLegacy() ? devices_.reset(device.id) : devices_.remove(device.id);
     askRestart(false); // a removed phone that is connected now is cut off now
-    co_return true;
+    if (!saved && confirmations_)
+        confirmations_->beep();
+    co_return saved;
 }
 
 Task<bool> PairingDesk::renewLegacyCode()
@@ -213,9 +220,11 @@ Task<bool> PairingDesk::renewLegacyCode()
             confirmations_->beep();
         co_return false;
     }
-    devices_.reset(PairedDevice::legacyID);
+    const bool saved = devices_.reset(PairedDevice::legacyID);
     askRestart(false);
-    co_return true;
+    if (!saved && confirmations_)
+        confirmations_->beep();
+    co_return saved;
 }
 
 } // namespace plivok

@@ -31,7 +31,8 @@ RequestRouter::RequestRouter(Parts parts)
 {
 }
 
-Task<PlivResponse> RequestRouter::handle(PlivRequest request, std::vector<std::filesystem::path> attachments)
+Task<PlivResponse> RequestRouter::handle(PlivRequest request, std::vector<std::filesystem::path> attachments,
+                                         QByteArray caller)
 {
     using A = PlivRequest::Action;
     static const QString unrecognised = tx("Mac nie rozpoznał tego urządzenia. Zaktualizuj Plivok i połącz ponownie.");
@@ -83,6 +84,9 @@ Task<PlivResponse> RequestRouter::handle(PlivRequest request, std::vector<std::f
     case A::enroll:
         co_return co_await enroll(std::move(request));
     case A::capsule:
+        // A pending code or the invitation's key opens the link too, but lists and releases nothing.
+        if (!isConfirmedKey(caller))
+            co_return PlivResponse::failure(tx("Nieznane urządzenie"));
         if (!capsules_)
             co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
         co_return capsules_->answer(request.capsule);
@@ -94,6 +98,16 @@ Task<PlivResponse> RequestRouter::handle(PlivRequest request, std::vector<std::f
         co_return co_await agents_->handOver(std::move(request), std::move(attachments));
     }
     co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
+}
+
+bool RequestRouter::isConfirmedKey(QByteArrayView caller) const
+{
+    return std::ranges::any_of(devices_.list(), [&](const PairedDevice& device) {
+        if (!device.confirmed)
+            return false;
+        const auto key = device.isLegacy() ? DeviceKey::legacy({}) : DeviceKey::device(device.id, {});
+        return key.identity == caller;
+    });
 }
 
 Task<PlivResponse> RequestRouter::enroll(PlivRequest request)
@@ -124,7 +138,10 @@ Task<PlivResponse> RequestRouter::enroll(PlivRequest request)
         co_return PlivResponse::failure(tx("Za dużo prób naraz. Spróbuj za kilka minut."));
     }
     made.viaInvite = true;
-    devices_.append(made);
+    if (!devices_.append(made)) {
+        pairing_.forgetKey(made.id);
+        co_return PlivResponse::failure(tx("Mac nie może zapisać listy urządzeń"));
+    }
     syncLog.notice("enroll: nowe urządzenie z zaproszenia");
     scope_.spawn([](RequestRouter& router) -> Task<void> {
         co_await router.clock_.sleep(enrolRestart);

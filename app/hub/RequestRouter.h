@@ -40,13 +40,16 @@ public:
     void setAgents(AgentSessions* agents) { agents_ = agents; }
     void setCapsules(CapsuleKeeper* capsules) { capsules_ = capsules; }
 
-    Task<PlivResponse> handle(PlivRequest request, std::vector<std::filesystem::path> attachments);
+    /// `caller` is the identity of the key the request's connection was opened with: capsules are
+    /// answered only for a confirmed device's key, since their commands carry no proof of their own.
+    Task<PlivResponse> handle(PlivRequest request, std::vector<std::filesystem::path> attachments, QByteArray caller);
 
     /// A device enrolled: the listener must start again with its key, keeping open connections.
     std::function<void()> restart;
 
 private:
     Task<PlivResponse> enroll(PlivRequest request);
+    [[nodiscard]] bool isConfirmedKey(QByteArrayView caller) const;
 
     RequestTrust& trust_;
     PairedDevices& devices_;

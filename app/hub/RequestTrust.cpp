@@ -81,8 +81,9 @@ PlivResponse RequestTrust::hello(const PlivRequest& request)
     const auto proposed = DeviceNaming::cleaned(request.deviceName, model);
     const QString name =
         DeviceNaming::unique(proposed, model, entry->confirmed ? std::optional(entry->name) : std::nullopt, taken);
-    if (!(entry->confirmed && entry->name == name && entry->model == model))
-        devices_.confirm(id, name, model);
+    // A confirmation that is not saved would be gone at the next start while the phone thinks it paired.
+    if (!(entry->confirmed && entry->name == name && entry->model == model) && !devices_.confirm(id, name, model))
+        return PlivResponse::failure(tx("Mac nie może zapisać listy urządzeń"));
     if (devices_.pending() && devices_.pending()->id == id)
         devices_.setPending(std::nullopt);
 
@@ -120,7 +121,8 @@ Task<PlivResponse> RequestTrust::sync(PlivRequest request)
     if (entry->card && entry->card->pub != card->pub)
         co_return rejectSync("inny klucz niż zapamiętana wizytówka", tx("Połącz to urządzenie z Makiem od nowa"));
 
-    devices_.remember(*card, id);
+    if (!devices_.remember(*card, id))
+        co_return rejectSync("zapis listy urządzeń", tx("Mac nie może zapisać listy urządzeń"));
     auto personCard = co_await relay_->adoptPerson(request.person, request.personKey, request.personCard);
     std::optional<QByteArray> provenKey;
     if (request.person) {

@@ -57,7 +57,7 @@ Station::Station(Parts parts)
       confirmations_(parts.confirmations),
       revealer_(parts.revealer),
       book_(parts.settings, parts.keys, parts.clock),
-      devices_(book_),
+      devices_(book_, parts.clock),
       macID_(readMacID(parts.settings)),
       pairing_({devices_, parts.keys, parts.shared, parts.clock, macID_, macName_, parts.confirmations, parts.keyring}),
       life_({parts.clock, parts.linkClock, parts.advertise}),
@@ -301,15 +301,17 @@ PlivListener::Setup Station::listenerSetup(std::vector<DeviceKey> keys)
     QObject* home = home_;
     const LinkSide side{weak, home, folders_.downloads, fallback(), filing_};
     setup.onReceive = [side](ReceivedItem item) { return receive(side, std::move(item)); };
-    setup.onRequest = [weak, home](PlivRequest request,
-                                   std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
+    setup.onRequest = [weak, home](PlivRequest request, std::vector<std::filesystem::path> attachments,
+                                   QByteArray caller) -> Task<PlivResponse> {
         return Hop::toMain<PlivResponse>(
             home,
-            [weak, request = std::move(request), attachments = std::move(attachments)](const auto& wrap) mutable {
+            [weak, request = std::move(request), attachments = std::move(attachments),
+             caller = std::move(caller)](const auto& wrap) mutable {
                 const auto alive = weak.lock();
                 if (!alive)
                     return false;
-                (*alive)->scope_.spawn(wrap((*alive)->handle(std::move(request), std::move(attachments))));
+                (*alive)->scope_.spawn(
+                    wrap((*alive)->handle(std::move(request), std::move(attachments), std::move(caller))));
                 return true;
             },
             PlivResponse::failure(closingText()));
@@ -439,12 +441,8 @@ void Station::setTab(Tab tab)
     tab_ = tab;
     const auto text = tab == Tab::sessions ? QStringLiteral("sessions") : QStringLiteral("sent");
     // Every arrival sets the tab: writing the settings file each time would hold up the main thread.
-    if (settings_.text(u"tab") != text) {
-        try {
-            settings_.setText(u"tab", text);
-        } catch (const std::exception&) {
-        }
-    }
+    if (settings_.text(u"tab") != text)
+        saveSwitch([&] { settings_.setText(u"tab", text); });
     if (differs)
         notify();
 }
@@ -461,14 +459,26 @@ void Station::setCopiesOnArrival(bool copies)
 {
     const bool differs = copies != copiesOnArrival_;
     copiesOnArrival_ = copies;
-    try {
-        settings_.setBoolean(u"copiesOnArrival", copies);
-    } catch (const std::exception&) {
-    }
+    saveSwitch([&] { settings_.setBoolean(u"copiesOnArrival", copies); });
     // What had arrived of the batch was the clipboard's before the switch.
     clipboard_.endBatch();
     if (differs)
         notify();
+}
+
+void Station::saveSwitch(const std::function<void()>& write)
+{
+    try {
+        write();
+        switchUnsaved_ = false;
+    } catch (const std::exception& error) {
+        syncLog.error("ustawienie: zapis nie wyszedł (%1)", QString::fromUtf8(error.what()));
+        if (!std::exchange(switchUnsaved_, true) && confirmations_)
+            confirmations_->tell(tx("Nie zapisano ustawienia"),
+                                 tx("Nie da się zapisać w %@. Zmiana działa, dopóki Plivok jest włączony, a przy "
+                                    "następnym włączeniu wróci poprzednie ustawienie. Pozwól na zapis do tego pliku.",
+                                    QString::fromStdString(settings_.file().string())));
+    }
 }
 
 void Station::setInClipboard(std::vector<QUuid> ids)
@@ -551,9 +561,10 @@ void Station::deliverDueCapsules(std::vector<std::pair<ItemHeader, std::filesyst
 
 // ---- Requests ----
 
-Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesystem::path> attachments)
+Task<PlivResponse> Station::handle(PlivRequest request, std::vector<std::filesystem::path> attachments,
+                                   QByteArray caller)
 {
-    return router_.handle(std::move(request), std::move(attachments));
+    return router_.handle(std::move(request), std::move(attachments), std::move(caller));
 }
 
 // ---- Pairing ----

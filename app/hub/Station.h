@@ -176,8 +176,9 @@ public:
     void open(const QString& link);
 
     // ---- Requests from phones
-    /// Every request gets a reply; refusals carry `error`.
-    Task<PlivResponse> handle(PlivRequest request, std::vector<std::filesystem::path> attachments);
+    /// Every request gets a reply; refusals carry `error`. `caller` is the identity of the key the
+    /// request's connection was opened with.
+    Task<PlivResponse> handle(PlivRequest request, std::vector<std::filesystem::path> attachments, QByteArray caller);
 
     // ---- Devices and pairing codes
     [[nodiscard]] const std::vector<PairedDevice>& devices() const { return devices_.list(); }
@@ -246,6 +247,9 @@ private:
     static Task<std::optional<std::filesystem::path>> receive(LinkSide side, ReceivedItem item);
     void sweepStaging();
     void notify();
+    /// Writes a switch the owner made. One that cannot be written holds for this run, and the owner is
+    /// told that it will not survive a restart: once, until a write holds again.
+    void saveSwitch(const std::function<void()>& write);
     /// Reads the pairing keys and the invitation off the main thread, then starts the listener.
     Task<void> loadKeysAndListen(std::uint64_t generation);
     [[nodiscard]] PlivListener::Setup listenerSetup(std::vector<DeviceKey> keys);
@@ -281,6 +285,7 @@ private:
 
     bool hasReceived_ = false;
     bool copiesOnArrival_ = true;
+    bool switchUnsaved_ = false;
     Tab tab_ = Tab::sent;
     ArrivalClipboard clipboard_;
     IncomingTransfers transfers_;

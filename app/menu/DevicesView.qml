@@ -11,8 +11,12 @@ Crossfade {
     signal contextMenu(Item target, real x, real y, string deviceId)
     signal agentMenu(Item row, real x, real y)
 
+    // A plain flag, so that a change of the hub that leaves it as it was makes no new page, and every row
+    // keeps its state.
+    readonly property bool waiting: menu !== null && menu.pendingLink !== ""
+
     width: 292
-    key: menu !== null && menu.pendingLink !== ""
+    key: waiting
     content: Component {
         Item {
             id: page
@@ -91,15 +95,16 @@ Crossfade {
 
                     Repeater {
                         id: agents
-                        model: devices.menu ? devices.menu.agents : []
+                        model: devices.menu ? devices.menu.agents : null
 
+                        // Kept by the agent's id across changes of the hub, so an armed row stays armed.
                         AgentRow {
                             id: agentRow
-                            required property var modelData
+                            required property var model
                             width: list.width
-                            agentName: modelData.name
-                            gone: modelData.gone
-                            onDisconnect: devices.menu.disconnectAgent(modelData.id)
+                            agentName: model.name
+                            gone: model.gone
+                            onDisconnect: devices.menu.disconnectAgent(model.agentId)
                             onContextMenu: (x, y) => devices.agentMenu(agentRow, x, y)
                         }
                     }

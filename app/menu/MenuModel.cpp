@@ -36,6 +36,7 @@ MenuModel::MenuModel(MenuStation& station, MenuDesktop& desktop, Clock& clock, Q
       clock_(clock),
       sent_([&desktop](std::filesystem::path file) { return desktop.videoLength(std::move(file)); }, this),
       sessions_(this),
+      agents_(this),
       request_(clock, this)
 {
     station.changed = [this] { stationChanged(); };
@@ -53,6 +54,7 @@ void MenuModel::refresh()
     stale_ = false;
     sent_.show(station_.inbox());
     showSessions();
+    agents_.show(station_.agents());
     const auto link = station_.legacyPairingLink();
     pairingLink_ = link ? link->url().text() : QString();
     emit changed();
@@ -239,16 +241,6 @@ QVariantList MenuModel::devices() const
             {QStringLiteral("id"), device.id},
             {QStringLiteral("name"), device.name},
             {QStringLiteral("symbol"), device.isPad() ? QStringLiteral("ipad") : QStringLiteral("iphone")}});
-    return list;
-}
-
-QVariantList MenuModel::agents() const
-{
-    QVariantList list;
-    for (const auto& agent : station_.agents())
-        list.push_back(QVariantMap{{QStringLiteral("id"), agent.id},
-                                   {QStringLiteral("name"), agent.name},
-                                   {QStringLiteral("gone"), agent.gone}});
     return list;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/menu/AgentRows.h"
 #include "app/menu/PhoneRequest.h"
 #include "app/menu/SentItems.h"
 #include "app/menu/SessionRows.h"
@@ -58,8 +59,8 @@ class MenuModel : public QObject {
     Q_PROPERTY(QString pendingLink READ pendingLink NOTIFY changed)
     /// [{id, name, symbol}] of the paired phones and tablets.
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
-    /// [{id, name, gone}] of the paired coding agents.
-    Q_PROPERTY(QVariantList agents READ agents NOTIFY changed)
+    /// The paired coding agents.
+    Q_PROPERTY(plivok::AgentRows* agents READ agents CONSTANT)
     /// The "Więcej" menu: [{kind, command, text, checked, shortcut, want, phone, entries}].
     Q_PROPERTY(QVariantList moreEntries READ moreEntries NOTIFY changed)
 
@@ -89,7 +90,7 @@ public:
     [[nodiscard]] QString pairingLink() const;
     [[nodiscard]] QString pendingLink() const;
     [[nodiscard]] QVariantList devices() const;
-    [[nodiscard]] QVariantList agents() const;
+    [[nodiscard]] AgentRows* agents() { return &agents_; }
     [[nodiscard]] QVariantList moreEntries() const;
 
     /// Shows a deeper screen; a screen this menu does not have is ignored.
@@ -163,6 +164,7 @@ private:
     Clock& clock_;
     SentItems sent_;
     SessionRows sessions_;
+    AgentRows agents_;
     std::vector<PlivSession> sessionList_;
     std::vector<CodeAgent> installed_;
     /// Ages and states are read again at least this often while sessions are listed.

@@ -75,7 +75,7 @@ public:
     virtual void copyLink(const PairingLink& link) = 0;
     virtual void beginPairing() = 0;
     virtual void cancelPendingDevice() = 0;
-    /// Asks the owner first; false when the device could not be cut off.
+    /// Asks the owner first; false when the device could not be cut off, or its removal not yet saved.
     virtual Task<bool> unpair(PairedDevice device) = 0;
     /// At once: the owner has confirmed with a second click. It sends and takes nothing more.
     virtual void disconnectAgent(const QString& id) = 0;

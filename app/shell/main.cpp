@@ -21,6 +21,7 @@
 #include "app/welcome/LoginItem.h"
 #include "base/Arenas.h"
 #include "base/Log.h"
+#include "kit/link/DescriptorLimit.h"
 #include "kit/link/Pairing.h"
 #include "kit/media/MediaHelper.h"
 #include "platform/CurlHttpClient.h"
@@ -94,6 +95,7 @@ private:
 int main(int argc, char** argv)
 {
     limitAllocatorArenas();
+    (void)raiseDescriptorLimit();
     // A reader that goes away must fail the write, not end the program: the log may be a pipe that an
     // installer handed on and whose reader has since stopped, and peers and helpers may close while we
     // write. Children start with the default again.

@@ -198,12 +198,9 @@ DeviceCard Json::Codec<DeviceCard>::read(const Value& value, Reader& reader)
     }
     card.name = DeviceCard::cleanName(name, card.kind);
 
-    if (const Value* who = member(value, "who")) {
-        try {
-            card.who = Codec<Who>::read(*who, reader);
-        } catch (const JsonError&) {
-        }
-    }
+    // A sender proof that does not read refuses the card: dropped, it would pass as a card without one.
+    if (const Value* who = member(value, "who"))
+        card.who = Codec<Who>::read(*who, reader);
     if (const Value* seed = member(value, "seed"); seed && seed->is_string() && card.post) {
         const QString text = CardJson::text(*seed, reader);
         if (CardJson::isStrict(text, 32))

@@ -8,8 +8,40 @@
 #include "kit/identity/SigningLabel.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace plivok {
+
+namespace {
+
+// Bytes that a canonical writer never makes: a byte-order mark in front, or an object that names a
+// member twice. Readers differ over which of two values counts, so one signature would cover two cards.
+bool isWrittenOnce(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return false;
+    std::vector<std::set<std::string>> open;
+    bool repeated = false;
+    (void)Json::Value::parse(
+        bytes.begin(), bytes.end(),
+        [&](int, Json::Value::parse_event_t event, Json::Value& parsed) {
+            using Event = Json::Value::parse_event_t;
+            if (event == Event::object_start)
+                open.emplace_back();
+            else if (event == Event::object_end && !open.empty())
+                open.pop_back();
+            else if (event == Event::key && !open.empty() && parsed.is_string()
+                     && !open.back().insert(parsed.get<std::string>()).second)
+                repeated = true;
+            return true;
+        },
+        false);
+    return !repeated;
+}
+
+} // namespace
 
 SignedPersonCard SignedPersonCard::sign(const PersonCard& card, const PersonIdentity& identity)
 {
@@ -28,6 +60,8 @@ std::optional<PersonCard> SignedPersonCard::verify(QByteArrayView bytes, QByteAr
     } catch (const JsonError&) {
         return std::nullopt;
     }
+    if (!isWrittenOnce(bytes))
+        return std::nullopt;
     if (wire.v != 1)
         return std::nullopt;
     const auto person = Base64Url::decode(wire.person, 32);

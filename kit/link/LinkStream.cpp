@@ -439,6 +439,16 @@ std::optional<std::uint16_t> LinkStream::cipherSuite() const
     return std::uint16_t(SSL_CIPHER_get_protocol_id(cipher));
 }
 
+std::optional<QByteArray> LinkStream::keyIdentity() const
+{
+    if (!ready_)
+        return std::nullopt;
+    const char* identity = SSL_get_psk_identity(ssl_);
+    if (identity == nullptr)
+        return std::nullopt;
+    return QByteArray(identity);
+}
+
 std::optional<QString> LinkStream::interfaceName() const
 {
     sockaddr_storage local{};

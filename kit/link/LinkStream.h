@@ -75,6 +75,8 @@ public:
 
     /// The suite the handshake settled on; nothing before the handshake.
     [[nodiscard]] std::optional<std::uint16_t> cipherSuite() const;
+    /// The identity of the pre-shared key the handshake settled on; nothing before the handshake.
+    [[nodiscard]] std::optional<QByteArray> keyIdentity() const;
     /// The name of the network interface that carries the connection.
     [[nodiscard]] std::optional<QString> interfaceName() const;
 

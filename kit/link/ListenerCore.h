@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace plivok {
@@ -90,7 +91,9 @@ private:
     Task<std::optional<std::filesystem::path>> handOver(Session& session, ReceivedItem item);
     static void passed(Session& session);
 
-    Task<void> session(std::unique_ptr<LinkStream> stream, std::uint64_t id);
+    /// `peer` is the connection's address, counted among the handshakes in progress until its own ends.
+    Task<void> session(std::unique_ptr<LinkStream> stream, std::uint64_t id, std::string peer);
+    void handshakeEnded(const std::string& peer);
     Task<void> items(LinkStream& stream, Session& session);
     Task<void> textItem(LinkStream& stream, Session& session, ItemHeader header);
     Task<void> fileItem(LinkStream& stream, Session& session, ItemHeader header);
@@ -115,6 +118,8 @@ private:
     std::optional<bool> advertised_;
     std::unique_ptr<Advertiser> advertiser_;
     std::map<std::uint64_t, Live> live_;
+    std::size_t handshakes_ = 0;
+    std::map<std::string, std::size_t, std::less<>> handshakesFrom_;
     std::function<void(ListenerCore*)> onIdle_;
     bool shutDown_ = false;
     Timer resumeAccepting_;
@@ -131,6 +136,8 @@ struct ListenerCore::Session {
     std::optional<Uptime> start;
     ReceiveTracker tracker;
     std::vector<std::filesystem::path> attachments;
+    /// The identity of the key the phone opened the connection with.
+    QByteArray keyIdentity;
     int items = 0;
     std::uint64_t bytes = 0;
     /// Acknowledgements queued but not yet taken by the network, oldest first: where each one ends in

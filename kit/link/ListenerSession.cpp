@@ -18,17 +18,31 @@ double secondsBetween(Uptime from, Uptime to)
 
 } // namespace
 
-Task<void> ListenerCore::session(std::unique_ptr<LinkStream> owned, std::uint64_t id)
+Task<void> ListenerCore::session(std::unique_ptr<LinkStream> owned, std::uint64_t id, std::string peer)
 {
     LinkStream& stream = *owned;
     Session state{clock_};
     live_[id].session = &state;
+    // Counted from the accept until the handshake is over, however it ends, the session's frame included.
+    struct Handshaking {
+        ListenerCore& core;
+        const std::string& peer;
+        bool over = false;
+        void end()
+        {
+            if (!std::exchange(over, true))
+                core.handshakeEnded(peer);
+        }
+        ~Handshaking() { end(); }
+    } handshaking{*this, peer};
     std::exception_ptr error;
     try {
         co_await stream.startAndWaitUntilReady(clock_, PlivListener::readinessTimeout);
+        handshaking.end();
         state.ready = true;
         state.stats.interface = stream.interfaceName();
         state.stats.cipherSuite = stream.cipherSuite();
+        state.keyIdentity = stream.keyIdentity().value_or(QByteArray{});
         if (state.stats.cipherSuite != Pairing::cipherSuite)
             throw PlivError(PlivError::Case::rejected);
         state.stats.accepted = true;
@@ -175,8 +189,9 @@ Task<void> ListenerCore::requestItem(LinkStream& stream, Session& state, ItemHea
         throw WireError(WireError::Case::requestTooLarge);
     const auto body = co_await stream.receive(qsizetype(header.size), false);
     PlivRequest request = Wire::decodeRequest(*body);
-    PlivResponse response = setup_.onRequest ? co_await setup_.onRequest(std::move(request), state.attachments)
-                                             : PlivResponse::failure(tx("Ten Mac nie przyjmuje próśb."));
+    PlivResponse response = setup_.onRequest
+                                ? co_await setup_.onRequest(std::move(request), state.attachments, state.keyIdentity)
+                                : PlivResponse::failure(tx("Ten Mac nie przyjmuje próśb."));
     co_await stream.sendAsync(Wire::reply(response));
     state.attachments.clear();
 }

@@ -30,6 +30,23 @@ namespace {
 
 constexpr Log log{"nasluch"};
 
+// The peer's host as bytes, one key for a host whichever family its connection came in by.
+std::string hostOf(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET) {
+        const auto& four = reinterpret_cast<const sockaddr_in&>(address);
+        return {reinterpret_cast<const char*>(&four.sin_addr), sizeof four.sin_addr};
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto& six = reinterpret_cast<const sockaddr_in6&>(address);
+        const auto* bytes = reinterpret_cast<const char*>(&six.sin6_addr);
+        if (IN6_IS_ADDR_V4MAPPED(&six.sin6_addr))
+            return {bytes + 12, 4};
+        return {bytes, sizeof six.sin6_addr};
+    }
+    return {};
+}
+
 // A listening socket on `address`, or its errno.
 int listenOn(int family, const void* address, std::uint16_t port, bool dualStack, int& error)
 {
@@ -348,7 +365,10 @@ std::uint16_t ListenerCore::open(std::optional<QString> serviceName, std::option
 void ListenerCore::accept(int socket)
 {
     for (;;) {
-        const int connection = ::accept4(socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage from{};
+        socklen_t fromSize = sizeof from;
+        const int connection =
+            ::accept4(socket, reinterpret_cast<sockaddr*>(&from), &fromSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (connection < 0) {
             const int error = errno;
             if (error == EAGAIN || error == EWOULDBLOCK)
@@ -373,6 +393,11 @@ void ListenerCore::accept(int socket)
                 onFailure_(systemErrorText(error));
             return;
         }
+        std::string peer = hostOf(from);
+        if (handshakes_ >= setup_.maxHandshakes || handshakesFrom_[peer] >= setup_.maxHandshakesPerAddress) {
+            ::close(connection); // before a byte of TLS: a stranger's flood costs nothing to hold
+            continue;
+        }
         std::uint64_t id = 0;
         {
             std::lock_guard lock{shared_->lock};
@@ -385,8 +410,18 @@ void ListenerCore::accept(int socket)
         }
         auto stream = std::make_unique<LinkStream>(connection, tls_, LinkStream::Role::accepting);
         live_[id] = Live{stream.get(), nullptr};
-        scope_.spawn(session(std::move(stream), id));
+        ++handshakes_;
+        ++handshakesFrom_[peer];
+        scope_.spawn(session(std::move(stream), id, std::move(peer)));
     }
+}
+
+void ListenerCore::handshakeEnded(const std::string& peer)
+{
+    --handshakes_;
+    const auto found = handshakesFrom_.find(peer);
+    if (found != handshakesFrom_.end() && --found->second == 0)
+        handshakesFrom_.erase(found);
 }
 
 void ListenerCore::shutDown(const std::set<std::uint64_t>& cancel)

@@ -41,9 +41,10 @@ public:
     /// waits for it, and only then acknowledges the item; an error refuses it. Starts on the listener's
     /// thread: what takes time (a copy to another disk, the main thread's say) it awaits elsewhere.
     using OnReceive = std::function<Task<std::optional<std::filesystem::path>>(ReceivedItem)>;
-    /// Answers a request, with the attachments taken since the previous request. Never fails: a refusal is
-    /// a reply with `error`. Runs on the listener's thread and may take as long as it likes.
-    using OnRequest = std::function<Task<PlivResponse>(PlivRequest, std::vector<std::filesystem::path>)>;
+    /// Answers a request, with the attachments taken since the previous request and the identity of the
+    /// key its connection was opened with. Never fails: a refusal is a reply with `error`. Runs on the
+    /// listener's thread and may take as long as it likes.
+    using OnRequest = std::function<Task<PlivResponse>(PlivRequest, std::vector<std::filesystem::path>, QByteArray)>;
     using OnStats = std::function<void(TransferStats)>;
     using OnTransfer = std::function<void(ReceiveEvent)>;
     /// Takes a held item released with a capsule term; true when it kept it.
@@ -58,6 +59,11 @@ public:
         FreeSpace freeSpace;
         OnReceive onReceive;
         Duration stallTimeout = std::chrono::seconds{60};
+        /// Handshakes in progress at once, in all and from one address. A host that connects and says
+        /// nothing holds a descriptor for readinessTimeout; past these a new connection is closed at
+        /// once, so a flood from one host neither exhausts the process nor keeps a paired phone out.
+        std::size_t maxHandshakes = 64;
+        std::size_t maxHandshakesPerAddress = 8;
         Duration holdTimeout = std::chrono::seconds{180};
         OnRequest onRequest;
         OnStats onStats;

@@ -2,6 +2,8 @@
 #include "app/hub/PairedDevices.h"
 #include "base/Clock.h"
 #include "base/PrivateFile.h"
+#include "kit/identity/DeviceCard.h"
+#include "kit/identity/DeviceIdentity.h"
 #include "platform/Keychain.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/Settings.h"
@@ -201,7 +203,7 @@ TEST(PairedDevice, AnAbsentMarkIsNotAFalseOne)
 TEST(PairedDevices, WhichUnconfirmedEntriesAreStale)
 {
     Book b;
-    PairedDevices devices(b.book);
+    PairedDevices devices(b.book, b.clock);
     const auto now = b.clock.now();
     const auto entry = [&](QString id, bool confirmed, std::optional<std::chrono::seconds> left,
                            std::optional<bool> invited) {
@@ -225,4 +227,48 @@ TEST(PairedDevices, WhichUnconfirmedEntriesAreStale)
     };
     for (const auto& [what, listed, stale] : cases)
         EXPECT_EQ(devices.isStale(listed, now), stale) << what;
+}
+
+TEST(PairedDevices, AChangeThatCannotBeSavedIsNotMadeAndARemovalIsSavedUntilItHolds)
+{
+    Book b;
+    PairedDevices devices(b.book, b.clock);
+    devices.load(false);
+    ASSERT_TRUE(devices.append(device(QStringLiteral("telefon0001"), true)));
+    ASSERT_TRUE(devices.append(device(QStringLiteral("nowy0000001"), false)));
+    int announced = 0;
+    devices.changed = [&] { ++announced; };
+
+    // A full disk, as far as the settings can tell: the file's name is taken by something else.
+    const auto file = b.folder / "settings.json";
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    PrivateFile::write("", file / "inside");
+
+    const DeviceIdentity phone{X25519::PrivateKey::generate()};
+    EXPECT_FALSE(devices.confirm(u"nowy0000001", QStringLiteral("iPad"), QStringLiteral("iPad")));
+    EXPECT_FALSE(devices.append(device(QStringLiteral("trzeci00001"), false)));
+    EXPECT_FALSE(devices.remember(DeviceCard(phone, DeviceKind::iphone, u"Telefon"), u"telefon0001"));
+    EXPECT_EQ(devices.list().size(), 3U);
+    EXPECT_FALSE(devices.find(u"nowy0000001")->confirmed);
+    EXPECT_FALSE(devices.find(u"telefon0001")->card);
+    EXPECT_EQ(announced, 0);
+
+    // The owner's removal stands at once, and is written once the disk takes it again.
+    EXPECT_FALSE(devices.remove(u"telefon0001"));
+    EXPECT_FALSE(devices.find(u"telefon0001"));
+    EXPECT_TRUE(devices.unsaved());
+    b.clock.advance(PairedDevices::retryEvery);
+    EXPECT_TRUE(devices.unsaved());
+    std::filesystem::remove_all(file);
+    b.clock.advance(PairedDevices::retryEvery);
+    EXPECT_FALSE(devices.unsaved());
+
+    Settings reread{file};
+    DeviceBook again{reread, b.keys, b.clock};
+    const auto stored = again.load(false);
+    ASSERT_EQ(stored.size(), 2U);
+    EXPECT_EQ(stored[0].id, u"legacy");
+    EXPECT_EQ(stored[1].id, u"nowy0000001");
+    EXPECT_FALSE(stored[1].confirmed);
 }

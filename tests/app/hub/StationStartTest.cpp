@@ -4,6 +4,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
+#include "tests/app/hub/DesktopFakes.h"
 #include "tests/app/hub/StationParts.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
@@ -179,4 +180,35 @@ TEST(Station, ClearsWhatAnInterruptedCopyOrSaveLeftBehind)
     for (const auto& [path, swept] : cases)
         EXPECT_EQ(std::filesystem::exists(path), !swept) << path;
     EXPECT_TRUE(std::filesystem::is_directory(downloads / ".d.0F8FAD5B-D9CB-469F-A165-70867728950E.part"));
+}
+
+TEST(Station, ASwitchThatCannotBeSavedHoldsForThisRunAndTheOwnerIsToldOnce)
+{
+    test::Grounds g("switches");
+    test::FakeConfirmations confirmations;
+    Station station(g.parts({.confirmations = &confirmations}));
+    // Something that is no file takes the settings file's name, so that no write can replace it.
+    const auto file = g.root / "settings.json";
+    const auto block = [&] {
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        PrivateFile::write("", file / "inside");
+    };
+    block();
+
+    station.setCopiesOnArrival(false);
+    station.setTab(Station::Tab::sessions);
+    EXPECT_FALSE(station.copiesOnArrival());
+    EXPECT_EQ(station.tab(), Station::Tab::sessions);
+    ASSERT_EQ(confirmations.told.size(), 1U); // the second failure in a row says nothing new
+    EXPECT_EQ(confirmations.told[0].first, u"Nie zapisano ustawienia");
+    EXPECT_TRUE(confirmations.told[0].second.contains(QString::fromStdString(file.string())));
+
+    // Once the file takes writes again, a later failure is told again.
+    std::filesystem::remove_all(file);
+    station.setTab(Station::Tab::sent);
+    EXPECT_EQ(g.settings.text(u"tab"), u"sent");
+    block();
+    station.setCopiesOnArrival(true);
+    EXPECT_EQ(confirmations.told.size(), 2U);
 }

@@ -213,3 +213,27 @@ TEST(Station, AKeyThatCannotBeChangedChangesNothing)
                            link.deviceKey(), h.clock)); // the old key still gets through
     EXPECT_EQ(h.station->inbox().front().text, u"dalej");
 }
+
+TEST(Station, ARemovalThatCannotBeSavedIsReportedAndStillCutsThePhoneOff)
+{
+    Harness h;
+    h.station->beginPairing();
+    ASSERT_TRUE(test::waitFor([&] { return h.station->pendingDevice().has_value(); }));
+    const auto code = *h.station->pairingLink(*h.station->pendingDevice());
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    ASSERT_FALSE(test::run(Uplink::request(PlivRequest::hello(code.deviceID, QStringLiteral("iPad"), std::nullopt,
+                                                              code.deviceKey()),
+                                           {}, h.endpoint(), code.deviceKey(), h.clock, std::chrono::seconds{10}))
+                     .error);
+    const auto file = h.root / "settings.json";
+    fs::remove(file);
+    fs::create_directory(file);
+    PrivateFile::write("", file / "inside");
+
+    EXPECT_FALSE(test::run(h.station->unpair(h.station->devices().back())));
+    EXPECT_EQ(h.station->devices().size(), 1U);
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    EXPECT_ANY_THROW(test::run(
+        Uplink::request(PlivRequest::hello(code.deviceID, QStringLiteral("iPad"), std::nullopt, code.deviceKey()), {},
+                        h.endpoint(), code.deviceKey(), h.clock, std::chrono::seconds{10})));
+}

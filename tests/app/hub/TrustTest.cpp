@@ -1,3 +1,5 @@
+#include "app/hub/MacInvite.h"
+#include "base/PrivateFile.h"
 #include "kit/identity/KeyBytes.h"
 #include "kit/link/OutgoingItem.h"
 #include "kit/link/Pairing.h"
@@ -237,4 +239,74 @@ TEST(Dispatcher, ChecksInOrderAndPassesTheFolderAsSent)
     const auto folders = p.ask(proven(PlivRequest::folders()));
     EXPECT_FALSE(folders.error);
     EXPECT_TRUE(folders.folders && folders.agents);
+}
+
+namespace {
+
+// A keeper that answers every command with the one capsule it holds.
+class AnsweringCapsules final : public CapsuleKeeper {
+public:
+    bool keep(const ReceivedItem&, const CapsuleTerm&) override { return true; }
+    void keep(const ReceivedParcel&) override {}
+    PlivResponse answer(const std::optional<CapsuleCommand>& command) override
+    {
+        asked.push_back(command);
+        PlivResponse reply;
+        reply.link = QStringLiteral("kapsula");
+        return reply;
+    }
+    std::vector<std::optional<CapsuleCommand>> asked;
+};
+
+} // namespace
+
+TEST(Dispatcher, AnswersCapsulesOnlyOnAConfirmedDevicesKey)
+{
+    Harness h;
+    AnsweringCapsules capsules;
+    h.station->setCapsules(&capsules);
+    const auto release = PlivRequest::capsuleCommand({CapsuleCommand::Verb::now, QStringLiteral("c1")});
+    const auto askWith = [&](const DeviceKey& key) {
+        return test::run(Uplink::request(release, {}, h.endpoint(), key, h.clock, 10s));
+    };
+
+    // Keys that open the link without being a paired device: the first code before its hello, a further
+    // code being shown, and the invitation in the owner's shared store.
+    const auto legacy = h.station->legacyPairingLink()->deviceKey();
+    h.station->beginPairing();
+    ASSERT_TRUE(test::waitFor([&] { return h.station->pendingDevice().has_value(); }));
+    const auto code = h.station->pairingLink(*h.station->pendingDevice())->deviceKey();
+    ASSERT_TRUE(test::waitFor([&] { return h.station->status() == Station::Status::listening; }));
+    const auto invitation = MacInviteStore(h.shared).all().at(0).deviceKey();
+    const std::pair<const char*, DeviceKey> strangers[] = {
+        {"unconfirmed first code", legacy}, {"code being shown", code}, {"invitation", invitation}};
+    for (const auto& [what, key] : strangers)
+        EXPECT_EQ(askWith(key).error, u"Nieznane urządzenie"_qs) << what;
+    EXPECT_TRUE(capsules.asked.empty());
+
+    // Once the first phone said hello, its connections are answered by the keeper.
+    ASSERT_FALSE(
+        test::run(Uplink::request(PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), std::nullopt, legacy), {},
+                                  h.endpoint(), legacy, h.clock, 10s))
+            .error);
+    EXPECT_EQ(askWith(legacy).link, u"kapsula"_qs);
+    ASSERT_EQ(capsules.asked.size(), 1U);
+    EXPECT_EQ(capsules.asked[0], release.capsule);
+    EXPECT_EQ(askWith(code).error, u"Nieznane urządzenie"_qs);
+}
+
+TEST(RequestTrust, APairingThatCannotBeSavedIsRefused)
+{
+    Harness h;
+    const auto legacy = *h.station->legacyPairingLink();
+    const auto file = h.root / "settings.json";
+    fs::remove(file);
+    fs::create_directory(file);
+    PrivateFile::write("", file / "inside");
+
+    const auto hello = test::run(
+        Uplink::request(PlivRequest::hello(std::nullopt, QStringLiteral("iPhone"), std::nullopt, legacy.deviceKey()),
+                        {}, h.endpoint(), legacy.deviceKey(), h.clock, 10s));
+    EXPECT_EQ(hello.error, u"Komputer nie może zapisać listy urządzeń"_qs);
+    EXPECT_FALSE(h.station->devices().front().confirmed);
 }

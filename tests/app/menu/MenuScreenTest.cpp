@@ -247,8 +247,13 @@ TEST(MenuScreen, AnAgentIsDisconnectedOnlyByASecondClick)
     EXPECT_FALSE(row->property("armed").toBool());
     EXPECT_TRUE(menu.station.disconnected.empty());
 
-    // Armed again, the second click disconnects that agent alone.
+    // Armed again, it stays armed while the hub changes around it (an arrival's progress, a session),
+    // and the second click disconnects that agent alone.
     QMetaObject::invokeMethod(row, "disconnectClick");
+    menu.station.tell();
+    pump(100);
+    ASSERT_EQ(named(menu, "AgentRow", QStringLiteral("<b>x</b>")), row);
+    EXPECT_TRUE(row->property("armed").toBool());
     QMetaObject::invokeMethod(row, "disconnectClick");
     EXPECT_EQ(menu.station.disconnected, std::vector<QString>{"a1"});
     pump(100);

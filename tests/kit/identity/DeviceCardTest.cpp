@@ -103,15 +103,26 @@ TEST(DeviceCard, PlainHttpOnlyToLocalhostAndOnlyWhenAsked)
     EXPECT_TRUE(reads(after([](Json::Value& v) { v["server"] = "HTTPS://relay.example:444/a/b"; })));
 }
 
+TEST(DeviceCard, AMalformedSenderProofRefusesTheCard)
+{
+    // Dropped, it would make the card one without a proof, which the intake takes where a failed one is refused.
+    const std::pair<const char*, Json::Value> malformed[] = {
+        {"a number where a text belongs", Json::Value{{"s", 5}}},
+        {"an empty object", Json::Value::object()},
+        {"not an object", Json::Value("who")},
+    };
+    for (const auto& [what, who] : malformed)
+        EXPECT_FALSE(reads(after([&](Json::Value& v) { v["who"] = who; }))) << what;
+    EXPECT_TRUE(reads(after([](Json::Value& v) { v["who"] = nullptr; }))) << "null counts as absent";
+}
+
 TEST(DeviceCard, BadOptionalPartsAreDroppedNotFatal)
 {
     const DeviceCard card = DeviceCard::fromJson(after([](Json::Value& v) {
-        v["who"] = Json::Value{{"s", 5}};
         v["seed"] = Base64Url::encode(filled(9)).toStdString();
         v["proof"] = "short";
         v["asks"] = "yes";
     }));
-    EXPECT_FALSE(card.who);
     EXPECT_TRUE(card.seed);
     EXPECT_FALSE(card.proof);
     EXPECT_FALSE(card.asks);

@@ -93,6 +93,28 @@ TEST(PersonCard, VerifiesTheBytesAsReceivedNotTheirCanonicalForm)
     EXPECT_FALSE(SignedPersonCard::verify(QByteArray(cardJson), sig));
 }
 
+TEST(PersonCard, RefusesSignedBytesThatNoCanonicalWriterMakes)
+{
+    // Each signed as it stands: a reader that keeps the first of two values would see another card.
+    const QByteArray canonical{cardJson};
+    const std::pair<const char*, QByteArray> refused[] = {
+        {"handle twice, the last one winning",
+         QByteArray(canonical).replace("\"handle\":\"zofia\"", "\"handle\":\"ktos\",\"handle\":\"zofia\"")},
+        {"handle twice, one of them escaped",
+         QByteArray(canonical).replace("\"handle\":\"zofia\"", "\"handle\":\"ktos\",\"hand\\u006ce\":\"zofia\"")},
+        {"a device's kind twice",
+         QByteArray(canonical).replace("\"kind\":\"iphone\"", "\"kind\":\"ipad\",\"kind\":\"iphone\"")},
+        {"a byte-order mark in front", "\xEF\xBB\xBF" + canonical},
+    };
+    for (const auto& [what, bytes] : refused) {
+        ASSERT_NE(bytes, canonical) << what;
+        EXPECT_FALSE(SignedPersonCard::verify(bytes, person().signature("plivok v1 person", bytes))) << what;
+    }
+    // The same member name in two different objects is no repetition.
+    const SignedPersonCard nested = signedAfter([](Json::Value& v) { v["later"] = Json::Value{{"v", 1}}; });
+    EXPECT_TRUE(nested.verified());
+}
+
 TEST(PersonCard, VerificationRefusesCardsThatBreakTheRules)
 {
     using Change = std::function<void(Json::Value&)>;

@@ -3,6 +3,7 @@
 #include "base/Await.h"
 #include "base/CrossThread.h"
 #include "base/Strings.h"
+#include "kit/link/DescriptorLimit.h"
 #include "kit/link/PlivError.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
@@ -24,10 +25,14 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace plivok;
@@ -424,8 +429,8 @@ TEST_F(Listener, AcknowledgementsThatNeverLeaveDoNotCountAsTaken)
 TEST_F(Listener, AttachmentsReachOnlyTheNextRequest)
 {
     start([&](PlivListener::Setup& setup) {
-        setup.onRequest = [this](PlivRequest request,
-                                 std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
+        setup.onRequest = [this](PlivRequest request, std::vector<std::filesystem::path> attachments,
+                                 QByteArray) -> Task<PlivResponse> {
             {
                 std::lock_guard hold{recorder.lock};
                 recorder.requests.emplace_back(request, attachments);
@@ -548,7 +553,12 @@ TEST_F(Listener, AnUnreleasedItemGivesUpAfterTheHoldTime)
 
 TEST_F(Listener, SilentConnectionsDoNotKeepAPhoneOut)
 {
-    start();
+    // Every one of them, and the phone besides, may wait for its handshake here: what is measured is
+    // what they leave behind.
+    start([](PlivListener::Setup& setup) {
+        setup.maxHandshakes = 600;
+        setup.maxHandshakesPerAddress = 600;
+    });
     const int before = openDescriptors();
     // 500 connections that never start a handshake, held until the listener gives up on them; returns
     // the memory they held at their height.
@@ -592,6 +602,86 @@ TEST_F(Listener, SilentConnectionsDoNotKeepAPhoneOut)
         << "settled " << settled << ", held " << held << ", after " << after;
 }
 
+TEST(DescriptorLimit, TheSoftLimitRisesToTheHardOne)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max <= 1024)
+        GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    rlimit lowered = saved;
+    lowered.rlim_cur = 1024; // where a desktop session starts its programs
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    EXPECT_EQ(raiseDescriptorLimit(), saved.rlim_max);
+    rlimit now{};
+    ::getrlimit(RLIMIT_NOFILE, &now);
+    EXPECT_EQ(now.rlim_cur, saved.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST_F(Listener, AHandshakeFloodPastTheOldDescriptorLimitKeepsNoPhoneOut)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    constexpr int flood = 1500;
+    if (saved.rlim_max < rlim_t(flood) + 100)
+        GTEST_SKIP() << "the stranger cannot open its connections";
+    start();
+    // This process as it would run with the usual soft limit, fewer descriptors than the flood.
+    rlimit lowered = saved;
+    lowered.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    // The stranger, from another loopback address and in a process of its own, connects and never speaks.
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t stranger = ::fork();
+    ASSERT_GE(stranger, 0);
+    if (stranger == 0) {
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7f000002);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        char made = 1;
+        for (int i = 0; i < flood; ++i) {
+            // Not waited for: a listener that has stopped accepting must not hold the stranger up.
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
+                || (::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS))
+                made = 0;
+        }
+        (void)::write(ready[1], &made, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    // Ended however the test ends: it holds this process's output open.
+    struct Reap {
+        pid_t pid;
+        ~Reap()
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{stranger};
+    ::close(ready[1]);
+    pollfd told{ready[0], POLLIN, 0};
+    char made = 0;
+    EXPECT_TRUE(::poll(&told, 1, 20'000) == 1 && ::read(ready[0], &made, 1) == 1 && made == 1)
+        << "the stranger could not open its connections";
+    ::close(ready[0]);
+
+    // The paired phone throws meanwhile, and the stranger holds no more than its share.
+    EXPECT_EQ(exchange(item(header("t", ItemKind::text, 2), "hi")), acks(1));
+    EXPECT_LE(listener->openConnections(), PlivListener::Setup{}.maxHandshakesPerAddress);
+}
+
 TEST_F(Listener, StopsForGood)
 {
     listener = std::make_unique<PlivListener>(recordingSetup(recorder, {phoneKey}, staging, downloads), clock);
@@ -631,14 +721,15 @@ TEST_F(Listener, ServesSeveralPhonesAtOnce)
                                         DeviceKey::device("ZyXwVuTsRq_", key32('q'))};
     start([&](PlivListener::Setup& setup) {
         setup.devices = phones;
-        setup.onRequest = [this](PlivRequest request,
-                                 std::vector<std::filesystem::path> attachments) -> Task<PlivResponse> {
+        setup.onRequest = [this](PlivRequest request, std::vector<std::filesystem::path> attachments,
+                                 QByteArray caller) -> Task<PlivResponse> {
             {
                 std::lock_guard hold{recorder.lock};
                 recorder.requests.emplace_back(request, attachments);
             }
             PlivResponse reply;
-            reply.link = request.deviceName;
+            // Each request names the key of its own connection, whoever else is connected.
+            reply.link = *request.deviceName + u' ' + QString::fromUtf8(caller);
             co_return reply;
         };
     });
@@ -671,7 +762,7 @@ TEST_F(Listener, ServesSeveralPhonesAtOnce)
         ASSERT_TRUE(answers[i].startsWith(acks(files))) << i;
         const auto reply = replies(answers[i].mid(files));
         ASSERT_EQ(reply.size(), 1u);
-        EXPECT_EQ(reply[0].link, QString("phone %1").arg(i));
+        EXPECT_EQ(reply[0].link, QString("phone %1 ").arg(i) + QString::fromUtf8(phones[i].identity));
     }
     EXPECT_EQ(filesBelow(downloads).size(), phones.size() * files);
     EXPECT_EQ(contents(downloads / "p2-3.bin"), std::string(300'000, 'c'));

@@ -96,8 +96,8 @@ TEST_F(Sending, ARequestCarriesItsAttachmentsAndGetsItsReply)
     PlivResponse answer;
     answer.link = QStringLiteral("vesmarick://pair?k=x");
     start([&](PlivListener::Setup& setup) {
-        setup.onRequest = [this, answer](PlivRequest request,
-                                         std::vector<std::filesystem::path> files) -> Task<PlivResponse> {
+        setup.onRequest = [this, answer](PlivRequest request, std::vector<std::filesystem::path> files,
+                                         QByteArray) -> Task<PlivResponse> {
             {
                 std::lock_guard hold{recorder.lock};
                 recorder.requests.emplace_back(std::move(request), std::move(files));
