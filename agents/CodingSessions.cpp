@@ -3,6 +3,7 @@
 #include "agents/ProjectFolders.h"
 #include "agents/SessionError.h"
 #include "base/Await.h"
+#include "base/ForeignFiles.h"
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "base/Text.h"
@@ -15,19 +16,13 @@ namespace {
 
 constexpr Log log{"sync"};
 
-QThreadPool* toolFiles()
-{
-    static QThreadPool* pool = keptPool(QStringLiteral("tool files"), 2);
-    return pool;
-}
-
 } // namespace
 
 CodingSessions::CodingSessions(Parts parts)
     : places_(std::move(parts.places)),
       clock_(parts.clock),
       drop_(std::move(parts.drop)),
-      files_(parts.files ? parts.files : toolFiles()),
+      files_(parts.files ? parts.files : foreignFiles()),
       claude_(places_, parts.runner, parts.clock),
       codex_(places_, parts.runner, parts.clock),
       watch_(parts.host, claude_, codex_, parts.clock)

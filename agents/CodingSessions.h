@@ -33,8 +33,8 @@ public:
         SessionHost& host;
         /// The agent inbox; without it nothing can be handed over. Shared with the work that files there.
         std::shared_ptr<const AgentDrop> drop;
-        /// Where the tools' own files are read; none gives the program's pool for them, which the quit
-        /// does not wait for, since a read of another program's file may never end.
+        /// Where the tools' own files are read; none gives foreignFiles(), which the quit does not wait
+        /// for.
         QThreadPool* files = nullptr;
     };
 
