@@ -6,6 +6,8 @@
 #include "kit/parcels/ParcelSenderError.h"
 #include "kit/relay/RelayAPIError.h"
 
+#include <set>
+
 namespace plivok {
 
 namespace {
@@ -57,6 +59,38 @@ std::shared_ptr<BoxClient> AgentExchange::clientFor(const UrlText& server) const
     return parts_.clients ? parts_.clients(server) : nullptr;
 }
 
+void AgentExchange::keepChanges(const AgentDoneFile::Records& loaded, const AgentDoneFile::Records& passed,
+                                const std::vector<AgentEntry>& entries) const
+{
+    // Read and written with no wait between them, on the thread that notes gone mailboxes too.
+    AgentDoneFile::Records current = parts_.done.load();
+    const auto find = [](const AgentDoneFile::Records& records, const QString& id) -> std::optional<Record> {
+        const auto found = records.find(id);
+        return found == records.end() ? std::nullopt : std::optional(found->second);
+    };
+    std::set<QString> ids;
+    for (const auto* records : {&loaded, &passed})
+        for (const auto& [id, record] : *records)
+            ids.insert(id);
+    bool changed = false;
+    for (const auto& id : ids) {
+        const auto before = find(loaded, id);
+        const auto after = find(passed, id);
+        if (before == after)
+            continue;
+        const bool listed = std::ranges::any_of(entries, [&](const AgentEntry& entry) { return entry.id == id; });
+        if (listed && find(current, id) != before)
+            continue; // noted meanwhile, and newer than what the pass began with
+        if (after)
+            current[id] = *after;
+        else
+            current.erase(id);
+        changed = true;
+    }
+    if (changed)
+        parts_.done.save(current);
+}
+
 bool AgentExchange::isGone(const QString& agent) const
 {
     const auto records = parts_.done.load();
@@ -66,7 +100,7 @@ bool AgentExchange::isGone(const QString& agent) const
 
 Task<std::vector<QString>> AgentExchange::sync()
 {
-    const auto entries = co_await offThread([store = parts_.store] { return store.entries(); });
+    const auto entries = co_await parts_.queue.run([store = parts_.store] { return store.entries(); });
     const auto loaded = co_await offThread([done = parts_.done] { return done.load(); });
     AgentDoneFile::Records records = loaded;
     std::optional<bool> ownBox;
@@ -88,7 +122,7 @@ Task<std::vector<QString>> AgentExchange::sync()
         return std::ranges::none_of(entries, [&](const AgentEntry& entry) { return entry.id == item.first; });
     });
     if (records != loaded)
-        co_await offThread([done = parts_.done, records] { done.save(records); });
+        keepChanges(loaded, records, entries);
     co_return removedIDs;
 }
 
@@ -188,7 +222,7 @@ Task<bool> AgentExchange::check(AgentEntry entry, AgentDoneFile::Records& record
     if (!*ownBox)
         co_return false; // the relay or this device's own credentials are in doubt
     try {
-        co_await offThread([store = parts_.store, id = entry.id, at = t.wall()] { store.markRemoved(id, at); });
+        co_await parts_.queue.run([store = parts_.store, id = entry.id, at = t.wall()] { store.markRemoved(id, at); });
     } catch (...) {
         co_return false;
     }

@@ -3,6 +3,7 @@
 #include "agents/ProjectFolders.h"
 #include "agents/SessionError.h"
 #include "base/Await.h"
+#include "base/ForeignFiles.h"
 #include "base/Log.h"
 #include "base/Strings.h"
 #include "base/Text.h"
@@ -20,21 +21,22 @@ constexpr Log log{"sync"};
 CodingSessions::CodingSessions(Parts parts)
     : places_(std::move(parts.places)),
       clock_(parts.clock),
-      drop_(parts.drop),
+      drop_(std::move(parts.drop)),
+      files_(parts.files ? parts.files : foreignFiles()),
       claude_(places_, parts.runner, parts.clock),
       codex_(places_, parts.runner, parts.clock),
       watch_(parts.host, claude_, codex_, parts.clock)
 {
 }
 
-std::vector<ProjectFolder> CodingSessions::projectFolders() const
+Task<std::vector<ProjectFolder>> CodingSessions::projectFolders() const
 {
-    return ProjectFolders::list(places_.home);
+    co_return co_await offThread([home = places_.home] { return ProjectFolders::list(home); }, files_);
 }
 
-std::vector<CodeAgent> CodingSessions::installedAgents() const
+Task<std::vector<CodeAgent>> CodingSessions::installedAgents() const
 {
-    return places_.installedAgents();
+    co_return co_await offThread([places = places_] { return places.installedAgents(); }, files_);
 }
 
 std::optional<QString> CodingSessions::refusal(const QString& folder, CodeAgent agent,
@@ -70,8 +72,7 @@ Task<std::optional<QString>> CodingSessions::handOver(std::optional<QString> tex
     if (folder && folder->isEmpty())
         folder.reset();
     if (folder) {
-        const auto home = places_.home;
-        const auto offered = co_await offThread([home] { return ProjectFolders::list(home); });
+        const auto offered = co_await projectFolders();
         if (std::ranges::find(offered, *folder, &ProjectFolder::path) == offered.end()) {
             log.notice("paczka dla agenta odrzucona: folder spoza listy");
             co_return agent == CodeAgent::codex ? tx("Otwórz ten folder raz w Codexie")
@@ -81,19 +82,21 @@ Task<std::optional<QString>> CodingSessions::handOver(std::optional<QString> tex
     const QString from = sender ? sender() : QStringLiteral("iPhone");
     bool filed = false;
     if (drop_) {
-        const AgentDrop* drop = drop_;
+        const auto drop = drop_;
         const auto textFolder = places_.downloads / "Plivok";
         const auto settings = places_.home / ".claude/settings.json";
         const auto at = clock_.now();
         try {
-            co_await offThread([=] {
-                (void)drop->put(attachments, text, textFolder, folder, from, at);
-                try {
-                    (void)drop->installHook(settings);
-                } catch (const std::exception& error) {
-                    log.error("hak Claude Code niezapisany: %1", QString::fromUtf8(error.what()));
-                }
-            });
+            co_await offThread(
+                [=] {
+                    (void)drop->put(attachments, text, textFolder, folder, from, at);
+                    try {
+                        (void)drop->installHook(settings);
+                    } catch (const std::exception& error) {
+                        log.error("hak Claude Code niezapisany: %1", QString::fromUtf8(error.what()));
+                    }
+                },
+                files_);
             filed = true;
         } catch (const std::exception& error) {
             log.error("rzeczy dla agenta niezapisane: %1", QString::fromUtf8(error.what()));

@@ -12,9 +12,11 @@
 #include "platform/Process.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,16 +31,20 @@ public:
         ProcessRunner& runner;
         Clock& clock;
         SessionHost& host;
-        /// The agent inbox; without it nothing can be handed over.
-        const AgentDrop* drop = nullptr;
+        /// The agent inbox; without it nothing can be handed over. Shared with the work that files there.
+        std::shared_ptr<const AgentDrop> drop;
+        /// Where the tools' own files are read; none gives foreignFiles(), which the quit does not wait
+        /// for.
+        QThreadPool* files = nullptr;
     };
 
     explicit CodingSessions(Parts parts);
 
     [[nodiscard]] const AgentPlaces& places() const { return places_; }
-    /// Both read files only; slow enough to keep off the main thread.
-    [[nodiscard]] std::vector<ProjectFolder> projectFolders() const;
-    [[nodiscard]] std::vector<CodeAgent> installedAgents() const;
+    /// Both read files only, off the main thread, on copies of what they need: this object may go
+    /// before they end.
+    [[nodiscard]] Task<std::vector<ProjectFolder>> projectFolders() const;
+    [[nodiscard]] Task<std::vector<CodeAgent>> installedAgents() const;
 
     /// Why a session may not start in this folder; nothing when the folder is one of those offered.
     [[nodiscard]] static std::optional<QString> refusal(const QString& folder, CodeAgent agent,
@@ -61,7 +67,8 @@ public:
 private:
     AgentPlaces places_;
     Clock& clock_;
-    const AgentDrop* drop_;
+    std::shared_ptr<const AgentDrop> drop_;
+    QThreadPool* files_;
     ClaudeCode claude_;
     CodexRuns codex_;
     SessionWatch watch_;

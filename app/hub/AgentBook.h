@@ -16,6 +16,8 @@
 
 namespace plivok {
 
+class KeyringWorker;
+
 /// The paired coding agents as the relay side needs them: the entries the owner's devices share, what
 /// this computer knows of each agent's mailbox, and one exchange of cards with them. Plugged in by the
 /// coding-agent feature; without it the relay side knows no agents. Main thread, except `activeEntries`,
@@ -23,13 +25,15 @@ namespace plivok {
 /// the keyring's thread.
 class AgentBook {
 public:
-    /// What one exchange works with. The sender must outlive the exchange.
+    /// What one exchange works with. The sender must outlive the exchange; the keyring's queue is where
+    /// the exchange reads and writes the agent entries, after the owner's own calls there.
     struct Exchange {
         DeviceIdentity identity;
         DeviceCard me;
         BoxKeys keys;
         RelayAccount account;
         CardSender* sender = nullptr;
+        KeyringWorker* keyring = nullptr;
     };
 
     virtual ~AgentBook() = default;

@@ -246,21 +246,22 @@ void OwnerSync::rebindTo(bool shared, PeopleStore::Opening opening)
     auto previous = std::move(store_);
     ++swaps_;
     storeIsShared_ = shared;
-    // The file was read before the switch, and the file's store may have changed its list since: whoever
-    // the owner added or removed meanwhile is in that store's list, which its owed save writes to the file.
-    // The bound store merges that list, so that nobody added is lost and nobody removed comes back.
-    if (shared && !previous->sharedStore() && !previous->isWaiting() && !previous->problem()
-        && opening.file.which == PeopleFile::Loaded::Case::people)
-        opening.file.people = previous->people();
+    // The file was read before the switch, and the store before may have changed its list since, or
+    // never read the file: whoever the owner added or removed in this run is in that store's list, and
+    // the new store starts from it. What the file holds still counts as what it holds, so a stale file
+    // is written and an unreadable one left alone.
+    if (!previous->isWaiting())
+        opening.carried = previous->people();
     // What the store before still owes is written first, so that nothing of it lands over what this one
     // writes, from the moment it is made.
     store_ = makeStore(shared, std::move(opening), previous.get());
-    // The shared store already holds the merged list of every device, so binding to it takes that list
-    // as it stands; only a list leaving the shared store is carried into the file.
-    if (!shared) {
-        const auto list = previous->people();
-        store_->change([&list](People& people) { people = list; });
-    }
+    // A store bound to the shared one has merged its items over the list; whom the owner removed while
+    // no shared store held the list is taken out again, so that the removal is written there. A list
+    // leaving the shared store is written to the file.
+    if (shared)
+        store_->carryRemovals(*previous);
+    else
+        store_->change([](People&) {});
     store_->carryRejected(*previous);
     if (hooks_.storeChanged)
         hooks_.storeChanged();
@@ -396,7 +397,7 @@ void OwnerSync::syncAgents()
     if (!relay.identity || !relay.keys || !relay.account || !relay.card || !relay.card->box || !relay.sender)
         return;
     syncing_ = true;
-    scope_.spawn(exchange({relay.identity->copy(), *relay.card, *relay.keys, *relay.account, relay.sender}));
+    scope_.spawn(exchange({relay.identity->copy(), *relay.card, *relay.keys, *relay.account, relay.sender, &keyring_}));
 }
 
 Task<void> OwnerSync::exchange(AgentBook::Exchange with)

@@ -42,11 +42,10 @@ Task<PlivResponse> RequestRouter::handle(PlivRequest request, std::vector<std::f
             co_return PlivResponse::failure(unrecognised);
         PlivResponse reply;
         if (agents_) {
-            AgentSessions* agents = agents_;
-            auto found =
-                co_await offThread([agents] { return std::pair{agents->projectFolders(), agents->installedAgents()}; });
-            reply.folders = std::move(found.first);
-            reply.agents = std::move(found.second);
+            reply.folders = co_await agents_->projectFolders();
+            reply.agents = std::vector<CodeAgent>{};
+            if (agents_) // read again: the wait may have outlasted them
+                reply.agents = co_await agents_->installedAgents();
         } else {
             reply.folders = std::vector<ProjectFolder>{};
             reply.agents = std::vector<CodeAgent>{};
@@ -66,8 +65,7 @@ Task<PlivResponse> RequestRouter::handle(PlivRequest request, std::vector<std::f
             agent = CodeAgent::codex;
         if (!agent || !agents_)
             co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
-        AgentSessions* agents = agents_;
-        auto offered = co_await offThread([agents] { return agents->projectFolders(); });
+        auto offered = co_await agents_->projectFolders();
         if (!agents_)
             co_return PlivResponse::failure(tx("Zaktualizuj Plivok na Macu"));
         // Taken before the request is handed on: the arguments may be made in any order.

@@ -114,9 +114,10 @@ public:
 class AgentSessions {
 public:
     virtual ~AgentSessions() = default;
-    /// Both read the coding tools' own files; they run off the main thread.
-    [[nodiscard]] virtual std::vector<ProjectFolder> projectFolders() const = 0;
-    [[nodiscard]] virtual std::vector<CodeAgent> installedAgents() const = 0;
+    /// Both read the coding tools' own files off the main thread, in work that owns what it reads: the
+    /// sessions may go before it ends.
+    [[nodiscard]] virtual Task<std::vector<ProjectFolder>> projectFolders() = 0;
+    [[nodiscard]] virtual Task<std::vector<CodeAgent>> installedAgents() = 0;
     virtual Task<PlivResponse> startSession(PlivRequest request, std::vector<std::filesystem::path> attachments,
                                             QString prompt, QString folder, CodeAgent agent,
                                             std::vector<ProjectFolder> offered) = 0;

@@ -174,7 +174,7 @@ Task<std::vector<CodeAgent>> StationMenu::installedAgents()
     AgentSessions* agents = station_.agentSessions();
     if (!agents)
         co_return std::vector<CodeAgent>{};
-    co_return co_await offThread([agents] { return agents->installedAgents(); });
+    co_return co_await agents->installedAgents();
 }
 
 void StationMenu::openSession(const PlivSession& session)

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace plivok {
 
@@ -11,13 +12,19 @@ AppDelegate::AppDelegate(Parts parts) : parts_(std::move(parts)) {}
 
 AppDelegate::~AppDelegate()
 {
+    // The quit. The event loop has ended, so no task resumes, and this one's are cancelled. The views go
+    // first: what they send to the pool owns all it uses. Work on the program's pool may still use
+    // anything the hub or main made; it ends before any of that goes, and its results are dropped. Work
+    // that may never end runs on a pool of its own that nobody waits for, and owns all it uses.
     scope_.cancel();
     welcome_.reset();
     firstRun_.reset();
     statusBar_.reset();
+    QThreadPool::globalInstance()->waitForDone();
     // The console's tasks and its model ask the hub's key store on the hub's keyring thread.
     if (parts_.console)
         parts_.console->stop();
+    // Its keyring's thread ends once its queued jobs have run, before the stores they use.
     hub_.reset();
 }
 

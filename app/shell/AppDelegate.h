@@ -44,8 +44,9 @@ public:
     };
 
     explicit AppDelegate(Parts parts);
-    /// Takes down what the launch stood up in the order each was built on the other: the tray and the
-    /// first run, then the console, then the hub whose key store and keyring thread both of them use.
+    /// The quit, in one place. Takes down what the launch stood up in the order each was built on the
+    /// other: the tray and the first run; then, once the program's thread pool has finished what it was
+    /// given, the console, then the hub whose key store and keyring thread both of them use.
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;

@@ -47,6 +47,7 @@ Task<std::size_t> SharedAgentBook::exchange(Exchange with)
         .sender = *with.sender,
         .store = store_,
         .done = done_,
+        .queue = *with.keyring,
         .clients = [&http = http_, &clock = clock_](
                        const UrlText& server) { return std::make_shared<BoxClient>(server, http, clock); },
         .now = [&clock = clock_] { return clock.now(); },

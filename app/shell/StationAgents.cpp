@@ -15,16 +15,16 @@ StationAgents::StationAgents(Parts parts)
                  .runner = parts.runner,
                  .clock = parts.clock,
                  .host = *this,
-                 .drop = parts.drop})
+                 .drop = std::move(parts.drop)})
 {
 }
 
-std::vector<ProjectFolder> StationAgents::projectFolders() const
+Task<std::vector<ProjectFolder>> StationAgents::projectFolders()
 {
     return sessions_.projectFolders();
 }
 
-std::vector<CodeAgent> StationAgents::installedAgents() const
+Task<std::vector<CodeAgent>> StationAgents::installedAgents()
 {
     return sessions_.installedAgents();
 }

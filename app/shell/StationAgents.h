@@ -18,15 +18,15 @@ public:
         ProcessRunner& runner;
         Clock& clock;
         DesktopHandlers* desktop = nullptr;
-        const AgentDrop* drop = nullptr;
+        std::shared_ptr<const AgentDrop> drop;
         /// Says how long the owner has been away from keyboard and pointer; without it nobody knows.
         IdleTime* idle = nullptr;
     };
 
     explicit StationAgents(Parts parts);
 
-    [[nodiscard]] std::vector<ProjectFolder> projectFolders() const override;
-    [[nodiscard]] std::vector<CodeAgent> installedAgents() const override;
+    [[nodiscard]] Task<std::vector<ProjectFolder>> projectFolders() override;
+    [[nodiscard]] Task<std::vector<CodeAgent>> installedAgents() override;
     Task<PlivResponse> startSession(PlivRequest request, std::vector<std::filesystem::path> attachments, QString prompt,
                                     QString folder, CodeAgent agent, std::vector<ProjectFolder> offered) override;
     Task<PlivResponse> handOver(PlivRequest request, std::vector<std::filesystem::path> attachments) override;

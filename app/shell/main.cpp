@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     ScreenSaverIdleTime screenSaverIdle;
     DesktopIdleTime idleTime{&screenSaverIdle};
     // Things handed over for the next Claude Code session wait here for its hook.
-    const InboxDrop inbox{folders.support() / "Claude"};
+    const auto inbox = std::make_shared<const InboxDrop>(folders.support() / "Claude");
     // Plugged into the Station, so made before it and gone after it.
     std::unique_ptr<StationAgents> agents;
     ActiveWindowWatch frontWatch;
@@ -253,7 +253,7 @@ int main(int argc, char** argv)
                 .runner = runner,
                 .clock = clock,
                 .desktop = &handlers,
-                .drop = &inbox,
+                .drop = inbox,
                 .idle = &idleTime,
             });
             hub->station().setAgents(agents.get());

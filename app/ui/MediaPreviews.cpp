@@ -1,6 +1,7 @@
 #include "app/ui/MediaPreviews.h"
 
 #include "base/Await.h"
+#include "base/ForeignFiles.h"
 #include "kit/media/MediaHelper.h"
 
 namespace plivok {
@@ -14,8 +15,9 @@ Task<std::optional<QImage>> MediaPreviews::preview(std::filesystem::path file, i
     }
     if (!desktop_)
         co_return std::nullopt;
+    // The file managers' pictures are theirs, and a read of them may never end.
     co_return co_await offThread(
-        [desktop = *desktop_, file = std::move(file), pixels] { return desktop.find(file, pixels); });
+        [desktop = *desktop_, file = std::move(file), pixels] { return desktop.find(file, pixels); }, foreignFiles());
 }
 
 } // namespace plivok

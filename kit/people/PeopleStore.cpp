@@ -49,6 +49,8 @@ PeopleStore::PeopleStore(std::filesystem::path file, SharedStore* shared, Secret
     } else {
         problem_ = std::move(opening.file.reason);
     }
+    if (opening.carried)
+        people_ = std::move(*opening.carried);
     // The merge below may already save: the store before must have handed over what it owes by then.
     if (previous)
         follow(*previous);
@@ -111,9 +113,38 @@ void PeopleStore::takeEarly(const PeopleStore& early)
     carryRejected(early);
 }
 
+void PeopleStore::carryRemovals(const PeopleStore& previous)
+{
+    const auto& gone = previous.removedUnbound();
+    if (!shared_ || gone.empty())
+        return;
+    change([&gone](People& people) {
+        std::erase_if(people.list,
+                      [&](const Person& person) { return person.pin && gone.contains(person.pin->person); });
+    });
+}
+
 void PeopleStore::change(const std::function<void(People&)>& edit)
 {
-    edit(people_);
+    if (shared_ || waiting_) {
+        edit(people_);
+    } else {
+        const auto pinned = [](const std::vector<Person>& list) {
+            std::set<Key32> keys;
+            for (const Person& person : list)
+                if (person.pin)
+                    keys.insert(person.pin->person);
+            return keys;
+        };
+        const auto before = pinned(people_.list);
+        edit(people_);
+        const auto after = pinned(people_.list);
+        for (const Key32& key : before)
+            if (!after.contains(key))
+                removedUnbound_.insert(key);
+        for (const Key32& key : after)
+            removedUnbound_.erase(key);
+    }
     if (onPeopleChanged)
         onPeopleChanged();
     save();

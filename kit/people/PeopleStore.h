@@ -83,6 +83,9 @@ public:
         std::map<QString, std::int64_t> revoked;
         std::map<QString, QString> overflow;
         Snapshot snapshot;
+        /// The list to start from in place of the file's, when the list lived in another store until now;
+        /// what the file holds still counts as what it holds, and a file that did not read stays unwritten.
+        std::optional<People> carried;
     };
 
     using Now = std::function<WallTime()>;
@@ -141,6 +144,12 @@ public:
     /// Takes over the rejected keys of the store this one replaces, so that switching the shared store
     /// on or off forgets nobody the owner rejected.
     void carryRejected(const PeopleStore& previous);
+    /// The person keys of contacts the owner removed while this list was bound to no shared store, which
+    /// therefore holds no tombstone of them yet.
+    [[nodiscard]] const std::set<Key32>& removedUnbound() const { return removedUnbound_; }
+    /// Removes those contacts again from this list, bound to a shared store, so that their removal is
+    /// written there as one.
+    void carryRemovals(const PeopleStore& previous);
 
     /// SHA-256, its first 16 bytes in base64url: 22 characters.
     [[nodiscard]] static QString fingerprint(QByteArrayView bytes);
@@ -246,6 +255,7 @@ private:
     std::vector<QString> unsent_;
     std::set<Part> failed_;
     std::set<QString> removals_;
+    std::set<Key32> removedUnbound_;
     /// Made before its stores were read: nothing is written.
     bool waiting_ = false;
     KeyringWorker* writes_ = nullptr;

@@ -1,16 +1,23 @@
 #include "agents/AgentExchange.h"
 #include "agents/AgentKeys.h"
+#include "base/Await.h"
 
 #include "kit/parcels/ParcelSenderError.h"
 #include "platform/MemorySharedStore.h"
 #include "tests/base/TextPrinting.h"
+#include "tests/support/Freed.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <latch>
+#include <thread>
 
 namespace plivok {
 namespace {
@@ -108,7 +115,7 @@ private:
     }
 };
 
-/// Hands cards to nobody, noting each, or fails as it is told.
+/// Hands cards to nobody, noting each, or fails as it is told; while held, a card waits to be let go.
 class Cards final : public CardSender {
 public:
     struct Sent {
@@ -117,9 +124,13 @@ public:
     };
     std::vector<Sent> sent;
     std::optional<ParcelSenderError::Case> failure;
+    bool hold = false;
+    std::optional<Completion<void>> held;
 
     Task<SentParcel> send(DeviceCard card, DeviceCard to) override
     {
+        if (hold)
+            co_await suspend<void>([this](Completion<void> done) { held = std::move(done); });
         if (failure)
             throw ParcelSenderError(*failure);
         sent.push_back({card, to});
@@ -140,6 +151,8 @@ struct Exchange {
     MemorySharedStore shared;
     AgentStore store{shared};
     AgentDoneFile done{test::freshFolder("exchange") / "agents.json"};
+    /// Goes before the store its jobs touch.
+    KeyringWorker queue;
     DeviceIdentity mac{X25519::PrivateKey::generate()};
     BoxKeys keys = BoxKeys::generate();
     DeviceCard me{mac, DeviceKind::mac, u"Mac", home, keys.box, keys.ownPost};
@@ -169,16 +182,18 @@ struct Exchange {
         return entry;
     }
 
-    std::vector<QString> sync()
+    std::vector<QString> sync() { return test::run(exchange()->sync()); }
+
+    /// A pass over `over`, with its jobs on `on`.
+    std::unique_ptr<AgentExchange> exchange(std::optional<AgentStore> over = std::nullopt, KeyringWorker* on = nullptr)
     {
-        AgentExchange exchange{{mac.copy(), me, keys, client, cards, store, done,
-                                [this](const UrlText& server) {
-                                    otherClients.push_back(server);
-                                    return std::make_shared<BoxClient>(server, relays, system);
-                                },
-                                [this] { return now; },
-                                [this](const SentParcel& parcel) { handedToRelay.push_back(parcel.id); }}};
-        return test::run(exchange.sync());
+        return std::make_unique<AgentExchange>(AgentExchange::Parts{
+            mac.copy(), me, keys, client, cards, over.value_or(store), done, on ? *on : queue,
+            [this](const UrlText& server) {
+                otherClients.push_back(server);
+                return std::make_shared<BoxClient>(server, relays, system);
+            },
+            [this] { return now; }, [this](const SentParcel& parcel) { handedToRelay.push_back(parcel.id); }});
     }
 
     [[nodiscard]] std::optional<AgentDoneFile::Record> record(const AgentEntry& entry) const
@@ -459,6 +474,91 @@ TEST(AgentExchange, RecordsOfAgentsNoLongerStoredArePruned)
     Exchange none;
     EXPECT_TRUE(none.sync().empty());
     EXPECT_FALSE(fs::exists(none.done.path())) << "nothing to say writes nothing";
+}
+
+TEST(AgentExchange, AMailboxNotedGoneWhileAPassWaitsOnTheRelayStaysGone)
+{
+    Exchange x;
+    const auto ours = x.agent();
+    const auto theirs = x.agent(home, QStringLiteral("phone-card"));
+    x.cards.hold = true;
+    const auto pass = x.exchange();
+    bool finished = false;
+    Scope scope;
+    scope.spawn([](AgentExchange& pass, bool& finished) -> Task<void> {
+        (void)co_await pass.sync();
+        finished = true;
+    }(*pass, finished));
+    ASSERT_TRUE(test::waitFor([&] { return x.cards.held.has_value(); }));
+
+    // A parcel to the agent this device paired found its mailbox gone meanwhile.
+    x.done.noteGone(ours.id, x.keys.box, x.now);
+    x.cards.held->succeed();
+    ASSERT_TRUE(test::waitFor([&] { return finished; }));
+    ASSERT_TRUE(x.record(ours));
+    EXPECT_TRUE(x.record(ours)->isGone());
+    EXPECT_EQ(x.record(theirs)->box, x.keys.box) << "what the pass learned is kept beside it";
+    EXPECT_FALSE(x.record(theirs)->isGone());
+
+    // And so after a restart, whose first pass starts from the file.
+    x.cards.hold = false;
+    EXPECT_TRUE(x.sync().empty());
+    EXPECT_TRUE(AgentDoneFile{x.done.path()}.load().at(ours.id).isGone());
+}
+
+/// The shared store; once slow, every read waits until it is let go, as a slow keychain does.
+class SlowStore final : public SharedStore {
+public:
+    std::atomic<bool> slow = false;
+    mutable std::atomic<bool> entered = false;
+    std::latch back{1};
+
+    [[nodiscard]] std::optional<QByteArray> read(const QString& key) const override
+    {
+        if (slow) {
+            entered = true;
+            back.wait();
+        }
+        return inner_.read(key);
+    }
+    void write(const QByteArray& value, const QString& key) override { inner_.write(value, key); }
+    void remove(const QString& key) noexcept override { inner_.remove(key); }
+    [[nodiscard]] std::vector<QString> keys(QStringView prefix) const override { return inner_.keys(prefix); }
+
+private:
+    MemorySharedStore inner_;
+};
+
+TEST(AgentExchangeQuit, AStoreJobCutShortByTheQuitEndsBeforeTheStoreGoes)
+{
+#ifndef PLIVOK_TEST_ASAN
+    GTEST_SKIP() << "only the address sanitizer sees a job run on freed memory";
+#else
+    Exchange x;
+    auto store = std::make_unique<SlowStore>();
+    const AgentStore agents{*store};
+    for (int n = 0; n < 3; ++n)
+        agents.save(x.agent());
+    auto queue = std::make_unique<KeyringWorker>();
+    auto pass = x.exchange(agents, queue.get());
+    auto owner = std::make_unique<Scope>();
+    store->slow = true;
+    owner->spawn([](AgentExchange& pass) -> Task<void> { (void)co_await pass.sync(); }(*pass));
+    while (!store->entered)
+        std::this_thread::yield();
+
+    // The keychain answers once the exchange's owner is gone, as the quit goes on to free the store.
+    std::jthread keychainBack([gone = owner.get(), &back = store->back] {
+        test::waitUntilFreed(gone);
+        back.count_down();
+    });
+    owner.reset();
+    pass.reset();
+    queue.reset();
+    store.reset();
+    keychainBack.join();
+    QThreadPool::globalInstance()->waitForDone();
+#endif
 }
 
 } // namespace

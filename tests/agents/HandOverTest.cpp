@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace plivok {
 namespace {
@@ -89,7 +95,9 @@ struct HandOver : StubTools {
     std::optional<QString> give(std::optional<QString> text, std::optional<QString> folder,
                                 std::optional<QString> agent)
     {
-        CodingSessions sessions({places(), runner, clock, host, withDrop ? &drop : nullptr});
+        CodingSessions sessions(
+            {places(), runner, clock, host,
+             withDrop ? std::shared_ptr<const AgentDrop>(std::shared_ptr<void>(), &drop) : nullptr});
         return test::run(sessions.handOver(std::move(text), std::move(folder), std::move(agent),
                                            [] { return QStringLiteral("Telefon Ani"); }, {file}));
     }
@@ -157,6 +165,39 @@ TEST(HandOver, RefusalsAndFailuresSayWhyAndLeaveNoFileBehind)
         EXPECT_EQ(h.give(u"tekst"_qs, folder, row.agent), row.reply) << row.what;
         EXPECT_EQ(fs::exists(h.file), row.fileKept) << row.what;
     }
+}
+
+} // namespace
+} // namespace plivok
+
+namespace plivok {
+namespace {
+
+TEST(CodingSessionsQuit, AReadOfTheToolsFilesCutShortByTheQuitTouchesNothingThatWent)
+{
+    StubTools tools;
+    const auto claude = tools.home / ".claude.json";
+    fs::remove(claude);
+    ASSERT_EQ(::mkfifo(claude.c_str(), 0600), 0);
+    ManualClock clock;
+    ProcessRunner runner{clock};
+    NoHost host;
+    QThreadPool files;
+    auto sessions = std::make_unique<CodingSessions>(CodingSessions::Parts{
+        .places = tools.places(), .runner = runner, .clock = clock, .host = host, .files = &files});
+    auto asking = std::make_unique<Scope>();
+    asking->spawn([](CodingSessions& sessions) -> Task<void> { (void)co_await sessions.projectFolders(); }(*sessions));
+
+    // The tool's record has a reader once the read is under way, and then waits for its writer.
+    int writer = -1;
+    while ((writer = ::open(claude.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+        std::this_thread::yield();
+    asking.reset();
+    sessions.reset();
+    EXPECT_EQ(files.activeThreadCount(), 1) << "the quit waits for no read of another program's file";
+    ASSERT_EQ(::write(writer, "{}", 2), 2);
+    ::close(writer);
+    files.waitForDone();
 }
 
 } // namespace

@@ -85,8 +85,8 @@ public:
 class FakeAgents final : public AgentSessions {
 public:
     explicit FakeAgents(Clock& clock) : clock_(clock) {}
-    std::vector<ProjectFolder> projectFolders() const override { return {}; }
-    std::vector<CodeAgent> installedAgents() const override { return {}; }
+    Task<std::vector<ProjectFolder>> projectFolders() override { co_return std::vector<ProjectFolder>{}; }
+    Task<std::vector<CodeAgent>> installedAgents() override { co_return std::vector<CodeAgent>{}; }
     Task<PlivResponse> startSession(PlivRequest, std::vector<std::filesystem::path>, QString prompt, QString folder,
                                     CodeAgent agent, std::vector<ProjectFolder>) override
     {

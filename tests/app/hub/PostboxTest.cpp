@@ -1039,11 +1039,13 @@ struct TwoDevices {
     test::Someone ola;
     DeviceCard ewaCard = test::device(3, u"Ewa"_s, 'E');
     DeviceCard olaCard = test::device(4, u"Ola"_s, 'O');
+    fs::path peopleFile;
     std::unique_ptr<OwnerSync> mac;
 
     /// With `overflowLeft`, this computer still notes an item of an earlier binding that the shared
     /// store does not hold whole, which the store bound next forgets and saves while it is made.
-    explicit TwoDevices(bool overflowLeft)
+    explicit TwoDevices(bool overflowLeft, std::optional<fs::path> file = std::nullopt)
+        : peopleFile(file.value_or(root / "people.json"))
     {
         if (overflowLeft)
             macSecrets.write(Json::encode(std::map<QString, QString>{
@@ -1056,7 +1058,7 @@ struct TwoDevices {
         mac.reset();
         mac = std::make_unique<OwnerSync>(
             OwnerSync::Parts{
-                shared, macSecrets, clock, http, root / "people.json", std::nullopt, {}, "Biurko", nullptr, &keyring},
+                shared, macSecrets, clock, http, peopleFile, std::nullopt, {}, "Biurko", nullptr, &keyring},
             OwnerSync::Hooks{});
     }
     static void add(PeopleStore& store, const DeviceCard& card, const test::Someone& who)
@@ -1091,8 +1093,96 @@ struct TwoDevices {
         ASSERT_TRUE(test::waitFor([&] { return !mac->store().isSaving(); }));
         keyring.pool().waitForDone();
     }
-    [[nodiscard]] std::vector<Person> inFile() const { return PeopleFile::load(root / "people.json").people.list; }
+    [[nodiscard]] std::vector<Person> inFile() const { return PeopleFile::load(peopleFile).people.list; }
+    /// The phone makes the owner's identity, and this computer takes it up.
+    void bind()
+    {
+        phone.update({test::filled(9), DeviceKind::iphone, test::server(), test::box('P')}, "Ania");
+        const DeviceCard own(test::filled(8), DeviceKind::mac, u"Biurko");
+        PersonKeeper(shared, macSecrets, PersonKeeper::Role::receives, clock)
+            .update({own.pub, own.kind, own.server, own.box}, "Biurko");
+        mac->refreshStore();
+        ASSERT_TRUE(test::waitFor([&] { return mac->storeIsShared(); }));
+        ASSERT_NO_FATAL_FAILURE(settled());
+    }
+    static void remove(PeopleStore& store, const test::Someone& who)
+    {
+        store.change([&](People& people) {
+            std::erase_if(people.list,
+                          [&](const Person& person) { return person.pin && person.pin->person == who.key(); });
+        });
+    }
 };
+
+// Ola is on both devices; the owner removes her on this computer before it takes up the identity, so
+// that no shared store holds its list. The binding writes her removal there: she stays removed here, on
+// the phone and after a restart.
+TEST(OwnerSync, APersonRemovedBeforeTheBindingStaysRemovedOnBothDevices)
+{
+    TwoDevices devices{false};
+    opened(*devices.mac);
+    TwoDevices::add(devices.mac->store(), devices.olaCard, devices.ola);
+    TwoDevices::add(devices.mac->store(), devices.ewaCard, devices.ewa);
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    TwoDevices::add(devices.phonePeople, devices.olaCard, devices.ola);
+    TwoDevices::remove(devices.mac->store(), devices.ola);
+
+    ASSERT_NO_FATAL_FAILURE(devices.bind());
+    EXPECT_FALSE(devices.mac->store().people().person(devices.olaCard.pub).has_value());
+    EXPECT_TRUE(devices.mac->store().people().person(devices.ewaCard.pub).has_value());
+    EXPECT_EQ(devices.phonePeople.reload().removed.size(), 1U);
+    EXPECT_FALSE(devices.phonePeople.people().person(devices.olaCard.pub).has_value());
+
+    devices.start();
+    opened(*devices.mac);
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    EXPECT_FALSE(devices.mac->store().people().person(devices.olaCard.pub).has_value());
+    EXPECT_TRUE(devices.mac->store().people().person(devices.ewaCard.pub).has_value());
+}
+
+// The file could not be written when Ewa, whom only the file keeps, was added; it can again by the
+// binding. The bound store knows the file does not hold her, and writes it: she is there after a restart.
+TEST(OwnerSync, AFileLeftStaleByAFailedWriteIsWrittenAfterTheBinding)
+{
+    const fs::path root = test::freshFolder("stale");
+    PrivateFile::write("not a folder", root / "blocked");
+    TwoDevices devices{false, root / "blocked" / "people.json"};
+    opened(*devices.mac);
+    devices.mac->store().change([&](People& people) {
+        people.list.push_back(test::entry(devices.ewaCard, Person::State::added, std::nullopt));
+    });
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    ASSERT_TRUE(devices.mac->store().writeProblem());
+    fs::remove(root / "blocked");
+
+    ASSERT_NO_FATAL_FAILURE(devices.bind());
+    devices.mac->store().change([](People&) {});
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    ASSERT_EQ(devices.inFile().size(), 1U);
+    EXPECT_EQ(devices.inFile().front().card.pub, devices.ewaCard.pub);
+}
+
+// The file did not read at start, and the owner added Zosia in this run: the binding keeps her, the
+// next save takes her to the phone, and the unreadable file stays as it was.
+TEST(OwnerSync, ContactsAddedOverAnUnreadableFileOutliveTheBinding)
+{
+    const fs::path root = test::freshFolder("unreadable");
+    PrivateFile::write("{not json", root / "people.json");
+    TwoDevices devices{false, root / "people.json"};
+    opened(*devices.mac);
+    ASSERT_TRUE(devices.mac->store().problem());
+    const test::Someone zosia;
+    const auto zosiaCard = test::device(7, u"Zosia"_s, 'Z');
+    TwoDevices::add(devices.mac->store(), zosiaCard, zosia);
+
+    ASSERT_NO_FATAL_FAILURE(devices.bind());
+    EXPECT_TRUE(devices.mac->store().people().person(zosiaCard.pub).has_value());
+    devices.mac->store().change([](People&) {});
+    ASSERT_NO_FATAL_FAILURE(devices.settled());
+    devices.phonePeople.reload();
+    EXPECT_TRUE(devices.phonePeople.people().person(zosiaCard.pub).has_value());
+    EXPECT_EQ(PrivateFile::read(root / "people.json"), QByteArray("{not json"));
+}
 
 // The shared identity is taken up while the file's store still writes. What that store owes lands
 // before anything the bound store writes, even what the bound store writes while it is made, and the

@@ -107,8 +107,8 @@ namespace {
 /// The agent integration as far as the menu asks it: which tools this computer has.
 class InstalledTools final : public AgentSessions {
 public:
-    std::vector<ProjectFolder> projectFolders() const override { return {}; }
-    std::vector<CodeAgent> installedAgents() const override { return {CodeAgent::codex}; }
+    Task<std::vector<ProjectFolder>> projectFolders() override { co_return std::vector<ProjectFolder>{}; }
+    Task<std::vector<CodeAgent>> installedAgents() override { co_return std::vector{CodeAgent::codex}; }
     Task<PlivResponse> startSession(PlivRequest, std::vector<std::filesystem::path>, QString, QString, CodeAgent,
                                     std::vector<ProjectFolder>) override
     {

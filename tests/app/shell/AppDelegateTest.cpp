@@ -1,8 +1,13 @@
 #include "app/shell/AppDelegate.h"
 
+#include "tests/support/Freed.h"
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
+
+#include <latch>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +230,32 @@ TEST(AppDelegate, QuittingEndsTheConsoleBeforeTheHub)
             withConsole ? Journal{"icon gone", "console stopped", "hub gone"} : Journal{"icon gone", "hub gone"};
         EXPECT_EQ(launch.journal, expected) << withConsole;
     }
+}
+
+TEST(AppDelegate, QuittingLetsThePoolFinishWithTheHubBeforeItGoes)
+{
+#ifndef PLIVOK_TEST_ASAN
+    GTEST_SKIP() << "only the address sanitizer sees work run on freed memory";
+#else
+    Launch launch;
+    launch.make();
+    launch.app->start();
+    const auto* hub = static_cast<const FakeHub*>(launch.app->hub());
+    std::latch slow{1};
+    // Work on the program's pool that reads the hub, held as a slow disk holds it until the quit is
+    // under way.
+    QThreadPool::globalInstance()->start([hub, &slow] {
+        slow.wait();
+        EXPECT_FALSE(hub->journal.empty());
+    });
+    std::jthread diskBack([icon = launch.app->statusBar(), &slow] {
+        test::waitUntilFreed(icon);
+        slow.count_down();
+    });
+    launch.app.reset();
+    diskBack.join();
+    QThreadPool::globalInstance()->waitForDone();
+#endif
 }
 
 TEST(AppDelegate, KnowsConsoleLinksByTheirExactSchemeAndHost)

@@ -32,9 +32,9 @@ struct Phone : StubTools {
     DeviceIdentity phone{X25519::PrivateKey::generate()};
     DeviceCard card{phone, DeviceKind::iphone, u"Telefon"};
     ProcessRunner runner{h.clock};
-    InboxDrop inbox{root / "support" / "Claude"};
+    std::shared_ptr<const InboxDrop> inbox = std::make_shared<const InboxDrop>(root / "support" / "Claude");
     StationAgents agents{
-        {.station = *h.station, .places = places(), .runner = runner, .clock = h.clock, .drop = &inbox}};
+        {.station = *h.station, .places = places(), .runner = runner, .clock = h.clock, .drop = inbox}};
     std::vector<QString> started, failures;
 
     Phone()

@@ -11,6 +11,7 @@
 #include "platform/KeychainSharedStore.h"
 #include "platform/KeyringWorker.h"
 #include "platform/Settings.h"
+#include "tests/support/Freed.h"
 #include "tests/support/TempHome.h"
 
 #include <latch>
@@ -19,18 +20,6 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLIVOK_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PLIVOK_TEST_ASAN 1
-#endif
-#ifdef PLIVOK_TEST_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 using namespace plivok;
 using namespace Qt::StringLiterals;
@@ -116,8 +105,7 @@ TEST(StationHubQuit, BookJobsQueuedBehindASlowKeyringRunBeforeTheBookGoes)
     // agent book to go before the keyring's thread, the jobs would then run on what is left of it.
     const void* postbox = &hub->postbox();
     std::jthread keyringBack([postbox, &slow] {
-        while (__asan_address_is_poisoned(postbox) == 0)
-            std::this_thread::yield();
+        test::waitUntilFreed(postbox);
         slow.count_down();
     });
     hub.reset();
