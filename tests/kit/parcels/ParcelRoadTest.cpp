@@ -361,6 +361,10 @@ TEST(ParcelRoad, ADamagedObjectIsRejectedOnceWhenEverItsReplyComes)
             EXPECT_EQ(road.problems, std::vector<QString>{ParcelReceiver::damagedParcelText()}) << label;
             EXPECT_TRUE(road.delivered.empty()) << label;
             EXPECT_EQ(road.relay.count("GET", "/api/object"), fetched) << label << ": fetched again";
+            const auto attempts = std::ranges::count_if(road.relay.seen, [](const test::FakeRelay::Seen& s) {
+                return s.path == "/api/object" && s.header("X-Pliv-Object") == "0";
+            });
+            EXPECT_EQ(attempts, 1) << label << ": tried again as if this device had failed";
             EXPECT_TRUE(fs::is_empty(road.root / "staging")) << label;
         }
     }
