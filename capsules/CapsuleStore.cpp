@@ -37,6 +37,15 @@ bool sameTime(const std::optional<double>& a, const std::optional<double>& b)
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
+/// As keep writes it: the item's index in decimal, "/", one name that stays in the index's folder.
+bool isItemPath(const CapsuleRecord::File& file)
+{
+    const QString index = QString::number(file.index);
+    if (file.index < 0 || !file.path.startsWith(index + u'/'))
+        return false;
+    return FileNames::isOneEntry(QStringView(file.path).sliced(index.size() + 1));
+}
+
 } // namespace
 
 std::optional<CapsuleRecord> CapsuleStore::read(const QString& id) const
@@ -44,11 +53,23 @@ std::optional<CapsuleRecord> CapsuleStore::read(const QString& id) const
     const auto bytes = PrivateFile::read(named(folder_, id) / recordName);
     if (!bytes)
         return std::nullopt;
+    CapsuleRecord record;
     try {
-        return Json::decode<CapsuleRecord>(*bytes);
+        record = Json::decode<CapsuleRecord>(*bytes);
     } catch (const JsonError&) {
         return std::nullopt;
     }
+    // The record is read as if a stranger wrote it: it names only its own folder and the files in it.
+    std::optional<QString> fault;
+    if (record.id != id)
+        fault = QStringLiteral("jego id nie jest nazwą folderu");
+    else if (!std::ranges::all_of(record.files, isItemPath))
+        fault = QStringLiteral("ścieżka rzeczy wychodzi poza folder kapsuły");
+    if (!fault)
+        return record;
+    if (onRefused)
+        onRefused(id, *fault);
+    return std::nullopt;
 }
 
 void CapsuleStore::saveLocked(const CapsuleRecord& record)

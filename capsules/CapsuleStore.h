@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -26,6 +27,10 @@ public:
     explicit CapsuleStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
     [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+
+    /// Told of each record that reads but cannot be trusted, with its folder's name and why; the record
+    /// is then left out as if unreadable. Called with the lock held, so it must not call the store.
+    std::function<void(const QString& folder, const QString& why)> onRefused;
 
     /// Moves `file` into the capsule under its safe name and gives the record as saved. An item sent
     /// again replaces the earlier one only once it is in place. The folder that held `file` goes when it

@@ -31,6 +31,9 @@ MacCapsules::MacCapsules(std::filesystem::path folder, Clock& clock, Desk desk, 
     if (!desk_.asleepSoFar)
         desk_.asleepSoFar = &Power::timeAsleep;
     asleepBase_ = desk_.asleepSoFar();
+    store_.onRefused = [](const QString& folder, const QString& why) {
+        log.warning("zapis kapsuły %1 pominięty: %2", folder, why);
+    };
     std::error_code ignored;
     std::filesystem::create_directories(store_.folder(), ignored);
     store_.cleanUp(now(), staleAge);
@@ -177,6 +180,11 @@ void MacCapsules::land(UnixTime at)
         }
         if (landed.size() == record.files.size()) {
             store_.remove(record.id);
+            // A capsule whose folder would not go is still due; it waits for the retry like any other.
+            std::error_code error;
+            if (std::filesystem::symlink_status(store_.folder() / record.id.toStdString(), error).type()
+                != std::filesystem::file_type::not_found)
+                leftBehind = true;
         } else {
             store_.forget(record.id, landed);
             leftBehind = true;

@@ -87,6 +87,11 @@ std::string pathBytes(QStringView name)
 
 } // namespace
 
+bool isOneEntry(QStringView name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
 QString fallback()
 {
     return tx("plik");

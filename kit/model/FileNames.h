@@ -23,6 +23,10 @@ inline constexpr qsizetype numberRoom = 8;
 
 [[nodiscard]] QString safe(QStringView name);
 
+/// A name read back from one of the program's own records names one entry directly in its folder: not
+/// empty, no "/" or NUL, neither "." nor "..". Nothing else about it is judged.
+[[nodiscard]] bool isOneEntry(QStringView name);
+
 /// The name used when nothing of a name survives.
 [[nodiscard]] QString fallback();
 

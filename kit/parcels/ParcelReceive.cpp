@@ -189,16 +189,24 @@ Task<ReceiveOutcome> ParcelReceiver::damaged(const Attempt& attempt)
     co_return ReceiveOutcome::rejected;
 }
 
-Task<std::optional<ReceiveOutcome>> ParcelReceiver::fetchObject(QString share, std::int64_t index, std::int64_t size,
-                                                                fs::path to, BoxClient::Progress progress)
+Task<std::optional<ReceiveOutcome>> ParcelReceiver::fetchObject(const Attempt& attempt, std::int64_t index,
+                                                                std::int64_t size, fs::path to,
+                                                                BoxClient::Progress progress)
 {
+    bool served = true;
     try {
-        co_await client_->downloadObject(share, index, size, to, std::move(progress));
+        co_await client_->downloadObject(attempt.delivery.share, index, size, to, std::move(progress));
     } catch (const RelayAPIError& refusal) {
         if (const auto outcome = outcomeOfMissingShare(refusal))
             co_return *outcome;
-        throw;
+        // A reply that is shorter or longer than the listing says is what the parcel holds, not a fault
+        // of this device: trying again would only fetch the same bytes.
+        if (refusal.which() != RelayAPIError::Case::invalidResponse)
+            throw;
+        served = false;
     }
+    if (!served)
+        co_return co_await damaged(attempt);
     co_return std::nullopt;
 }
 
@@ -289,6 +297,21 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receive(Delivery delivery, U
         const ShareMeta& meta = *attempt.meta;
         return !meta.items.empty() && objects == meta.items.size() + 1;
     };
+    // Each object holds exactly the sealed form of the plain size its item declares.
+    const auto sizesAgree = [&] {
+        const std::vector<ShareMeta::Item>& items = attempt.meta->items;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].size < 0)
+                return false;
+            try {
+                if (RelayCrypto::sealedSize(items[i].size) != attempt.sizes[i + 1])
+                    return false;
+            } catch (const ArithmeticError&) {
+                return false;
+            }
+        }
+        return true;
+    };
     const auto kindsAllowed = [&] {
         const ShareMeta& meta = *attempt.meta;
         const UnixTime now = UnixTime::from(clock_.now());
@@ -337,7 +360,7 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receive(Delivery delivery, U
             && objects[0].size && *objects[0].size >= 0 && *objects[0].size == objects[0].received) {
             if (*objects[0].size > largestMeta)
                 co_return co_await damaged(attempt);
-            if (const auto outcome = co_await fetchObject(delivery.share, 0, *objects[0].size, metaFile))
+            if (const auto outcome = co_await fetchObject(attempt, 0, *objects[0].size, metaFile))
                 co_return *outcome;
             if (!openMeta() || !metaRules(attempt.status.objects.size()))
                 co_return co_await damaged(attempt);
@@ -376,12 +399,12 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receive(Delivery delivery, U
     SlotLease slot{*this};
 
     if (!attempt.meta) {
-        if (const auto outcome = co_await fetchObject(delivery.share, 0, attempt.sizes[0], metaFile))
+        if (const auto outcome = co_await fetchObject(attempt, 0, attempt.sizes[0], metaFile))
             co_return *outcome;
         if (!openMeta())
             co_return co_await damaged(attempt);
     }
-    if (!metaRules(objects.size()))
+    if (!metaRules(objects.size()) || !sizesAgree())
         co_return co_await damaged(attempt);
     if (!kindsAllowed())
         co_return ReceiveOutcome::rejected;
@@ -423,7 +446,7 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receiveObjects(Attempt& atte
         const auto opening = std::make_shared<ObjectOpening>(object, sealedSize, plain, attempt.key, n);
         const std::shared_ptr<ParcelWatch> watch = attempt.watch;
         if (const auto outcome =
-                co_await fetchObject(delivery.share, n, sealedSize, object, [watch, opening, n](std::int64_t bytes) {
+                co_await fetchObject(attempt, n, sealedSize, object, [watch, opening, n](std::int64_t bytes) {
                     opening->reached(bytes);
                     watch->noteFetched(n, bytes);
                 }))
@@ -486,7 +509,7 @@ Task<ReceiveOutcome> ParcelReceiver::receiveCard(Attempt& attempt, std::int64_t 
         co_return co_await damaged(attempt);
     const Delivery& delivery = attempt.delivery;
     const fs::path object = attempt.work / "obj-1";
-    if (const auto outcome = co_await fetchObject(delivery.share, 1, size, object))
+    if (const auto outcome = co_await fetchObject(attempt, 1, size, object))
         co_return *outcome;
     const fs::path plain = attempt.work / "card";
     const ShareKey key = attempt.key;

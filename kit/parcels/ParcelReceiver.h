@@ -87,6 +87,8 @@ public:
     [[nodiscard]] std::int64_t cursor() const { return cursor_; }
     [[nodiscard]] std::size_t queued() const { return queued_.size(); }
     [[nodiscard]] bool isFinished(const QString& delivery) const { return finished_.contains(delivery); }
+    /// The delivery waits between two looks at its share.
+    [[nodiscard]] bool isResting(const QString& delivery) const { return resting_.contains(delivery); }
     [[nodiscard]] int downloading() const { return downloading_; }
     [[nodiscard]] std::optional<double> downloadRate() const { return downloadRate_; }
 
@@ -114,7 +116,8 @@ private:
     Task<std::optional<ReceiveOutcome>> receive(Delivery delivery, Uptime since);
     Task<std::optional<ReceiveOutcome>> receiveObjects(Attempt& attempt);
     Task<ReceiveOutcome> receiveCard(Attempt& attempt, std::int64_t size);
-    Task<std::optional<ReceiveOutcome>> fetchObject(QString share, std::int64_t index, std::int64_t size,
+    /// A reply that disagrees with the listing ends the attempt as a damaged parcel.
+    Task<std::optional<ReceiveOutcome>> fetchObject(const Attempt& attempt, std::int64_t index, std::int64_t size,
                                                     std::filesystem::path to, BoxClient::Progress progress = {});
     Task<ReceiveOutcome> damaged(const Attempt& attempt);
     void startWatch(Attempt& attempt);

@@ -175,7 +175,9 @@ Task<DirectUploader::Outcome> DirectUploader::sendObject(QString share, std::sha
 
     HttpRequest request = RelayClient::uploadRequest(run->server, run->auth, share, item.object, item.size, offset);
     request.body = HttpFileBody{item.file, offset, item.size - offset};
+    // Only a refusal's body is read, and only its start; a success is one whatever follows it.
     request.replyLimit = RelayRequest::replyCap;
+    request.cutReply = true;
     request.progress = [this, share, run, object = item.object, size = item.size, offset](qint64 sent, qint64) {
         std::int64_t& known = run->sent[object];
         known = std::max(known, std::min(offset + std::int64_t(sent), size));

@@ -263,10 +263,11 @@ void RelayCrypto::decryptGrowing(const fs::path& sealedPath, std::int64_t size,
                                  const std::function<std::int64_t(std::int64_t)>& beyond, const fs::path& output,
                                  const ShareKey& key, std::int64_t index)
 {
-    if (size < 0)
+    // No sealed object is shorter than one tag, so such a size is refused before its file is looked at.
+    if (size < std::int64_t(tag))
         throw RelayError(RelayError::Case::truncated);
-    // The file is there once its first bytes are.
-    std::int64_t known = size > 0 ? beyond(0) : 0;
+    // The file is there once its first bytes are, or once the download has ended.
+    std::int64_t known = beyond(0);
     Fd in(sealedPath, O_RDONLY, "open");
     std::int64_t at = 0;
     openObject(

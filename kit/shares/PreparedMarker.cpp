@@ -1,10 +1,24 @@
 #include "kit/shares/PreparedMarker.h"
 
+#include "base/Log.h"
 #include "base/PrivateFile.h"
+#include "kit/model/FileNames.h"
 
 #include <algorithm>
 
 namespace plivok {
+
+namespace {
+
+constexpr Log log{"udostepnianie"};
+
+/// The marker is read as if a stranger wrote it: every file it names is one directly in its folder.
+bool staysInFolder(const PreparedMarker::Entry& entry)
+{
+    return FileNames::isOneEntry(entry.file);
+}
+
+} // namespace
 
 void PreparedMarker::write(const std::vector<Entry>& entries, const std::filesystem::path& folder)
 {
@@ -29,6 +43,11 @@ std::optional<std::vector<UploadItem>> PreparedMarker::read(const std::filesyste
     try {
         entries = Json::decode<std::vector<Entry>>(*bytes);
     } catch (const JsonError&) {
+        return std::nullopt;
+    }
+    if (!std::ranges::all_of(entries, staysInFolder)) {
+        log.warning("Znacznik przygotowania w %1 wskazuje plik spoza swojego folderu i jest pominięty",
+                    QString::fromStdString(folder.filename().string()));
         return std::nullopt;
     }
     // By number; entries with one number keep the order they were written in.

@@ -37,7 +37,8 @@ public:
 
     /// Replaces any marker in one step. Throws PrivateFileError.
     static void write(const std::vector<Entry>& entries, const std::filesystem::path& folder);
-    /// The objects by number, their files in `folder`; nothing when there is no marker or it does not read.
+    /// The objects by number, their files in `folder`; nothing when there is no marker, it does not read,
+    /// or it names a file anywhere but directly in `folder` (this is logged).
     [[nodiscard]] static std::optional<std::vector<UploadItem>> read(const std::filesystem::path& folder);
     /// The objects the entries name, in their order, their files in `folder`.
     [[nodiscard]] static std::vector<UploadItem> items(const std::vector<Entry>& entries,

@@ -139,6 +139,7 @@ Task<ActiveShare> ShareSender::createShare(std::int64_t itemCount, ShareTTL ttl,
 Task<void> ShareSender::withdraw(ActiveShare share)
 {
     const QString id = share.id;
+    withdrawn_.insert(id);
     queue_.cancel(id);
     try {
         co_await client_.deleteShare(id);
@@ -170,6 +171,8 @@ Task<void> ShareSender::prepare(std::vector<ShareSource> sources, ActiveShare sh
     if (!key)
         throw ShareSenderError(Error::noKey);
     const QString id = share.id;
+    if (withdrawn_.contains(id))
+        throw ShareSenderError(Error::withdrawn);
     if (!active_.insert(id).second)
         throw ShareSenderError(Error::alreadyPrepared);
     const Undo leave{[this, id] { active_.erase(id); }};
@@ -180,7 +183,20 @@ Task<void> ShareSender::prepare(std::vector<ShareSource> sources, ActiveShare sh
             progress(1.0);
         co_return;
     }
-    co_await build(std::move(sources), id, *key, folder, progress);
+    std::exception_ptr failure;
+    try {
+        co_await build(std::move(sources), id, *key, folder, progress);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A withdrawal meanwhile is what ended it, whatever failed on the way; and what it wrote after the
+    // withdrawal had cleared the folder goes too.
+    if (withdrawn_.contains(id)) {
+        removeQuietly(folder);
+        throw ShareSenderError(Error::withdrawn);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 Task<void> ShareSender::build(std::vector<ShareSource> sources, QString id, ShareKey key, fs::path folder,
@@ -189,6 +205,11 @@ Task<void> ShareSender::build(std::vector<ShareSource> sources, QString id, Shar
     const auto report = [&](double fraction) {
         if (progress)
             progress(fraction);
+    };
+    // Called after every wait: a withdrawal meanwhile has removed the share, and nothing of it may follow.
+    const auto stillWanted = [&] {
+        if (withdrawn_.contains(id))
+            throw ShareSenderError(Error::withdrawn);
     };
     const FolderLock lock(folder);
     if (wasStarted(folder))
@@ -200,17 +221,21 @@ Task<void> ShareSender::build(std::vector<ShareSource> sources, QString id, Shar
     {
         report(0.0);
         const bool packs = co_await client_.supportsFormat(2);
+        stillWanted();
         const double count = double(sources.size());
         std::vector<Work> work;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             Work file;
             file.clean = co_await media_.sanitize(sources[i], plain);
+            stillWanted();
             file.size = std::int64_t(fs::file_size(file.clean.url));
             file.body = file.clean.url;
             file.objectSize = file.size;
             if (packs && sources[i].kind != ItemKind::text) {
                 file.prefix = (co_await media_.poster(file.clean)).value_or(QByteArray());
+                stillWanted();
                 const auto packed = co_await media_.pack(file.clean, file.size, plain);
+                stillWanted();
                 if (packed && packed->size > 0) {
                     file.body = packed->url;
                     file.objectSize = packed->size + file.prefix.size();
@@ -245,6 +270,7 @@ Task<void> ShareSender::build(std::vector<ShareSource> sources, QString id, Shar
                 fs::remove(file.body, ignored);
                 return bytes;
             });
+            stillWanted();
             items.push_back({file.clean.name, file.clean.type, file.size, file.clean.kind, file.enc, file.sha256,
                              file.prefix.isEmpty() ? std::nullopt : std::optional(std::int64_t(file.prefix.size()))});
             entries.push_back({n, name, written});
@@ -256,10 +282,12 @@ Task<void> ShareSender::build(std::vector<ShareSource> sources, QString id, Shar
             meta.v = 2;
         const QByteArray sealed = RelayCrypto::sealMeta(meta, key, Random::bytes(12));
         entries.front().size = sealed.size();
+        stillWanted(); // a progress report may have withdrawn it
         co_await offThread([sealed, folder, entries] {
             PrivateFile::write(sealed, folder / "obj-0.enc");
             PreparedMarker::write(entries, folder);
         });
+        stillWanted();
         // What was just recorded goes to the queue as it stands, so a marker that cannot be read back
         // at once never leaves the share prepared with nothing uploading.
         queue_.enqueue(id, PreparedMarker::items(entries, folder), client_.account());

@@ -49,7 +49,8 @@ public:
     /// 1 on the calling thread. Throws ShareSenderError, and the errors of the disk, cleaning and sealing.
     [[nodiscard]] Task<void> prepare(std::vector<ShareSource> sources, ActiveShare share,
                                      std::function<void(double)> progress);
-    /// Never fails: every step is taken even when the one before could not be.
+    /// Never fails: every step is taken even when the one before could not be. It wins over a preparation
+    /// of the share under way: that one writes and queues nothing more, and ends with `withdrawn`.
     [[nodiscard]] Task<void> withdraw(ActiveShare share);
 
 private:
@@ -65,6 +66,8 @@ private:
     Clock& clock_;
     /// Shares being prepared by this sender.
     std::set<QString> active_;
+    /// Shares this sender has withdrawn: none of them is prepared again.
+    std::set<QString> withdrawn_;
 };
 
 } // namespace plivok

@@ -17,6 +17,8 @@ const char* ShareSenderError::what() const noexcept
         return "not as many files as the share was made for";
     case Case::tooLarge:
         return "the share is too large";
+    case Case::withdrawn:
+        return "the share was withdrawn while it was being prepared";
     }
     return "share sender error";
 }

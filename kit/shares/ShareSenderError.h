@@ -14,6 +14,7 @@ public:
         noSources,         ///< nothing to share
         itemCountMismatch, ///< not as many files as the share was made for
         tooLarge,          ///< the encrypted share would pass 2 GiB
+        withdrawn,         ///< the share was withdrawn while it was being prepared
     };
 
     explicit ShareSenderError(Case which) noexcept : which_(which) {}

@@ -146,6 +146,37 @@ TEST(CapsuleStore, NamesStayInsideTheItemFolderAndStagingGoesWhenEmpty)
     EXPECT_TRUE(std::filesystem::exists(shared.parent_path() / "other"));
 }
 
+TEST(CapsuleStore, ARecordNamingAnythingOutsideItsFolderIsSkippedAndTold)
+{
+    const std::pair<const char*, std::function<void(CapsuleRecord&)>> rows[] = {
+        {"another capsule's id", [](CapsuleRecord& r) { r.id = "inna"; }},
+        {"a path up and out", [](CapsuleRecord& r) { r.files[0].path = "../../outside.txt"; }},
+        {"a path up from its index", [](CapsuleRecord& r) { r.files[0].path = "0/../../outside.txt"; }},
+        {"an absolute path", [](CapsuleRecord& r) { r.files[0].path = "/etc/passwd"; }},
+        {"the capsule's own folder", [](CapsuleRecord& r) { r.files[0].path = "0/.."; }},
+        {"no name", [](CapsuleRecord& r) { r.files[0].path = "0/"; }},
+        {"another index's folder", [](CapsuleRecord& r) { r.files[0].path = "1/a.jpg"; }},
+    };
+    for (const auto& [name, spoil] : rows) {
+        const auto root = test::freshFolder();
+        std::ofstream(root / "outside.txt") << "not the store's";
+        CapsuleStore store(root / "store");
+        std::vector<QString> refused;
+        store.onRefused = [&](const QString& folder, const QString&) { refused.push_back(folder); };
+        CapsuleRecord record = store.keep(staged("x"), header("a.jpg"), term("kap", 0, 1, 50), UnixTime{100});
+        spoil(record);
+        PrivateFile::write(Json::encode(record), root / "store" / "kap" / "kapsula.json");
+
+        EXPECT_TRUE(store.list().empty()) << name;
+        EXPECT_TRUE(store.due(UnixTime{1000}, true, {}).empty()) << name;
+        EXPECT_FALSE(store.nextOpening()) << name;
+        EXPECT_FALSE(store.openNow("kap")) << name;
+        EXPECT_FALSE(refused.empty()) << name;
+        EXPECT_TRUE(std::ranges::all_of(refused, [](const QString& folder) { return folder == "kap"; })) << name;
+        EXPECT_EQ(test::contentOf(root / "outside.txt"), "not the store's") << name;
+    }
+}
+
 TEST(CapsuleStore, DueFollowsPresenceTimeAndReturns)
 {
     const auto root = test::freshFolder();

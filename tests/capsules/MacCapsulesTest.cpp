@@ -1,5 +1,6 @@
 #include "capsules/MacCapsules.h"
 
+#include "base/PrivateFile.h"
 #include "platform/IdleTime.h"
 #include "platform/Power.h"
 #include "platform/ScreenLock.h"
@@ -9,6 +10,11 @@
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace plivok;
 using namespace std::chrono_literals;
@@ -45,6 +51,22 @@ public:
 void settle()
 {
     QCoreApplication::processEvents();
+}
+
+/// Sets or clears a file's immutable flag; false where the file system or the rights do not allow it.
+bool setImmutable(const std::filesystem::path& file, bool on)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
 }
 
 // A keeper over its folder with a desk that the test moves by hand.
@@ -222,6 +244,58 @@ TEST(MacCapsules, ItemsThatCouldNotMoveAreTriedAgainLater)
     desk.advance(31s);
     EXPECT_EQ(desk.landed, (std::vector<std::vector<QString>>{{"0"}, {"1"}}));
     EXPECT_TRUE(desk.keeper->store().list().empty());
+}
+
+// A record that cannot land must not spin: no landing, no alarm due sooner than a normal retry.
+TEST(MacCapsules, ARecordThatCannotBeTrustedNeverLandsAndSetsNoAlarm)
+{
+    for (const bool otherId : {true, false}) {
+        Desk desk;
+        const std::string outside = desk.folder.filename().string() + "-outside.txt";
+        std::ofstream(desk.folder.parent_path() / outside) << "not the store's";
+        EXPECT_TRUE(desk.throwOne("a", term("kap", 0, 1, desk.now() + 1)));
+        auto record = desk.keeper->store().list().front();
+        if (otherId)
+            record.id = "inna"; // as if it were the record of another capsule's folder
+        else
+            record.files.front().path = QString::fromStdString("../../" + outside);
+        PrivateFile::write(Json::encode(record), desk.folder / "kap" / "kapsula.json");
+        desk.start();
+        for (int i = 0; i < 100; ++i)
+            desk.advance(100ms);
+        EXPECT_TRUE(desk.landed.empty()) << otherId;
+        EXPECT_FALSE(desk.keeper->alarmSet()) << otherId;
+        EXPECT_TRUE(std::filesystem::exists(desk.folder / "kap" / "0" / "a")) << "nothing of it was removed";
+        EXPECT_EQ(test::contentOf(desk.folder.parent_path() / outside), "not the store's");
+        std::filesystem::remove(desk.folder.parent_path() / outside);
+    }
+}
+
+// A capsule whose folder will not go stays due, and is tried again only after the usual wait.
+TEST(MacCapsules, ACapsuleThatWillNotGoWaitsForTheRetry)
+{
+    namespace fs = std::filesystem;
+    Desk desk;
+    EXPECT_TRUE(desk.throwOne("a", term("kap", 0, 1, desk.now() + 1)));
+    const fs::path record = desk.folder / "kap" / "kapsula.json";
+    int passes = 0;
+    bool held = false;
+    desk.keeper->onDue = [&](const CapsuleRecord&, const std::vector<CapsuleStore::Item>& items) {
+        ++passes;
+        for (const auto& [header, file] : items)
+            fs::remove(file);
+        if (passes == 1)
+            held = setImmutable(record, true); // not even the owner of every right can remove it now
+    };
+    for (int i = 0; i < 100; ++i)
+        desk.advance(100ms);
+    const bool released = setImmutable(record, false);
+    if (!held || !released)
+        GTEST_SKIP() << "this file system or these rights keep no file from being removed";
+    EXPECT_EQ(passes, 1) << "no spinning on a capsule that will not go";
+    desk.advance(60s);
+    EXPECT_EQ(passes, 2);
+    EXPECT_FALSE(fs::exists(desk.folder / "kap"));
 }
 
 TEST(MacCapsules, ASleepToldOnlyAfterWakingStillCounts)

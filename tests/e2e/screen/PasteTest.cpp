@@ -111,15 +111,14 @@ protected:
         EXPECT_TRUE(editor.waitForStarted());
         std::chrono::milliseconds longest{0};
         int asked = 0;
-        while (!editor.waitForFinished(20)) {
+        // The probe asks at least once whatever the speed: a refusal that comes at once still has the
+        // tray answer while the paste is under way, or just after it.
+        do {
             const auto answered = probe.ask();
             EXPECT_TRUE(answered) << "the tray did not answer at all";
             longest = std::max(longest, answered.value_or(5s));
             ++asked;
-            if (asked > 3000)
-                break;
-        }
-        EXPECT_GT(asked, 0);
+        } while (asked <= 3000 && !editor.waitForFinished(20));
         return {editor.readAllStandardOutput(), longest};
     }
 

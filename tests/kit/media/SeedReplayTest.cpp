@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 using namespace plivok;
 namespace fs = std::filesystem;
@@ -24,13 +24,17 @@ TEST(FuzzSeeds, EverySeedIsTakenByItsCleaner)
     }
 }
 
+// Each of these once looped for ever or did billions of steps. They are timed in processor time, which
+// other work on a loaded machine does not stretch, against a limit far above what the slowest of them
+// takes today (under a second): only such a fault comes near it.
 TEST(FuzzSeeds, KnownBadInputsEndQuickly)
 {
+    constexpr double mostSeconds = 10;
     for (const auto& cleaner : fuzz::cleaners()) {
         for (const auto& bad : fuzz::knownBad(cleaner.name)) {
-            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t start = std::clock();
             cleaner.run(view(bad));
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << cleaner.name;
+            EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, mostSeconds) << cleaner.name;
         }
     }
 }

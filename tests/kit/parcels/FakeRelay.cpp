@@ -191,7 +191,9 @@ HttpResponse FakeRelay::answer(const Seen& s, HttpRequest& original)
                 ready = false;
                 objects.push_back({{"received", 0}});
             } else {
-                objects.push_back({{"size", data->second.size()}, {"received", data->second.size()}});
+                const auto listed = share->listed.find(i);
+                const std::int64_t size = listed == share->listed.end() ? data->second.size() : listed->second;
+                objects.push_back({{"size", size}, {"received", size}});
             }
         }
         return json(200,

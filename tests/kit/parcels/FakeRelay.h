@@ -21,6 +21,8 @@ public:
     struct Share {
         std::int64_t objects = 0;
         std::map<std::int64_t, QByteArray> data;
+        /// Sizes the share's listing gives in place of its objects' own, as a relay out of step would.
+        std::map<std::int64_t, std::int64_t> listed;
         bool gone = false;
         bool withdrawn = false;
     };
@@ -59,6 +61,7 @@ public:
     /// Downloads of item objects (not of descriptions) wait while this holds.
     bool holdObjects = false;
     void releaseObjects();
+    [[nodiscard]] std::size_t heldObjects() const { return heldObjects_.size(); }
 
     std::map<QString, Share> shares;
     std::vector<Listed> deliveries;

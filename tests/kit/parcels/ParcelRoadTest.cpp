@@ -4,6 +4,7 @@
 #include "base/Base64Url.h"
 #include "base/Random.h"
 #include "kit/parcels/ParcelSeal.h"
+#include "kit/relay/RelayCrypto.h"
 #include "tests/kit/parcels/FakeRelay.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
@@ -304,6 +305,71 @@ TEST(ParcelRoad, ADecryptionThatCannotWriteIsTriedAgainAndNeverRejected)
     EXPECT_EQ(road.delivered.front().items.front().size, 100'000 + 7);
 }
 
+// Whatever is wrong with a sealed object or its listing is the parcel's fault: it is rejected once and
+// never fetched again, whether the relay's reply comes before the opening looks for its file or after.
+TEST(ParcelRoad, ADamagedObjectIsRejectedOnceWhenEverItsReplyComes)
+{
+    using Share = test::FakeRelay::Share;
+    const auto flipLast = [](QByteArray& bytes) { bytes[bytes.size() - 1] = char(bytes.back() ^ 1); };
+    const std::pair<const char*, std::function<void(Share&)>> rows[] = {
+        {"an empty object", [](Share& s) { s.data[1] = {}; }},
+        {"shorter than a tag", [](Share& s) { s.data[1] = s.data[1].left(10); }},
+        {"without its last segment", [](Share& s) { s.data[1] = s.data[1].left(RelayFormat::sealedSegmentSize); }},
+        {"a byte too long", [](Share& s) { s.data[1] += 'x'; }},
+        {"a wrong tag", [&](Share& s) { flipLast(s.data[1]); }},
+        {"another object's bytes", [](Share& s) { std::swap(s.data[1], s.data[2]); }},
+        {"an empty reply to a listed object",
+         [](Share& s) {
+             s.listed[1] = s.data[1].size();
+             s.data[1] = {};
+         }},
+        {"a reply shorter than its listing",
+         [](Share& s) {
+             s.listed[1] = s.data[1].size();
+             s.data[1].chop(5);
+         }},
+        {"a reply longer than its listing",
+         [](Share& s) {
+             s.listed[1] = s.data[1].size();
+             s.data[1] += "more";
+         }},
+        {"an empty description", [](Share& s) { s.data[0] = {}; }},
+        {"a description with a wrong tag", [&](Share& s) { flipLast(s.data[0]); }},
+    };
+    for (const bool late : {false, true}) {
+        for (const auto& [name, spoil] : rows) {
+            const std::string label = std::string(name) + (late ? ", late" : ", early");
+            Road road;
+            const SentParcel sent = road.send(road.files(2, 100'000));
+            spoil(road.relay.shares[sent.share]);
+            road.relay.holdObjects = late;
+            road.receiver->start();
+            const bool answered =
+                road.until([&] { return !road.relay.receipts().empty() || road.relay.heldObjects() > 0; });
+            if (road.relay.heldObjects() > 0) {
+                settleLoop(); // the opening has begun and looks for the object's file
+                road.relay.releaseObjects();
+            }
+            if (!answered || !road.until([&] { return !road.relay.receipts().empty(); })) {
+                ADD_FAILURE() << label << ": no receipt";
+                continue;
+            }
+            const int fetched = road.relay.count("GET", "/api/object");
+            road.clock.advance(2h);
+            settleLoop();
+            EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"rejected"}) << label;
+            EXPECT_EQ(road.problems, std::vector<QString>{ParcelReceiver::damagedParcelText()}) << label;
+            EXPECT_TRUE(road.delivered.empty()) << label;
+            EXPECT_EQ(road.relay.count("GET", "/api/object"), fetched) << label << ": fetched again";
+            const auto attempts = std::ranges::count_if(road.relay.seen, [](const test::FakeRelay::Seen& s) {
+                return s.path == "/api/object" && s.header("X-Pliv-Object") == "0";
+            });
+            EXPECT_EQ(attempts, 1) << label << ": tried again as if this device had failed";
+            EXPECT_TRUE(fs::is_empty(road.root / "staging")) << label;
+        }
+    }
+}
+
 TEST(ParcelRoad, TransientFailuresWaitTwoFourEightSeconds)
 {
     Road road;
@@ -383,29 +449,35 @@ TEST(ParcelRoad, AFailedHandOverIsTriedAgain)
 TEST(ParcelRoad, ASlowParcelShowsItsProgressAndItsEnd)
 {
     Road road;
-    const SentParcel quick = road.send(road.files(1));
+    (void)road.send(road.files(1));
     road.receiver->start();
-    ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 10ms, 50));
+    // The clock stands still: a parcel that waits for nothing is done before it could be shown.
+    ASSERT_TRUE(test::waitFor([&] { return !road.relay.receipts().empty(); }));
     EXPECT_TRUE(road.events.empty()) << "a parcel done within 0.8 s is never shown";
 
-    road.relay.holdObjects = true;
-    (void)road.send(road.files(2));
-    settleLoop();
-    road.clock.advance(3s); // the share was still uploading at the first look
-    settleLoop();
+    // Only the description is up: the receiver reads it, begins to watch the parcel and waits for the rest.
+    const SentParcel slow = road.send(road.files(2), false);
+    const std::vector<UploadItem> objects = road.queue.runs.back().items;
+    road.relay.uploadAll(slow.share, {objects.front()});
+    const QString id = road.relay.deliveries.back().id;
+    const auto watching = [&] { return road.receiver->isResting(id) && road.relay.count("GET", "/api/object") == 3; };
+    ASSERT_TRUE(test::waitFor([&] { return road.receiver->isResting(id); }));
+    if (!watching()) {
+        road.clock.advance(road.receiver->timing.statusEvery); // its first look came before the description
+        ASSERT_TRUE(test::waitFor(watching));
+    }
     road.clock.advance(700ms);
     settleLoop();
     EXPECT_TRUE(road.events.empty());
-    road.clock.advance(200ms);
-    settleLoop();
-    ASSERT_FALSE(road.events.empty());
+    road.clock.advance(100ms);
+    ASSERT_TRUE(test::waitFor([&] { return !road.events.empty(); }));
     EXPECT_EQ(road.events.front().which, IncomingParcelEvent::Case::progress);
     EXPECT_EQ(road.events.front().parcel.items.size(), 2u);
     EXPECT_EQ(road.events.front().parcel.items[0].name, "tajna-nazwa-0.txt");
-    road.relay.releaseObjects();
+
+    road.relay.uploadAll(slow.share, objects);
     ASSERT_TRUE(road.until([&] { return road.relay.receipts().size() == 2; }));
-    EXPECT_EQ(road.events.back(), IncomingParcelEvent::endOf(road.relay.deliveries.back().id));
-    (void)quick;
+    EXPECT_EQ(road.events.back(), IncomingParcelEvent::endOf(id));
 }
 
 TEST(ParcelRoad, AReceiptRefusedWithAReasonIsGivenUp)

@@ -1,4 +1,5 @@
 #include "kit/relay/DirectUploader.h"
+#include "kit/relay/RelayRequest.h"
 
 #include "tests/kit/relay/LoopbackRelay.h"
 #include "tests/support/TempHome.h"
@@ -111,6 +112,17 @@ TEST_F(DirectUploaderTest, AFileShorterThanItsSizeIsSentAgainLater)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().method + seen.back().path, "PUT/api/object");
     EXPECT_TRUE(seen.back().body == bytes);
+    EXPECT_FALSE(fs::exists(item.file));
+}
+
+TEST_F(DirectUploaderTest, ASuccessWithALongBodyIsASuccess)
+{
+    const UploadItem item = object(1, "abc");
+    relay.then(LoopbackRelay::answer(200, std::string(RelayRequest::replyCap + 1, ' ') + "{}"));
+    uploader.enqueue("s1", {item}, relay.server(), UploadAuth::upload("up"));
+    finish();
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(relay.seen().size(), 1u) << "an object the relay took whole is not sent again";
     EXPECT_FALSE(fs::exists(item.file));
 }
 

@@ -168,6 +168,23 @@ TEST(ObjectOpening, OpensWhileTheDownloadRuns)
     EXPECT_EQ(readFile(folder / "plain"), sealed.plain);
 }
 
+// An object too short to hold a tag is the sender's fault, told as such even before the download has
+// made its file: never as a file of this device that cannot be opened.
+TEST(ObjectOpening, AnObjectShorterThanATagIsTruncatedBeforeItsFileIsThere)
+{
+    const fs::path folder = test::freshFolder();
+    for (const std::int64_t size : {0, 15}) {
+        ObjectOpening opening(folder / "not-yet", size, folder / "plain", ShareKey::random(), 1);
+        try {
+            test::run(opening.finish());
+            ADD_FAILURE() << size << ": opened";
+        } catch (const RelayError& error) {
+            EXPECT_EQ(error.which(), RelayError::Case::truncated) << size;
+        }
+        EXPECT_FALSE(fs::exists(folder / "plain")) << size;
+    }
+}
+
 TEST(ObjectOpening, GoneBeforeTheEndLeavesNoPlaintext)
 {
     const fs::path folder = test::freshFolder();

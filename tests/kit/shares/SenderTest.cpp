@@ -256,6 +256,13 @@ TEST(PreparedMarker, ListsObjectsByNumberInTheFolderItLiesIn)
         {R"([{"object":0,"file":"obj-0.enc"}])", std::nullopt},
         {R"([{"object":0,"file":"obj-0.enc","size":"1"}])", std::nullopt},
         {R"({"object":0,"file":"obj-0.enc","size":1})", std::nullopt},
+        // Files that are not the share's own: never uploaded, and never deleted after the upload.
+        {R"([{"object":0,"file":"../../../.ssh/id_ed25519","size":1}])", std::nullopt},
+        {R"([{"object":0,"file":"/etc/passwd","size":1}])", std::nullopt},
+        {R"([{"object":0,"file":"plain/../../other-share/obj-0.enc","size":1}])", std::nullopt},
+        {R"([{"object":0,"file":"..","size":1}])", std::nullopt},
+        {R"([{"object":0,"file":"","size":1}])", std::nullopt},
+        {R"([{"object":0,"file":"obj-0.enc","size":1},{"object":1,"file":"../obj-1.enc","size":2}])", std::nullopt},
     };
     for (const auto& [marker, objects] : cases) {
         writeFile(folder / "prepared.json", marker);
@@ -332,6 +339,32 @@ TEST(ShareSender, ASecondPreparationWhileOneRunsIsRefusedAndTheFirstGoesOn)
     ASSERT_TRUE(test::waitFor([&] { return finished; }));
     EXPECT_TRUE(PreparedMarker::read(h.folder()));
     EXPECT_EQ(h.queue.queued.size(), 1u);
+}
+
+// Withdrawal wins over a preparation under way, at its start as after its last object: nothing of the
+// share is written or queued after it, and the preparation says why it ended.
+TEST(ShareSender, AShareWithdrawnWhileItIsPreparedStaysWithdrawn)
+{
+    for (const double withdrawnAt : {0.0, 1.0}) {
+        LocalHarness h;
+        h.share.itemCount = 1;
+        h.http.answer = [](const HttpRequest&) { return HttpResponse{200, {}, R"({"formats":[1]})", {}}; };
+        ShareSender sender{h.client, h.store, h.queue, copyingMedia(), h.clock};
+        Scope scope{[](const std::exception_ptr&) { ADD_FAILURE() << "the withdrawal failed"; }};
+        const auto progress = [&](double fraction) {
+            if (fraction == withdrawnAt)
+                scope.spawn(sender.withdraw(h.share));
+        };
+        const std::vector<ShareSource> files{
+            {writeFile(test::freshFolder("src") / "a.txt", "a"), u"a.txt"_s, ItemKind::file}};
+        EXPECT_EQ(refusalOf(sender.prepare(files, h.share, progress)), ShareSenderError::Case::withdrawn)
+            << withdrawnAt;
+        EXPECT_FALSE(fs::exists(h.folder())) << withdrawnAt;
+        EXPECT_TRUE(h.queue.queued.empty()) << withdrawnAt;
+        EXPECT_EQ(h.queue.cancelled, std::vector{h.share.id}) << withdrawnAt;
+        EXPECT_FALSE(h.store.key(h.share.id)) << withdrawnAt;
+        EXPECT_EQ(refusalOf(sender.prepare(files, h.share, {})), ShareSenderError::Case::noKey) << withdrawnAt;
+    }
 }
 
 TEST(ShareSender, AShareOneBytePastTheLimitIsRefusedBeforeAnythingIsWritten)

@@ -86,8 +86,11 @@ TEST(ShareUploader, WithoutAContainerNothingIsQueued)
 TEST(ShareUploader, KilledMidUploadARelaunchResumesAtTheRelaysOffset)
 {
     test::InProcessRelay relay;
-    SystemClock clock;
-    CurlHttpClient curl{clock};
+    SystemClock wall;
+    CurlHttpClient curl{wall};
+    // The uploaders' own pauses pass only when the test moves this clock, which it never does: the
+    // relaunch has to resume at once, with nothing to wait for.
+    ManualClock clock;
     const RelayAccount account = relay.account();
     RelayClient client{account, curl};
     const CreatedShare share = test::run(client.createShare(1, ShareTTL::hour));
@@ -98,25 +101,27 @@ TEST(ShareUploader, KilledMidUploadARelaunchResumesAtTheRelaysOffset)
     const QByteArray bytes = noise(3'000'000);
     const fs::path object = writeFile(container / "shares" / share.id.toStdString() / "obj-0.enc", bytes);
 
-    relay.relay.faults().slowBody("/api/object", std::chrono::milliseconds{5});
+    // The connection ends a third of the way in, and the process with it before its next try: the relay
+    // has taken those bytes and is writing no more of them.
+    constexpr std::int64_t taken = 1'000'000;
+    relay.relay.faults().cutAfter("/api/object", taken);
     {
         ShareUploader first{container, curl, clock};
         first.enqueue(share.id, {UploadItem{0, object, bytes.size()}}, account);
-        ASSERT_TRUE(
-            test::waitFor([&] { return relay.relay.received(share.id.toStdString(), 0).value_or(0) > 100'000; }));
-    } // the process ends here, its upload with it
+        ASSERT_TRUE(test::waitFor([&] { return relay.relay.received(share.id.toStdString(), 0) == taken; }));
+    }
 
     test::RecordingHttp http{curl};
     ShareUploader second{container, http, clock};
     double progress = 0;
     second.onProgress = [&](const QString&, double fraction) { progress = fraction; };
     test::run(second.restore(store));
-    ASSERT_TRUE(test::waitFor([&] { return progress == 1.0; }, std::chrono::seconds{60}));
+    ASSERT_TRUE(test::waitFor([&] { return progress == 1.0; }));
     EXPECT_EQ(readAll(relay.relay.objectFile(share.id.toStdString(), 0)), bytes);
 
     const auto put = std::ranges::find_if(http.requests, [](const HttpRequest& r) { return r.method == "PUT"; });
     ASSERT_NE(put, http.requests.end());
-    EXPECT_GT(test::headerOf(*put, "X-Pliv-Offset").toLongLong(), 100'000);
+    EXPECT_EQ(test::headerOf(*put, "X-Pliv-Offset").toLongLong(), taken);
     // Nothing is left beside the uploaded object: neither it nor any partial copy.
     EXPECT_TRUE(fs::is_empty(object.parent_path()));
     EXPECT_TRUE(second.job(share.id, 0)->done);
