@@ -87,10 +87,18 @@ Reruvu::Environment::Keys keysWith(std::function<ReruvuKlucz::Environment(Operat
                                    OperatorPrompt& prompt)
 {
     auto asking = std::make_shared<WithdrawablePrompt>(prompt);
-    return {[environment, operatorPrompt = &prompt] { return ReruvuKlucz::load(environment(*operatorPrompt)); },
-            [environment, asking] { return ReruvuKlucz::create(environment(*asking)); },
-            [environment, asking] { return ReruvuKlucz::replace(environment(*asking)); },
-            [asking] { asking->withdraw(); }};
+    const auto on = [environment](OperatorPrompt& prompt, QThreadPool& worker) {
+        auto made = environment(prompt);
+        made.worker = &worker;
+        return made;
+    };
+    return {
+        [on, operatorPrompt = &prompt](QThreadPool& worker) { return ReruvuKlucz::load(on(*operatorPrompt, worker)); },
+        [on, asking](QThreadPool& worker) { return ReruvuKlucz::create(on(*asking, worker)); },
+        [on, asking](QThreadPool& worker, std::optional<QByteArray> forgotten) {
+            return ReruvuKlucz::replace(on(*asking, worker), std::move(forgotten));
+        },
+        [asking] { asking->withdraw(); }};
 }
 
 } // namespace
@@ -153,7 +161,7 @@ Task<std::optional<QString>> Reruvu::loadKey()
     // A key made meanwhile is the one the operator has just been asked for: a later load never replaces it.
     const auto made = kluczeZrobione_;
     try {
-        auto key = co_await env_.klucz.load();
+        auto key = co_await env_.klucz.load(env_.keychain);
         if (made == kluczeZrobione_) {
             klucz_ = std::move(key);
             setKluczBlad(std::nullopt);
@@ -217,7 +225,9 @@ void Reruvu::settleKey(const std::optional<QString>& unreadable)
 
 Task<void> Reruvu::retryKey()
 {
-    if (stan_.kind != Stan::Kind::kluczNieczytelny || ponawia_)
+    // While a key is made in its place the stored one is not taken up again: the making reads it itself
+    // before it writes, and leaves it where it came back.
+    if (stan_.kind != Stan::Kind::kluczNieczytelny || ponawia_ || robiKlucz_)
         co_return;
     ponawia_ = true;
     auto reason = co_await loadKey();
@@ -227,6 +237,22 @@ Task<void> Reruvu::retryKey()
     // A key made or a server taken meanwhile has moved the state on already.
     if (stan_.kind == Stan::Kind::kluczNieczytelny)
         settleKey(reason);
+    takeHeldLink();
+}
+
+Task<void> Reruvu::readKeyAgain()
+{
+    const auto made = kluczeZrobione_;
+    auto reason = co_await loadKey();
+    if (made != kluczeZrobione_)
+        co_return; // a key made meanwhile stands
+    if (reason && kluczBlad_ && klucz_) {
+        klucz_.reset();
+        emit kluczChanged();
+    }
+    if (auto server = co_await loadServer(); !reason)
+        reason = std::move(server);
+    settleKey(reason);
     takeHeldLink();
 }
 
@@ -406,14 +432,28 @@ void Reruvu::proposeLink(const UrlText& url)
 
 Task<void> Reruvu::makeKey()
 {
-    co_await makeOne(env_.klucz.create);
+    co_await makeOne([create = env_.klucz.create, &worker = env_.keychain] { return create(worker); });
 }
 
 Task<void> Reruvu::replaceKey()
 {
-    if (stan_.kind != Stan::Kind::kluczNieczytelny || !kluczDoZastapienia() || !env_.klucz.replace)
+    const bool unreadable = stan_.kind == Stan::Kind::kluczNieczytelny && kluczDoZastapienia();
+    if ((!unreadable && !sekretOdrzucony()) || !env_.klucz.replace)
         co_return;
-    co_await makeOne(env_.klucz.replace);
+    const auto forgotten = unreadable ? std::nullopt : std::optional(klucz_->pub());
+    bool failed = false;
+    try {
+        co_await makeOne(
+            [replace = env_.klucz.replace, &worker = env_.keychain, forgotten] { return replace(worker, forgotten); });
+    } catch (const KluczBlad& error) {
+        if (error.which() != KluczBlad::Case::zapisany)
+            throw;
+        failed = true;
+    }
+    // What was given up came back, or another key took its place, while the operator was asked: nothing
+    // was written, and the stored key shows its own face.
+    if (failed)
+        co_await readKeyAgain();
 }
 
 Task<void> Reruvu::makeOne(std::function<Task<ReruvuKlucz>()> make)
@@ -507,6 +547,9 @@ Task<void> Reruvu::open()
             auto closed = Stan::zamkniety(reruvuErrorText(failed, true));
             // The login's unsigned 404: the server has never been given this computer's key.
             closed.kluczNieznany = caseOf<ReruvuBlad>(failed) == ReruvuBlad::Case::nieMa;
+            // A forgotten PIN or passphrase would leave the key locked for good: a new one is offered.
+            const auto refused = caseOf<KluczBlad>(failed);
+            closed.sekretOdrzucony = refused == KluczBlad::Case::zlySekret || refused == KluczBlad::Case::zablokowany;
             setStan(std::move(closed));
         }
         co_return;

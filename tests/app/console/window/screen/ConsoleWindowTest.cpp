@@ -41,8 +41,8 @@ struct Window : test::ConsoleViews {
     void start(std::optional<ReruvuSerwer> stored)
     {
         auto key = [signer = signer]() { return ReruvuKlucz(bytesOf(signer->key.publicKey()), {}, false, signer); };
-        start(stored, {[key]() -> Task<std::optional<ReruvuKlucz>> { co_return key(); },
-                       [key]() -> Task<ReruvuKlucz> { co_return key(); }});
+        start(stored, {[key](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> { co_return key(); },
+                       [key](QThreadPool&) -> Task<ReruvuKlucz> { co_return key(); }});
     }
     void start(std::optional<ReruvuSerwer> stored, Reruvu::Environment::Keys keys)
     {
