@@ -174,7 +174,7 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     rodzaj: "cichy"
                                     text: tx("Odblokuj")
-                                    onClicked: stan.odblokuj(block.modelData.wartosc)
+                                    onClicked: stan.odblokuj(block.modelData.rodzaj, block.modelData.wartosc)
                                 }
                             }
                         }

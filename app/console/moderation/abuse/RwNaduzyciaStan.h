@@ -109,8 +109,8 @@ public:
     Q_INVOKABLE void zablokuj();
     /// The form's "Dalej": closes it and prepares the card, or does nothing while the input does not do.
     Q_INVOKABLE void dalej();
-    /// Prepares lifting the manual block of this value.
-    Q_INVOKABLE void odblokuj(const QString& wartosc);
+    /// Prepares lifting the manual block of this kind and value.
+    Q_INVOKABLE void odblokuj(const QString& rodzaj, const QString& wartosc);
     /// Prepares holding or resuming code parcels, after the state the screen showed when it was pressed.
     Q_INVOKABLE void wstrzymaj(bool heldAsShown);
     Q_INVOKABLE void sprzatnij();
