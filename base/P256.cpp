@@ -70,7 +70,10 @@ P256::PrivateKey P256::PrivateKey::fromRaw(QByteArrayView raw)
         fail(Kind::badKey);
     EcGroup group{made(EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1))};
     BignumContext context{made(BN_CTX_new())};
-    Bignum scalar{made(BN_bin2bn(bytesOf(raw), int(raw.size()), nullptr))};
+    // A secure number, so that the parameters built from it keep the scalar where their release wipes it.
+    Bignum scalar{made(BN_secure_new())};
+    if (!BN_bin2bn(bytesOf(raw), int(raw.size()), scalar.get()))
+        fail();
     if (BN_is_zero(scalar.get()) || BN_cmp(scalar.get(), EC_GROUP_get0_order(group.get())) >= 0)
         fail(Kind::badKey);
     EcPoint point{made(EC_POINT_new(group.get()))};

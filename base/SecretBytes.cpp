@@ -1,6 +1,6 @@
 #include "base/SecretBytes.h"
 
-#include <openssl/crypto.h>
+#include "base/SecretWipe.h"
 
 #include <algorithm>
 #include <utility>
@@ -40,7 +40,7 @@ SecretBytes::~SecretBytes()
 void SecretBytes::wipe() noexcept
 {
     if (bytes_)
-        OPENSSL_cleanse(bytes_.get(), std::size_t(size_));
+        wipeSecret(bytes_.get(), std::size_t(size_));
     bytes_.reset();
     size_ = 0;
 }

@@ -163,8 +163,8 @@ int main(int argc, char** argv)
                   .http = http,
                   .secrets = secrets,
                   .keychain = keychain,
-                  .klucz = {[klucz]() -> Task<std::optional<ReruvuKlucz>> { co_return klucz; },
-                            [klucz]() -> Task<ReruvuKlucz> { co_return klucz; }}});
+                  .klucz = {[klucz](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> { co_return klucz; },
+                            [klucz](QThreadPool&) -> Task<ReruvuKlucz> { co_return klucz; }}});
     TurnCounter counter;
     long long modelMs = 0;
     Scope scope{[](const std::exception_ptr&) { QCoreApplication::exit(1); }};

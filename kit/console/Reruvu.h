@@ -96,10 +96,12 @@ public:
         QThreadPool& keychain;
         /// How the operator key is loaded at start and made on demand.
         struct Keys {
-            std::function<Task<std::optional<ReruvuKlucz>>()> load;
-            std::function<Task<ReruvuKlucz>()> create;
-            /// Makes a key in place of a stored one that does not load; absent where that is not offered.
-            std::function<Task<ReruvuKlucz>()> replace;
+            /// Each is given the keyring's worker, on which the key's store is read and written.
+            std::function<Task<std::optional<ReruvuKlucz>>(QThreadPool& worker)> load;
+            std::function<Task<ReruvuKlucz>(QThreadPool& worker)> create;
+            /// Makes a key in place of a stored one that does not load, or, given its public key, of a
+            /// usable one whose secret is forgotten (ReruvuKlucz::replace); absent where that is not offered.
+            std::function<Task<ReruvuKlucz>(QThreadPool& worker, std::optional<QByteArray> forgotten)> replace;
             /// Takes back the PIN or passphrase that a key being made still waits for, as the operator's
             /// cancel would: its prompt goes, nothing is made or stored, and the making fails with
             /// KluczBlad odmowa. Absent where making a key asks for nothing.
@@ -173,6 +175,12 @@ public:
     [[nodiscard]] const std::optional<KluczBlad::Case>& kluczBlad() const { return kluczBlad_; }
     /// The stored key may still load later: nothing says it is gone for good.
     [[nodiscard]] bool kluczMozeWrocic() const { return kluczBlad_ != KluczBlad::Case::niePasuje; }
+    /// The closed console's last login failed on the key's PIN or passphrase, wrong or locked out, so that
+    /// a new key may take its place on the operator's word.
+    [[nodiscard]] bool sekretOdrzucony() const
+    {
+        return stan_.kind == Stan::Kind::zamkniety && stan_.sekretOdrzucony && klucz_;
+    }
     [[nodiscard]] bool robiKlucz() const { return robiKlucz_; }
     /// How many of the model's own tasks (timer refreshes, pulses, logouts, keyring writes, and the work
     /// that views handed over) are under way.
@@ -194,8 +202,10 @@ public:
     /// Makes the key; nothing while a key is being made already.
     [[nodiscard]] Task<void> makeKey();
     /// Makes a new key in place of a stored one that does not load, or whose chip does not answer or
-    /// refuses it, which the operator chose to give up; nothing unless the state says the key cannot be
-    /// read for one of those reasons, and nothing while a key is being made already.
+    /// refuses it, or whose PIN or passphrase the last login found wrong or locked out, which the operator
+    /// chose to give up; nothing unless the state says one of those, and nothing while a key is being
+    /// made already. Where what is stored has come back or changed meanwhile nothing is written, and the
+    /// state follows the stored key as it is now.
     [[nodiscard]] Task<void> replaceKey();
     /// Reads a key that could not be read again, as the lock view's button and the model's own watch
     /// do; nothing in any other state. Success leads to the state that start() would have taken.
@@ -321,6 +331,8 @@ private:
     void setKluczBlad(std::optional<KluczBlad::Case> value);
     /// Runs the making of a key, one at a time.
     [[nodiscard]] Task<void> makeOne(std::function<Task<ReruvuKlucz>()> make);
+    /// Reads the stored key and server again and takes the state they give.
+    [[nodiscard]] Task<void> readKeyAgain();
     /// After a login that the key or its chip refused: reads the key again, as a start would, so that the
     /// state says why it cannot be read and offers a new one in its place. False when the key still loads.
     [[nodiscard]] Task<bool> settleVoidedKey();
@@ -355,6 +367,8 @@ private:
     std::optional<RwRuch> ruch_;
     std::optional<RwMaszyna> maszyna_;
     std::optional<RwKonto> konto_;
+    /// Account look-ups begun; an answer to one that a later one overtook is dropped.
+    std::int64_t odczytKonta_ = 0;
     std::optional<RwNazwy> nazwy_;
     std::optional<RwNazwa> nazwa_;
     std::int64_t odczytListy_ = 0;

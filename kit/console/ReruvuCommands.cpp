@@ -3,6 +3,7 @@
 #include "base/Base64Url.h"
 #include "base/Strings.h"
 #include "base/UnixTime.h"
+#include "kit/console/ReruvuBlad.h"
 #include "kit/console/ReruvuSigning.h"
 
 namespace plivok {
@@ -134,10 +135,24 @@ Task<void> Reruvu::sendCommand()
     card.wynik = answer;
     setKarta(card);
     if (answer.stan == u"wykonane" && card.zgloszenie && !settlesReport(card.rodzaj)) {
+        std::exception_ptr failed;
         try {
             co_await closeReport(*card.zgloszenie, receipt.value_or(answer.opis));
         } catch (...) {
-            // The command stands; the report stays open for the operator to close.
+            failed = std::current_exception();
+        }
+        // The command stands; the report stays open for the operator to close, and the card says so and why.
+        if (failed && client == klient_) {
+            const auto why = reruvuErrorText(failed, false);
+            const auto open = why.isEmpty()
+                                  ? tx("Zgłoszenie zostaje otwarte, bo jego zamknięcie nie zostało podpisane.")
+                                  : tx("Zgłoszenie zostaje otwarte: %@", why);
+            editKarta([&](KartaPolecenia& shown) {
+                if (shown.id == card.id)
+                    shown.zgloszenieOtwarte = open;
+            });
+            if (!why.isEmpty())
+                handle(failed); // a session the server ended closes
         }
     }
     co_await refresh(true);

@@ -6,6 +6,7 @@
 #include "base/Json.h"
 #include "base/Pbkdf2.h"
 #include "base/Random.h"
+#include "base/SecretWipe.h"
 #include "base/Sha256.h"
 #include "base/Strings.h"
 #include "kit/console/OperatorPrompt.h"
@@ -48,10 +49,14 @@ QByteArray digestOf(QByteArrayView message)
     return {reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size())};
 }
 
-// A PIN of any length becomes an authorisation value of the size the chip takes.
-QByteArray authorisationOf(const SecretBytes& pin)
+// A PIN of any length becomes an authorisation value of the size the chip takes. It stands for the PIN,
+// so it is wiped as the PIN is.
+SecretBytes authorisationOf(const SecretBytes& pin)
 {
-    return digestOf(pin.view());
+    auto digest = Sha256::hash(pin.view());
+    SecretBytes value(QByteArrayView(digest.data(), qsizetype(digest.size())));
+    wipeSecret(digest.data(), digest.size());
+    return value;
 }
 
 SecretBytes passphraseKey(const SecretBytes& passphrase, QByteArrayView salt)
@@ -59,11 +64,17 @@ SecretBytes passphraseKey(const SecretBytes& passphrase, QByteArrayView salt)
     return Pbkdf2::sha256(passphrase.view(), salt, passphraseRounds, AesGcm::keySize);
 }
 
+QThreadPool* workerOf(const ReruvuKlucz::Environment& environment)
+{
+    return environment.worker ? environment.worker : QThreadPool::globalInstance();
+}
+
 // Reads the item, telling a store that cannot answer from one that has nothing.
-Task<std::optional<QByteArray>> readStored(SecretStore& store)
+Task<std::optional<QByteArray>> readStored(ReruvuKlucz::Environment environment)
 {
     try {
-        co_return co_await offThread([&store] { return store.load(ReruvuKlucz::item.toString()); });
+        co_return co_await offThread([&store = environment.store] { return store.load(ReruvuKlucz::item.toString()); },
+                                     workerOf(environment));
     } catch (const KeychainError&) {
         throw KluczBlad(Case::nieczytelny);
     }
@@ -111,8 +122,8 @@ std::shared_ptr<OperatorKey> chipKey(OperatorPrompt& prompt, QByteArray tcti, Tp
     return std::make_shared<PromptedKey>(prompt, OperatorPrompt::Ask::pin,
                                          [tcti = std::move(tcti), stack = std::move(stack),
                                           blob = std::move(blob)](const SecretBytes& pin, const QByteArray& message) {
-                                             return TpmChip::sign(tcti, blob, authorisationOf(pin), digestOf(message),
-                                                                  stack);
+                                             return TpmChip::sign(tcti, blob, authorisationOf(pin).view(),
+                                                                  digestOf(message), stack);
                                          });
 }
 
@@ -124,10 +135,12 @@ std::shared_ptr<OperatorKey> softwareKey(OperatorPrompt& prompt, QByteArray pub,
     return std::make_shared<PromptedKey>(
         prompt, OperatorPrompt::Ask::passphrase,
         [pub = std::move(pub), blob = std::move(blob)](const SecretBytes& passphrase, const QByteArray& message) {
-            SecretBytes scalar;
+            // The scalar is opened straight into bytes that are wiped when they go.
+            SecretBytes scalar(P256::privateKeySize);
             try {
                 AesGcm cipher(passphraseKey(passphrase, blob.first(saltSize)).view());
-                scalar = SecretBytes(cipher.openCombined(blob.sliced(saltSize), pub));
+                const auto sealed = blob.sliced(saltSize);
+                cipher.open(sealed.first(AesGcm::nonceSize), sealed.sliced(AesGcm::nonceSize), pub, scalar.span());
             } catch (const CryptoError&) {
                 throw KluczBlad(Case::zlySekret); // a wrong passphrase opens nothing
             }
@@ -183,7 +196,11 @@ std::optional<QByteArray> ReruvuKlucz::tpmDevice()
 
 Task<std::optional<ReruvuKlucz>> ReruvuKlucz::load(Environment environment)
 {
-    const auto bytes = co_await readStored(environment.store);
+    co_return co_await loadFrom(environment, co_await readStored(environment));
+}
+
+Task<std::optional<ReruvuKlucz>> ReruvuKlucz::loadFrom(Environment environment, std::optional<QByteArray> bytes)
+{
     if (!bytes)
         co_return std::nullopt;
     // From here on a key is stored: one that does not load is still no absent key, for it may be the
@@ -219,27 +236,47 @@ Task<ReruvuKlucz> ReruvuKlucz::create(Environment environment)
 {
     // The stored key may be the only one the server knows, and one that cannot be read may be it too:
     // a new key is made only where nothing is stored.
-    if (co_await readStored(environment.store))
+    if (co_await readStored(environment))
         throw KluczBlad(Case::zapisany);
-    co_return co_await makeAndStore(environment);
+    co_return co_await makeAndStore(environment, [](Environment environment) -> Task<void> {
+        if (co_await readStored(environment))
+            throw KluczBlad(Case::zapisany); // one was stored while this one was made
+    });
 }
 
-Task<ReruvuKlucz> ReruvuKlucz::replace(Environment environment)
+Task<ReruvuKlucz> ReruvuKlucz::replace(Environment environment, std::optional<QByteArray> forgotten)
 {
-    // Never over a usable key, nor where the store cannot say what it holds. A key whose chip is away or
-    // refuses it may come back, but the operator has chosen the new one over waiting for it.
-    try {
-        if (co_await load(environment))
+    // Never over a usable key other than the one whose secret is forgotten, nor where the store cannot say
+    // what it holds. A key whose chip is away or refuses it may come back, but the operator has chosen the
+    // new one over waiting for it.
+    const auto lost = co_await readStored(environment);
+    const auto loads = co_await loadsNow(environment, lost);
+    if (loads && (!forgotten || *loads != *forgotten))
+        throw KluczBlad(Case::zapisany);
+    // The operator gave up what they were shown; only that may be written over. A key that loads again
+    // by now, or another one stored meanwhile, stays as it is.
+    const bool loadedWhenGivenUp = loads.has_value();
+    co_return co_await makeAndStore(environment, [lost, loadedWhenGivenUp](Environment environment) -> Task<void> {
+        const auto now = co_await readStored(environment);
+        if (now != lost || (!loadedWhenGivenUp && co_await loadsNow(environment, now)))
             throw KluczBlad(Case::zapisany);
+    });
+}
+
+Task<std::optional<QByteArray>> ReruvuKlucz::loadsNow(Environment environment, std::optional<QByteArray> stored)
+{
+    try {
+        if (auto key = co_await loadFrom(environment, std::move(stored)))
+            co_return key->pub();
     } catch (const KluczBlad& error) {
         if (error.which() != Case::niePasuje && error.which() != Case::brakSecureEnclave
             && error.which() != Case::uszkodzony)
             throw;
     }
-    co_return co_await makeAndStore(environment);
+    co_return std::nullopt;
 }
 
-Task<ReruvuKlucz> ReruvuKlucz::makeAndStore(Environment environment)
+Task<ReruvuKlucz> ReruvuKlucz::makeAndStore(Environment environment, std::function<Task<void>(Environment)> mayWrite)
 {
     StoredKey stored;
     std::shared_ptr<OperatorKey> signer;
@@ -261,7 +298,7 @@ Task<ReruvuKlucz> ReruvuKlucz::makeAndStore(Environment environment)
     if (maker == Maker::chip) {
         const auto pin = shared(co_await askFor(environment.prompt, OperatorPrompt::Ask::newPin, reason));
         auto made = co_await offThread([tcti = *environment.tpm, stack = environment.stack, pin] {
-            return TpmChip::create(tcti, authorisationOf(*pin), stack);
+            return TpmChip::create(tcti, authorisationOf(*pin).view(), stack);
         });
         stored = {kindTpm.toString(), made.pub, made.blob};
         signer = chipKey(environment.prompt, *environment.tpm, environment.stack, made.blob);
@@ -283,9 +320,11 @@ Task<ReruvuKlucz> ReruvuKlucz::makeAndStore(Environment environment)
         stored = {kindSoftware.toString(), pub, blob};
         signer = softwareKey(environment.prompt, pub, blob);
     }
-    co_await offThread([&store = environment.store, record = Json::encode(stored)] {
-        store.write(record, ReruvuKlucz::item.toString());
-    });
+    // The prompt may have waited for long: what is stored is read again just before it is written over.
+    co_await mayWrite(environment);
+    co_await offThread([&store = environment.store,
+                        record = Json::encode(stored)] { store.write(record, ReruvuKlucz::item.toString()); },
+                       workerOf(environment));
     co_return ReruvuKlucz(stored.pub, stored.blob, stored.rodzaj == kindSoftware, std::move(signer));
 }
 

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +34,9 @@ public:
         std::optional<QByteArray> tpm;
         /// Where the chip's software stack is opened from; the system's own by default.
         TpmChip::Stack stack = {};
+        /// The worker that every call of `store` runs on, so that the quit drains them with the store's
+        /// other calls; the global pool when none is given.
+        QThreadPool* worker = nullptr;
     };
 
     /// The item under which the key is kept in the secret store.
@@ -54,8 +59,12 @@ public:
 
     /// As create(), but also in place of a stored key that does not load (what load() calls niePasuje) or
     /// whose chip does not answer or refuses it now (brakSecureEnclave, uszkodzony), which the operator has
-    /// chosen to give up. Still zapisany over a usable key, and nieczytelny where the store cannot say.
-    [[nodiscard]] static Task<ReruvuKlucz> replace(Environment environment);
+    /// chosen to give up; or, given `forgotten`, in place of the usable key with that public key, whose PIN
+    /// or passphrase the operator no longer knows. Still zapisany over any other usable key, and nieczytelny
+    /// where the store cannot say. Just before writing, what is stored is read again: zapisany, and nothing
+    /// written, when it is no longer what was given up, or a key given up as unreadable loads by now.
+    [[nodiscard]] static Task<ReruvuKlucz> replace(Environment environment,
+                                                   std::optional<QByteArray> forgotten = std::nullopt);
 
     /// The uncompressed X9.63 public key, 65 bytes from 0x04.
     [[nodiscard]] const QByteArray& pub() const { return pub_; }
@@ -72,7 +81,15 @@ public:
     ReruvuKlucz(QByteArray pub, QByteArray blob, bool programowy, std::shared_ptr<OperatorKey> signer);
 
 private:
-    [[nodiscard]] static Task<ReruvuKlucz> makeAndStore(Environment environment);
+    /// Makes a key and stores it, once `mayWrite` has let it through.
+    [[nodiscard]] static Task<ReruvuKlucz> makeAndStore(Environment environment,
+                                                        std::function<Task<void>(Environment)> mayWrite);
+    [[nodiscard]] static Task<std::optional<ReruvuKlucz>> loadFrom(Environment environment,
+                                                                   std::optional<QByteArray> stored);
+    /// The public key of the stored key when it loads; nothing when it is stored but lost in a way that
+    /// may be given up. Throws the other errors of loading.
+    [[nodiscard]] static Task<std::optional<QByteArray>> loadsNow(Environment environment,
+                                                                  std::optional<QByteArray> stored);
 
     QByteArray pub_;
     QByteArray blob_;

@@ -156,12 +156,19 @@ Task<void> Reruvu::lookUpAccount(QString query, QString reason)
     const auto client = klient_;
     if (!client)
         co_return;
+    // Only the last look-up answers: the operator acts on the account the field names.
+    const auto read = ++odczytKonta_;
     try {
-        konto_ = co_await sessionGet<std::optional<RwKonto>>(
+        auto answer = co_await sessionGet<std::optional<RwKonto>>(
             client, QStringLiteral("/v1/konto"), {{QStringLiteral("q"), query}, {QStringLiteral("powod"), reason}});
+        if (read != odczytKonta_)
+            co_return;
+        konto_ = std::move(answer);
         emit kontoChanged();
         setKomunikat(std::nullopt);
     } catch (const ReruvuBlad& error) {
+        if (read != odczytKonta_)
+            co_return;
         if (error.which() == ReruvuBlad::Case::powod) {
             setKomunikat(tx("Powód musi mieć co najmniej 3 znaki."));
         } else if (error.which() == ReruvuBlad::Case::brak) {
@@ -172,7 +179,8 @@ Task<void> Reruvu::lookUpAccount(QString query, QString reason)
             handle(std::current_exception());
         }
     } catch (...) {
-        handle(std::current_exception());
+        if (read == odczytKonta_)
+            handle(std::current_exception());
     }
 }
 
@@ -208,8 +216,10 @@ Task<void> Reruvu::loadNames(QString lista)
     if (odczytListy_ != read)
         co_return;
     const auto open = nazwa_ ? std::optional(nazwa_->nazwa) : std::nullopt;
-    const bool stays = nazwy_ && nazwy_->lista == lista
-                       && std::ranges::any_of(answer.nazwy, [&](const auto& row) { return row.nazwa == open; });
+    // No card open, one perhaps on its way, stays as an open one among the rows would.
+    const bool stays =
+        nazwy_ && nazwy_->lista == lista
+        && (!open || std::ranges::any_of(answer.nazwy, [&](const auto& row) { return row.nazwa == open; }));
     if (!stays) {
         bumpOdczytNazwy();
         setNazwa(std::nullopt);

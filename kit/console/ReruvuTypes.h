@@ -53,6 +53,9 @@ struct ReruvuStan {
     /// For zamkniety: the last login failed because the server does not know this computer's key, which
     /// has yet to reach the server's owner.
     bool kluczNieznany = false;
+    /// For zamkniety: the last login failed on a wrong PIN or passphrase, or while the chip holds the key
+    /// back after too many: a new key may take this one's place on the operator's word.
+    bool sekretOdrzucony = false;
 
     [[nodiscard]] static ReruvuStan zamkniety(QString powod) { return {Kind::zamkniety, std::move(powod)}; }
     [[nodiscard]] QString name() const;
@@ -97,6 +100,8 @@ struct ReruvuKarta {
     std::vector<QString> zdania;
     /// The server's answer, once the command was sent.
     std::optional<RwPolecenie> wynik;
+    /// Why the report the command was about is still open, when closing it after the command failed.
+    std::optional<QString> zgloszenieOtwarte;
 };
 
 /// The command kinds that need a second administrator's key.

@@ -1,5 +1,6 @@
 #include "kit/console/TpmChip.h"
 
+#include "base/SecretWipe.h"
 #include "kit/console/OperatorKey.h"
 #include "platform/SharedLibrary.h"
 
@@ -258,13 +259,6 @@ void fill(Sized& target, QByteArrayView bytes)
     std::memcpy(target.buffer, bytes.data(), std::size_t(bytes.size()));
 }
 
-void wipe(void* data, std::size_t size)
-{
-    volatile auto* p = static_cast<volatile unsigned char*>(data);
-    while (size-- > 0)
-        *p++ = 0;
-}
-
 } // namespace
 
 bool passing(std::uint32_t rc)
@@ -331,7 +325,7 @@ Made create(const QByteArray& tcti, QByteArrayView authorisation, const Stack& s
                                          ESYS_TR_NONE, &sensitive, &templ, &outside, &pcrs, &outPrivate, &outPublic,
                                          nullptr, nullptr, nullptr);
     });
-    wipe(&sensitive, sizeof sensitive);
+    wipeSecret(&sensitive, sizeof sensitive);
     const Owned<TPM2B_PRIVATE> holdPrivate(outPrivate, {&session.tss()});
     const Owned<TPM2B_PUBLIC> holdPublic(outPublic, {&session.tss()});
     if (rc != TSS2_RC_SUCCESS)
@@ -365,7 +359,7 @@ P256::Signature sign(const QByteArray& tcti, QByteArrayView blob, QByteArrayView
     TPM2B_AUTH auth{};
     fill(auth, authorisation);
     const auto set = session.tss().Esys_TR_SetAuth(session.esys(), session.key(), &auth);
-    wipe(&auth, sizeof auth);
+    wipeSecret(&auth, sizeof auth);
     if (set != TSS2_RC_SUCCESS)
         throw KluczBlad(Case::uszkodzony);
 

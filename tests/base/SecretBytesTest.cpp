@@ -1,6 +1,7 @@
 #include "base/SecretBytes.h"
 #include "base/ConstantTime.h"
 #include "base/Random.h"
+#include "base/SecretWipe.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,24 @@ TEST(SecretBytes, MovesLeaveNothingBehindAndCopiesAreExplicit)
     second = SecretBytes{3};
     EXPECT_EQ(second.view(), QByteArrayView(QByteArray(3, 0)));
     static_assert(!std::is_copy_constructible_v<SecretBytes>);
+}
+
+// A PIN or passphrase held as text goes once used; a copy that Qt shares with another string, such as the
+// field that shows it, is left to that string.
+TEST(SecretWipe, OverwritesWhatItHoldsAndLeavesWhatItShares)
+{
+    char bytes[] = "2580";
+    wipeSecret(bytes, sizeof bytes);
+    EXPECT_EQ(QByteArrayView(bytes, sizeof bytes), QByteArray(sizeof bytes, '\0'));
+
+    QString field = QString::fromUtf8("hasło klucza");
+    QString used = field;
+    wipeSecret(used);
+    EXPECT_TRUE(used.isEmpty());
+    EXPECT_EQ(field, QString::fromUtf8("hasło klucza"));
+    QString own = QString::fromUtf8("hasło klucza");
+    wipeSecret(own);
+    EXPECT_TRUE(own.isEmpty());
 }
 
 TEST(ConstantTime, ComparesContentAndLength)

@@ -170,7 +170,7 @@ StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
         .secrets = secrets_,
         .keychain = keychain_,
         .klucz = {[key = key_, stored = options.klucz, locked = options.kluczNieczytelny,
-                   failure = options.kluczBlad]() -> Task<std::optional<ReruvuKlucz>> {
+                   failure = options.kluczBlad](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> {
                       if (locked)
                           throw KluczBlad(KluczBlad::Case::nieczytelny);
                       if (failure)
@@ -181,11 +181,11 @@ StandInConsole::StandInConsole(Options options) : key_(std::make_shared<Key>())
                           co_return std::nullopt;
                       co_return ReruvuKlucz(key->pub(), {}, false, key);
                   },
-                  [key = key_]() -> Task<ReruvuKlucz> {
+                  [key = key_](QThreadPool&) -> Task<ReruvuKlucz> {
                       co_await key->hold();
                       co_return ReruvuKlucz(key->pub(), {}, false, key);
                   },
-                  [key = key_]() -> Task<ReruvuKlucz> {
+                  [key = key_](QThreadPool&, std::optional<QByteArray>) -> Task<ReruvuKlucz> {
                       co_await key->hold();
                       co_return ReruvuKlucz(key->pub(), {}, false, key);
                   }},

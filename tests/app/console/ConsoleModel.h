@@ -22,8 +22,8 @@ struct ConsoleModel {
             .http = http,
             .secrets = secrets,
             .keychain = keychain,
-            .klucz = {[]() -> Task<std::optional<ReruvuKlucz>> { co_return std::nullopt; },
-                      []() -> Task<ReruvuKlucz> { throw KluczBlad(KluczBlad::Case::brakSecureEnclave); }},
+            .klucz = {[](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> { co_return std::nullopt; },
+                      [](QThreadPool&) -> Task<ReruvuKlucz> { throw KluczBlad(KluczBlad::Case::brakSecureEnclave); }},
         });
         test::run(model->start());
     }

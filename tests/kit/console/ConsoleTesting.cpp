@@ -93,6 +93,8 @@ Task<std::optional<SecretBytes>> ScriptedPrompt::ask(Ask what, QString reason)
     ++asked_;
     kinds_.push_back(what);
     reason_ = std::move(reason);
+    if (whileAsked)
+        whileAsked();
     std::optional<QByteArray> secret;
     if (!script_.empty()) {
         secret = std::move(script_.front());

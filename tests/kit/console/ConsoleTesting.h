@@ -59,6 +59,8 @@ public:
     [[nodiscard]] int asked() const { return asked_; }
     [[nodiscard]] const std::vector<Ask>& kinds() const { return kinds_; }
     [[nodiscard]] const QString& lastReason() const { return reason_; }
+    /// Runs at every ask before it is answered: what happens while the prompt is up.
+    std::function<void()> whileAsked;
 
     Task<std::optional<SecretBytes>> ask(Ask what, QString reason) override;
 

@@ -74,7 +74,7 @@ void ModelRig::make(SecretStore* store, std::optional<Reruvu::Environment::Keys>
         .http = http,
         .secrets = store ? *store : secrets,
         .keychain = keychain,
-        .klucz = {[this]() -> Task<std::optional<ReruvuKlucz>> {
+        .klucz = {[this](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> {
                       if (holdLoad)
                           co_await suspend<void>([this](Completion<void> done) { releaseLoad = std::move(done); });
                       if (keyStoreLocked)
@@ -89,14 +89,19 @@ void ModelRig::make(SecretStore* store, std::optional<Reruvu::Environment::Keys>
                           co_return std::nullopt;
                       co_return ReruvuKlucz(key->pub(), {}, false, key);
                   },
-                  [this, chip = chip]() -> Task<ReruvuKlucz> {
+                  [this, chip = chip](QThreadPool&) -> Task<ReruvuKlucz> {
                       ++made;
                       if (holdMake)
                           co_await suspend<void>([this](Completion<void> done) { releaseMake = std::move(done); });
                       co_return ReruvuKlucz(chip->pub(), {}, false, chip);
                   },
-                  [this, chip = chip]() -> Task<ReruvuKlucz> {
+                  [this, chip = chip](QThreadPool&, std::optional<QByteArray> forgotten) -> Task<ReruvuKlucz> {
                       ++replaced;
+                      givenUp.push_back(forgotten);
+                      if (holdMake)
+                          co_await suspend<void>([this](Completion<void> done) { releaseMake = std::move(done); });
+                      if (replaceFails)
+                          throw KluczBlad(*replaceFails);
                       keyDamaged = false;
                       loadFails.reset();
                       co_return ReruvuKlucz(chip->pub(), {}, false, chip);

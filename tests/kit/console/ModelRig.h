@@ -105,6 +105,10 @@ public:
     Completion<void> releaseMake;
     int made = 0;
     int replaced = 0;
+    /// What each replacement was given as the forgotten key's public key.
+    std::vector<std::optional<QByteArray>> givenUp;
+    /// A replacement ends so, once past its hold, and makes nothing.
+    std::optional<KluczBlad::Case> replaceFails;
     std::unique_ptr<Reruvu> model;
 
 private:

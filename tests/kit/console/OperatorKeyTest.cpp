@@ -316,6 +316,72 @@ TEST_F(TpmKeyTest, AKeyWhoseChipIsAwayOrRefusesMayGiveWayOnTheOperatorsWord)
     EXPECT_NE(loaded->pub(), second.pub());
 }
 
+// A forgotten PIN or passphrase leaves a key that loads but never signs: on the operator's word a new one
+// takes its place, and only over that very key.
+TEST_F(TpmKeyTest, AKeyWhoseSecretIsForgottenGivesWayOnlyWhenNamed)
+{
+    for (const bool inChip : {true, false}) {
+        SCOPED_TRACE(inChip ? "chip" : "software");
+        store.inner.remove(ReruvuKlucz::item.toString());
+        const auto where = environment(inChip ? std::optional(chip.tcti()) : std::nullopt);
+        prompt.answer("2580");
+        const auto key = test::run(ReruvuKlucz::create(where));
+        prompt.answer("0000");
+        EXPECT_EQ(failure([&] { (void)test::run(key.sign("x", "r")); }), Case::zlySekret);
+        const auto before = stored();
+
+        const auto asked = prompt.asked();
+        EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::replace(where)); }), Case::zapisany);
+        EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::replace(where, QByteArray(65, '\x04'))); }),
+                  Case::zapisany);
+        EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::create(where)); }), Case::zapisany);
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(prompt.asked(), asked) << "nothing asked over a key that was not given up";
+
+        prompt.answer("1357");
+        const auto made = test::run(ReruvuKlucz::replace(where, key.pub()));
+        EXPECT_NE(made.pub(), key.pub());
+        const auto loaded = test::run(ReruvuKlucz::load(where));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->pub(), made.pub());
+    }
+}
+
+// The operator is asked for the new key's secret for as long as they like; what was given up may come
+// back meanwhile, or another key be stored, and is then never written over.
+TEST_F(TpmKeyTest, AKeyThatCameBackWhileItsReplacementWasAskedForStays)
+{
+    prompt.answer("2580");
+    const auto first = test::run(ReruvuKlucz::create(environment(chip.tcti())));
+    const auto kept = *stored();
+    const QByteArray other = R"({"rodzaj":"programowy"})";
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        QByteArray stays;
+    } cases[] = {
+        {"the chip answers again", [&] { chip.start(); }, kept},
+        {"another key was stored", [&] { store.inner.write(other, ReruvuKlucz::item.toString()); }, other},
+    };
+    for (const auto& [what, meanwhile, stays] : cases) {
+        SCOPED_TRACE(what);
+        store.inner.write(kept, ReruvuKlucz::item.toString());
+        chip.stop();
+        EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::load(environment(chip.tcti()))); }),
+                  Case::brakSecureEnclave);
+        prompt.whileAsked = meanwhile;
+        prompt.answer("hasło");
+        EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::replace(environment(chip.tcti()))); }), Case::zapisany);
+        prompt.whileAsked = nullptr;
+        EXPECT_EQ(stored(), stays);
+        chip.start();
+    }
+    store.inner.write(kept, ReruvuKlucz::item.toString());
+    const auto loaded = test::run(ReruvuKlucz::load(environment(chip.tcti())));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->pub(), first.pub()) << "the key the server knows is still there";
+}
+
 // The login is signed by the operator key of either kind, every later request by the session's key.
 TEST_F(TpmKeyTest, LoginIsSignedByEitherKindOfKey)
 {

@@ -139,18 +139,33 @@ TEST(Commands, AnExecutedCommandClosesItsReport)
         EXPECT_EQ(rig.model->karta()->wynik->stan, "wykonane") << "the card keeps the first command's result";
     }
 
-    // The report's prompt cancelled: the command stands on its card, and nothing is said.
-    ModelRig rig;
-    rig.answer("POST /v1/polecenia", {200, bodyOf("polecenie-wykonane.json")});
-    rig.open();
-    rig.chip->refuseFor = QStringLiteral("zamknąć zgłoszenie");
-    rig.model->setKarta(cardOf("zablokuj_nadawce", {{"klucz", "K"}}, QStringLiteral("Z1")));
-    test::run(rig.model->sendCommand());
-    EXPECT_EQ(postedCommands(rig).size(), 1u);
-    EXPECT_EQ(rig.chip->reasons.back(), "zamknąć zgłoszenie");
-    ASSERT_TRUE(rig.model->karta());
-    EXPECT_EQ(rig.model->karta()->wynik->stan, "wykonane");
-    EXPECT_FALSE(rig.model->komunikat());
+    // The report's close not carried out: the command stands on its card, which says that the report is
+    // still open, and why.
+    const QString open = "Zgłoszenie zostaje otwarte";
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "prompt cancelled" : "close refused");
+        ModelRig rig;
+        auto posts = std::make_shared<int>(0);
+        rig.answer("POST /v1/polecenia", [posts](const ConsoleServer::Seen&) -> ConsoleServer::Reply {
+            if (++*posts == 1)
+                return {200, bodyOf("polecenie-wykonane.json")};
+            return {500, R"({"blad":"wewnetrzny"})"};
+        });
+        rig.open();
+        if (cancelled)
+            rig.chip->refuseFor = QStringLiteral("zamknąć zgłoszenie");
+        rig.model->setKarta(cardOf("zablokuj_nadawce", {{"klucz", "K"}}, QStringLiteral("Z1")));
+        test::run(rig.model->sendCommand());
+        EXPECT_EQ(postedCommands(rig).size(), cancelled ? 1u : 2u);
+        EXPECT_EQ(rig.chip->reasons.back(), "zamknąć zgłoszenie");
+        ASSERT_TRUE(rig.model->karta());
+        EXPECT_EQ(rig.model->karta()->wynik->stan, "wykonane");
+        const auto said = rig.model->karta()->zgloszenieOtwarte.value_or(QString());
+        if (cancelled)
+            EXPECT_EQ(said, open + ", bo jego zamknięcie nie zostało podpisane.");
+        else
+            EXPECT_TRUE(said.startsWith(open + ": ") && said.size() > open.size() + 2) << said.toStdString();
+    }
 }
 
 TEST(Commands, TheAnswerToACommandStandsWhateverItsId)

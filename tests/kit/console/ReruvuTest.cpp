@@ -7,6 +7,7 @@
 #include "tests/kit/console/RwFixtures.h"
 #include "tests/support/Wait.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <algorithm>
@@ -248,6 +249,74 @@ TEST(Reruvu, ALoginTheChipRefusesShowsTheKeysOwnFaceAtOnce)
     EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety(reruvuErrorText(
                                      std::make_exception_ptr(KluczBlad(Case::brakSecureEnclave)), true)));
     EXPECT_TRUE(rig.model->klucz());
+}
+
+// The error a task ended with; nothing while it runs, a null pointer when it succeeded.
+Task<void> recordEnd(Task<void> task, std::optional<std::exception_ptr>& end)
+{
+    try {
+        co_await std::move(task);
+        end = nullptr;
+    } catch (...) {
+        end = std::current_exception();
+    }
+}
+
+// A PIN or passphrase that is wrong, or locked out by the chip, would keep the console shut for good: a new
+// key in the old one's place is offered, on the operator's word and for that key alone.
+TEST(Reruvu, ARefusedSecretOffersANewKeyInTheOldOnesPlace)
+{
+    using Case = KluczBlad::Case;
+    const struct {
+        Case refusal;
+        bool offered;
+    } rows[] = {{Case::zlySekret, true}, {Case::zablokowany, true}, {Case::odmowa, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(KluczBlad::name(row.refusal));
+        ModelRig rig;
+        rig.make();
+        rig.chip->refusal = row.refusal;
+        test::run(rig.model->open());
+        EXPECT_EQ(rig.model->stan().kind, Kind::zamkniety);
+        EXPECT_EQ(rig.model->sekretOdrzucony(), row.offered);
+        test::run(rig.model->replaceKey());
+        EXPECT_EQ(rig.replaced, row.offered ? 1 : 0);
+        if (!row.offered)
+            continue;
+        EXPECT_EQ(rig.givenUp, (std::vector<std::optional<QByteArray>>{rig.chip->pub()}))
+            << "only the key that was refused is given up";
+        EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+        EXPECT_FALSE(rig.model->sekretOdrzucony());
+    }
+}
+
+// While a key is made in place of one that cannot be read, the stored one is not looked for; if it came
+// back meanwhile, the making writes nothing and the key shows its own face.
+TEST(Reruvu, AKeyThatComesBackWhileItsReplacementIsMadeKeepsItsPlace)
+{
+    ModelRig rig;
+    rig.loadFails = KluczBlad::Case::brakSecureEnclave;
+    rig.make();
+    ASSERT_EQ(rig.model->stan().kind, Kind::kluczNieczytelny);
+    rig.holdMake = true;
+    rig.replaceFails = KluczBlad::Case::zapisany;
+    std::optional<std::exception_ptr> ended;
+    rig.spawn(recordEnd(rig.model->replaceKey(), ended));
+    ASSERT_TRUE(test::waitFor([&] { return rig.model->robiKlucz(); }));
+
+    rig.loadFails.reset(); // the chip answers again
+    const auto loads = rig.loads;
+    rig.clock.advance(Reruvu::keyRetry * 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.loads, loads) << "no retry while the key is made";
+    EXPECT_EQ(rig.model->stan().kind, Kind::kluczNieczytelny);
+
+    rig.releaseMake.succeed();
+    ASSERT_TRUE(test::waitFor([&] { return ended.has_value(); }));
+    EXPECT_FALSE(*ended) << "nothing to tell: the key is back";
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
+    ASSERT_TRUE(rig.model->klucz());
+    EXPECT_EQ(rig.model->klucz()->pub(), rig.chip->pub());
 }
 
 TEST(Reruvu, MakesOneKeyAtATimeWhoeverAsks)
@@ -541,17 +610,6 @@ private:
     std::vector<Completion<std::optional<SecretBytes>>> waiting_;
 };
 
-// The error a task ended with; nothing while it runs, a null pointer when it succeeded.
-Task<void> recordEnd(Task<void> task, std::optional<std::exception_ptr>& end)
-{
-    try {
-        co_await std::move(task);
-        end = nullptr;
-    } catch (...) {
-        end = std::current_exception();
-    }
-}
-
 // Making a key needs no session, yet its prompt belongs to the window: closing that, or locking the
 // screen, ends the making as the operator's cancel would.
 TEST(Reruvu, AKeysPromptEndsWithTheWindowOrTheLockedScreenAndTheNextMakingAsksAfresh)
@@ -815,6 +873,31 @@ TEST(Reruvu, AccountLookUpShowsTheServersRefusals)
     EXPECT_EQ(rig.model->komunikat(), "Nie ma takiego konta.");
 }
 
+// A slow look-up that answers after a later one must not put its account under the field that names the
+// later one: "Usuń" and "Odłącz" act on what the card shows.
+TEST(Reruvu, AnAccountLookUpThatALaterOneOvertookIsDropped)
+{
+    ModelRig rig;
+    rig.open();
+    const auto body = bodyOf("konto.json");
+    rig.answer("/v1/konto", [body](const ConsoleServer::Seen& seen) -> ConsoleServer::Reply {
+        auto answer = body;
+        if (seen.target.starts_with("/v1/konto?q=b"))
+            answer.replace(answer.find("3b7f0e1c9d24"), 12, "b0000000000b");
+        return {200, answer};
+    });
+    rig.console.hold("/v1/konto?q=a");
+    rig.spawn(rig.model->lookUpAccount("a", "zgłoszenie #1"));
+    ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
+    rig.console.hold("/v1/konto-none");
+    test::run(rig.model->lookUpAccount("b", "zgłoszenie #1"));
+    ASSERT_TRUE(rig.model->konto());
+    EXPECT_EQ(rig.model->konto()->konto, "b0000000000b");
+    rig.console.release();
+    rig.settle();
+    EXPECT_EQ(rig.model->konto()->konto, "b0000000000b") << "the first look-up, come last, is dropped";
+}
+
 TEST(Reruvu, OnlyTheLastNameCardIsKept)
 {
     ModelRig rig;
@@ -845,8 +928,8 @@ TEST(Reruvu, OnlyTheLastNameCardIsKept)
     ASSERT_TRUE(rig.model->nazwa()) << "the same list with the card's name in it keeps the card";
     EXPECT_EQ(rig.model->odczytNazwy(), 3);
 
-    // The same list again while a look-up is under way: no card is open and every row has a name, so the
-    // look-up is turned away.
+    // The same list again, the minute's refresh, while a look-up is under way: no card open counts as a
+    // card the list still holds, so the name clicked just before opens.
     rig.console.hold("/v1/nazwa?h=" + second.toStdString());
     rig.spawn(rig.model->lookUpName(second));
     ASSERT_TRUE(test::waitFor([&] { return rig.console.held() == 1; }));
@@ -854,8 +937,9 @@ TEST(Reruvu, OnlyTheLastNameCardIsKept)
     test::run(rig.model->loadNames("podobne"));
     rig.console.release();
     rig.settle();
-    EXPECT_FALSE(rig.model->nazwa());
-    EXPECT_EQ(rig.model->odczytNazwy(), 5);
+    ASSERT_TRUE(rig.model->nazwa());
+    EXPECT_NE(rig.model->nazwa()->nazwa, first) << "the card of the name clicked";
+    EXPECT_EQ(rig.model->odczytNazwy(), 4);
 
     test::run(rig.model->lookUpName(first));
     ASSERT_TRUE(rig.model->nazwa());

@@ -86,6 +86,8 @@ void Swtpm::restart()
 
 void Swtpm::start()
 {
+    if (process_.state() != QProcess::NotRunning)
+        return;
     const QString bind = ",bindaddr=127.0.0.1";
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start("swtpm",

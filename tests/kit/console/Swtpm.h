@@ -26,11 +26,12 @@ public:
 
     /// Ends it and starts it again on the same state and port, as after a restart of the machine.
     void restart();
+    /// Ends it: the chip stops answering, its state stays.
+    void stop();
+    /// Starts it again on the same state and port.
+    void start();
 
 private:
-    void start();
-    void stop();
-
     std::filesystem::path state_;
     int port_ = 0;
     QProcess process_;

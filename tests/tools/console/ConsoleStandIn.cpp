@@ -55,12 +55,13 @@ ConsoleStandIn::ConsoleStandIn(bool withKey)
         .http = http,
         .secrets = secrets,
         .keychain = keychain,
-        .klucz = {[signer, withKey]() -> Task<std::optional<ReruvuKlucz>> {
-                      if (!withKey)
-                          co_return std::nullopt;
-                      co_return ReruvuKlucz(signer->pub(), {}, true, signer);
-                  },
-                  [signer]() -> Task<ReruvuKlucz> { co_return ReruvuKlucz(signer->pub(), {}, true, signer); }},
+        .klucz = {
+            [signer, withKey](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> {
+                if (!withKey)
+                    co_return std::nullopt;
+                co_return ReruvuKlucz(signer->pub(), {}, true, signer);
+            },
+            [signer](QThreadPool&) -> Task<ReruvuKlucz> { co_return ReruvuKlucz(signer->pub(), {}, true, signer); }},
     };
     model = std::make_unique<Reruvu>(std::move(environment));
     run(model->start());

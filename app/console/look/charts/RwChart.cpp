@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 
 namespace plivok {
+
+namespace {
+
+// The axis runs a little above the largest value; near the largest double that margin would overflow.
+double finiteTop(double largest)
+{
+    return std::min(1.08 * largest, std::numeric_limits<double>::max());
+}
+
+} // namespace
 
 RwChart::RwChart(const RwPunkty& teraz, const std::vector<RwPunkty>& cienie, std::optional<double> prog) : prog_(prog)
 {
@@ -52,7 +64,7 @@ RwChart::RwChart(const RwPunkty& teraz, const std::vector<RwPunkty>& cienie, std
         }
     }
     double q = std::max(largest, prog_ && std::isfinite(*prog_) ? *prog_ : 0.0);
-    top_ = q > 0 ? 1.08 * q : 1;
+    top_ = q > 0 ? finiteTop(q) : 1;
 }
 
 std::vector<RwChartLine> RwChart::lines() const
@@ -121,7 +133,7 @@ double rwSparkTop(const std::vector<QPointF>& points)
     double largest = 0.001;
     for (const auto& point : points)
         largest = std::max(largest, point.y());
-    return 1.08 * largest;
+    return finiteTop(largest);
 }
 
 std::vector<double> rwValueTicks(double top, int desired)
@@ -138,8 +150,13 @@ std::vector<double> rwValueTicks(double top, int desired)
             break;
         }
     }
-    for (int i = 0; i * step <= top * (1 + 1e-9); ++i)
-        ticks.push_back(i * step);
+    // Below the smallest power of ten a double holds the step underflows to 0, and a loop it stepped
+    // would never end: the axis then has its zero alone. The count is bounded whatever rounding did.
+    if (!(step > 0) || !std::isfinite(step))
+        return {0.0};
+    const double count = std::min(std::floor(top / step * (1 + 1e-9)), 10.0 * desired);
+    for (std::int64_t i = 0; double(i) <= count; ++i)
+        ticks.push_back(double(i) * step);
     return ticks;
 }
 

@@ -78,7 +78,7 @@ Item {
                 }
             }
             Repeater {
-                model: stan.straznicy
+                model: stan.straznicyWiersze
                 RwWiersz {
                     id: guard
                     required property var modelData
@@ -127,7 +127,7 @@ Item {
                     width: left.width
                     tytul: tx("Zablokowane ręcznie")
                     Repeater {
-                        model: stan.blokady
+                        model: stan.blokadyWiersze
                         RwWiersz {
                             id: block
                             required property var modelData
@@ -174,7 +174,7 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     rodzaj: "cichy"
                                     text: tx("Odblokuj")
-                                    onClicked: stan.odblokuj(block.modelData.wartosc)
+                                    onClicked: stan.odblokuj(block.modelData.rodzaj, block.modelData.wartosc)
                                 }
                             }
                         }

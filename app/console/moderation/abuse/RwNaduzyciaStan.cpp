@@ -271,6 +271,7 @@ QVariantList RwNaduzyciaStan::blokady() const
     const double now = rwNow();
     for (const auto& b : *r->blokady)
         rows.append(QVariantMap{
+            {QStringLiteral("rodzaj"), b.rodzaj},
             {QStringLiteral("wartosc"), b.wartosc},
             {QStringLiteral("linia"), b.rodzaj == u"nadawca" ? tx("nadawca %@", rwBlockLabel(b)) : b.wartosc},
             {QStringLiteral("powod"), b.powod},
@@ -333,11 +334,12 @@ void RwNaduzyciaStan::dalej()
     reruvu_->setKarta(std::move(*karta));
 }
 
-void RwNaduzyciaStan::odblokuj(const QString& wartosc)
+void RwNaduzyciaStan::odblokuj(const QString& rodzaj, const QString& wartosc)
 {
+    // One value may be blocked as two kinds at once: the kind says which block is meant.
     if (const auto* r = record(); r && r->blokady)
         for (const auto& b : *r->blokady)
-            if (b.wartosc == wartosc) {
+            if (b.rodzaj == rodzaj && b.wartosc == wartosc) {
                 reruvu_->setKarta(rwUnblockCard(b));
                 return;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/console/look/RwWiersze.h"
 #include "kit/console/Reruvu.h"
 
 #include <QObject>
@@ -71,10 +72,14 @@ class RwNaduzyciaStan : public QObject {
     Q_PROPERTY(bool wstrzymane READ wstrzymane NOTIFY changed)
     /// tytul, limit, blokada, odbite, odbiteJest, zablokowane, zablokowaneJest per guard.
     Q_PROPERTY(QVariantList straznicy READ straznicy NOTIFY changed)
+    /// The same rows for the screen's Repeater, each kept by its identity across refreshes.
+    Q_PROPERTY(QAbstractItemModel* straznicyWiersze READ straznicyWiersze CONSTANT)
     /// Whether the server sent its list of manual blocks at all.
     Q_PROPERTY(bool blokadyJest READ blokadyJest NOTIFY changed)
     /// wartosc, linia, powod, koniec per manual block.
     Q_PROPERTY(QVariantList blokady READ blokady NOTIFY changed)
+    /// The same rows for the screen's Repeater, each kept by its identity across refreshes.
+    Q_PROPERTY(QAbstractItemModel* blokadyWiersze READ blokadyWiersze CONSTANT)
     /// The operator may act on this screen.
     Q_PROPERTY(bool moze READ moze NOTIFY changed)
     /// tytul, tekst, ile, zIle, alarm per gauge.
@@ -88,7 +93,15 @@ class RwNaduzyciaStan : public QObject {
     Q_PROPERTY(bool blokuje MEMBER blokuje_ NOTIFY formChanged)
 
 public:
-    explicit RwNaduzyciaStan(QObject* parent = nullptr) : QObject(parent) {}
+    explicit RwNaduzyciaStan(QObject* parent = nullptr) : QObject(parent)
+    {
+        connect(this, &RwNaduzyciaStan::changed, this, [this] {
+            straznicyWiersze_.set(straznicy());
+            blokadyWiersze_.set(blokady());
+        });
+    }
+    [[nodiscard]] QAbstractItemModel* straznicyWiersze() { return &straznicyWiersze_; }
+    [[nodiscard]] QAbstractItemModel* blokadyWiersze() { return &blokadyWiersze_; }
 
     [[nodiscard]] Reruvu* reruvu() const { return reruvu_; }
     void setReruvu(Reruvu* reruvu);
@@ -109,8 +122,8 @@ public:
     Q_INVOKABLE void zablokuj();
     /// The form's "Dalej": closes it and prepares the card, or does nothing while the input does not do.
     Q_INVOKABLE void dalej();
-    /// Prepares lifting the manual block of this value.
-    Q_INVOKABLE void odblokuj(const QString& wartosc);
+    /// Prepares lifting the manual block of this kind and value.
+    Q_INVOKABLE void odblokuj(const QString& rodzaj, const QString& wartosc);
     /// Prepares holding or resuming code parcels, after the state the screen showed when it was pressed.
     Q_INVOKABLE void wstrzymaj(bool heldAsShown);
     Q_INVOKABLE void sprzatnij();
@@ -125,6 +138,8 @@ private:
     [[nodiscard]] bool owner() const;
 
     QPointer<Reruvu> reruvu_;
+    RwWiersze straznicyWiersze_{QStringList{"tytul"}};
+    RwWiersze blokadyWiersze_{QStringList{"rodzaj", "wartosc"}};
     QString adres_;
     QString godziny_ = QStringLiteral("24");
     bool blokuje_ = false;

@@ -49,7 +49,7 @@ Item {
                 width: parent.width
                 spacing: 2
                 Repeater {
-                    model: stan.pozycje
+                    model: stan.pozycjeWiersze
                     RwPozycja {
                         required property var modelData
                         rw: screen.rw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/console/look/RwWiersze.h"
 #include "kit/console/Reruvu.h"
 
 #include <QObject>
@@ -42,6 +43,8 @@ class RwZgloszeniaEkranStan : public QObject {
     Q_PROPERTY(QString stan READ stan NOTIFY changed)
     /// {id, tytul, pod, prawo, wybrana} per group, in the server's order.
     Q_PROPERTY(QVariantList pozycje READ pozycje NOTIFY changed)
+    /// The same rows for the screen's Repeater, each kept by its identity across refreshes.
+    Q_PROPERTY(QAbstractItemModel* pozycjeWiersze READ pozycjeWiersze CONSTANT)
     Q_PROPERTY(QString pusto READ pusto NOTIFY changed)
     /// The evidence store, when there is something to say of it: {tekst, ile, zIle, prog, alarm}.
     Q_PROPERTY(QVariant dowody READ dowody NOTIFY changed)
@@ -53,7 +56,11 @@ class RwZgloszeniaEkranStan : public QObject {
     Q_PROPERTY(QString naglowek READ naglowek NOTIFY changed)
 
 public:
-    explicit RwZgloszeniaEkranStan(QObject* parent = nullptr) : QObject(parent) {}
+    explicit RwZgloszeniaEkranStan(QObject* parent = nullptr) : QObject(parent)
+    {
+        connect(this, &RwZgloszeniaEkranStan::changed, this, [this] { pozycjeWiersze_.set(pozycje()); });
+    }
+    [[nodiscard]] QAbstractItemModel* pozycjeWiersze() { return &pozycjeWiersze_; }
 
     [[nodiscard]] Reruvu* reruvu() const { return reruvu_; }
     void setReruvu(Reruvu* reruvu);
@@ -84,6 +91,7 @@ private:
     [[nodiscard]] const RwZgloszenia::Grupa* selected() const;
 
     QPointer<Reruvu> reruvu_;
+    RwWiersze pozycjeWiersze_{QStringList{"id"}};
     std::optional<QString> wybrane_;
     Scope tasks_;
 };

@@ -72,7 +72,7 @@ Item {
                     }
                 }
                 Repeater {
-                    model: stan.osoby
+                    model: stan.osobyWiersze
                     RwWiersz {
                         id: row
                         required property var modelData

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/console/look/RwWiersze.h"
 #include "kit/console/Reruvu.h"
 
 #include <QByteArray>
@@ -60,6 +61,8 @@ class RwZespolStan : public QObject {
     /// The rows: kluczId, imie, rola, urzadzenie, klucz, ostatnio, odwolany, role (the roles it may get:
     /// klucz, nazwa), menu (the name of its menu button).
     Q_PROPERTY(QVariantList osoby READ osoby NOTIFY changed)
+    /// The same rows for the screen's Repeater, each kept by its identity across refreshes.
+    Q_PROPERTY(QAbstractItemModel* osobyWiersze READ osobyWiersze CONSTANT)
     Q_PROPERTY(QStringList roleNazwy READ roleNazwy CONSTANT)
     /// The rights grid: etykieta, znaki (one per role; "tak", a short text, or empty).
     Q_PROPERTY(QVariantList prawa READ prawa CONSTANT)
@@ -77,7 +80,11 @@ class RwZespolStan : public QObject {
     Q_PROPERTY(QVariantList noweRole READ noweRole CONSTANT)
 
 public:
-    explicit RwZespolStan(QObject* parent = nullptr) : QObject(parent) {}
+    explicit RwZespolStan(QObject* parent = nullptr) : QObject(parent)
+    {
+        connect(this, &RwZespolStan::changed, this, [this] { osobyWiersze_.set(osoby()); });
+    }
+    [[nodiscard]] QAbstractItemModel* osobyWiersze() { return &osobyWiersze_; }
 
     [[nodiscard]] Reruvu* reruvu() const { return reruvu_; }
     void setReruvu(Reruvu* reruvu);
@@ -109,6 +116,7 @@ private:
     [[nodiscard]] const RwZespol::Osoba* person(const QString& kluczId) const;
 
     QPointer<Reruvu> reruvu_;
+    RwWiersze osobyWiersze_{QStringList{"kluczId"}};
     QString klucz_;
     QString imie_;
     QString rola_ = QStringLiteral("moderator");

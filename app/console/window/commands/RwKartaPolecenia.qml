@@ -257,6 +257,14 @@ Item {
                     color: stan.twarz === "odrzucone" ? view.rw.alarm : view.rw.tusz
                     wrapMode: Text.Wrap
                 }
+                RwDrobny {
+                    visible: stan.zgloszenieOtwarte !== ""
+                    rw: view.rw
+                    width: parent.width
+                    tekst: stan.zgloszenieOtwarte
+                    alarm: true
+                    wrapMode: Text.Wrap
+                }
                 RwText {
                     visible: stan.twarz === "przekazane"
                     rw: view.rw

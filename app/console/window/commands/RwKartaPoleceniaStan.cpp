@@ -142,6 +142,13 @@ QString RwKartaPoleceniaStan::wynik() const
     return {};
 }
 
+QString RwKartaPoleceniaStan::zgloszenieOtwarte() const
+{
+    if (twarz() != u"wykonane")
+        return {};
+    return reruvu_->karta()->zgloszenieOtwarte.value_or(QString());
+}
+
 QString RwKartaPoleceniaStan::linia() const
 {
     if (twarz() != u"czeka")

@@ -40,6 +40,8 @@ class RwKartaPoleceniaStan : public QObject {
     Q_PROPERTY(QString twarz READ twarz NOTIFY changed)
     /// The sentence of the result.
     Q_PROPERTY(QString wynik READ wynik NOTIFY changed)
+    /// Under a carried-out command: that the report it was about is still open, and why; else empty.
+    Q_PROPERTY(QString zgloszenieOtwarte READ zgloszenieOtwarte NOTIFY changed)
     /// The line that approves a waiting command at the server's terminal; empty unless it waits and its
     /// id is one that is safe to paste into a shell.
     Q_PROPERTY(QString linia READ linia NOTIFY changed)
@@ -69,6 +71,7 @@ public:
     [[nodiscard]] bool moznaPodpisac() const;
     [[nodiscard]] QString twarz() const;
     [[nodiscard]] QString wynik() const;
+    [[nodiscard]] QString zgloszenieOtwarte() const;
     [[nodiscard]] QString linia() const;
     [[nodiscard]] QString wygasa() const;
 

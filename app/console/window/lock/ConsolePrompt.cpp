@@ -1,10 +1,10 @@
 #include "app/console/window/lock/ConsolePrompt.h"
 
+#include "base/SecretWipe.h"
 #include "base/Strings.h"
 
 #include <QPointer>
-
-#include <openssl/crypto.h>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -30,7 +30,7 @@ SecretBytes secretOf(const QString& text)
 {
     QByteArray utf8 = text.toUtf8();
     SecretBytes secret(utf8);
-    OPENSSL_cleanse(utf8.data(), std::size_t(utf8.size()));
+    wipeSecret(utf8.data(), std::size_t(utf8.size()));
     return secret;
 }
 
@@ -194,8 +194,13 @@ bool ConsolePrompt::ready(const QString& secret, const QString& repeat) const
     return shown && !secret.isEmpty() && (!isNew(shown->what) || !repeat.isEmpty());
 }
 
-bool ConsolePrompt::answer(const QString& secret, const QString& repeat)
+bool ConsolePrompt::answer(QString secret, QString repeat)
 {
+    // The copies handed in go once read, whatever the answer; the fields' own go with wyczysc.
+    const auto wiped = qScopeGuard([&] {
+        wipeSecret(secret);
+        wipeSecret(repeat);
+    });
     if (!ready(secret, repeat))
         return false;
     const auto what = queue_.front().what;

@@ -63,7 +63,7 @@ public:
     Q_INVOKABLE bool ready(const QString& secret, const QString& repeat) const;
     /// OK. The shown ask gets `secret` and the dialog moves on; false when it is not taken (nothing is
     /// asked, the field is empty, or a new secret was not typed the same twice, which `blad` then says).
-    Q_INVOKABLE bool answer(const QString& secret, const QString& repeat);
+    Q_INVOKABLE bool answer(QString secret, QString repeat);
     /// Cancel, or Escape: the shown ask ends with nothing.
     Q_INVOKABLE void cancel();
 

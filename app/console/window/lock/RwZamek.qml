@@ -257,6 +257,16 @@ Item {
                     color: view.rw.tusz2
                     wrapMode: Text.Wrap
                 }
+                // A refused PIN or passphrase: what a new key in the old one's place means.
+                RwText {
+                    rw: view.rw
+                    width: parent.width
+                    visible: stan.coDalej !== ""
+                    text: stan.coDalej
+                    font.pixelSize: 15
+                    color: view.rw.tusz2
+                    wrapMode: Text.Wrap
+                }
                 RwText {
                     rw: view.rw
                     width: parent.width
@@ -286,6 +296,25 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 spacing: 10
+                RwDrobny {
+                    rw: view.rw
+                    width: parent.width
+                    visible: stan.blad !== ""
+                    tekst: stan.blad
+                    alarm: true
+                    wrapMode: Text.Wrap
+                }
+                // Only on the operator's word, below the reason that offers it.
+                RwPrzycisk {
+                    id: replaceForgotten
+                    rw: view.rw
+                    visible: stan.moznaZastapic
+                    rodzaj: "cichy"
+                    text: stan.robi ? tx("Robię klucz") : tx("Zrób nowy klucz w jego miejsce")
+                    pelny: true
+                    enabled: !stan.robi && !stan.otwiera
+                    onClicked: stan.replaceKey()
+                }
                 RwPrzycisk {
                     id: open
                     rw: view.rw

@@ -230,7 +230,9 @@ void RwZamekStan::retryKey()
 
 bool RwZamekStan::moznaZastapic() const
 {
-    return reruvu_ && reruvu_->stan().kind == Kind::kluczNieczytelny && reruvu_->kluczDoZastapienia();
+    return reruvu_
+           && ((reruvu_->stan().kind == Kind::kluczNieczytelny && reruvu_->kluczDoZastapienia())
+               || reruvu_->sekretOdrzucony());
 }
 
 bool RwZamekStan::moznaPonowic() const
@@ -240,6 +242,9 @@ bool RwZamekStan::moznaPonowic() const
 
 QString RwZamekStan::coDalej() const
 {
+    if (reruvu_ && reruvu_->sekretOdrzucony())
+        return tx("Jeśli nie pamiętasz PIN-u ani hasła, możesz zrobić nowy klucz w jego miejsce, ale serwer pozna "
+                  "go dopiero wtedy, gdy właściciel doda go na nowo.");
     if (!reruvu_ || reruvu_->stan().kind != Kind::kluczNieczytelny)
         return {};
     if (!reruvu_->kluczMozeWrocic())

@@ -49,13 +49,13 @@ class RwZamekStan : public QObject {
     Q_PROPERTY(QString blad READ blad NOTIFY changed)
     /// A key is being made, from this view or any other: its prompt is up or the key is being stored.
     Q_PROPERTY(bool robi READ robi NOTIFY changed)
-    /// The stored key does not load here, or its chip does not answer or refuses it, and a new one may take
-    /// its place if the operator asks.
+    /// The stored key does not load here, or its chip does not answer or refuses it, or the last login found
+    /// its PIN or passphrase wrong or locked out, and a new one may take its place if the operator asks.
     Q_PROPERTY(bool moznaZastapic READ moznaZastapic NOTIFY changed)
     /// The stored key may still come back, so reading it again is offered and done by itself meanwhile.
     Q_PROPERTY(bool moznaPonowic READ moznaPonowic NOTIFY changed)
-    /// What becomes of a key that cannot be read, under the reason: whether it comes back by itself, and
-    /// what a new one in its place means.
+    /// What becomes of a key that cannot be read, or whose secret was refused, under the reason: whether it
+    /// comes back by itself, and what a new one in its place means.
     Q_PROPERTY(QString coDalej READ coDalej NOTIFY changed)
 
 public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace plivok {
@@ -97,6 +98,52 @@ TEST(RwChart, TheSparklineRunsOnOverMissingValues)
     EXPECT_DOUBLE_EQ(rwSparkTop(expected), 1.08);
     EXPECT_DOUBLE_EQ(rwSparkTop({{0, 0.0005}, {1, -3}}), 0.00108);
     EXPECT_DOUBLE_EQ(rwSparkTop({}), 0.00108);
+}
+
+// A series may hold any double a JSON writer puts out; a rate decayed to the smallest one comes as 5e-324.
+// Whatever it holds, the axis ends in a few round marks, and every point lands on the plot.
+TEST(RwChart, EveryValueASeriesCanHoldGivesAFewMarks)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    const struct {
+        double value;
+        double top;
+        std::vector<double> ticks; // empty where rounding makes them awkward to write: only bounded then
+    } values[] = {
+        {5e-324, 5e-324, {0}},
+        {std::numeric_limits<double>::min(), 1.08 * std::numeric_limits<double>::min(), {}},
+        {1e-320, 1.08 * 1e-320, {}},
+        {0, 1, {0, 0.5, 1}},
+        {-7, 1, {0, 0.5, 1}},
+        {std::numeric_limits<double>::quiet_NaN(), 1, {0, 0.5, 1}},
+        {std::numeric_limits<double>::infinity(), 1, {0, 0.5, 1}},
+        {-std::numeric_limits<double>::infinity(), 1, {0, 0.5, 1}},
+        {1e308, 1.08e308, {}},
+        {largest, largest, {}},
+    };
+    for (const auto& row : values) {
+        const RwChart chart{{{0, row.value}, {60, 0}}, {{{0, row.value}}}, row.value};
+        EXPECT_DOUBLE_EQ(chart.top(), row.top) << row.value;
+        const auto ticks = rwValueTicks(chart.top(), 3);
+        if (!row.ticks.empty())
+            EXPECT_EQ(ticks, row.ticks) << row.value;
+        ASSERT_FALSE(ticks.empty()) << row.value;
+        EXPECT_LE(ticks.size(), 6u) << row.value;
+        EXPECT_EQ(ticks.front(), 0) << row.value;
+        for (std::size_t i = 1; i < ticks.size(); ++i) {
+            EXPECT_GT(ticks[i], ticks[i - 1]) << row.value;
+            EXPECT_LE(ticks[i], chart.top() * (1 + 1e-9)) << row.value;
+        }
+        const RwPlot plot{.width = 100, .height = 50, .from = 0, .to = 60, .top = chart.top()};
+        for (const auto& line : chart.lines())
+            for (const auto& point : line.points)
+                EXPECT_TRUE(std::isfinite(plot.y(point.y()))) << row.value;
+        const auto spark = rwSparkPoints({{0, row.value}});
+        EXPECT_TRUE(std::isfinite(rwSparkTop(spark)) && rwSparkTop(spark) > 0) << row.value;
+    }
+    for (const double top :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(rwValueTicks(top, 3).empty()) << top;
 }
 
 TEST(RwChart, AxisMarksFallOnRoundValues)

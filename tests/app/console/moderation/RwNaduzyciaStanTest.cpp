@@ -2,6 +2,7 @@
 #include "app/console/moderation/abuse/RwProgStan.h"
 
 #include "base/Language.h"
+#include "tools/serwer/SerwerStan.h"
 #include "tools/serwer/StandInConsole.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,7 @@ TEST(RwNaduzyciaStan, UnblocksAManualBlockByItsShortLabel)
     EXPECT_EQ(at(blocks, 0).value("powod").toString(), u8("Spam z kasynem, Z-24833."));
     EXPECT_EQ(at(blocks, 1).value("linia").toString(), u8("203.0.113.45"));
 
-    abuse.stan.odblokuj(u8(sender));
+    abuse.stan.odblokuj(u8("nadawca"), u8(sender));
     ASSERT_TRUE(abuse.karta());
     EXPECT_EQ(abuse.karta()->rodzaj, u8("odblokuj"));
     EXPECT_EQ(abuse.karta()->dane, (Json::Value{{"rodzaj", "nadawca"}, {"wartosc", sender}}));
@@ -210,9 +211,38 @@ TEST(RwNaduzyciaStan, UnblocksAManualBlockByItsShortLabel)
     EXPECT_FALSE(abuse.karta()->dwaKlucze);
     expectPlainCard(*abuse.karta());
 
-    abuse.stan.odblokuj(u8("2001:db8:4f2a::/48"));
+    abuse.stan.odblokuj(u8("siec"), u8("2001:db8:4f2a::/48"));
     EXPECT_EQ(abuse.karta()->dane, (Json::Value{{"rodzaj", "siec"}, {"wartosc", "2001:db8:4f2a::/48"}}));
     EXPECT_EQ(abuse.karta()->tytul, u8("Odblokuj 2001:db8:4f2a::/48"));
+}
+
+// One value blocked as two kinds: each row lifts its own block.
+TEST(RwNaduzyciaStan, UnblocksTheBlockOfTheRowsKindAndValue)
+{
+    Abuse abuse;
+    abuse.console.server().seed("naduzycia", [](SerwerStan::Doc& record) {
+        record["blokady"] = SerwerStan::Doc::array({{{"rodzaj", "ip"},
+                                                     {"wartosc", "203.0.113.45"},
+                                                     {"do", 1799143200},
+                                                     {"od", 1798536000},
+                                                     {"powod", "Pierwsza."}},
+                                                    {{"rodzaj", "siec"},
+                                                     {"wartosc", "203.0.113.45"},
+                                                     {"do", 1799143200},
+                                                     {"od", 1798536000},
+                                                     {"powod", "Druga."}}});
+    });
+    abuse.console.model().select(ReruvuEkran::naduzycia);
+    abuse.console.settle();
+    const auto blocks = abuse.stan.blokady();
+    ASSERT_EQ(blocks.size(), 2);
+    for (const auto& row : blocks) {
+        const auto block = row.toMap();
+        abuse.stan.odblokuj(block.value("rodzaj").toString(), block.value("wartosc").toString());
+        ASSERT_TRUE(abuse.karta());
+        EXPECT_EQ(abuse.karta()->dane, (Json::Value{{"rodzaj", block.value("rodzaj").toString().toStdString()},
+                                                    {"wartosc", "203.0.113.45"}}));
+    }
 }
 
 TEST(RwNaduzyciaStan, TellsAnAbsentBlockListFromAnEmptyOne)
@@ -334,7 +364,7 @@ TEST(RwNaduzyciaStan, ActsAfterTheRightAndEditsThresholdsOnlyAsOwner)
     observer.stan.sprzatnij();
     EXPECT_FALSE(observer.karta());
     // Lifting a manual block is offered to everyone who sees it.
-    observer.stan.odblokuj(u8("203.0.113.45"));
+    observer.stan.odblokuj(u8("ip"), u8("203.0.113.45"));
     ASSERT_TRUE(observer.karta());
     EXPECT_EQ(observer.karta()->rodzaj, u8("odblokuj"));
 }

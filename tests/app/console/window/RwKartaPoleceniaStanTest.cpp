@@ -126,14 +126,15 @@ TEST(CardSigner, NamesTheOperatorsKeyAsTheKeyIdIsWritten)
     auto signer = std::make_shared<test::InstantKey>();
     const auto pub = test::bytesOf(signer->key.publicKey());
     {
-        Reruvu model({.clock = clock,
-                      .http = http,
-                      .secrets = secrets,
-                      .keychain = keychain,
-                      .klucz = {[signer, pub]() -> Task<std::optional<ReruvuKlucz>> {
-                                    co_return ReruvuKlucz(pub, {}, false, signer);
-                                },
-                                []() -> Task<ReruvuKlucz> { throw KluczBlad(KluczBlad::Case::zapisany); }}});
+        Reruvu model(
+            {.clock = clock,
+             .http = http,
+             .secrets = secrets,
+             .keychain = keychain,
+             .klucz = {[signer, pub](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> {
+                           co_return ReruvuKlucz(pub, {}, false, signer);
+                       },
+                       [](QThreadPool&) -> Task<ReruvuKlucz> { throw KluczBlad(KluczBlad::Case::zapisany); }}});
         test::run(model.start());
         RwKartaPoleceniaStan view;
         view.setReruvu(&model);

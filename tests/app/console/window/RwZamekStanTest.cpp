@@ -44,12 +44,12 @@ struct LockRig {
         if (stored)
             secrets.write(stored->toJson(), QStringLiteral("reruvu.serwer"));
         const auto pub = bytesOf(signer->key.publicKey());
-        auto load = [withKey, signer = signer, pub]() -> Task<std::optional<ReruvuKlucz>> {
+        auto load = [withKey, signer = signer, pub](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> {
             if (!withKey)
                 co_return std::nullopt;
             co_return ReruvuKlucz(pub, {}, false, signer);
         };
-        auto create = [this, signer = signer, pub]() -> Task<ReruvuKlucz> {
+        auto create = [this, signer = signer, pub](QThreadPool&) -> Task<ReruvuKlucz> {
             ++made;
             if (failure)
                 throw KluczBlad(*failure);
@@ -213,12 +213,12 @@ TEST(RwZamekStan, AKeyThatCannotBeReadIsSaidAndTriedAgainNeverMadeAnew)
     LockRig rig(false, server("http://127.0.0.1:9"));
     bool locked = true;
     const auto pub = rig.pub();
-    rig.make({[&locked, signer = rig.signer, pub]() -> Task<std::optional<ReruvuKlucz>> {
+    rig.make({[&locked, signer = rig.signer, pub](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> {
                   if (locked)
                       throw KluczBlad(KluczBlad::Case::nieczytelny);
                   co_return ReruvuKlucz(pub, {}, false, signer);
               },
-              [&rig]() -> Task<ReruvuKlucz> {
+              [&rig](QThreadPool&) -> Task<ReruvuKlucz> {
                   ++rig.made;
                   throw KluczBlad(KluczBlad::Case::nieczytelny);
               }});
@@ -278,16 +278,16 @@ TEST(RwZamekStan, AKeyThatCannotBeReadOffersWhatItsReasonAllows)
         auto failing = std::make_shared<std::optional<KluczBlad::Case>>(row.failure);
         const auto pub = rig.pub();
         auto key = [signer = rig.signer, pub] { return ReruvuKlucz(pub, {}, false, signer); };
-        rig.make({[failing, key]() -> Task<std::optional<ReruvuKlucz>> {
+        rig.make({[failing, key](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> {
                       if (*failing)
                           throw KluczBlad(**failing);
                       co_return key();
                   },
-                  [&rig, key]() -> Task<ReruvuKlucz> {
+                  [&rig, key](QThreadPool&) -> Task<ReruvuKlucz> {
                       ++rig.made;
                       co_return key();
                   },
-                  [failing, key]() -> Task<ReruvuKlucz> {
+                  [failing, key](QThreadPool&, std::optional<QByteArray>) -> Task<ReruvuKlucz> {
                       failing->reset();
                       co_return key();
                   }});
@@ -302,6 +302,51 @@ TEST(RwZamekStan, AKeyThatCannotBeReadOffersWhatItsReasonAllows)
         EXPECT_EQ(rig.lock->twarz(), row.replace ? "zamkniety" : "kluczNieczytelny") << name;
         EXPECT_EQ(rig.made, 0) << name;
     }
+}
+
+// A forgotten passphrase: the closed face offers a new key in the old one's place, says what that means,
+// and makes it only when pressed.
+TEST(RwZamekStan, AForgottenSecretOffersANewKeyInItsPlace)
+{
+    LockRig rig(false, server("http://127.0.0.1:9"));
+    ConsolePrompt prompt(nullptr);
+    rig.makeKeyThrough(prompt);
+    ASSERT_TRUE(prompt.answer("hasło klucza", "hasło klucza"));
+    ASSERT_TRUE(test::waitFor([&] { return rig.model->working() == 0; }));
+    ASSERT_EQ(rig.lock->twarz(), "zamkniety");
+    const auto first = rig.model->klucz()->pub();
+    const auto stored = rig.secrets.load(ReruvuKlucz::item.toString());
+    EXPECT_FALSE(rig.lock->moznaZastapic());
+
+    const auto login = [&](std::optional<QString> secret) {
+        rig.lock->openConsole();
+        ASSERT_TRUE(test::waitFor([&] { return prompt.shown(); }));
+        if (secret)
+            ASSERT_TRUE(prompt.answer(*secret, {}));
+        else
+            prompt.cancel();
+        ASSERT_TRUE(test::waitFor([&] { return rig.model->working() == 0; }));
+    };
+    login(std::nullopt);
+    EXPECT_FALSE(rig.lock->moznaZastapic()) << "a cancel offers nothing";
+    login(QStringLiteral("inne hasło"));
+    EXPECT_EQ(rig.lock->twarz(), "zamkniety");
+    EXPECT_TRUE(rig.lock->moznaZastapic());
+    EXPECT_EQ(rig.lock->coDalej(),
+              "Jeśli nie pamiętasz PIN-u ani hasła, możesz zrobić nowy klucz w jego miejsce, ale serwer pozna go "
+              "dopiero wtedy, gdy właściciel doda go na nowo.");
+    EXPECT_EQ(rig.secrets.load(ReruvuKlucz::item.toString()), stored) << "nothing changes until the operator asks";
+
+    rig.lock->replaceKey();
+    ASSERT_TRUE(test::waitFor([&] { return prompt.shown(); }));
+    ASSERT_TRUE(prompt.answer("nowe hasło", "nowe hasło"));
+    ASSERT_TRUE(test::waitFor([&] { return rig.model->working() == 0; }));
+    EXPECT_TRUE(rig.lock->blad().isEmpty()) << rig.lock->blad().toStdString();
+    ASSERT_TRUE(rig.model->klucz());
+    EXPECT_NE(rig.model->klucz()->pub(), first);
+    EXPECT_NE(rig.secrets.load(ReruvuKlucz::item.toString()), stored);
+    EXPECT_FALSE(rig.lock->moznaZastapic());
+    EXPECT_EQ(rig.model->stan(), ReruvuStan::zamkniety({}));
 }
 
 TEST(RwZamekStan, TheKeysPromptGoesWithTheModel)

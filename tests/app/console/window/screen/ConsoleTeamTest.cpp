@@ -1,11 +1,13 @@
 #include "app/console/window/ConsoleQml.h"
 #include "base/Language.h"
+#include "tools/serwer/SerwerStan.h"
 #include "tools/serwer/StandInConsole.h"
 
 #include "tests/app/console/window/screen/ConsoleViews.h"
 #include "tests/app/ui/QmlScene.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQmlContext>
 
 #include <functional>
@@ -100,6 +102,49 @@ TEST_F(TeamScreen, AClickBesideAnOpenMenuClosesItAndPreparesNothing)
     click(find("odwolaj"));
     ASSERT_TRUE(console.model().karta());
     EXPECT_EQ(console.model().karta()->rodzaj, QStringLiteral("odwolaj_klucz"));
+}
+
+// The minute's refresh changes a row's "ostatnio": its menu stays open and the keyboard focus stays where
+// it was, since the row is the same row.
+TEST_F(SampleTeamScreen, ARefreshKeepsAnOpenRowMenuAndTheFocus)
+{
+    ASSERT_TRUE(root);
+    // Another person's row, whose last use the refresh moves; the console's own is "teraz" throughout.
+    std::vector<QQuickItem*> buttons;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (child->objectName() == QStringLiteral("menuRzedu") && child->isVisible())
+                buttons.push_back(child);
+            collect(child);
+        }
+    };
+    collect(root);
+    ASSERT_GE(buttons.size(), 2u);
+    QPointer<QQuickItem> button = buttons[1];
+    QPointer<QQuickItem> menu = findUnder(button->parentItem(), QStringLiteral("menu"));
+    ASSERT_TRUE(menu);
+    const auto shown = [&] {
+        return button->parentItem()->parentItem()->parentItem()->property("modelData").toMap().value("ostatnio");
+    };
+    const auto before = shown();
+    click(button);
+    ASSERT_TRUE(menu->isVisible());
+    // The open menu holds the keys, on its first entry.
+    QPointer<QQuickItem> focused = scene.window().activeFocusItem();
+    ASSERT_TRUE(focused);
+
+    console.server().stan().with([](SerwerStan::Doc& state) {
+        for (auto& person : state["operatorzy"])
+            if (person.contains("ostatnio"))
+                person["ostatnio"] = person["ostatnio"].get<double>() - 3 * 86'400;
+    });
+    console.model().select(ReruvuEkran::zespol);
+    console.settle();
+    scene.settle();
+    ASSERT_TRUE(button && menu && focused) << "the row was made anew";
+    EXPECT_NE(shown(), before) << "the row shows the new time";
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(scene.window().activeFocusItem(), focused.data());
 }
 
 namespace {

@@ -41,8 +41,8 @@ struct Window : test::ConsoleViews {
     void start(std::optional<ReruvuSerwer> stored)
     {
         auto key = [signer = signer]() { return ReruvuKlucz(bytesOf(signer->key.publicKey()), {}, false, signer); };
-        start(stored, {[key]() -> Task<std::optional<ReruvuKlucz>> { co_return key(); },
-                       [key]() -> Task<ReruvuKlucz> { co_return key(); }});
+        start(stored, {[key](QThreadPool&) -> Task<std::optional<ReruvuKlucz>> { co_return key(); },
+                       [key](QThreadPool&) -> Task<ReruvuKlucz> { co_return key(); }});
     }
     void start(std::optional<ReruvuSerwer> stored, Reruvu::Environment::Keys keys)
     {
@@ -251,6 +251,34 @@ TEST_F(KeyWindow, AKeyWhoseChipIsAwayMayWaitForItOrGiveWayToANewOne)
     EXPECT_TRUE(model->klucz()->programowy());
     EXPECT_EQ(prompt.asked.back(), OperatorPrompt::Ask::newPassphraseChipSilent);
     EXPECT_NE(store.load(ReruvuKlucz::item.toString()), stored);
+}
+
+// A forgotten PIN: the closed face that says so also offers a new key in the key's place, and says that the
+// server knows it only once the owner adds it.
+TEST_F(KeyWindow, AWrongPinOffersANewKeyInTheKeysPlace)
+{
+    makeChipKey();
+    startOver(store);
+    ASSERT_EQ(model->stan(), ReruvuStan::zamkniety({}));
+    const auto first = model->klucz()->pub();
+    const auto stored = store.load(ReruvuKlucz::item.toString());
+    EXPECT_FALSE(shown(replaceLabel())) << "nothing offered before a login was refused";
+
+    prompt.secrets.push_back("0000");
+    press(tx("Otwórz"));
+    ASSERT_TRUE(test::waitFor([&] { return model->stan().kind == Kind::zamkniety && !model->stan().powod.isEmpty(); }));
+    scene.settle();
+    EXPECT_TRUE(shown(tx("Jeśli nie pamiętasz PIN-u ani hasła, możesz zrobić nowy klucz w jego miejsce, ale serwer "
+                         "pozna go dopiero wtedy, gdy właściciel doda go na nowo.")));
+    EXPECT_EQ(store.load(ReruvuKlucz::item.toString()), stored);
+
+    prompt.secrets.push_back("1357");
+    press(replaceLabel());
+    ASSERT_TRUE(test::waitFor([&] { return model->stan() == ReruvuStan::zamkniety({}); }));
+    EXPECT_NE(model->klucz()->pub(), first);
+    EXPECT_NE(store.load(ReruvuKlucz::item.toString()), stored);
+    scene.settle();
+    EXPECT_FALSE(shown(replaceLabel()));
 }
 
 TEST_F(KeyWindow, AChipClearedWhileTheConsoleRunsOffersANewKeyAtTheRefusedLogin)
