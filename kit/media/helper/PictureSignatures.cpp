@@ -85,8 +85,6 @@ bool netpbm(Bytes head)
     return next >= '0' && next <= '9';
 }
 
-namespace {
-
 bool icon(Bytes head)
 {
     if (head.size() < 22 || !(at(head, "\0\0\x01\0"sv) || at(head, "\0\0\x02\0"sv)))
@@ -95,8 +93,6 @@ bool icon(Bytes head)
     // The first entry's reserved byte, and where its picture lies: after the directory.
     return count > 0 && count <= 1024 && head[9] == 0 && le32(head, 18) >= 6 + 16 * count;
 }
-
-} // namespace
 
 bool pcx(Bytes head)
 {

@@ -24,6 +24,7 @@ inline constexpr std::size_t tailLength = 26;
 /// The headers of the kinds that have no signature of their own, each checked with the fields that follow
 /// its first bytes.
 [[nodiscard]] bool netpbm(std::span<const uint8_t> head);
+[[nodiscard]] bool icon(std::span<const uint8_t> head);
 [[nodiscard]] bool pcx(std::span<const uint8_t> head);
 [[nodiscard]] bool tga(std::span<const uint8_t> head);
 

@@ -12,6 +12,7 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace plivok::StillDecoder {
 
@@ -56,6 +57,8 @@ struct Header {
     int64_t width = 0;
     int64_t height = 0;
     Bytes coded;
+    /// What the decoder is given in place of `coded`, when the file does not hold it as it stands.
+    std::vector<uint8_t> rebuilt;
 };
 
 bool at(Bytes bytes, std::string_view prefix, size_t offset = 0)
@@ -215,6 +218,38 @@ std::optional<Header> exr(Bytes bytes)
     return std::nullopt;
 }
 
+/// An icon's first picture: a PNG of its own, or a bitmap without its file header, whose height counts its
+/// mask of transparency as well. That bitmap is handed on with the file header it lacks and its own
+/// height; the mask after its rows is left unread.
+std::optional<Header> icon(Bytes bytes)
+{
+    const uint32_t offset = number(bytes, 18, 4, false), length = number(bytes, 14, 4, false);
+    if (offset > bytes.size() || length > bytes.size() - offset)
+        return std::nullopt;
+    const Bytes picture = bytes.subspan(offset, length);
+    if (at(picture, "\x89PNG\r\n\x1A\n"sv) && picture.size() >= 24)
+        return Header{"com.microsoft.ico", AV_CODEC_ID_PNG, number(picture, 16, 4, true), number(picture, 20, 4, true),
+                      picture};
+    if (picture.size() < 40)
+        return std::nullopt;
+    const uint32_t info = number(picture, 0, 4, false), bits = number(picture, 14, 2, false);
+    const auto height = int32_t(number(picture, 8, 4, false));
+    const uint32_t colours =
+        bits <= 8 ? (number(picture, 32, 4, false) ? number(picture, 32, 4, false) : 1u << bits) : 0;
+    if (info < 40 || info > picture.size() || number(picture, 16, 4, false) != 0 || height <= 0 || height % 2 != 0
+        || colours > 256)
+        return std::nullopt;
+    Header header{"com.microsoft.ico", AV_CODEC_ID_BMP, int32_t(number(picture, 4, 4, false)), height / 2, picture};
+    header.rebuilt.assign({'B', 'M'});
+    for (const uint32_t field : {uint32_t(14 + picture.size()), 0u, 14 + info + 4 * colours})
+        for (int i = 0; i < 4; ++i)
+            header.rebuilt.push_back(uint8_t(field >> (8 * i)));
+    header.rebuilt.insert(header.rebuilt.end(), picture.begin(), picture.end());
+    for (int i = 0; i < 4; ++i)
+        header.rebuilt[14 + 8 + size_t(i)] = uint8_t(uint32_t(height / 2) >> (8 * i));
+    return header;
+}
+
 std::optional<Header> header(Bytes bytes)
 {
     const Bytes head = bytes.subspan(0, std::min(bytes.size(), PictureSignatures::headLength));
@@ -237,6 +272,8 @@ std::optional<Header> header(Bytes bytes)
         return Header{"com.zsoft.pcx", AV_CODEC_ID_PCX,
                       int64_t(number(bytes, 8, 2, false)) - number(bytes, 4, 2, false) + 1,
                       int64_t(number(bytes, 10, 2, false)) - number(bytes, 6, 2, false) + 1, bytes};
+    if (PictureSignatures::icon(head))
+        return icon(bytes);
     if (PictureSignatures::tga(head))
         return Header{"com.truevision.tga-image", AV_CODEC_ID_TARGA, number(bytes, 12, 2, false),
                       number(bytes, 14, 2, false), bytes};
@@ -283,13 +320,13 @@ std::optional<Pixels> decode(Bytes bytes)
     // counted with the rows padded to whole blocks.
     context->max_pixels = (told->width + 64) * (told->height + 64);
     context->err_recognition = AV_EF_EXPLODE;
+    const Bytes coded = told->rebuilt.empty() ? told->coded : Bytes(told->rebuilt);
     Owned<AVPacket> packet(av_packet_alloc());
     Owned<AVFrame> frame(av_frame_alloc());
     if (avcodec_open2(context.get(), codec, nullptr) < 0 || !packet || !frame
-        || told->coded.size() > size_t(std::numeric_limits<int>::max())
-        || av_new_packet(packet.get(), int(told->coded.size())) < 0)
+        || coded.size() > size_t(std::numeric_limits<int>::max()) || av_new_packet(packet.get(), int(coded.size())) < 0)
         return std::nullopt;
-    std::memcpy(packet->data, told->coded.data(), told->coded.size());
+    std::memcpy(packet->data, coded.data(), coded.size());
     if (avcodec_send_packet(context.get(), packet.get()) < 0)
         return std::nullopt;
     avcodec_send_packet(context.get(), nullptr);

@@ -75,7 +75,7 @@ fs::path postScript(const QString& name, const QByteArray& firstLine)
     return path;
 }
 
-/// An OpenEXR header whose owner attribute names a person; nothing here decodes the format.
+/// An OpenEXR header whose owner attribute names a person, and no picture after it to draw.
 fs::path exr()
 {
     QByteArray bytes("\x76\x2F\x31\x01\x02\0\0\0", 8);
@@ -109,7 +109,7 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
          SanitizeRoute::reencoded},
         {"JPEG XL", jxl, "SN-4711", true, SanitizeRoute::imageIO},
         {"TGA", tga, "Jan Kowalski", true, SanitizeRoute::reencoded},
-        {"icon", [] { return drawn(u"x.ico"_s); }, nullptr, true, {}},
+        {"icon", [] { return drawn(u"x.ico"_s); }, nullptr, true, SanitizeRoute::reencoded},
         {"EPS", [] { return postScript(u"x.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0"); }, "Jan Kowalski", true, {}},
         {"drawing", [] { return postScript(u"x.ai"_s, "%!PS-Adobe-3.0"); }, "Jan Kowalski", false, {}},
         {"PPM", [] { return drawn(u"x.ppm"_s, {}, comment); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
