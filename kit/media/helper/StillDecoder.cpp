@@ -3,9 +3,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
-#include <libswscale/swscale.h>
 }
 
+#include "kit/media/helper/FramePixels.h"
 #include "kit/media/helper/LateLibrary.h"
 #include "kit/media/helper/PictureSignatures.h"
 
@@ -22,8 +22,7 @@ using namespace std::string_view_literals;
 using Bytes = std::span<const uint8_t>;
 
 const LateLibraries codecs{"libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-                           "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-                           "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR)};
+                           "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR)};
 PLIVOK_LATE(codecs, av_frame_alloc);
 PLIVOK_LATE(codecs, av_frame_free);
 PLIVOK_LATE(codecs, av_log_set_level);
@@ -36,15 +35,11 @@ PLIVOK_LATE(codecs, avcodec_free_context);
 PLIVOK_LATE(codecs, avcodec_open2);
 PLIVOK_LATE(codecs, avcodec_receive_frame);
 PLIVOK_LATE(codecs, avcodec_send_packet);
-PLIVOK_LATE(codecs, sws_freeContext);
-PLIVOK_LATE(codecs, sws_getContext);
-PLIVOK_LATE(codecs, sws_scale);
 
 struct Deleter {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, Deleter>;
@@ -333,19 +328,7 @@ std::optional<Pixels> decode(Bytes bytes)
     if (avcodec_receive_frame(context.get(), frame.get()) < 0 || frame->width != told->width
         || frame->height != told->height)
         return std::nullopt;
-    Owned<SwsContext> convert(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                             frame->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr));
-    if (!convert)
-        return std::nullopt;
-    Pixels pixels;
-    pixels.width = frame->width;
-    pixels.height = frame->height;
-    pixels.rgba = QByteArray(qsizetype(pixels.width) * pixels.height * 4, '\0');
-    uint8_t* const rows[] = {reinterpret_cast<uint8_t*>(pixels.rgba.data()), nullptr, nullptr, nullptr};
-    const int strides[] = {pixels.width * 4, 0, 0, 0};
-    if (sws_scale(convert.get(), frame->data, frame->linesize, 0, frame->height, rows, strides) != frame->height)
-        return std::nullopt;
-    return pixels;
+    return framePixels(*frame);
 }
 
 } // namespace plivok::StillDecoder
