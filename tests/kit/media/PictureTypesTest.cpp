@@ -75,13 +75,39 @@ fs::path postScript(const QString& name, const QByteArray& firstLine)
     return path;
 }
 
-/// An OpenEXR header whose owner attribute names a person, and no picture after it to draw.
+/// An OpenEXR picture of 4 by 3 grey pixels, its lines stored as they are, whose owner attribute names a
+/// person; the picture library here writes none.
 fs::path exr()
 {
-    QByteArray bytes("\x76\x2F\x31\x01\x02\0\0\0", 8);
-    bytes += QByteArray("owner\0string\0", 13) + QByteArray("\x0C\0\0\0", 4) + "Jan Kowalski" + QByteArray(1, '\0');
+    const auto u32 = [](quint32 value) {
+        QByteArray out;
+        Bytes::appendU32LE(value, out);
+        return out;
+    };
+    const auto attribute = [&](const char* name, const char* type, const QByteArray& value) {
+        return QByteArray(name) + '\0' + type + '\0' + u32(quint32(value.size())) + value;
+    };
+    constexpr int width = 4, height = 3;
+    QByteArray channels;
+    for (const char* channel : {"B", "G", "R"}) // 32-bit floats, one sample for each pixel
+        channels += QByteArray(channel) + '\0' + u32(2) + QByteArray(4, '\0') + u32(1) + u32(1);
+    const QByteArray window = u32(0) + u32(0) + u32(width - 1) + u32(height - 1);
+    const QByteArray one = u32(0x3F800000), half = u32(0x3F000000);
+    const QByteArray header =
+        QByteArray("\x76\x2F\x31\x01\x02\0\0\0", 8) + attribute("channels", "chlist", channels + '\0')
+        + attribute("compression", "compression", QByteArray(1, '\0')) + attribute("dataWindow", "box2i", window)
+        + attribute("displayWindow", "box2i", window) + attribute("lineOrder", "lineOrder", QByteArray(1, '\0'))
+        + attribute("owner", "string", "Jan Kowalski") + attribute("pixelAspectRatio", "float", one)
+        + attribute("screenWindowCenter", "v2f", u32(0) + u32(0)) + attribute("screenWindowWidth", "float", one) + '\0';
+    const QByteArray line = half.repeated(3 * width);
+    QByteArray offsets, lines;
+    for (int y = 0; y < height; ++y) {
+        const quint32 at = quint32(header.size() + 8 * height + y * (8 + line.size()));
+        offsets += u32(at) + u32(0);
+        lines += u32(quint32(y)) + u32(quint32(line.size())) + line;
+    }
     const fs::path path = test::freshFolder("exr") / "x.exr";
-    test::writeFile(path, bytes);
+    test::writeFile(path, header + offsets + lines);
     return path;
 }
 
@@ -118,7 +144,7 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
         {"PAM", [] { return drawn(u"x.pam"_s); }, nullptr, true, SanitizeRoute::reencoded},
         {"PCX", [] { return drawn(u"x.pcx"_s); }, nullptr, true, SanitizeRoute::reencoded},
         {"BMP", [] { return drawn(u"x.bmp"_s); }, nullptr, true, SanitizeRoute::reencoded},
-        {"OpenEXR", exr, "Jan Kowalski", true, {}},
+        {"OpenEXR", exr, "Jan Kowalski", true, SanitizeRoute::reencoded},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -146,6 +172,8 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
                     EXPECT_EQ(JpegXL::jxlToSamples(view(test::readFile(made.url)), *threads),
                               JpegXL::jxlToSamples(view(test::readFile(file)), *threads))
                         << "the same pixels";
+                } else if (file.extension() == ".exr") {
+                    EXPECT_EQ(test::pixels(made.url).size(), 4 * 3 * 4);
                 } else {
                     // The first picture: a layered one also holds its layers.
                     EXPECT_EQ(test::pixels(made.url).size(), test::pixels(file.string() + "[0]").size());
