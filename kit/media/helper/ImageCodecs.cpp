@@ -5,6 +5,7 @@
 #include "kit/media/helper/JpegFailure.h"
 #include "kit/media/helper/LateHeif.h"
 #include "kit/media/helper/ProcessLimits.h"
+#include "kit/media/helper/StillDecoder.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -383,6 +384,8 @@ std::optional<Pixels> ImageCodecs::decode(const ImageSource& source)
             return decodeTIFF(source.path);
         if (source.type->conformsTo(types::heif) || source.type->id == "public.avif")
             return decodeHEIF(source.path);
+        if (source.type == StillDecoder::typeOf(mapped.bytes()))
+            return StillDecoder::decode(mapped.bytes());
     } catch (const std::bad_alloc&) {
         ProcessLimits::noteOutOfMemory();
     } catch (const std::exception&) {

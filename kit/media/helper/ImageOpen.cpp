@@ -8,6 +8,7 @@
 #include "kit/media/helper/JpegFailure.h"
 #include "kit/media/helper/LateHeif.h"
 #include "kit/media/helper/PngReader.h"
+#include "kit/media/helper/StillDecoder.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -528,7 +529,7 @@ std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path, 
                 return raw;
         if (tiff)
             return openTIFF(std::move(source), bytes);
-        return std::nullopt;
+        return StillDecoder::open(std::move(source), bytes, tooLarge);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "kit/media/helper/FramePixels.h"
 #include "kit/media/helper/LateLibrary.h"
 
 #include <cmath>
@@ -87,9 +88,6 @@ PLIVOK_LATE(codecs, swr_convert);
 PLIVOK_LATE(codecs, swr_free);
 PLIVOK_LATE(codecs, swr_get_out_samples);
 PLIVOK_LATE(codecs, swr_init);
-PLIVOK_LATE(codecs, sws_freeContext);
-PLIVOK_LATE(codecs, sws_getContext);
-PLIVOK_LATE(codecs, sws_scale);
 
 struct Demuxer {
     const char* extensions;
@@ -114,7 +112,6 @@ struct Deleter {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
     void operator()(SwrContext* context) const { swr_free(&context); }
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 template <class T>
@@ -578,19 +575,10 @@ std::optional<Pixels> MovieFile::frameAt(double seconds) const
     if (!chosen || chosen->width <= 0 || chosen->height <= 0)
         return std::nullopt;
 
-    Owned<SwsContext> scaler(sws_getContext(chosen->width, chosen->height, AVPixelFormat(chosen->format), chosen->width,
-                                            chosen->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler)
+    const auto pixels = framePixels(*chosen);
+    if (!pixels)
         return std::nullopt;
-    Pixels pixels;
-    pixels.width = chosen->width;
-    pixels.height = chosen->height;
-    pixels.rgba.resize(qsizetype(pixels.width) * pixels.height * 4);
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.rgba.data()), nullptr, nullptr, nullptr};
-    const int strides[4] = {pixels.width * 4, 0, 0, 0};
-    if (sws_scale(scaler.get(), chosen->data, chosen->linesize, 0, chosen->height, planes, strides) != chosen->height)
-        return std::nullopt;
-    return ImageCodecs::oriented(pixels, orientationOf(in));
+    return ImageCodecs::oriented(*pixels, orientationOf(in));
 }
 
 } // namespace plivok

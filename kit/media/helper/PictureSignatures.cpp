@@ -63,6 +63,10 @@ constexpr std::string_view plain[] = {
     "\xC5\xD0\xD3\xC6"sv, // encapsulated PostScript with a preview
 };
 
+} // namespace
+
+constexpr std::string_view pamFields[] = {"WIDTH"sv, "HEIGHT"sv, "DEPTH"sv, "MAXVAL"sv, "TUPLTYPE"sv, "ENDHDR"sv};
+
 bool netpbm(Bytes head)
 {
     if (head.size() < 4 || head[0] != 'P')
@@ -71,7 +75,14 @@ bool netpbm(Bytes head)
     if (!((kind >= '1' && kind <= '7') || kind == 'F' || kind == 'f'))
         return false;
     const uint8_t next = head[3];
-    return blank(head[2]) && ((next >= '0' && next <= '9') || next == '#' || blank(next));
+    if (!blank(head[2]))
+        return false;
+    if (next == '#' || blank(next))
+        return true;
+    // The arbitrary map names its fields; the others give their numbers.
+    if (kind == '7')
+        return std::ranges::any_of(pamFields, [&](std::string_view field) { return at(head, field, 3); });
+    return next >= '0' && next <= '9';
 }
 
 bool icon(Bytes head)
@@ -92,6 +103,8 @@ bool pcx(Bytes head)
            && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
 }
 
+namespace {
+
 bool bmp(Bytes head)
 {
     if (head.size() < 18 || !at(head, "BM"sv))
@@ -99,6 +112,8 @@ bool bmp(Bytes head)
     static constexpr uint32_t headers[] = {12, 16, 40, 52, 56, 64, 108, 124};
     return std::ranges::find(headers, le32(head, 14)) != std::end(headers);
 }
+
+} // namespace
 
 /// A TGA file's header: a colour map present or not, a known kind of picture, a size and a known depth, and
 /// no colour map described where there is none.
@@ -114,6 +129,8 @@ bool tga(Bytes head)
            && (head[12] | head[13]) != 0 && (head[14] | head[15]) != 0
            && std::ranges::find(depths, head[16]) != std::end(depths) && (head[17] & 0xC0) == 0;
 }
+
+namespace {
 
 bool eps(Bytes head)
 {

@@ -21,6 +21,13 @@ inline constexpr std::size_t tailLength = 26;
 /// False as well when the file cannot be read.
 [[nodiscard]] bool isPicture(const std::filesystem::path& path);
 
+/// The headers of the kinds that have no signature of their own, each checked with the fields that follow
+/// its first bytes.
+[[nodiscard]] bool netpbm(std::span<const uint8_t> head);
+[[nodiscard]] bool icon(std::span<const uint8_t> head);
+[[nodiscard]] bool pcx(std::span<const uint8_t> head);
+[[nodiscard]] bool tga(std::span<const uint8_t> head);
+
 } // namespace PictureSignatures
 
 } // namespace plivok

@@ -75,13 +75,39 @@ fs::path postScript(const QString& name, const QByteArray& firstLine)
     return path;
 }
 
-/// An OpenEXR header whose owner attribute names a person; nothing here decodes the format.
+/// An OpenEXR picture of 4 by 3 grey pixels, its lines stored as they are, whose owner attribute names a
+/// person; the picture library here writes none.
 fs::path exr()
 {
-    QByteArray bytes("\x76\x2F\x31\x01\x02\0\0\0", 8);
-    bytes += QByteArray("owner\0string\0", 13) + QByteArray("\x0C\0\0\0", 4) + "Jan Kowalski" + QByteArray(1, '\0');
+    const auto u32 = [](quint32 value) {
+        QByteArray out;
+        Bytes::appendU32LE(value, out);
+        return out;
+    };
+    const auto attribute = [&](const char* name, const char* type, const QByteArray& value) {
+        return QByteArray(name) + '\0' + type + '\0' + u32(quint32(value.size())) + value;
+    };
+    constexpr int width = 4, height = 3;
+    QByteArray channels;
+    for (const char* channel : {"B", "G", "R"}) // 32-bit floats, one sample for each pixel
+        channels += QByteArray(channel) + '\0' + u32(2) + QByteArray(4, '\0') + u32(1) + u32(1);
+    const QByteArray window = u32(0) + u32(0) + u32(width - 1) + u32(height - 1);
+    const QByteArray one = u32(0x3F800000), half = u32(0x3F000000);
+    const QByteArray header =
+        QByteArray("\x76\x2F\x31\x01\x02\0\0\0", 8) + attribute("channels", "chlist", channels + '\0')
+        + attribute("compression", "compression", QByteArray(1, '\0')) + attribute("dataWindow", "box2i", window)
+        + attribute("displayWindow", "box2i", window) + attribute("lineOrder", "lineOrder", QByteArray(1, '\0'))
+        + attribute("owner", "string", "Jan Kowalski") + attribute("pixelAspectRatio", "float", one)
+        + attribute("screenWindowCenter", "v2f", u32(0) + u32(0)) + attribute("screenWindowWidth", "float", one) + '\0';
+    const QByteArray line = half.repeated(3 * width);
+    QByteArray offsets, lines;
+    for (int y = 0; y < height; ++y) {
+        const quint32 at = quint32(header.size() + 8 * height + y * (8 + line.size()));
+        offsets += u32(at) + u32(0);
+        lines += u32(quint32(y)) + u32(quint32(line.size())) + line;
+    }
     const fs::path path = test::freshFolder("exr") / "x.exr";
-    test::writeFile(path, bytes);
+    test::writeFile(path, header + offsets + lines);
     return path;
 }
 
@@ -103,24 +129,22 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
 {
     using R = MediaSanitizerError::Reason;
     const Row rows[] = {
-        {"layered picture", [] { return drawn(u"x.psd"_s, {}, camera); }, "SN-4711", true, {}},
-        {"JPEG 2000", [] { return drawn(u"x.jp2"_s, {}, person); }, "Jan Kowalski", true, {}},
-        {"JPEG 2000 code stream",
-         [] { return drawn(u"x.j2c"_s, {u"-comment"_s, u"Jan Kowalski"_s}); },
-         nullptr,
-         true,
-         {}},
+        {"layered picture", [] { return drawn(u"x.psd"_s, {}, camera); }, "SN-4711", true, SanitizeRoute::reencoded},
+        {"JPEG 2000", [] { return drawn(u"x.jp2"_s, {}, person); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"JPEG 2000 code stream", [] { return drawn(u"x.j2c"_s, {u"-comment"_s, u"Jan Kowalski"_s}); }, nullptr, true,
+         SanitizeRoute::reencoded},
         {"JPEG XL", jxl, "SN-4711", true, SanitizeRoute::imageIO},
-        {"TGA", tga, "Jan Kowalski", true, {}},
-        {"icon", [] { return drawn(u"x.ico"_s); }, nullptr, true, {}},
+        {"TGA", tga, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"icon", [] { return drawn(u"x.ico"_s); }, nullptr, true, SanitizeRoute::reencoded},
         {"EPS", [] { return postScript(u"x.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0"); }, "Jan Kowalski", true, {}},
         {"drawing", [] { return postScript(u"x.ai"_s, "%!PS-Adobe-3.0"); }, "Jan Kowalski", false, {}},
-        {"PPM", [] { return drawn(u"x.ppm"_s, {}, comment); }, "Jan Kowalski", true, {}},
-        {"PGM", [] { return drawn(u"x.pgm"_s, {}, comment); }, "Jan Kowalski", true, {}},
-        {"PBM", [] { return drawn(u"x.pbm"_s, {}, comment); }, "Jan Kowalski", true, {}},
-        {"PCX", [] { return drawn(u"x.pcx"_s); }, nullptr, true, {}},
+        {"PPM", [] { return drawn(u"x.ppm"_s, {}, comment); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"PGM", [] { return drawn(u"x.pgm"_s, {}, comment); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"PBM", [] { return drawn(u"x.pbm"_s, {}, comment); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"PAM", [] { return drawn(u"x.pam"_s); }, nullptr, true, SanitizeRoute::reencoded},
+        {"PCX", [] { return drawn(u"x.pcx"_s); }, nullptr, true, SanitizeRoute::reencoded},
         {"BMP", [] { return drawn(u"x.bmp"_s); }, nullptr, true, SanitizeRoute::reencoded},
-        {"OpenEXR", exr, "Jan Kowalski", true, {}},
+        {"OpenEXR", exr, "Jan Kowalski", true, SanitizeRoute::reencoded},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -148,8 +172,11 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
                     EXPECT_EQ(JpegXL::jxlToSamples(view(test::readFile(made.url)), *threads),
                               JpegXL::jxlToSamples(view(test::readFile(file)), *threads))
                         << "the same pixels";
+                } else if (file.extension() == ".exr") {
+                    EXPECT_EQ(test::pixels(made.url).size(), 4 * 3 * 4);
                 } else {
-                    EXPECT_EQ(test::pixels(made.url).size(), test::pixels(file).size());
+                    // The first picture: a layered one also holds its layers.
+                    EXPECT_EQ(test::pixels(made.url).size(), test::pixels(file.string() + "[0]").size());
                 }
             } catch (const MediaSanitizerError& error) {
                 EXPECT_FALSE(row.route) << sentAs.toStdString();
@@ -164,6 +191,8 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
 {
     const std::pair<QByteArray, bool> cases[] = {
         {"P6\n16 12\n255\n", true},
+        {"P7\nWIDTH 16\nHEIGHT 12\n", true},
+        {"P7 WAS the code of the seventh point", false},
         {"P1 is the first point of the agenda", false},
         {QByteArray("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18), true},
         {"BMW service history, 2019", false},
@@ -181,4 +210,37 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
     };
     for (const auto& [bytes, picture] : cases)
         EXPECT_EQ(PictureSignatures::isPicture(view(bytes), {}), picture) << bytes.toStdString();
+}
+
+TEST(PictureTypes, DecodedOnlyAsTheHeaderTellsThem)
+{
+    using R = MediaSanitizerError::Reason;
+    const auto tgaHeader = [](int width, int height) {
+        QByteArray bytes(18, '\0');
+        bytes[2] = 2, bytes[12] = char(width & 0xFF), bytes[13] = char(width >> 8);
+        bytes[14] = char(height & 0xFF), bytes[15] = char(height >> 8), bytes[16] = 24;
+        return bytes + QByteArray(64, '\x40');
+    };
+    const std::pair<QByteArray, R> cases[] = {
+        // A few bytes that declare more pixels than any route may hold are refused unread.
+        {"P6\n30000 30000\n255\n" + QByteArray(64, '\x40'), R::tooLarge},
+        {"P7\nWIDTH 40000\nHEIGHT 20000\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n", R::tooLarge},
+        {tgaHeader(65535, 65535), R::tooLarge},
+        // One that holds fewer pixels than it declares is not drawn with rows made up.
+        {"P6\n16 12\n255\n" + QByteArray(100, '\x40'), R::unreadableImage},
+        {tgaHeader(16, 12), R::unreadableImage},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        SCOPED_TRACE(bytes.left(24).toStdString());
+        const fs::path file = test::freshFolder("short") / "x.bin";
+        test::writeFile(file, bytes);
+        const fs::path out = test::freshFolder("out");
+        try {
+            (void)MediaSanitizer::sanitize(ShareSource{file, u"x.bin"_s, ItemKind::file}, out);
+            ADD_FAILURE() << "it left";
+        } catch (const MediaSanitizerError& error) {
+            EXPECT_EQ(error.reason(), reason);
+            EXPECT_TRUE(fs::is_empty(out));
+        }
+    }
 }
