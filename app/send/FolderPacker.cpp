@@ -1,5 +1,6 @@
 #include "app/send/FolderPacker.h"
 
+#include "app/send/ZipFileSource.h"
 #include "app/send/ZipLibrary.h"
 #include "app/send/ZipNames.h"
 #include "base/Await.h"
@@ -93,7 +94,7 @@ bool addEntry(const ZipLibrary& zip, zip_t* archive, const fs::directory_entry& 
         if (!stamp)
             return false;
         stamps.emplace_back(entry.path(), *stamp);
-        source = zip.source_file(archive, entry.path().c_str(), 0, -1);
+        source = ZipFileSource::make(zip, archive, entry.path(), *stamp);
         if (!source)
             return false;
     } else {
@@ -184,21 +185,24 @@ FolderPacker::Written FolderPacker::write(const fs::path& folder, const fs::path
     Callbacks callbacks{&stop, &progress};
     zip->register_progress_callback_with_state(archive, 0.005, reportProgress, nullptr, &callbacks);
     zip->register_cancel_callback_with_state(archive, cancelRequested, nullptr, &callbacks);
+    // The archive holds each file as it was read; a file written to meanwhile may be held cut.
+    const auto changed = [&] {
+        return std::ranges::any_of(stamps, [](const auto& read) { return FileStamp::of(read.first) != read.second; });
+    };
     if (zip->close(archive) != 0) {
         log.notice("archiwum się nie zapisało: %1", QString::fromUtf8(zip->strerror(archive)));
-        return fail();
+        const bool moved = changed();
+        fail();
+        return moved ? Written::changed : Written::failed;
     }
     if (stop()) {
         removeArchive();
         return Written::failed;
     }
-    // The archive holds each file as it was read; a file written to meanwhile may be held cut.
-    for (const auto& [file, stamp] : stamps) {
-        if (FileStamp::of(file) != stamp) {
-            log.notice("plik zmienił się w trakcie pakowania folderu");
-            removeArchive();
-            return Written::changed;
-        }
+    if (changed()) {
+        log.notice("plik zmienił się w trakcie pakowania folderu");
+        removeArchive();
+        return Written::changed;
     }
     return Written::done;
 }

@@ -204,6 +204,12 @@ TEST(FolderPacker, AFileThatChangesWhileItIsPackedFailsThePacking)
     const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
         {"grows", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) * 2); }},
         {"shrinks", [](const fs::path& file) { fs::resize_file(file, 10); }},
+        // Opened as it was, it would hold the packing until a writer came and went.
+        {"becomes a pipe",
+         [](const fs::path& file) {
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         }},
     };
     for (const auto& [what, change] : changes) {
         const fs::path root = test::freshFolder();
