@@ -1,9 +1,11 @@
 #include "app/send/FolderPacker.h"
 
+#include "app/send/ZipFileSource.h"
 #include "app/send/ZipLibrary.h"
 #include "app/send/ZipNames.h"
 #include "base/Await.h"
 #include "base/CrossThread.h"
+#include "base/FileStamp.h"
 #include "base/Log.h"
 #include "platform/SharedLibrary.h"
 
@@ -54,7 +56,11 @@ void setMode(const ZipLibrary& zip, zip_t* archive, zip_int64_t index, mode_t mo
     zip.file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
 }
 
-bool addEntry(const ZipLibrary& zip, zip_t* archive, const fs::directory_entry& entry, const std::string& name)
+/// The regular files an archive reads as it is written, each as it was when it was added.
+using Stamps = std::vector<std::pair<fs::path, FileStamp>>;
+
+bool addEntry(const ZipLibrary& zip, zip_t* archive, const fs::directory_entry& entry, const std::string& name,
+              Stamps& stamps)
 {
     const zip_flags_t encoding = isUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW;
     struct stat info{};
@@ -84,7 +90,11 @@ bool addEntry(const ZipLibrary& zip, zip_t* archive, const fs::directory_entry& 
             return false;
         }
     } else if (S_ISREG(info.st_mode)) {
-        source = zip.source_file(archive, entry.path().c_str(), 0, -1);
+        const auto stamp = FileStamp::of(entry.path());
+        if (!stamp)
+            return false;
+        stamps.emplace_back(entry.path(), *stamp);
+        source = ZipFileSource::make(zip, archive, entry.path(), *stamp);
         if (!source)
             return false;
     } else {
@@ -108,6 +118,7 @@ bool addEntry(const ZipLibrary& zip, zip_t* archive, const fs::directory_entry& 
 
 struct FolderPacker::State {
     std::atomic<bool> stopped = false;
+    std::atomic<bool> changed = false;
 };
 
 FolderPacker::FolderPacker() : state_(std::make_shared<State>()), self_(std::make_shared<FolderPacker*>(this)) {}
@@ -127,28 +138,38 @@ void FolderPacker::stop()
     state_->stopped = true;
 }
 
-bool FolderPacker::write(const fs::path& folder, const fs::path& archivePath, const std::function<bool()>& stop,
-                         const std::function<void(double)>& progress)
+bool FolderPacker::sawChange() const
+{
+    return state_->changed.load();
+}
+
+FolderPacker::Written FolderPacker::write(const fs::path& folder, const fs::path& archivePath,
+                                          const std::function<bool()>& stop,
+                                          const std::function<void(double)>& progress)
 {
     const ZipLibrary* zip = nullptr;
     try {
         zip = &ZipLibrary::get();
     } catch (const LibraryError& error) {
         log.error("bez libzip nie da się spakować folderu: %1", QString::fromUtf8(error.what()));
-        return false;
+        return Written::failed;
     }
     int error = 0;
     zip_t* archive = zip->open(archivePath.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!archive)
-        return false;
-    const auto fail = [&] {
-        zip->discard(archive);
+        return Written::failed;
+    const auto removeArchive = [&] {
         std::error_code ignored;
         fs::remove(archivePath, ignored);
-        return false;
     };
+    const auto fail = [&] {
+        zip->discard(archive);
+        removeArchive();
+        return Written::failed;
+    };
+    Stamps stamps;
     const std::string top = folder.filename().string();
-    if (!addEntry(*zip, archive, fs::directory_entry(folder), top))
+    if (!addEntry(*zip, archive, fs::directory_entry(folder), top, stamps))
         return fail();
     std::error_code walkError;
     fs::recursive_directory_iterator walk(folder, fs::directory_options::none, walkError);
@@ -156,7 +177,7 @@ bool FolderPacker::write(const fs::path& folder, const fs::path& archivePath, co
         if (stop())
             return fail();
         const std::string name = (fs::path(top) / walk->path().lexically_relative(folder)).generic_string();
-        if (!addEntry(*zip, archive, *walk, name))
+        if (!addEntry(*zip, archive, *walk, name, stamps))
             return fail();
     }
     if (walkError)
@@ -164,11 +185,26 @@ bool FolderPacker::write(const fs::path& folder, const fs::path& archivePath, co
     Callbacks callbacks{&stop, &progress};
     zip->register_progress_callback_with_state(archive, 0.005, reportProgress, nullptr, &callbacks);
     zip->register_cancel_callback_with_state(archive, cancelRequested, nullptr, &callbacks);
+    // The archive holds each file as it was read; a file written to meanwhile may be held cut.
+    const auto changed = [&] {
+        return std::ranges::any_of(stamps, [](const auto& read) { return FileStamp::of(read.first) != read.second; });
+    };
     if (zip->close(archive) != 0) {
         log.notice("archiwum się nie zapisało: %1", QString::fromUtf8(zip->strerror(archive)));
-        return fail();
+        const bool moved = changed();
+        fail();
+        return moved ? Written::changed : Written::failed;
     }
-    return !stop();
+    if (stop()) {
+        removeArchive();
+        return Written::failed;
+    }
+    if (changed()) {
+        log.notice("plik zmienił się w trakcie pakowania folderu");
+        removeArchive();
+        return Written::changed;
+    }
+    return Written::done;
 }
 
 Task<std::optional<std::vector<fs::path>>> FolderPacker::pack(std::vector<fs::path> folders, fs::path into)
@@ -190,7 +226,7 @@ Task<std::optional<std::vector<fs::path>>> FolderPacker::pack(std::vector<fs::pa
         if (error)
             co_return std::nullopt;
         const fs::path archive = box / (source.filename().string() + ".zip");
-        const bool written = co_await offThread([source, archive, state, home, self, i, count] {
+        const Written written = co_await offThread([source, archive, state, home, self, i, count] {
             const std::function<void(double)> report = [home, self, i, count](double fraction) {
                 CrossThread::post(home, [self, fraction, i, count] {
                     if (const auto alive = self.lock(); alive && (*alive)->progress)
@@ -199,7 +235,8 @@ Task<std::optional<std::vector<fs::path>>> FolderPacker::pack(std::vector<fs::pa
             };
             return write(source, archive, [state] { return state->stopped.load(); }, report);
         });
-        if (!written || state->stopped)
+        state->changed = written == Written::changed;
+        if (written != Written::done || state->stopped)
             co_return std::nullopt;
         try {
             co_await offThread([archive] { ZipNames::markUTF8(archive); });

@@ -33,11 +33,19 @@ public:
     /// Ends the job: the archive being written is abandoned at once and the job gives nothing.
     void stop();
     [[nodiscard]] bool stopped() const;
+    /// Whether the job gave nothing because a file changed while it was packed.
+    [[nodiscard]] bool sawChange() const;
 
-    /// Writes one archive of `folder` at `archive`, blocking; false when it failed or `stop` became true.
+    enum class Written {
+        done,
+        failed,  ///< or stopped
+        changed, ///< a file changed while it was read, so the archive would hold no true copy of it
+    };
+
+    /// Writes one archive of `folder` at `archive`, blocking; anything but done leaves no archive there.
     /// `progress` gets the share of the folder's bytes written.
-    [[nodiscard]] static bool write(const std::filesystem::path& folder, const std::filesystem::path& archive,
-                                    const std::function<bool()>& stop, const std::function<void(double)>& progress);
+    [[nodiscard]] static Written write(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                                       const std::function<bool()>& stop, const std::function<void(double)>& progress);
 
 private:
     struct State;

@@ -5,6 +5,8 @@
 #include "base/Log.h"
 #include "base/Strings.h"
 
+#include <algorithm>
+
 namespace plivok {
 
 namespace fs = std::filesystem;
@@ -140,6 +142,10 @@ bool Outbox::take(const Pasteboard& board)
 bool Outbox::take(std::vector<fs::path> files, const std::optional<fs::path>& folder)
 {
     const auto kept = Outgoing::sendable(files);
+    if (kept.empty() && std::ranges::any_of(files, [](const fs::path& url) { return Outgoing::isSpecial(url); })) {
+        setNotice(tx("Wysłać można tylko pliki i foldery."));
+        return false;
+    }
     std::vector<fs::path> folders;
     for (const auto& url : kept) {
         std::error_code error;
@@ -238,7 +244,11 @@ Task<void> Outbox::packFolders(std::vector<fs::path> kept, std::vector<fs::path>
         if (add(std::move(items)))
             co_return;
     }
-    failPreparation("folder się nie spakował", tx("Folderu nie udało się spakować."));
+    if (packer->sawChange())
+        failPreparation("plik zmienił się w trakcie pakowania",
+                        tx("Plik w folderze zmienił się w trakcie pakowania. Spróbuj jeszcze raz."));
+    else
+        failPreparation("folder się nie spakował", tx("Folderu nie udało się spakować."));
 }
 
 Task<void> Outbox::receivePromises(std::vector<std::shared_ptr<FilePromise>> promises, fs::path into,

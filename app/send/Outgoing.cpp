@@ -186,12 +186,19 @@ std::optional<bool> Outgoing::isVolume(const fs::path& url)
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
+bool Outgoing::isSpecial(const fs::path& url)
+{
+    std::error_code error;
+    const auto status = fs::status(url, error);
+    return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 std::vector<fs::path> Outgoing::sendable(std::span<const fs::path> urls)
 {
     std::vector<fs::path> kept;
     for (const auto& url : urls) {
         std::error_code error;
-        if (!url.is_absolute() || !fs::exists(url, error))
+        if (!url.is_absolute() || !fs::exists(url, error) || isSpecial(url))
             continue;
         if (fs::is_directory(url, error) && isVolume(url).value_or(false))
             continue;
@@ -205,7 +212,7 @@ std::vector<fs::path> Outgoing::plainFiles(std::span<const fs::path> urls)
     std::vector<fs::path> kept;
     for (const auto& url : urls) {
         std::error_code error;
-        if (url.is_absolute() && fs::exists(url, error) && !fs::is_directory(url, error))
+        if (url.is_absolute() && fs::exists(url, error) && !fs::is_directory(url, error) && !isSpecial(url))
             kept.push_back(url);
     }
     return kept;

@@ -40,11 +40,13 @@ struct Outgoing {
 
     /// By the name's extension: photo, video or file.
     [[nodiscard]] static ItemKind kindOf(const std::filesystem::path& url);
-    /// Existing files and folders that are not whole disks, in order. A path whose kind cannot be told
-    /// stays: it is judged again when it is read.
+    /// Existing files and folders that are not whole disks, in order; a link counts as what it points
+    /// to. A path whose kind cannot be told stays: it is judged again when it is read.
     [[nodiscard]] static std::vector<std::filesystem::path> sendable(std::span<const std::filesystem::path> urls);
-    /// Existing items that are not folders, in order.
+    /// Existing files, in order.
     [[nodiscard]] static std::vector<std::filesystem::path> plainFiles(std::span<const std::filesystem::path> urls);
+    /// A pipe, socket or device, as itself or behind a link: nothing that can be sent as a file.
+    [[nodiscard]] static bool isSpecial(const std::filesystem::path& url);
     /// True for the root of a mounted file system.
     [[nodiscard]] static std::optional<bool> isVolume(const std::filesystem::path& url);
 

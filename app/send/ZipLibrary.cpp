@@ -18,7 +18,7 @@ const ZipLibrary& ZipLibrary::get()
         library.bind(bound.file_set_external_attributes, "zip_file_set_external_attributes");
         library.bind(bound.set_file_compression, "zip_set_file_compression");
         library.bind(bound.source_buffer, "zip_source_buffer");
-        library.bind(bound.source_file, "zip_source_file");
+        library.bind(bound.source_function, "zip_source_function");
         library.bind(bound.source_free, "zip_source_free");
         library.bind(bound.register_progress_callback_with_state, "zip_register_progress_callback_with_state");
         library.bind(bound.register_cancel_callback_with_state, "zip_register_cancel_callback_with_state");

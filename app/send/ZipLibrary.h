@@ -19,7 +19,7 @@ struct ZipLibrary {
     decltype(&::zip_file_set_external_attributes) file_set_external_attributes;
     decltype(&::zip_set_file_compression) set_file_compression;
     decltype(&::zip_source_buffer) source_buffer;
-    decltype(&::zip_source_file) source_file;
+    decltype(&::zip_source_function) source_function;
     decltype(&::zip_source_free) source_free;
     decltype(&::zip_register_progress_callback_with_state) register_progress_callback_with_state;
     decltype(&::zip_register_cancel_callback_with_state) register_cancel_callback_with_state;

@@ -3,6 +3,7 @@
 #include "base/Await.h"
 #include "base/Base64Url.h"
 #include "base/Checked.h"
+#include "base/FileStamp.h"
 #include "base/PrivateFile.h"
 #include "base/Random.h"
 #include "base/Strings.h"
@@ -147,12 +148,14 @@ Task<ParcelSender::Prepared> ParcelSender::prepare(std::vector<ShareSource> sour
     const std::size_t n = sources.size();
     std::vector<SanitizedFile> ready;
     std::vector<std::int64_t> sizes;
+    std::vector<std::optional<FileStamp>> stamps;
     for (std::size_t i = 0; i < n; ++i) {
         const ShareSource& source = sources[i];
         SanitizedFile file =
             clean ? co_await sanitizer_(source, plain)
                   : SanitizedFile{source.url, source.name, typeOf(source), source.kind, SanitizeRoute::untouched};
         sizes.push_back(plainSize(file.url));
+        stamps.push_back(fs::is_regular_file(file.url) ? FileStamp::of(file.url) : std::nullopt);
         ready.push_back(std::move(file));
         report(progress, 0.5 * double(i + 1) / double(n));
     }
@@ -174,10 +177,15 @@ Task<ParcelSender::Prepared> ParcelSender::prepare(std::vector<ShareSource> sour
         const fs::path input = ready[i].url;
         const std::int64_t written = co_await offThread(
             [input, object, key, index] { return RelayCrypto::encryptFile(input, {}, object, key, index); });
+        // What was encrypted must be the file that was measured, whole: the metadata gives its size.
+        const bool unchanged =
+            written == RelayCrypto::sealedSize(sizes[i]) && (!stamps[i] || FileStamp::of(input) == stamps[i]);
         if (clean) {
             std::error_code ignored;
             fs::remove(input, ignored);
         }
+        if (!unchanged)
+            throw ParcelSenderError(ParcelSenderError::Case::changed);
         items.push_back({ready[i].name, ready[i].type, sizes[i], ready[i].kind});
         prepared.items.push_back({index, object, written});
         report(progress, 0.5 + 0.5 * double(i + 1) / double(n));

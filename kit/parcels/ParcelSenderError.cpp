@@ -15,6 +15,8 @@ const char* ParcelSenderError::name() const noexcept
         return "tooLarge";
     case Case::recipientGone:
         return "recipientGone";
+    case Case::changed:
+        return "changed";
     }
     return "unknown";
 }

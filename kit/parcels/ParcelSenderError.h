@@ -13,6 +13,7 @@ public:
         tooManyFiles,  ///< more than 100 files
         tooLarge,      ///< the objects would pass 2 GiB
         recipientGone, ///< the relay no longer knows the recipient's mailbox
+        changed,       ///< a file changed while it was read, so no whole copy of it was made
     };
 
     explicit ParcelSenderError(Case which) noexcept : which_(which) {}

@@ -112,6 +112,8 @@ std::optional<QString> SendFailure::message(std::exception_ptr error)
             return tx("Razem najwyżej 2 GB.");
         case ParcelSenderError::Case::recipientGone:
             return tx("Odbiorca już nie przyjmuje paczek od Ciebie.");
+        case ParcelSenderError::Case::changed:
+            return tx("Plik zmienił się w trakcie wysyłania. Wyślij go jeszcze raz.");
         case ParcelSenderError::Case::noSources:
             break;
         }

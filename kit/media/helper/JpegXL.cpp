@@ -213,12 +213,13 @@ QByteArray JpegXL::jpegToJXL(std::span<const uint8_t> jpeg, int effort, const Jp
 
 QByteArray JpegXL::samplesToJXL(const Samples& samples, int effort, const JpegXLThreads& threads)
 {
-    constexpr auto limit = int64_t(std::numeric_limits<uint32_t>::max());
+    // Refused before the encoder sees it: past this side the library's memory grows far beyond the
+    // pixels', and it ends the process when an allocation fails rather than report it.
+    if (samples.width < 1 || samples.width > maxSide || samples.height < 1 || samples.height > maxSide)
+        throw JpegXLError(JpegXLError::Reason::encoder, u"obraz zbyt wydłużony"_s);
     Encoder encoder(threads);
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
-    if (samples.width < 0 || samples.width > limit || samples.height < 0 || samples.height > limit)
-        encoderFailed(encoder.handle, u"SetBasicInfo"_s);
     info.xsize = uint32_t(samples.width);
     info.ysize = uint32_t(samples.height);
     info.bits_per_sample = uint32_t(samples.depth);

@@ -60,7 +60,10 @@ namespace JpegXL {
 [[nodiscard]] QByteArray jpegToJXL(std::span<const uint8_t> jpeg, int effort, const JpegXLThreads& threads);
 /// The exact JPEG rebuilt from such a file.
 [[nodiscard]] QByteArray jxlToJPEG(std::span<const uint8_t> jxl, const JpegXLThreads& threads);
-/// A lossless sRGB image of the samples.
+/// The longest side an image may have, as the codestream's base level bounds it for every reader. A
+/// 24,500,000 × 1 image took 3.2 GB in the encoder, twice a square one of as many pixels.
+constexpr int64_t maxSide = 262'144;
+/// A lossless sRGB image of the samples; a side longer than maxSide is refused before the library sees it.
 [[nodiscard]] QByteArray samplesToJXL(const Samples& samples, int effort, const JpegXLThreads& threads);
 /// The first full image, in stored orientation.
 [[nodiscard]] Samples jxlToSamples(std::span<const uint8_t> jxl, const JpegXLThreads& threads);

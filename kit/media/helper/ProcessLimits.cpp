@@ -52,7 +52,9 @@ bool ProcessLimits::apply()
         return false;
     const auto data = rlim_t(*held + mostMemory);
     // SIGXCPU at the soft limit ends the process; SIGKILL follows should something catch it.
-    return lower(RLIMIT_DATA, data, data) && lower(RLIMIT_CPU, rlim_t(mostSeconds), rlim_t(mostSeconds + 5));
+    // No core dump: a crafted file that crashes a library would otherwise write one each time it is sent.
+    return lower(RLIMIT_DATA, data, data) && lower(RLIMIT_CPU, rlim_t(mostSeconds), rlim_t(mostSeconds + 5))
+           && lower(RLIMIT_CORE, 0, 0);
 }
 
 bool ProcessLimits::ranOutOfMemory()

@@ -21,7 +21,7 @@ public:
     /// threads spinning at once reach it first.
     static constexpr std::uint64_t mostSeconds = 600;
 
-    /// Sets both limits. False when the system refused one.
+    /// Sets both limits, and leaves the helper no core dump. False when the system refused one.
     static bool apply();
     /// Whether an allocation failed since this was last asked: the file needed more than the helper may
     /// take, whatever a library made of the failure.

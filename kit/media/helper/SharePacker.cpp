@@ -14,9 +14,15 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -110,15 +116,66 @@ std::optional<PackedFile> packPNG(const std::filesystem::path& file, int64_t siz
     return PackedFile{target, body.size(), u"jxl-png"_s, digestText(hash)};
 }
 
-std::optional<PackedFile> packDeflate(const std::filesystem::path& file, int64_t size,
-                                      const std::filesystem::path& target)
+/// The file's bytes through a descriptor of its own. Every failed read is thrown, never taken for its end,
+/// and so is a failed close.
+class FileSource final : public SharePacker::Source {
+public:
+    explicit FileSource(const std::filesystem::path& file)
+    {
+        do
+            fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        while (fd_ < 0 && errno == EINTR);
+        struct stat info{};
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
+            throw std::runtime_error("open");
+        // Only a regular file passes, and its reads never wait for a writer.
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~FileSource() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::size_t read(std::span<uint8_t> into) override
+    {
+        std::size_t got = 0;
+        while (got < into.size()) {
+            const ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw std::runtime_error("read");
+            if (n == 0)
+                break;
+            got += std::size_t(n);
+        }
+        return got;
+    }
+    void rewind() override
+    {
+        if (::lseek(fd_, 0, SEEK_SET) != 0)
+            throw std::runtime_error("seek");
+    }
+    void close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0 && errno != EINTR)
+            throw std::runtime_error("close");
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::optional<PackedFile> packDeflate(SharePacker::Source& in, int64_t size, const std::filesystem::path& target)
 {
     if (size < 4096)
         return std::nullopt;
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error("open");
-    const QByteArray probe = in.read(1'048'576);
+    QByteArray probe(1'048'576, Qt::Uninitialized);
+    probe.truncate(qsizetype(in.read({reinterpret_cast<uint8_t*>(probe.data()), size_t(probe.size())})));
     uLongf probeOut = uLongf(probe.size() + 1024);
     QByteArray probed(qsizetype(probeOut), '\0');
     {
@@ -135,8 +192,7 @@ std::optional<PackedFile> packDeflate(const std::filesystem::path& file, int64_t
     }
     if (probeOut == 0 || probe.isEmpty() || double(probeOut) > 0.9 * double(probe.size()))
         return std::nullopt;
-    if (!in.seek(0))
-        throw std::runtime_error("seek");
+    in.rewind();
     QFile out(QString::fromStdString(target.string()));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return std::nullopt;
@@ -163,25 +219,54 @@ std::optional<PackedFile> packDeflate(const std::filesystem::path& file, int64_t
         } while (z.avail_out == 0 && status != Z_STREAM_END);
         return status;
     };
-    for (;;) {
-        const QByteArray piece = in.read(4'194'304);
-        if (piece.isEmpty())
-            break;
-        hash.add(piece);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
-        z.avail_in = uInt(piece.size());
-        drain(Z_NO_FLUSH);
+    // The digest and the stream hold what was read; only a whole file of the measured size is sent so.
+    int64_t read = 0;
+    QByteArray piece(4'194'304, Qt::Uninitialized);
+    try {
+        for (;;) {
+            const std::size_t got = in.read({reinterpret_cast<uint8_t*>(piece.data()), size_t(piece.size())});
+            if (got == 0)
+                break;
+            read += int64_t(got);
+            const QByteArrayView bytes(piece.constData(), qsizetype(got));
+            hash.add(bytes);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+            z.avail_in = uInt(got);
+            drain(Z_NO_FLUSH);
+        }
+    } catch (...) {
+        deflateEnd(&z);
+        throw;
     }
     const int status = drain(Z_FINISH);
     deflateEnd(&z);
     if (!out.flush())
         writeFailed = true;
     out.close();
-    if (writeFailed || status != Z_STREAM_END)
+    if (writeFailed || status != Z_STREAM_END || out.error() != QFileDevice::NoError)
         throw std::runtime_error("write");
+    if (read != size)
+        throw std::runtime_error("changed");
     if (!smallEnough(written, size))
         return std::nullopt;
     return PackedFile{target, written, u"deflate"_s, digestText(hash)};
+}
+
+/// None, and no file at `target`, unless `branch` gave a packed form.
+template <typename Branch>
+std::optional<PackedFile> packedOrNone(const std::filesystem::path& target, Branch branch)
+{
+    std::optional<PackedFile> result;
+    try {
+        result = branch();
+    } catch (...) {
+        result.reset();
+    }
+    if (!result) {
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+    }
+    return result;
 }
 
 } // namespace
@@ -191,28 +276,27 @@ std::optional<PackedFile> SharePacker::pack(const std::filesystem::path& file, c
                                             const JpegXLThreads& threads)
 {
     const auto target = folder / (u"pack-"_s + MediaNames::uuid()).toStdString();
-    std::optional<PackedFile> result;
-    try {
-        if (type == u"image/jpeg"_s) {
-            result = packJPEG(file, size, target, threads);
-        } else if (type == u"image/png"_s) {
-            result = packPNG(file, size, target, threads);
-        } else {
-            const QByteArray mime = type.toUtf8();
-            const bool refused = std::find(neverDeflated.begin(), neverDeflated.end(),
-                                           std::string_view(mime.constData(), size_t(mime.size())))
-                                 != neverDeflated.end();
-            if (kind != ItemKind::video && !type.startsWith(u"image/"_s) && !type.startsWith(u"video/"_s) && !refused)
-                result = packDeflate(file, size, target);
-        }
-    } catch (...) {
-        result.reset();
-    }
-    if (!result) {
-        std::error_code ignored;
-        std::filesystem::remove(target, ignored);
-    }
-    return result;
+    return packedOrNone(target, [&]() -> std::optional<PackedFile> {
+        if (type == u"image/jpeg"_s)
+            return packJPEG(file, size, target, threads);
+        if (type == u"image/png"_s)
+            return packPNG(file, size, target, threads);
+        const QByteArray mime = type.toUtf8();
+        const bool refused = std::find(neverDeflated.begin(), neverDeflated.end(),
+                                       std::string_view(mime.constData(), size_t(mime.size())))
+                             != neverDeflated.end();
+        if (kind == ItemKind::video || type.startsWith(u"image/"_s) || type.startsWith(u"video/"_s) || refused)
+            return std::nullopt;
+        FileSource source(file);
+        auto packed = packDeflate(source, size, target);
+        source.close();
+        return packed;
+    });
+}
+
+std::optional<PackedFile> SharePacker::deflate(Source& source, int64_t size, const std::filesystem::path& target)
+{
+    return packedOrNone(target, [&] { return packDeflate(source, size, target); });
 }
 
 } // namespace plivok

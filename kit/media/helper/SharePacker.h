@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 
 namespace plivok {
 
@@ -26,6 +27,21 @@ public:
     /// the file gets no poster or none can be made.
     [[nodiscard]] static std::optional<QByteArray> poster(const std::filesystem::path& file, const QString& type,
                                                           ItemKind kind);
+
+    /// The bytes of a file, from its start, in order.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        /// Fills `into` as far as the bytes go, so fewer only at their end; throws when a read fails.
+        virtual std::size_t read(std::span<uint8_t> into) = 0;
+        /// Back to the first byte; throws when it cannot.
+        virtual void rewind() = 0;
+    };
+
+    /// The deflate form of the `size` bytes that `source` gives, at `target`. A failed read, or bytes
+    /// that are more or fewer than `size`, give none, as every other failure does.
+    [[nodiscard]] static std::optional<PackedFile> deflate(Source& source, int64_t size,
+                                                           const std::filesystem::path& target);
 
     static constexpr int64_t maxPixels = 24'500'000;
 };

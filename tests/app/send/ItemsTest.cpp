@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace plivok {
 namespace {
 
@@ -90,8 +92,18 @@ TEST(Outgoing, DisksAndMissingPathsAreNeverSent)
     const fs::path folder = test::freshFolder();
     test::writeAll(folder / "plik.txt", "x");
     fs::create_directories(folder / "katalog");
-    const std::vector<fs::path> dragged{"/",     folder / "plik.txt", folder / "nie-ma.txt",
-                                        "/proc", folder / "katalog",  "względna.txt"};
+    // A pipe would block its reader until a writer came; a device has no end.
+    ASSERT_EQ(::mkfifo((folder / "potok").c_str(), 0600), 0);
+    fs::create_symlink(folder / "potok", folder / "do-potoku");
+    const std::vector<fs::path> dragged{"/",
+                                        folder / "plik.txt",
+                                        folder / "nie-ma.txt",
+                                        "/proc",
+                                        folder / "katalog",
+                                        "względna.txt",
+                                        folder / "potok",
+                                        folder / "do-potoku",
+                                        "/dev/zero"};
     EXPECT_EQ(Outgoing::sendable(dragged), (std::vector<fs::path>{folder / "plik.txt", folder / "katalog"}));
     EXPECT_EQ(Outgoing::plainFiles(dragged), (std::vector<fs::path>{folder / "plik.txt"}));
 }
@@ -185,6 +197,38 @@ TEST(FolderPacker, AStopEndsTheJobWithNothing)
     EXPECT_FALSE(archives);
     EXPECT_TRUE(packer.stopped());
     EXPECT_FALSE(fs::exists(root / "intake" / "zip-0" / "duży.zip")) << "a stopped archive is not left half-made";
+}
+
+TEST(FolderPacker, AFileThatChangesWhileItIsPackedFailsThePacking)
+{
+    const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
+        {"grows", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) * 2); }},
+        {"shrinks", [](const fs::path& file) { fs::resize_file(file, 10); }},
+        // Opened as it was, it would hold the packing until a writer came and went.
+        {"becomes a pipe",
+         [](const fs::path& file) {
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        const fs::path root = test::freshFolder();
+        test::writeAll(root / "teczka" / "a.bin", QByteArray(8 << 20, 'a'));
+        test::writeAll(root / "teczka" / "b.bin", QByteArray(8 << 20, 'b'));
+        // The archive's bytes are read only once it is written out, after the walk measured every file.
+        bool changed = false;
+        const auto written = FolderPacker::write(
+            root / "teczka", root / "teczka.zip", [] { return false; },
+            [&](double) {
+                if (!std::exchange(changed, true)) {
+                    change(root / "teczka" / "a.bin");
+                    change(root / "teczka" / "b.bin");
+                }
+            });
+        ASSERT_TRUE(changed) << what;
+        EXPECT_EQ(written, FolderPacker::Written::changed) << what;
+        EXPECT_FALSE(fs::exists(root / "teczka.zip")) << what;
+    }
 }
 
 /// A stored ZIP archive of the given names, made without any encoding flag, as older tools write it.

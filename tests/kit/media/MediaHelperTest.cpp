@@ -2,6 +2,7 @@
 #include "kit/media/CleanPNG.h"
 #include "kit/media/JPEGConverterError.h"
 #include "kit/media/MediaSanitizerError.h"
+#include "kit/media/helper/ProcessLimits.h"
 #include "platform/Process.h"
 
 #include "tests/kit/media/Fixtures.h"
@@ -13,7 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
+#include <zlib.h>
 
 using namespace plivok;
 using namespace Qt::StringLiterals;
@@ -383,4 +389,66 @@ TEST_F(MediaHelperTest, PastedPicturesAreUprightWholeOrBoundedAndNothingForABrok
     EXPECT_EQ(pasted("wide.png", 10'000), u"PNG 200x50"_s);  // a quarter of the pixels: half each way
     EXPECT_EQ(pasted("broken.jpg", MediaHelper::pasteMostPixels), u"none"_s);
     EXPECT_EQ(contents(scratch), std::vector<fs::path>{});
+}
+
+namespace {
+
+/// An 8-bit truecolour PNG of one grey row, written by hand: the image tools refuse such a shape.
+QByteArray oneRowPNG(uint32_t width)
+{
+    const auto u32 = [](QByteArray& to, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            to.append(char((v >> shift) & 0xFF));
+    };
+    const auto chunk = [&](QByteArray& to, const char* type, const QByteArray& data) {
+        u32(to, uint32_t(data.size()));
+        const QByteArray body = QByteArray(type) + data;
+        to.append(body);
+        u32(to, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    };
+    QByteArray header;
+    u32(header, width);
+    u32(header, 1);
+    header.append("\x08\x02\x00\x00\x00", 5);
+    const QByteArray row = QByteArray(1, '\0') + QByteArray(qsizetype(width) * 3, '\x40');
+    uLongf packedSize = compressBound(uLong(row.size()));
+    QByteArray packed(qsizetype(packedSize), '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(row.constData()),
+              uLong(row.size()), 9);
+    packed.truncate(qsizetype(packedSize));
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace
+
+TEST_F(MediaHelperTest, APictureTooLongForTheEncoderIsSentUnchanged)
+{
+    const fs::path file = source / "pasek.png";
+    test::writeFile(file, oneRowPNG(24'500'000));
+    const fs::path folder = test::freshFolder("work");
+    QProcess helperRun;
+    helperRun.start(text(helperProgram()), {u"pack"_s, text(folder), text(file), u"image/png"_s, u"photo"_s,
+                                            QString::number(fs::file_size(file) * 1000)});
+    ASSERT_TRUE(helperRun.waitForFinished(120'000));
+    EXPECT_EQ(helperRun.exitStatus(), QProcess::NormalExit) << "signal " << helperRun.exitCode();
+    EXPECT_EQ(helperRun.exitCode(), 0);
+    EXPECT_TRUE(contents(folder).empty());
+}
+
+TEST(ProcessLimits, LeaveNoCoreDump)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit core{};
+        const bool applied = ProcessLimits::apply() && ::getrlimit(RLIMIT_CORE, &core) == 0;
+        ::_exit(applied && core.rlim_cur == 0 && core.rlim_max == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -118,3 +118,51 @@ TEST(SharePacker, PacksJpegAndPngLosslessly)
     EXPECT_FALSE(SharePacker::pack(jpeg, u"image/jpeg"_s, ItemKind::photo, jxl.size(), folder, *threads));
     EXPECT_EQ(packFiles(folder), 2);
 }
+
+namespace {
+
+/// A 13 MB text whose reads fail once `failAt` bytes have been given, as a failing disk's would.
+class FailingSource final : public SharePacker::Source {
+public:
+    FailingSource(QByteArray bytes, qsizetype failAt) : bytes_(std::move(bytes)), failAt_(failAt) {}
+    std::size_t read(std::span<uint8_t> into) override
+    {
+        if (at_ >= failAt_ && at_ < bytes_.size())
+            throw std::system_error(EIO, std::generic_category());
+        const auto n = std::min({qsizetype(into.size()), bytes_.size() - at_, failAt_ - at_});
+        std::memcpy(into.data(), bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return size_t(n);
+    }
+    void rewind() override { at_ = 0; }
+
+private:
+    QByteArray bytes_;
+    qsizetype failAt_;
+    qsizetype at_ = 0;
+};
+
+} // namespace
+
+TEST(SharePacker, NeverDeflatesPartOfAFile)
+{
+    const auto folder = test::freshFolder();
+    const QByteArray text = QByteArray("a line of plain text\n").repeated(13'000'000 / 21);
+    const auto size = int64_t(text.size());
+
+    FailingSource failing(text, 4'194'304);
+    EXPECT_FALSE(SharePacker::deflate(failing, size, folder / "pack-failed"));
+    FailingSource whole(text, text.size());
+    const auto packed = SharePacker::deflate(whole, size, folder / "pack-whole");
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->sha256, digest(text));
+
+    // A file that shrank or grew since it was measured is sent as it is, never as the size it had.
+    const auto file = folder / "notes.txt";
+    test::writeAll(file, text.left(4'194'304));
+    EXPECT_FALSE(SharePacker::pack(file, u"text/plain"_s, ItemKind::file, size, folder, *JpegXLThreads::make()));
+    test::writeAll(file, text);
+    EXPECT_FALSE(SharePacker::pack(file, u"text/plain"_s, ItemKind::file, size - 1, folder, *JpegXLThreads::make()));
+    std::filesystem::remove(packed->url);
+    EXPECT_EQ(packFiles(folder), 0);
+}

@@ -3,6 +3,7 @@
 
 #include "base/Base64Url.h"
 #include "base/Random.h"
+#include "kit/media/SanitizedFile.h"
 #include "kit/parcels/ParcelSeal.h"
 #include "kit/relay/RelayCrypto.h"
 #include "tests/kit/parcels/FakeRelay.h"
@@ -635,6 +636,47 @@ TEST(ParcelSender, FollowsAndWithdrawsItsParcels)
     test::run(road.sender.withdraw(other));
     EXPECT_FALSE(fs::exists(road.sender.shareFolder(other.share)));
     EXPECT_TRUE(road.queue.cancelled.contains(other.share));
+}
+
+TEST(ParcelSender, AFileThatChangesAfterItWasMeasuredIsNeverSentCut)
+{
+    const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
+        {"grows", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) + 70'000); }},
+        {"shrinks", [](const fs::path& file) { fs::resize_file(file, 10); }},
+        // At its own size, a moment later: the clock of file times may not tick between two writes.
+        {"is rewritten",
+         [](const fs::path& file) {
+             const auto at = fs::last_write_time(file);
+             writeFile(file, QByteArray(int(fs::file_size(file)), 'z'));
+             fs::last_write_time(file, at + std::chrono::seconds(1));
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        Road road;
+        const std::vector<ShareSource> sources = road.files(2, 100'000);
+        // The second file's cleaning runs after the first was measured and before it is encrypted.
+        ParcelSender sender{
+            road.phone.copy(),
+            road.queue,
+            road.root / "outbox",
+            [&road](const UrlText& at) { return std::make_shared<BoxClient>(at, road.relay, road.clock); },
+            [&](ShareSource source, fs::path) -> Task<SanitizedFile> {
+                if (source.url == sources[1].url)
+                    change(sources[0].url);
+                co_return SanitizedFile{source.url, source.name, QStringLiteral("text/plain"), source.kind,
+                                        SanitizeRoute::untouched};
+            },
+            [&road] { return road.clock.now(); }};
+        try {
+            (void)test::run(
+                sender.send(sources, road.macCard, "t", true, std::nullopt, std::nullopt, std::nullopt, {}));
+            ADD_FAILURE() << "a file that " << what << " was sent";
+        } catch (const ParcelSenderError& error) {
+            EXPECT_EQ(error.which(), ParcelSenderError::Case::changed) << what;
+        }
+        EXPECT_EQ(road.relay.count("POST", "/api/parcel"), 0) << what;
+        EXPECT_TRUE(fs::is_empty(road.root / "outbox")) << what;
+    }
 }
 
 } // namespace

@@ -49,6 +49,7 @@ TEST(SendFailure, WordsWhatItKnowsAndLeavesTheRest)
         {of(ParcelSenderError(Sender::tooManyFiles)), "Najwyżej 100 plików naraz."},
         {of(ParcelSenderError(Sender::tooLarge)), "Razem najwyżej 2 GB."},
         {of(ParcelSenderError(Sender::recipientGone)), "Odbiorca już nie przyjmuje paczek od Ciebie."},
+        {of(ParcelSenderError(Sender::changed)), "Plik zmienił się w trakcie wysyłania. Wyślij go jeszcze raz."},
         {of(ParcelSenderError(Sender::noSources)), std::nullopt},
         {of(RelayAPIError(Api::boxFull)), "Skrzynka odbiorcy jest pełna."},
         {of(RelayAPIError(Api::gone)), std::nullopt},

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace plivok {
+
+/// What tells that a file is still the one that was measured: which file it is, its size and the times
+/// of its last change. A write, a truncation or a swap for another file changes at least one of them, so
+/// a stamp taken before a file is read and one taken after say whether what was read is one copy of it.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0; ///< nanoseconds
+    std::int64_t changed = 0;  ///< nanoseconds, of the inode
+
+    /// Of the file a path names, links followed; none when it cannot be read.
+    [[nodiscard]] static std::optional<FileStamp> of(const std::filesystem::path& file) noexcept;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+} // namespace plivok
