@@ -682,6 +682,51 @@ TEST_F(Listener, AHandshakeFloodPastTheOldDescriptorLimitKeepsNoPhoneOut)
     EXPECT_LE(listener->openConnections(), PlivListener::Setup{}.maxHandshakesPerAddress);
 }
 
+TEST_F(Listener, HandshakesInProgressAreBoundedInAllAsWellAsFromEachAddress)
+{
+    start([](PlivListener::Setup& setup) {
+        setup.maxHandshakes = 4;
+        setup.maxHandshakesPerAddress = 2;
+    });
+    // Three hosts that say nothing, each within its own share, and together past the bound in all.
+    std::vector<int> silent;
+    struct Close {
+        std::vector<int>& sockets;
+        ~Close()
+        {
+            for (const int socket : sockets)
+                ::close(socket);
+        }
+    } close{silent};
+    for (std::uint32_t host = 2; host <= 4; ++host)
+        for (int i = 0; i < 2; ++i) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_GE(socket, 0);
+            silent.push_back(socket);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7f000000 | host);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+            ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        }
+    // A connection past the bound is closed at once; the others wait for their handshake.
+    const auto closed = [&] {
+        int count = 0;
+        for (const int socket : silent) {
+            char byte = 0;
+            if (::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0)
+                ++count;
+        }
+        return count;
+    };
+    EXPECT_TRUE(waitFor([&] { return closed() == 2 && listener->openConnections() == 4; }))
+        << closed() << " closed, " << listener->openConnections() << " open";
+}
+
 TEST_F(Listener, StopsForGood)
 {
     listener = std::make_unique<PlivListener>(recordingSetup(recorder, {phoneKey}, staging, downloads), clock);
