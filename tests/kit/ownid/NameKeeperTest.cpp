@@ -739,6 +739,41 @@ TEST(NameKeeperResigning, WhatIsSignedDuringThePublicationStays)
     }
 }
 
+// A claim waits for the directory while another keeper over the same stores renames the person: the
+// own card ends with both the @name and the new name.
+TEST(NameKeeperResigning, ARenameDuringAClaimStays)
+{
+    ManualClock clock{at(startSecond)};
+    FlakySharedStore shared;
+    FlakySecretStore local;
+    const PersonCard::Device entry = device(1, DeviceKind::iphone);
+    PersonKeeper person{shared, local, PersonKeeper::Role::creates, clock};
+    ScriptedDirectory directory{clock};
+    const auto posters = std::make_shared<RecordingPosters>();
+    const NameKeeper::Posters anyServer = [posters](const UrlText&) { return posters; };
+    const auto onItsOwnKeeper = [&](NameKeeper::Step step) -> Task<void> {
+        PersonKeeper fresh{shared, local, PersonKeeper::Role::creates, clock};
+        fresh.update(entry, u"Ala"_qs);
+        step(fresh);
+        person.takeUp(entry, fresh.held());
+        co_return;
+    };
+    NameKeeper keeper{person, directory, anyServer, trustedKeys(), clock, onItsOwnKeeper};
+    person.update(entry, u"Ala"_qs);
+
+    PersonKeeper probe{shared, local, PersonKeeper::Role::creates, clock};
+    directory.claimAnswers = {[&] {
+        probe.update(entry, u"Ala"_qs);
+        probe.rename(u"Inny"_qs);
+    }};
+    run(keeper.claim(u"kot"_qs, u"token"_qs, std::nullopt, std::nullopt));
+    ASSERT_EQ(directory.claims.size(), 1U);
+    EXPECT_EQ(person.card()->name, u"Inny"_qs);
+    EXPECT_EQ(person.card()->handle, u"kot"_qs);
+    EXPECT_EQ(person.own()->handle, u"kot"_qs);
+    EXPECT_GT(person.card()->seq, probe.card()->seq);
+}
+
 TEST_F(NameKeeperTest, SyncRequestSenderProvesItsPersonKey)
 {
     const PersonIdentity& identity = *person.identity();
