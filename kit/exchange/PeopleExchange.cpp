@@ -168,10 +168,16 @@ std::optional<Person> PeopleExchange::pinnedPerson(const DeviceCard& card) const
 Task<void> PeopleExchange::exchange(Person person, Grant grant, std::optional<Person> before)
 {
     const Key32 key = person.card.pub;
+    // A failed send takes the post back only when the entry put back does not hold it: a person who
+    // stays listed keeps a post they can use.
+    const std::optional<BoxKeys> keys = host_.keys();
+    const std::vector<QString> kept =
+        before && keys ? before->allPosts(QStringView(keys->box)) : std::vector<QString>{};
+    const bool withdraw = std::ranges::find(kept, grant.post) == kept.end();
     addBusy(key);
     std::exception_ptr failed;
     try {
-        co_await sendCard(person, grant, true);
+        co_await sendCard(person, grant, withdraw);
     } catch (...) {
         failed = std::current_exception();
     }
@@ -270,10 +276,14 @@ Task<void> PeopleExchange::remove(Person person)
     if (!at)
         co_return;
     // The withdrawals are written down before the person leaves the list, so that whatever quit comes,
-    // a person gone never leaves posts usable with nothing to retry them.
+    // a person gone never leaves posts usable with nothing to retry them. Busy meanwhile: nothing may give
+    // them a post that these records miss.
+    const Key32 key = person.card.pub;
+    addBusy(key);
     std::vector<PendingPoster> records = co_await withdrawals_.record(people.list[*at].allPosts(box));
     host_.updatePeople(
         [&](People& list) { std::erase_if(list.list, [&](const Person& entry) { return entry.isEntry(person); }); });
+    removeBusy(key);
     co_await withdrawals_.send(std::move(records));
 }
 

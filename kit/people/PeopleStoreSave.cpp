@@ -174,19 +174,21 @@ void PeopleStore::write(Books& books, std::vector<Mark>& marks, const Save& save
             if (item == seen.end() || !item->second.entry.person)
                 continue;
             const Person gone = *item->second.entry.person;
-            try {
-                if (!unchangedSince(*shared, key, &item->second.data))
-                    continue; // written since by another device, whose change the merge takes up
-            } catch (const std::exception&) {
-                failed = true;
-                continue;
-            }
             if (isListed(gone, list)) {
+                try {
+                    if (!unchangedSince(*shared, key, &item->second.data))
+                        continue; // written since by another device, whose change the merge takes up
+                } catch (const std::exception&) {
+                    failed = true;
+                    continue;
+                }
                 // Its key changed, or another entry carries on its posts: nothing to revoke.
                 shared->remove(key);
                 seen.erase(item);
                 continue;
             }
+            // The owner's removal stands, also over a card of the person that another device wrote since:
+            // left to the merge, that card would bring the person back here and everywhere.
             Entry tombstone{gone, now};
             QByteArray bytes;
             try {

@@ -164,6 +164,23 @@ TEST(PeopleExchange, ConfirmingAWarningThatFailsToSendBringsItBack)
     EXPECT_TRUE(find(ex.host, filled(8))->warning);
 }
 
+// The warned entry comes back with the post it already held, so the relay must keep accepting it.
+TEST(PeopleExchange, AWarningThatFailsToSendLeavesThePostTheEntryHolds)
+{
+    Exchange ex;
+    Person ania = entry(device(8, u"Ania"_s, 'B'), Person::State::added);
+    ania.myPost = post(60);
+    ania.warning = Person::Warning::lookalike(u"Ania"_s);
+    ex.host.list.list = {ania};
+    ex.sender.error = offline();
+    run(ex->addAnyway(ania.id()));
+    ASSERT_EQ(ex.relay->added.size(), 1u);
+    EXPECT_EQ(ex.relay->added[0].first, post(60));
+    EXPECT_EQ(ex.host.list.list, std::vector{ania});
+    EXPECT_TRUE(ex.relay->removed.empty());
+    EXPECT_TRUE(pendingPosts(ex.secrets).empty());
+}
+
 TEST(PeopleExchange, ALockedKeychainTakesNoCard)
 {
     Exchange ex;
@@ -289,6 +306,27 @@ TEST(PeopleExchange, RemovingAnEntryLeavesTheOneThatSharesItsId)
     ex.host.list.list = {contact, stranger};
     run(ex->remove(stranger));
     EXPECT_EQ(ex.host.list.list, std::vector{contact});
+}
+
+// While a removal writes its withdrawals down, nothing else may give the person a post it would miss.
+TEST(PeopleExchange, APersonBeingRemovedGetsNoCard)
+{
+    Exchange ex;
+    Person ola = entry(device(5, u"Ola"_s, 'O'), Person::State::asking);
+    ola.myPost = post(60);
+    ex.host.list.list = {ola};
+    Scope scope{[](const std::exception_ptr&) {}};
+    bool removed = false;
+    scope.spawn([](PeopleExchange& exchange, Person person, bool& done) -> Task<void> {
+        co_await exchange.remove(std::move(person));
+        done = true;
+    }(*ex, ola, removed));
+    run(ex->accept(ola));
+    ASSERT_TRUE(waitFor([&] { return removed; }));
+    EXPECT_TRUE(ex.host.list.list.empty());
+    EXPECT_TRUE(ex.sender.sent.empty());
+    EXPECT_TRUE(ex.relay->added.empty());
+    EXPECT_TRUE(ex->busy().empty());
 }
 
 TEST(PeopleExchange, ABusyPersonIsNotRemoved)

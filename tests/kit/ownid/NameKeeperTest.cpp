@@ -670,6 +670,27 @@ TEST_F(NameKeeperOnItsOwnKeeper, ACardSignedElsewhereDuringAPublicationIsKept)
     EXPECT_EQ(person.own()->listed, person.card()->seq);
 }
 
+/// A keeper whose name keeper runs every step on a keeper read afresh from the stores, so that another
+/// keeper over the same stores can sign into the own card while a directory call is under way.
+struct Resigning {
+    ManualClock clock{at(startSecond)};
+    FlakySharedStore shared;
+    FlakySecretStore local;
+    PersonCard::Device entry = device(1, DeviceKind::iphone);
+    PersonKeeper person{shared, local, PersonKeeper::Role::creates, clock};
+    ScriptedDirectory directory{clock};
+    NameKeeper::Posters anyServer = [posters = std::make_shared<RecordingPosters>()](const UrlText&) {
+        return posters;
+    };
+    NameKeeper keeper{person, directory, anyServer, trustedKeys(), clock, [this](NameKeeper::Step step) -> Task<void> {
+                          PersonKeeper fresh{shared, local, PersonKeeper::Role::creates, clock};
+                          fresh.update(entry, u"Ala"_qs);
+                          step(fresh);
+                          person.takeUp(entry, fresh.held());
+                          co_return;
+                      }};
+};
+
 // A publication that had to re-sign the card waits for the directory while another keeper over the same
 // stores signs a change into the own card: the change stays on the card and in the record, and the next
 // run publishes it.
@@ -695,23 +716,9 @@ TEST(NameKeeperResigning, WhatIsSignedDuringThePublicationStays)
          }},
     };
     for (const auto& [what, act, holds] : probes) {
-        ManualClock clock{at(startSecond)};
-        FlakySharedStore shared;
-        FlakySecretStore local;
+        Resigning r;
+        auto& [clock, shared, local, entry, person, directory, anyServer, keeper] = r;
         MemorySecretStore tabletLocal;
-        const PersonCard::Device entry = device(1, DeviceKind::iphone);
-        PersonKeeper person{shared, local, PersonKeeper::Role::creates, clock};
-        ScriptedDirectory directory{clock};
-        const auto posters = std::make_shared<RecordingPosters>();
-        const NameKeeper::Posters anyServer = [posters](const UrlText&) { return posters; };
-        const auto onItsOwnKeeper = [&](NameKeeper::Step step) -> Task<void> {
-            PersonKeeper fresh{shared, local, PersonKeeper::Role::creates, clock};
-            fresh.update(entry, u"Ala"_qs);
-            step(fresh);
-            person.takeUp(entry, fresh.held());
-            co_return;
-        };
-        NameKeeper keeper{person, directory, anyServer, trustedKeys(), clock, onItsOwnKeeper};
         person.update(entry, u"Ala"_qs);
         PersonKeeper{shared, tabletLocal, PersonKeeper::Role::creates, clock}.update(tablet, u"Tablet"_qs);
         person.update(entry, u"Ala"_qs);
@@ -737,6 +744,27 @@ TEST(NameKeeperResigning, WhatIsSignedDuringThePublicationStays)
         EXPECT_TRUE(holds(*directory.updates.back().card.verified(), *person.own())) << what << ": published";
         EXPECT_EQ(person.own()->listed, person.card()->seq) << what;
     }
+}
+
+// A claim waits for the directory while another keeper over the same stores renames the person: the
+// own card ends with both the @name and the new name.
+TEST(NameKeeperResigning, ARenameDuringAClaimStays)
+{
+    Resigning r;
+    auto& [clock, shared, local, entry, person, directory, anyServer, keeper] = r;
+    person.update(entry, u"Ala"_qs);
+
+    PersonKeeper probe{shared, local, PersonKeeper::Role::creates, clock};
+    directory.claimAnswers = {[&] {
+        probe.update(entry, u"Ala"_qs);
+        probe.rename(u"Inny"_qs);
+    }};
+    run(keeper.claim(u"kot"_qs, u"token"_qs, std::nullopt, std::nullopt));
+    ASSERT_EQ(directory.claims.size(), 1U);
+    EXPECT_EQ(person.card()->name, u"Inny"_qs);
+    EXPECT_EQ(person.card()->handle, u"kot"_qs);
+    EXPECT_EQ(person.own()->handle, u"kot"_qs);
+    EXPECT_GT(person.card()->seq, probe.card()->seq);
 }
 
 TEST_F(NameKeeperTest, SyncRequestSenderProvesItsPersonKey)

@@ -96,6 +96,23 @@ TEST_F(TwoDevices, ASaveNeverWritesOverAnItemChangedSinceItWasRead)
     EXPECT_TRUE(second->people().list.empty());
 }
 
+// The other way round: a removal made here while another device wrote a newer card of the person
+// still stands, on both devices.
+TEST_F(TwoDevices, ARemovalStandsOverAnItemChangedSinceItWasRead)
+{
+    addOla(*first, ola, 5, u"Ola"_s);
+    (void)second->reload();
+    second->change([&](People& people) {
+        (void)people.admit(ola.fullProof(device(1, u"Telefon"_s, 'A'), 6, u"Ola Nowak"_s), now, keys());
+    });
+
+    first->change([&](People& people) { (void)people.remove(people.list[0].id()); });
+    (void)first->reload();
+    EXPECT_TRUE(first->people().list.empty());
+    (void)second->reload();
+    EXPECT_TRUE(second->people().list.empty());
+}
+
 TEST(PeopleStore, ACorruptPeopleFileStaysByteForByteAndSaysSo)
 {
     FakeShared shared;
