@@ -68,6 +68,9 @@ std::error_code copyTree(const fs::path& from, const fs::path& to)
             if (fs::copy_file(entry->path(), target, error); !error)
                 fs::permissions(target, ownerMay(status.permissions(), false), error);
         }
+        // The next step of the walk would clear what went wrong here.
+        if (error)
+            break;
     }
     return error;
 }

@@ -7,6 +7,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QProcess>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 
 using namespace plivok;
 namespace fs = std::filesystem;
@@ -177,6 +179,51 @@ TEST(BundleInstaller, TheCopyOfAReadOnlyBundleIsTheOwnersToWrite)
     EXPECT_EQ(mode(installed.root() / "share/notes.txt"), fs::perms(0644));
     EXPECT_EQ(fs::read_symlink(installed.root() / "notes"), "share/notes.txt");
     EXPECT_EQ(versionOf(installed.root()), "2");
+}
+
+// Only a folder that cannot be written is the owner's to change: a file of the source that cannot be read
+// fails the copy as the copy's own failure, wherever in the bundle it lies, and leaves nothing behind.
+// Root reads whatever the modes say, so as root the test runs again without that power.
+TEST(BundleInstaller, OnlyAFolderThatCannotBeWrittenIsNoAccess)
+{
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("PLIVOK_HELD_TO_MODES")) {
+        QProcess inner;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PLIVOK_HELD_TO_MODES"), QStringLiteral("1"));
+        inner.setProcessEnvironment(environment);
+        inner.setProcessChannelMode(QProcess::MergedChannels);
+        inner.start(QStringLiteral("setpriv"),
+                    {"--bounding-set", "-dac_override,-dac_read_search", "--",
+                     QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                     "--gtest_filter=BundleInstaller.OnlyAFolderThatCannotBeWrittenIsNoAccess"});
+        ASSERT_TRUE(inner.waitForFinished(60000));
+        const auto output = inner.readAll();
+        if (output.contains("setpriv:"))
+            GTEST_SKIP() << "root cannot give up its power over modes here: " << output.constData();
+        EXPECT_EQ(inner.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        EXPECT_FALSE(output.contains("SKIPPED")) << output.constData();
+        return;
+    }
+    Site site;
+    const auto closed = site.source.root() / "closed";
+    std::ofstream(closed) << "x";
+    fs::permissions(closed, fs::perms::none);
+    const auto failure = [&] {
+        try {
+            test::run(site.installer.copyAndSwap(site.source, site.applications));
+        } catch (const DesktopError& error) {
+            return std::optional(error.reason());
+        }
+        return std::optional<DesktopError::Case>();
+    };
+    EXPECT_EQ(failure(), DesktopError::Case::copy);
+    EXPECT_EQ(entries(site.applications), std::vector<std::string>{});
+
+    fs::permissions(closed, fs::perms(0644));
+    fs::permissions(site.applications, fs::perms(0555));
+    EXPECT_EQ(failure(), DesktopError::Case::noAccess);
+    fs::permissions(site.applications, fs::perms(0755));
 }
 
 // A whole bundle under the temporary name may be an old copy that a failed swap could not put back: it goes
