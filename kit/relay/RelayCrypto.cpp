@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plivok {
@@ -97,6 +98,20 @@ public:
     }
 
     void adviseSequential() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+    /// Refuses a pipe or a socket, whose reads could wait for a writer for ever, then reads blocking again.
+    /// Opened without waiting, so that a pipe with no writer is found rather than waited on.
+    void refuseStreams()
+    {
+        struct stat status{};
+        if (::fstat(fd_, &status) != 0)
+            fail("stat", path_, errno);
+        if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+            fail("open", path_, EINVAL);
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            fail("fcntl", path_, errno);
+    }
 
 private:
     fs::path path_;
@@ -185,7 +200,8 @@ std::int64_t RelayCrypto::encryptFile(const fs::path& input, QByteArrayView pref
                                       const ShareKey& key, std::int64_t index)
 {
     AesGcm cipher(objectKey(key, index).view());
-    Fd in(input, O_RDONLY, "open");
+    Fd in(input, O_RDONLY | O_NONBLOCK, "open");
+    in.refuseStreams();
     in.adviseSequential();
     Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
     PlainSource source(prefix, in);

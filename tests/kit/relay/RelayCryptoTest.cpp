@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace plivok {
 namespace {
 
@@ -71,6 +73,17 @@ TEST(RelayCrypto, MatchesIndependentVectors)
     const QByteArray sealed = readFile(folder / "zeros.enc");
     ASSERT_EQ(sealed.size(), sealedSegment + 17);
     EXPECT_EQ(hex(sealed.right(17)), "5a3928a9d395c315f5fccdc62dfbf54c50");
+}
+
+// A file swapped for a pipe after it was measured would hold the sender until some writer closed it.
+TEST(RelayCrypto, APipeIsRefusedRatherThanWaitedOn)
+{
+    const fs::path folder = test::freshFolder();
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    EXPECT_THROW(RelayCrypto::encryptFile(folder / "pipe", "prefix", folder / "pipe.enc", countingKey(), 1),
+                 fs::filesystem_error);
+    // A device with no size still reads as the empty file it is.
+    EXPECT_EQ(RelayCrypto::encryptFile("/dev/null", {}, folder / "null.enc", countingKey(), 1), 16);
 }
 
 TEST(RelayCrypto, NoncesNameThePlaceAndTheEnd)
