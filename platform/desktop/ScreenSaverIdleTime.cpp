@@ -75,8 +75,10 @@ ScreenSaverIdleTime::~ScreenSaverIdleTime() = default;
 
 Task<std::optional<double>> ScreenSaverIdleTime::seconds()
 {
-    // A round trip to the X server, which may hang on a display far away.
-    co_return co_await offThread([display = display_] { return display->idle(); });
+    // A round trip to the X server, which may hang on a display far away: on a thread of its own that
+    // the quit does not wait for, holding the connection it asks on.
+    static QThreadPool* const asking = keptPool(QStringLiteral("X server"), 1);
+    co_return co_await offThread([display = display_] { return display->idle(); }, asking);
 }
 
 } // namespace plivok

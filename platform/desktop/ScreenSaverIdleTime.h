@@ -9,8 +9,9 @@
 namespace plivok {
 
 /// The idle time as the X server's screen-saver extension counts it, for desktops that offer it on
-/// no bus. Nothing when there is no display, or it has no such extension. Asked off the main thread;
-/// the connection opens on the first question and again after it broke.
+/// no bus. Nothing when there is no display, or it has no such extension. Asked off the main thread, on a
+/// thread that the quit does not wait for; the connection opens on the first question and again after it
+/// broke.
 class ScreenSaverIdleTime final : public IdleTime {
 public:
     /// `display` names the X display as DISPLAY does; empty for the one in the environment.
