@@ -69,6 +69,19 @@ bool setImmutable(const std::filesystem::path& file, bool on)
     return done;
 }
 
+/// Keeps `file` where it is: for an ordinary user by taking the write right of its folder, for one who
+/// passes over rights by the immutable flag. False where neither holds here.
+bool holdInPlace(const std::filesystem::path& file, bool on)
+{
+    if (::geteuid() == 0)
+        return setImmutable(file, on);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::permissions(file.parent_path(), on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all,
+                    error);
+    return !error;
+}
+
 // A keeper over its folder with a desk that the test moves by hand.
 struct Desk {
     std::filesystem::path folder = test::freshFolder();
@@ -285,11 +298,11 @@ TEST(MacCapsules, ACapsuleThatWillNotGoWaitsForTheRetry)
         for (const auto& [header, file] : items)
             fs::remove(file);
         if (passes == 1)
-            held = setImmutable(record, true); // not even the owner of every right can remove it now
+            held = holdInPlace(record, true);
     };
     for (int i = 0; i < 100; ++i)
         desk.advance(100ms);
-    const bool released = setImmutable(record, false);
+    const bool released = holdInPlace(record, false);
     if (!held || !released)
         GTEST_SKIP() << "this file system or these rights keep no file from being removed";
     EXPECT_EQ(passes, 1) << "no spinning on a capsule that will not go";
