@@ -398,6 +398,12 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         // A film container that no reader here opens is refused as such, never passed on with its tags.
         {write("ebml", QByteArray("\x1A\x45\xDF\xA3", 4) + "Jan Kowalski"), u"x.mkv"_s, R::unreadableMovie},
         {write("empty", {}), u"x.flv"_s, R::unreadableMovie},
+        // Pictures that no decoder here reads, known by their bytes under any name and by their names alone.
+        {write("large layered", QByteArray("8BPS\0\x02", 6) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
+        {write("jpeg xr", QByteArray("II\xBC\x01", 4) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
+        {write("empty", {}), u"x.psb"_s, R::unreadableImage},
+        {write("empty", {}), u"x.jxr"_s, R::unreadableImage},
+        {write("empty", {}), u"x.cur"_s, R::unreadableImage},
     };
     for (const Row& row : rows) {
         const fs::path out = test::freshFolder("out");
