@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "kit/media/helper/CodecSetup.h"
 #include "kit/media/helper/FramePixels.h"
 #include "kit/media/helper/LateLibrary.h"
 
@@ -357,7 +358,8 @@ std::optional<int64_t> MovieFile::remux(const std::filesystem::path& out, const 
         if (!holds(writer->oformat, in->codecpar->codec_id))
             return std::nullopt;
         AVStream* stream = avformat_new_stream(writer, nullptr);
-        if (!stream || avcodec_parameters_copy(stream->codecpar, in->codecpar) < 0)
+        if (!stream || avcodec_parameters_copy(stream->codecpar, in->codecpar) < 0
+            || !CodecSetup::dropTags(*stream->codecpar))
             return std::nullopt;
         // A tag that the new container knows for another codec would mislabel the track.
         unsigned tag = 0;

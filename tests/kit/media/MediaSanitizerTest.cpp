@@ -398,6 +398,12 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         // A film container that no reader here opens is refused as such, never passed on with its tags.
         {write("ebml", QByteArray("\x1A\x45\xDF\xA3", 4) + "Jan Kowalski"), u"x.mkv"_s, R::unreadableMovie},
         {write("empty", {}), u"x.flv"_s, R::unreadableMovie},
+        // Pictures that no decoder here reads, known by their bytes under any name and by their names alone.
+        {write("large layered", QByteArray("8BPS\0\x02", 6) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
+        {write("jpeg xr", QByteArray("II\xBC\x01", 4) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
+        {write("empty", {}), u"x.psb"_s, R::unreadableImage},
+        {write("empty", {}), u"x.jxr"_s, R::unreadableImage},
+        {write("empty", {}), u"x.cur"_s, R::unreadableImage},
     };
     for (const Row& row : rows) {
         const fs::path out = test::freshFolder("out");
@@ -725,5 +731,40 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
             EXPECT_FALSE(written.contains(told)) << told;
         EXPECT_EQ(leaks(made.url), QStringList{});
         EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
+    }
+}
+
+// Matroska and WebM keep a Vorbis or Theora setup as the file had it, tags and the writer's name with it;
+// the copy holds an empty list there.
+TEST(MediaSanitizer, TagsInAFilmsCodecSetupStayHere)
+{
+    const QStringList second = {u"-t"_s, u"1"_s};
+    const std::pair<QString, QStringList> rows[] = {
+        {u"song.webm"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440"_s, u"-c:a"_s, u"libvorbis"_s}},
+        {u"film.mkv"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-c:v"_s, u"libtheora"_s}},
+    };
+    for (const auto& [name, arguments] : rows) {
+        SCOPED_TRACE(name.toStdString());
+        const fs::path folder = test::freshFolder("source");
+        const fs::path made = ffmpeg(folder, u"made.mkv"_s, arguments + second);
+        QByteArray bytes = test::readFile(made);
+        ASSERT_TRUE(bytes.contains("Xiph.Org")) << "the encoder names itself in the setup";
+        // A tag of the same length in place of the encoder's, as another writer would leave one.
+        if (const auto at = bytes.indexOf("encoder="); at >= 4) {
+            const auto length = qsizetype(quint8(bytes[at - 4]));
+            ASSERT_GT(length, 9);
+            bytes.replace(at, length, "location=" + QByteArray(length - 9, '5'));
+        }
+        const fs::path source = folder / name.toStdString();
+        test::writeFile(source, bytes);
+        const fs::path out = test::freshFolder("out");
+
+        const SanitizedFile clean = MediaSanitizer::sanitize(ShareSource{source, name, ItemKind::file}, out);
+
+        EXPECT_EQ(clean.route, SanitizeRoute::passthrough);
+        const QByteArray written = test::readFile(clean.url);
+        for (const char* told : {"Xiph.Org", "location=", "encoder="})
+            EXPECT_FALSE(written.contains(told)) << told;
+        EXPECT_EQ(test::decodedFrames(clean.url), test::decodedFrames(source));
     }
 }
