@@ -47,6 +47,11 @@ Outbox::Outbox(Parts parts)
 
 Outbox::~Outbox()
 {
+    stopPacking();
+}
+
+void Outbox::stopPacking()
+{
     if (packer_)
         packer_->stop();
 }

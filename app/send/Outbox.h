@@ -69,6 +69,8 @@ public:
     bool add(std::vector<Outgoing> items);
     /// Stops what is being prepared; its result, when it comes, changes nothing.
     void cancelPreparation();
+    /// The folder being packed gives up; nothing else changes, since only the quit asks for it.
+    void stopPacking();
     /// Going back from the send screen: the draft and the notice go too.
     void discard();
     void setNotice(std::optional<QString> notice);

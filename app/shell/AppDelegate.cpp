@@ -15,11 +15,14 @@ AppDelegate::~AppDelegate()
     // The quit. The event loop has ended, so no task resumes, and this one's are cancelled. The views go
     // first: what they send to the pool owns all it uses. Work on the program's pool may still use
     // anything the hub or main made; it ends before any of that goes, and its results are dropped. Work
-    // that may never end runs on a pool of its own that nobody waits for, and owns all it uses.
+    // that may never end runs on a pool of its own that nobody waits for, and owns all it uses; long work
+    // that may stop early, a folder being packed, is told to before the wait.
     scope_.cancel();
     welcome_.reset();
     firstRun_.reset();
     statusBar_.reset();
+    if (hub_)
+        hub_->endWork();
     QThreadPool::globalInstance()->waitForDone();
     // The console's tasks and its model ask the hub's key store on the hub's keyring thread.
     if (parts_.console)

@@ -22,6 +22,9 @@ public:
     virtual void startPostbox() = 0;
     /// A `vesmarick:` link that is no console link.
     virtual void open(const QString& link) = 0;
+    /// Tells its long work on the pool, a folder being packed, to give up, so that the quit, which waits
+    /// for the pool, does not wait for it to finish.
+    virtual void endWork() = 0;
 };
 
 class ShellWelcome;

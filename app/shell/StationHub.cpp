@@ -199,6 +199,12 @@ void StationHub::startPostbox()
     postbox_->start();
 }
 
+void StationHub::endWork()
+{
+    if (outbox_)
+        outbox_->stopPacking();
+}
+
 void StationHub::open(const QString& link)
 {
     station_->open(link);

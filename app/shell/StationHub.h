@@ -88,6 +88,7 @@ public:
     void startStation(bool restart) override;
     void startPostbox() override;
     void open(const QString& link) override;
+    void endWork() override;
 
 private:
     std::unique_ptr<Settings> settings_;

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <atomic>
 #include <latch>
+#include <semaphore>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,12 @@ struct FakeHub : ShellHub {
     void startStation(bool) override { journal.push_back("station start"); }
     void startPostbox() override { journal.push_back("postbox start"); }
     void open(const QString& link) override { journal.push_back("open " + link.toStdString()); }
+    void endWork() override
+    {
+        journal.push_back("work ended");
+        workEnded.release();
+    }
+    std::binary_semaphore workEnded{0};
 };
 
 struct FakeStatusBar : ShellStatusBar {
@@ -226,8 +234,8 @@ TEST(AppDelegate, QuittingEndsTheConsoleBeforeTheHub)
         launch.app->start();
         launch.journal.clear();
         launch.app.reset();
-        const Journal expected =
-            withConsole ? Journal{"icon gone", "console stopped", "hub gone"} : Journal{"icon gone", "hub gone"};
+        const Journal expected = withConsole ? Journal{"icon gone", "work ended", "console stopped", "hub gone"}
+                                             : Journal{"icon gone", "work ended", "hub gone"};
         EXPECT_EQ(launch.journal, expected) << withConsole;
     }
 }
@@ -256,6 +264,21 @@ TEST(AppDelegate, QuittingLetsThePoolFinishWithTheHubBeforeItGoes)
     diskBack.join();
     QThreadPool::globalInstance()->waitForDone();
 #endif
+}
+
+// A folder being packed on the pool gives up when the hub is told, so the quit's wait for the pool comes
+// after that word, not after the whole archive.
+TEST(AppDelegate, QuittingTellsTheHubsLongWorkToEndBeforeItWaitsForThePool)
+{
+    Launch launch;
+    launch.make();
+    launch.app->start();
+    auto* hub = static_cast<FakeHub*>(launch.app->hub());
+    std::atomic<bool> toldInTime = false;
+    QThreadPool::globalInstance()->start(
+        [hub, &toldInTime] { toldInTime = hub->workEnded.try_acquire_for(std::chrono::seconds(60)); });
+    launch.app.reset();
+    EXPECT_TRUE(toldInTime);
 }
 
 TEST(AppDelegate, KnowsConsoleLinksByTheirExactSchemeAndHost)
