@@ -248,10 +248,11 @@ Task<ReruvuKlucz> ReruvuKlucz::replace(Environment environment, std::optional<QB
 {
     // Never over a usable key other than the one whose secret is forgotten, nor where the store cannot say
     // what it holds. A key whose chip is away or refuses it may come back, but the operator has chosen the
-    // new one over waiting for it.
+    // new one over waiting for it. A forgotten secret gives up that key alone: any other stored in its
+    // place, even one that does not load, was never shown to the operator as lost.
     const auto lost = co_await readStored(environment);
     const auto loads = co_await loadsNow(environment, lost);
-    if (loads && (!forgotten || *loads != *forgotten))
+    if (forgotten ? loads != forgotten : loads.has_value())
         throw KluczBlad(Case::zapisany);
     // The operator gave up what they were shown; only that may be written over. A key that loads again
     // by now, or another one stored meanwhile, stays as it is.

@@ -60,9 +60,9 @@ public:
     /// As create(), but also in place of a stored key that does not load (what load() calls niePasuje) or
     /// whose chip does not answer or refuses it now (brakSecureEnclave, uszkodzony), which the operator has
     /// chosen to give up; or, given `forgotten`, in place of the usable key with that public key, whose PIN
-    /// or passphrase the operator no longer knows. Still zapisany over any other usable key, and nieczytelny
-    /// where the store cannot say. Just before writing, what is stored is read again: zapisany, and nothing
-    /// written, when it is no longer what was given up, or a key given up as unreadable loads by now.
+    /// or passphrase the operator no longer knows, and then over nothing else. Still zapisany over any other usable
+    /// key, and nieczytelny where the store cannot say. Just before writing, what is stored is read again: zapisany,
+    /// and nothing written, when it is no longer what was given up, or a key given up as unreadable loads by now.
     [[nodiscard]] static Task<ReruvuKlucz> replace(Environment environment,
                                                    std::optional<QByteArray> forgotten = std::nullopt);
 

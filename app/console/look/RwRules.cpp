@@ -30,16 +30,19 @@ QString trimmed(QStringView text, Blank blank)
 
 double rwGaugeFraction(double ile, double zIle)
 {
-    if (!(zIle > 0) || std::isnan(ile))
-        return 0;
-    return std::clamp(ile / zIle, 0.0, 1.0);
+    // An infinite value of an infinite maximum has no share either.
+    const double share = zIle > 0 ? ile / zIle : 0;
+    return std::isnan(share) ? 0 : std::clamp(share, 0.0, 1.0);
 }
 
 std::optional<double> rwGaugeTick(double zIle, std::optional<double> prog, double width)
 {
-    if (!(zIle > 0) || !prog || std::isnan(*prog))
+    if (!(zIle > 0) || !prog)
         return std::nullopt;
-    return width * std::min(*prog / zIle, 1.0) - 1;
+    const double share = *prog / zIle;
+    if (std::isnan(share))
+        return std::nullopt;
+    return width * std::min(share, 1.0) - 1;
 }
 
 QString rwGaugeLabel(double ile, double zIle)
@@ -136,10 +139,8 @@ std::optional<double> rwUploadFraction(const RwPaczka& paczka)
 {
     if (paczka.stan != u"wgrywa" || !(paczka.waga > 0))
         return std::nullopt;
-    const double sent = paczka.wgrane.value_or(0);
-    if (std::isnan(sent))
-        return 0.0;
-    return std::clamp(sent / paczka.waga, 0.0, 1.0);
+    const double share = paczka.wgrane.value_or(0) / paczka.waga;
+    return std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
 }
 
 std::optional<QString> rwStorageLabel(const std::optional<QString>& magazyn)

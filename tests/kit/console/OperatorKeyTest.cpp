@@ -11,7 +11,13 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace plivok {
 namespace {
@@ -163,6 +169,52 @@ TEST_F(OperatorKeyTest, ANewKeyIsNeverWrittenOverAStoredOne)
     EXPECT_EQ(prompt.asked(), 1);
     EXPECT_EQ(store.writes, 1);
     EXPECT_FALSE(reruvuErrorText(std::make_exception_ptr(KluczBlad(Case::zapisany)), false).isEmpty());
+}
+
+// Every read and write of the key's item runs on the worker it is given, which the quit drains before the
+// store goes; none on the main thread or another pool.
+TEST_F(OperatorKeyTest, TheStoreIsAskedOnlyOnTheGivenWorker)
+{
+    QThreadPool worker;
+    class Watched final : public SecretStore {
+    public:
+        Watched(SecretStore& inner, const QThreadPool& worker) : inner_(inner), worker_(worker) {}
+        std::optional<QByteArray> load(const QString& key) const override
+        {
+            note();
+            return inner_.load(key);
+        }
+        void write(const QByteArray& value, const QString& key) override
+        {
+            note();
+            inner_.write(value, key);
+        }
+        void remove(const QString& key) noexcept override { inner_.remove(key); }
+
+        mutable std::atomic<int> calls = 0;
+        mutable std::atomic<int> elsewhere = 0;
+
+    private:
+        void note() const
+        {
+            ++calls;
+            if (worker_.activeThreadCount() == 0 || QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++elsewhere;
+        }
+        SecretStore& inner_;
+        const QThreadPool& worker_;
+    } watched(store, worker);
+    ReruvuKlucz::Environment on{watched, prompt, std::nullopt};
+    on.worker = &worker;
+
+    prompt.answer("pierwsze");
+    (void)test::run(ReruvuKlucz::create(on));
+    EXPECT_TRUE(test::run(ReruvuKlucz::load(on)));
+    store.inner.write("{\"rodzaj\":\"programowy\"}", ReruvuKlucz::item.toString());
+    prompt.answer("drugie");
+    (void)test::run(ReruvuKlucz::replace(on));
+    EXPECT_GE(watched.calls, 7);
+    EXPECT_EQ(watched.elsewhere, 0);
 }
 
 class TpmKeyTest : public OperatorKeyTest {
@@ -336,6 +388,12 @@ TEST_F(TpmKeyTest, AKeyWhoseSecretIsForgottenGivesWayOnlyWhenNamed)
                   Case::zapisany);
         EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::create(where)); }), Case::zapisany);
         EXPECT_EQ(stored(), before);
+        // Another item in the forgotten key's place, one that does not load, was never given up either.
+        const QByteArray damaged = R"({"rodzaj":"programowy"})";
+        store.inner.write(damaged, ReruvuKlucz::item.toString());
+        EXPECT_EQ(failure([&] { (void)test::run(ReruvuKlucz::replace(where, key.pub())); }), Case::zapisany);
+        EXPECT_EQ(stored(), damaged);
+        store.inner.write(*before, ReruvuKlucz::item.toString());
         EXPECT_EQ(prompt.asked(), asked) << "nothing asked over a key that was not given up";
 
         prompt.answer("1357");

@@ -29,6 +29,7 @@ TEST(RwRules, GaugesFillUpToTheMaximumAndSayTheWholePercentage)
         {nan, 10, 0, "0 procent"},
         {1e300, 1e-300, 1, "9223372036854775807 procent"},
         {inf, 1, 1, "9223372036854775807 procent"},
+        {inf, inf, 0, "0 procent"},
     };
     for (const auto& row : cases) {
         EXPECT_DOUBLE_EQ(rwGaugeFraction(row.ile, row.zIle), row.fraction) << row.ile << " of " << row.zIle;
@@ -39,6 +40,8 @@ TEST(RwRules, GaugesFillUpToTheMaximumAndSayTheWholePercentage)
     EXPECT_EQ(rwGaugeTick(100, 500, 200), 199);
     EXPECT_EQ(rwGaugeTick(100, std::nullopt, 200), std::nullopt);
     EXPECT_EQ(rwGaugeTick(0, 50, 200), std::nullopt);
+    EXPECT_EQ(rwGaugeTick(inf, inf, 200), std::nullopt);
+    EXPECT_EQ(rwGaugeTick(100, nan, 200), std::nullopt);
 }
 
 TEST(RwRules, TheDrumStaysWithinItsPeriods)
@@ -184,6 +187,7 @@ TEST(RwRules, AParcelShowsProgressOnlyWhileItIsUploaded)
     EXPECT_EQ(rwUploadFraction(parcel("wgrywa", 200, 50)), 0.25);
     EXPECT_EQ(rwUploadFraction(parcel("wgrywa", 200, std::nullopt)), 0.0);
     EXPECT_EQ(rwUploadFraction(parcel("wgrywa", 200, 900)), 1.0);
+    EXPECT_EQ(rwUploadFraction(parcel("wgrywa", inf, inf)), 0.0);
     EXPECT_EQ(rwUploadFraction(parcel("wgrywa", 0, 50)), std::nullopt);
     EXPECT_EQ(rwUploadFraction(parcel("czeka", 200, 50)), std::nullopt);
     EXPECT_EQ(rwUploadFraction(parcel(std::nullopt, 200, 50)), std::nullopt);
