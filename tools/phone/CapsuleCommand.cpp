@@ -150,6 +150,12 @@ Task<void> command(Options options, PairingLink link, Clock& clock)
                                                          : CapsuleCommand::Verb::list;
     asked.capsule = options.id;
     const auto to = co_await findMac(clock, link, options.address);
+    // Only a paired device may ask about capsules, and a phone pairs by saying hello with its code.
+    const auto hello =
+        co_await Uplink::request(PlivRequest::hello(link.deviceID, std::nullopt, std::nullopt, link.deviceKey()), {},
+                                 to, link.deviceKey(), clock, answerTimeout);
+    if (hello.error)
+        throw std::runtime_error("the Mac said: " + hello.error->toStdString());
     const auto reply =
         co_await Uplink::request(PlivRequest::capsuleCommand(asked), {}, to, link.deviceKey(), clock, answerTimeout);
     if (reply.error)
