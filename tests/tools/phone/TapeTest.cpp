@@ -148,11 +148,12 @@ TEST(Tape, AFullDiskLeavesTheOldMovie)
     if (run("unshare", {"-rm", "true"}).code != 0)
         GTEST_SKIP() << "no mount namespace can be made here";
     const fs::path out = plivok::test::freshFolder("tape");
-    // A disk of 64 KiB of its own, seen by this script alone; it is gone when the script ends.
+    // A disk of 64 KiB of its own, seen by this script alone; it is gone when the script ends. The frames come
+    // slower than the camera's pace, so that a loaded machine skips none and the movie never fits.
     const QString script = QStringLiteral(R"sh(set -u
 mount -t tmpfs -o size=64k tmpfs "$1" || exit 90
 printf old >"$1/clip.mov"
-"$2" tape --size 640x360 --seconds 2 "$1" >/dev/null 2>"$1.err"
+"$2" tape --size 640x360 --seconds 2 --slower 4 "$1" >/dev/null 2>"$1.err"
 echo "code $?"
 echo "left $(cat "$1/clip.mov")"
 echo "files $(ls -A "$1" | tr '\n' ' ')"
