@@ -89,7 +89,7 @@ constexpr std::array table{
     FileType{"public.mpeg-2-transport-stream", "video/mp2t", "ts", "public.movie", "mts m2ts"},
     FileType{"org.xiph.ogg-video", "video/ogg", "ogv", "public.movie", ""},
     FileType{"com.adobe.flash.video", "video/x-flv", "flv", "public.movie", ""},
-    FileType{"public.mpeg", "video/mpeg", "mpg", "public.movie", "mpeg mpe m2p vob"},
+    FileType{"public.mpeg", "video/mpeg", "mpg", "public.movie", "mpeg mpe m2p vob m1v m2v mpv"},
     FileType{"com.microsoft.advanced-systems-format", "video/x-ms-asf", "asf", "public.movie", ""},
     FileType{"com.microsoft.windows-media-wmv", "video/x-ms-wmv", "wmv", "public.movie", ""},
     FileType{"com.real.realmedia", "application/vnd.rn-realmedia", "rm", "public.movie", ""},

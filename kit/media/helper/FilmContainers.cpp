@@ -16,6 +16,7 @@ constexpr FilmContainer windowsMedia{"asf", "asf", "wmv asf", "wma"};
 constexpr FilmContainer wavPack{"wv", "wv", "wv", "wv"};
 constexpr FilmContainer mpegSystem{"mpeg", "mpeg", "mpg mpeg mpe m2p vob", "mpg"};
 constexpr FilmContainer programStream{"mpeg", "vob", "mpg mpeg mpe m2p vob", "mpg"};
+constexpr FilmContainer mpegVideo{"mpegvideo", "mpeg2video", "mpg mpeg m1v m2v mpv", "mpg"};
 constexpr FilmContainer realMedia{"rm", "rm", "rm rmvb", "ra"};
 constexpr FilmContainer monkeysAudio{"ape", nullptr, "ape", "ape"};
 constexpr FilmContainer musepack7{"mpc", nullptr, "mpc", "mpc"};
@@ -68,6 +69,8 @@ const FilmContainer* sniff(ByteView head)
         if ((head[4] & 0xF1) == 0x21)
             return &mpegSystem;
     }
+    if (at(head, 0, "\0\0\x01\xB3"sv))
+        return &mpegVideo; // the frames alone, led by their sequence header
     if (at(head, 0, ".RMF") || at(head, 0, ".ra\xFD"sv))
         return &realMedia;
     if (at(head, 0, "MAC "))
