@@ -61,7 +61,7 @@ const FilmContainer* sniff(ByteView head)
     if (at(head, 0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv))
         return &windowsMedia; // the GUID of its header object
     if (at(head, 0, "wvpk") && head.size() > 9 && head[9] == 0x04)
-        return &wavPack; // a block, and the version of the format that every writer since 1998 uses
+        return &wavPack; // a block of the format's fourth generation, which every writer of it now writes
     if (at(head, 0, "\0\0\x01\xBA"sv) && head.size() > 4) {
         // A pack header, whose marker bits tell the two generations apart.
         if ((head[4] & 0xC4) == 0x44)
