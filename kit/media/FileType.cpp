@@ -89,6 +89,11 @@ constexpr std::array table{
     FileType{"public.mpeg-2-transport-stream", "video/mp2t", "ts", "public.movie", "mts m2ts"},
     FileType{"org.xiph.ogg-video", "video/ogg", "ogv", "public.movie", ""},
     FileType{"com.adobe.flash.video", "video/x-flv", "flv", "public.movie", ""},
+    FileType{"public.mpeg", "video/mpeg", "mpg", "public.movie", "mpeg mpe m2p vob m1v m2v mpv"},
+    FileType{"com.microsoft.advanced-systems-format", "video/x-ms-asf", "asf", "public.movie", ""},
+    FileType{"com.microsoft.windows-media-wmv", "video/x-ms-wmv", "wmv", "public.movie", ""},
+    FileType{"com.real.realmedia", "application/vnd.rn-realmedia", "rm", "public.movie", ""},
+    FileType{"com.real.realmedia-vbr", "application/vnd.rn-realmedia-vbr", "rmvb", "public.movie", ""},
 
     FileType{"public.audio", "", "", "public.audiovisual-content", ""},
     FileType{"public.mp3", "audio/mpeg", "mp3", "public.audio", ""},
@@ -103,6 +108,11 @@ constexpr std::array table{
     FileType{"org.xiph.ogg-audio", "audio/ogg", "ogg", "public.audio", "oga"},
     FileType{"org.xiph.opus", "audio/opus", "opus", "public.audio", ""},
     FileType{"org.matroska.mka", "audio/x-matroska", "mka", "public.audio", ""},
+    FileType{"com.microsoft.windows-media-wma", "audio/x-ms-wma", "wma", "public.audio", ""},
+    FileType{"com.wavpack.wavpack-audio", "audio/x-wavpack", "wv", "public.audio", "wvp"},
+    FileType{"com.monkeysaudio.ape-audio", "audio/x-ape", "ape", "public.audio", ""},
+    FileType{"net.musepack.musepack-audio", "audio/x-musepack", "mpc", "public.audio", "mpp mp+"},
+    FileType{"com.real.realaudio", "audio/vnd.rn-realaudio", "ra", "public.audio", ""},
 };
 
 bool listed(std::string_view list, std::string_view word)

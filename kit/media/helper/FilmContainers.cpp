@@ -12,6 +12,15 @@ constexpr FilmContainer avi{"avi", "avi", "avi", "avi"};
 constexpr FilmContainer transportStream{"mpegts", "mpegts", "ts mts m2ts", "ts"};
 constexpr FilmContainer ogg{"ogg", "ogg", "ogv", "ogg", false};
 constexpr FilmContainer flashVideo{"flv", "flv", "flv", "flv"};
+constexpr FilmContainer windowsMedia{"asf", "asf", "wmv asf", "wma"};
+constexpr FilmContainer wavPack{"wv", "wv", "wv", "wv"};
+constexpr FilmContainer mpegSystem{"mpeg", "mpeg", "mpg mpeg mpe m2p vob", "mpg"};
+constexpr FilmContainer programStream{"mpeg", "vob", "mpg mpeg mpe m2p vob", "mpg"};
+constexpr FilmContainer mpegVideo{"mpegvideo", "mpeg2video", "mpg mpeg m1v m2v mpv", "mpg"};
+constexpr FilmContainer realMedia{"rm", "rm", "rm rmvb", "ra"};
+constexpr FilmContainer monkeysAudio{"ape", nullptr, "ape", "ape"};
+constexpr FilmContainer musepack7{"mpc", nullptr, "mpc", "mpc"};
+constexpr FilmContainer musepack8{"mpc8", nullptr, "mpc", "mpc"};
 
 bool at(ByteView head, std::size_t offset, std::string_view bytes)
 {
@@ -49,6 +58,27 @@ const FilmContainer* sniff(ByteView head)
         return &ogg;
     if (at(head, 0, "FLV\x01"sv))
         return &flashVideo;
+    if (at(head, 0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv))
+        return &windowsMedia; // the GUID of its header object
+    if (at(head, 0, "wvpk") && head.size() > 9 && head[9] == 0x04)
+        return &wavPack; // a block of the format's fourth generation, which every writer of it now writes
+    if (at(head, 0, "\0\0\x01\xBA"sv) && head.size() > 4) {
+        // A pack header, whose marker bits tell the two generations apart.
+        if ((head[4] & 0xC4) == 0x44)
+            return &programStream;
+        if ((head[4] & 0xF1) == 0x21)
+            return &mpegSystem;
+    }
+    if (at(head, 0, "\0\0\x01\xB3"sv))
+        return &mpegVideo; // the frames alone, led by their sequence header
+    if (at(head, 0, ".RMF") || at(head, 0, ".ra\xFD"sv))
+        return &realMedia;
+    if (at(head, 0, "MAC "))
+        return &monkeysAudio;
+    if (at(head, 0, "MP+") && head.size() > 3 && (head[3] & 0x0F) == 7)
+        return &musepack7;
+    if (at(head, 0, "MPCK"))
+        return &musepack8;
     if (transport(head))
         return &transportStream;
     return nullptr;
@@ -58,7 +88,7 @@ const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 7> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 17> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -66,6 +96,16 @@ const FilmContainer* forType(const FileType* type)
         {"public.mpeg-2-transport-stream", &transportStream},
         {"org.xiph.ogg-video", &ogg},
         {"com.adobe.flash.video", &flashVideo},
+        {"com.microsoft.advanced-systems-format", &windowsMedia},
+        {"com.microsoft.windows-media-wmv", &windowsMedia},
+        {"com.microsoft.windows-media-wma", &windowsMedia},
+        {"com.wavpack.wavpack-audio", &wavPack},
+        {"public.mpeg", &programStream},
+        {"com.real.realmedia", &realMedia},
+        {"com.real.realmedia-vbr", &realMedia},
+        {"com.real.realaudio", &realMedia},
+        {"com.monkeysaudio.ape-audio", &monkeysAudio},
+        {"net.musepack.musepack-audio", &musepack7},
     }};
     for (const auto& [id, container] : named)
         if (type->id == id)

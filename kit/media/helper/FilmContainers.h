@@ -11,6 +11,7 @@ namespace plivok {
 /// tracks is written in a file of the same kind.
 struct FilmContainer {
     const char* demuxer;
+    /// nullptr when nothing here writes it: its sound is then coded anew, and a film of it stays here.
     const char* muxer;
     /// Extensions of display names that are kept as they are, separated by blanks; the first is given to
     /// any other name.

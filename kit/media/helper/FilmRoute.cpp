@@ -73,8 +73,16 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
     }
 
     const auto take = [](Track track) { return track == Track::video || track == Track::audio; };
-    if (!film->canCopy(container->muxer, take) && container->instead && film->canCopy(container->instead->muxer, take))
+    const auto holds = [&](const FilmContainer* kind) { return kind->muxer && film->canCopy(kind->muxer, take); };
+    if (!holds(container) && container->instead && holds(container->instead))
         container = container->instead;
+    if (!holds(container)) {
+        // A sound is coded anew where nothing here writes it as it is coded; a film stays here.
+        if (video == 0)
+            if (auto sound = exportSound(source, *film, QStringLiteral("m4a"), folder, nullptr))
+                return sound;
+        throw Error(Error::Reason::exportFailed);
+    }
     const QString own = MediaNames::extension(source.name).toLower();
     const auto extensions = video > 0 ? container->extensions : container->soundExtension;
     const QString name =

@@ -4,6 +4,7 @@
 #include "kit/model/FileNames.h"
 
 #include "kit/media/MediaNames.h"
+#include "kit/media/XMPReader.h"
 #include "kit/media/helper/ImageFile.h"
 #include "kit/media/helper/MediaSanitizer.h"
 
@@ -15,13 +16,43 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr std::string_view tiffNamespace = "http://ns.adobe.com/tiff/1.0/";
+
+/// The packet with each TIFF orientation element that has no prefix, its namespace being the default one
+/// in its scope, saying 1. A packet the reader refuses stays as it is.
+QByteArray uprightUnprefixed(const QByteArray& packet)
+{
+    const std::string_view text(packet.constData(), size_t(packet.size()));
+    XMPFilter::detail::Reader reader(text);
+    if (!reader.read())
+        return packet;
+    std::vector<std::pair<size_t, size_t>> digits;
+    for (const auto& element : reader.elements()) {
+        if (!element.prefix.empty() || element.uri != tiffNamespace || element.local != "Orientation"
+            || element.selfClosed)
+            continue;
+        const std::string_view content = text.substr(element.contentBegin, element.contentEnd - element.contentBegin);
+        const size_t first = content.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos)
+            continue;
+        const size_t after = content.find_first_not_of("0123456789", first);
+        if (after != first)
+            digits.emplace_back(element.contentBegin + first,
+                                (after == std::string_view::npos ? content.size() : after) - first);
+    }
+    QByteArray upright = packet;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it)
+        upright.replace(qsizetype(it->first), qsizetype(it->second), "1");
+    return upright;
+}
+
 /// The packet with every TIFF orientation in it, as an attribute or as an element, saying 1, under
-/// whichever prefix the packet binds to the TIFF namespace.
+/// whichever prefix the packet binds to the TIFF namespace, or as the default namespace of its element.
 QByteArray uprightXMP(const QByteArray& packet)
 {
     if (packet.isEmpty())
         return packet;
-    QString text = QString::fromUtf8(packet);
+    QString text = QString::fromUtf8(uprightUnprefixed(packet));
     static const QRegularExpression binding(
         uR"(xmlns:([A-Za-z_][\w.-]*)\s*=\s*["']http://ns\.adobe\.com/tiff/1\.0/["'])"_s);
     QStringList prefixes;

@@ -49,10 +49,11 @@ public:
                                                                   const std::filesystem::path& folder,
                                                                   bool* emptyTrack = nullptr);
     /// Films and sounds in the other containers the movie libraries read (Matroska, WebM, AVI, MPEG-TS, Ogg
-    /// with video, FLV), known by their bytes or their type: their tracks copied into a new file of the same
-    /// kind. Nothing when the file is none of them, or only its name says so and no reader opens it; throws
-    /// `unreadableMovie` when its bytes show one that cannot be read, `exportFailed` when its copy cannot be
-    /// made or fails its check.
+    /// with video, FLV, ASF, MPEG program streams, RealMedia, WavPack, Monkey's Audio, Musepack), known by
+    /// their bytes or their type: their tracks copied into a new file of the same kind; a sound that nothing
+    /// here writes as it is coded is coded anew by the sound export. Nothing when the file is none of them, or
+    /// only its name says so and no reader opens it; throws `unreadableMovie` when its bytes show one that
+    /// cannot be read, `exportFailed` when its copy cannot be made or fails its check.
     [[nodiscard]] static std::optional<SanitizedFile> cleanFilm(const ShareSource& source, const FileType* type,
                                                                 const std::filesystem::path& folder);
     /// The tags of a whole recording that may travel with its copy: what it is and when, never where, on
@@ -64,6 +65,13 @@ public:
     [[nodiscard]] static bool audioIsClean(std::span<const uint8_t> bytes, bool flac);
 
 private:
+    /// The sound of an opened file with only its shareable tags: copied as it is coded into a file of the
+    /// `wanted` extension when that is one the sound export writes and holds it, else into an M4A when one
+    /// holds it, else coded anew as AAC in an M4A. Gives nothing, and sets `emptyTrack`, when no sound came out.
+    [[nodiscard]] static std::optional<SanitizedFile> exportSound(const ShareSource& source, const MovieFile& sound,
+                                                                  const QString& wanted,
+                                                                  const std::filesystem::path& folder,
+                                                                  bool* emptyTrack);
     [[nodiscard]] static SanitizedFile throughItsRoute(const ShareSource& source, const std::filesystem::path& folder);
 };
 

@@ -182,6 +182,9 @@ void keepStreamFacts(const AVStream* in, AVStream* out)
     }
     out->disposition = in->disposition;
     out->time_base = in->time_base;
+    // A container may say how a picture is drawn where its frames do not; the copy says it in both places.
+    const AVRational aspect = in->sample_aspect_ratio.num ? in->sample_aspect_ratio : in->codecpar->sample_aspect_ratio;
+    out->sample_aspect_ratio = out->codecpar->sample_aspect_ratio = aspect;
 }
 
 /// Back to the first packet, so that one opened file can be read more than once. A file not read yet
@@ -198,6 +201,10 @@ bool rewind(AVFormatContext* context, bool& consumed)
 /// writing fails where it cannot.
 bool holds(const AVOutputFormat* format, AVCodecID codec)
 {
+    // RealMedia's writer lists every Real codec, yet only these sounds read back as they were written; its
+    // pictures and its other sounds come out undecodable.
+    if (std::strcmp(format->name, "rm") == 0)
+        return codec == AV_CODEC_ID_RA_144 || codec == AV_CODEC_ID_AC3;
     const int said = avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL);
     return said == 1 || said == AVERROR_PATCHWELCOME;
 }

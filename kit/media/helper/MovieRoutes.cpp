@@ -263,8 +263,13 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     const auto file = MovieFile::open(source.url, MovieFile::demuxerFor(readAs));
     if (!file || file->count(Track::audio) == 0)
         return std::nullopt;
+    return exportSound(source, *file, type ? readAs.toLower() : QStringLiteral("m4a"), folder, emptyTrack);
+}
 
-    const QString wanted = type ? readAs.toLower() : QStringLiteral("m4a");
+std::optional<SanitizedFile> MediaSanitizer::exportSound(const ShareSource& source, const MovieFile& sound,
+                                                         const QString& wanted, const std::filesystem::path& folder,
+                                                         bool* emptyTrack)
+{
     struct Passthrough {
         const char16_t* extension;
         const char* muxer;
@@ -275,22 +280,22 @@ std::optional<SanitizedFile> MediaSanitizer::exportAudio(const ShareSource& sour
     const char* muxer = nullptr;
     QString extension = QStringLiteral("m4a");
     for (const auto& row : table)
-        if (wanted == QStringView(row.extension) && file->canCopy(row.muxer, audioOnly)) {
+        if (wanted == QStringView(row.extension) && sound.canCopy(row.muxer, audioOnly)) {
             muxer = row.muxer;
             extension = wanted;
         }
     // Sound that an M4A holds as it is coded (AAC from a stream of ADTS frames, say) is moved into one
     // packet for packet: coding it anew would only lose more of it.
-    if (!muxer && file->canCopy("ipod", audioOnly))
+    if (!muxer && sound.canCopy("ipod", audioOnly))
         muxer = "ipod";
     const bool passthrough = muxer != nullptr;
     const QString name = MediaNames::replacingExtension(source.name, extension);
     const auto out = MediaNames::outputPath(name, folder);
-    const auto tags = shareableTags(*file);
+    const auto tags = shareableTags(sound);
     std::optional<int64_t> packets;
     if (passthrough)
-        packets = file->remux(out, muxer, audioOnly, tags);
-    else if (file->reencodeAudio(out, tags))
+        packets = sound.remux(out, muxer, audioOnly, tags);
+    else if (sound.reencodeAudio(out, tags))
         packets = 1; // it fails where it decoded no sound at all
     if (!packets) {
         discard(out);

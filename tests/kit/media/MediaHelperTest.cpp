@@ -269,6 +269,28 @@ TEST_F(MediaHelperTest, HeifBecomesJpegWithoutOverwriting)
     const QJsonObject tags = test::tags(first->first);
     EXPECT_EQ(tags.value(u"IFD0:Orientation"_s).toString(), u"Horizontal (normal)"_s);
     EXPECT_EQ(tags.value(u"XMP-tiff:Orientation"_s).toString(), u"Horizontal (normal)"_s) << "the XMP says the same";
+    // Nor its XMP, however that names the TIFF namespace.
+    const std::pair<QByteArray, QByteArray> packets[] = {
+        {"<rdf:Description rdf:about='' xmlns:t='http://ns.adobe.com/tiff/1.0/'><t:Orientation>6</t:Orientation>"
+         "</rdf:Description>",
+         "<t:Orientation>1</t:Orientation>"},
+        {"<rdf:Description rdf:about=''><Orientation xmlns='http://ns.adobe.com/tiff/1.0/'> 6 </Orientation>"
+         "</rdf:Description>",
+         "<Orientation xmlns='http://ns.adobe.com/tiff/1.0/'> 1 </Orientation>"},
+    };
+    for (const auto& [description, upright] : packets) {
+        const fs::path turned = source / "turned.heic";
+        test::tool(u"convert"_s, {u"-size"_s, u"40x30"_s, u"gradient:red-blue"_s, text(turned)});
+        test::writeFile(source / "packet.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                                               "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                                                   + description + "</rdf:RDF></x:xmpmeta>");
+        test::tool(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Orientation#=6"_s,
+                                   u"-XMP<="_s + text(source / "packet.xmp"), text(turned)});
+        const auto made = test::run(helper.convertToJPEG(turned, u"turned.heic"_s, test::freshFolder("turned")));
+        ASSERT_TRUE(made) << description.toStdString();
+        EXPECT_TRUE(test::tool(u"exiftool"_s, {u"-b"_s, u"-XMP"_s, text(made->first)}).contains(upright))
+            << description.toStdString();
+    }
 
     EXPECT_FALSE(test::run(helper.convertToJPEG(source / "c.png", u"c.png"_s, folder)));
 }

@@ -379,6 +379,12 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
     };
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The tag that Monkey's Audio, Musepack and WavPack end with, saying who.
+    const QByteArray item = QByteArray("\x0C\0\0\0\0\0\0\0", 8) + "Comment\0Jan Kowalski";
+    QByteArray apeTag = item + "APETAGEX";
+    for (const quint32 field : {2000u, quint32(item.size() + 32), 1u, 0u})
+        Bytes::appendU32LE(field, apeTag);
+    apeTag += QByteArray(8, '\0');
     using R = MediaSanitizerError::Reason;
     struct Row {
         fs::path file;
@@ -398,6 +404,15 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         // A film container that no reader here opens is refused as such, never passed on with its tags.
         {write("ebml", QByteArray("\x1A\x45\xDF\xA3", 4) + "Jan Kowalski"), u"x.mkv"_s, R::unreadableMovie},
         {write("empty", {}), u"x.flv"_s, R::unreadableMovie},
+        {write("ape", "MAC " + QByteArray(62, '\0') + apeTag), u"x.bin"_s, R::unreadableMovie},
+        {write("musepack", "MPCK" + QByteArray(40, '\0') + apeTag), u"x.mpc"_s, R::unreadableMovie},
+        {write("wavpack", "wvpk" + QByteArray("\x20\0\0\0\x10\x04", 6) + QByteArray(22, '\0') + apeTag), u"x.bin"_s,
+         R::unreadableMovie},
+        // Nothing here writes RealVideo so that it reads back.
+        {ffmpeg(folder, u"film.rm"_s,
+                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-t"_s, u"1"_s, u"-c:v"_s, u"rv10"_s,
+                 u"-metadata"_s, u"comment=Jan Kowalski"_s}),
+         u"film.rm"_s, R::exportFailed},
         // Pictures that no decoder here reads, known by their bytes under any name and by their names alone.
         {write("large layered", QByteArray("8BPS\0\x02", 6) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
         {write("jpeg xr", QByteArray("II\xBC\x01", 4) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
@@ -680,12 +695,23 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
     const QStringList picture = {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s};
     const QStringList tone = {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440"_s};
     const QStringList second = {u"-t"_s, u"1"_s};
+    // A DVD camcorder keeps its maker, model and owner in packets of a stream of its own, which players skip:
+    // here in a pack of their own before the film's first.
+    const auto recorderPacket = [](const QByteArray& film) {
+        const QByteArray said = "Kanonix KX-100, Jan Kowalski";
+        const bool mpeg2 = (quint8(film[4]) & 0xC0) == 0x40;
+        QByteArray packet("\0\0\x01\xBF", 4);
+        Bytes::appendU16BE(quint16(said.size()), packet);
+        return film.left(mpeg2 ? 14 + (film[13] & 7) : 12) + packet + said + film;
+    };
     struct Row {
         const char* what;
         QString name;
         QStringList arguments;
         QString type;
         ItemKind kind;
+        std::function<QByteArray(const QByteArray&)> then = nullptr; // what the recorder adds to ffmpeg's file
+        bool exiftoolReads = true; // else its tags are plain text, which the search of the bytes finds
     };
     const Row rows[] = {
         {"a screen recording", u"screen.webm"_s,
@@ -710,13 +736,38 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          ItemKind::video},
         {"a Matroska sound", u"song.mka"_s, tone + second + QStringList{u"-c:a"_s, u"libopus"_s}, u"audio/x-matroska"_s,
          ItemKind::file},
+        {"a Windows Media film", u"clip.wmv"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"wmv2"_s, u"-c:a"_s, u"wmav2"_s}, u"video/x-ms-wmv"_s,
+         ItemKind::video},
+        {"a Windows Media sound", u"song.wma"_s, tone + second + QStringList{u"-c:a"_s, u"wmav2"_s},
+         u"audio/x-ms-wma"_s, ItemKind::file},
+        {"a WavPack sound", u"song.wv"_s, tone + second + QStringList{u"-c:a"_s, u"wavpack"_s}, u"audio/x-wavpack"_s,
+         ItemKind::file, nullptr, false},
+        {"an MPEG-1 film", u"film.mpg"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"mpeg1video"_s, u"-r"_s, u"25"_s, u"-c:a"_s, u"mp2"_s},
+         u"video/mpeg"_s, ItemKind::video, recorderPacket},
+        {"a DVD camcorder's VOB", u"VTS_01_1.VOB"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"mpeg2video"_s, u"-c:a"_s, u"ac3"_s, u"-f"_s, u"vob"_s},
+         u"video/mpeg"_s, ItemKind::video, recorderPacket},
+        {"a RealAudio voice", u"voice.ra"_s,
+         QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:sample_rate=8000"_s} + second
+             + QStringList{u"-c:a"_s, u"real_144"_s, u"-ac"_s, u"1"_s, u"-f"_s, u"rm"_s},
+         u"audio/vnd.rn-realaudio"_s, ItemKind::file},
+    };
+    // Windows Media writes its tags in UTF-16.
+    const auto says = [](const QByteArray& bytes, const char* text) {
+        const QString told = QString::fromLatin1(text);
+        return bytes.contains(text)
+               || bytes.contains(QByteArray(reinterpret_cast<const char*>(told.utf16()), told.size() * 2));
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const fs::path folder = test::freshFolder("source");
         const fs::path source = ffmpeg(folder, row.name, row.arguments + tags);
+        if (row.then)
+            test::writeFile(source, row.then(test::readFile(source)));
         const QByteArray carried = test::readFile(source);
-        ASSERT_TRUE(carried.contains("Kowalski") || carried.contains("Kanonix")) << "the fixture carries nothing";
+        ASSERT_TRUE(says(carried, "Kowalski") || says(carried, "Kanonix")) << "the fixture carries nothing";
         const fs::path out = test::freshFolder("out");
 
         const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{source, row.name, ItemKind::file}, out);
@@ -728,8 +779,9 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         const QByteArray written = test::readFile(made.url);
         // What the encoders wrote into the coded frames ("Lavc" in MJPEG and AAC) travels with the frames.
         for (const char* told : {"Kowalski", "Kanonix", "52.1", "Lavf5", "FFmpeg"})
-            EXPECT_FALSE(written.contains(told)) << told;
-        EXPECT_EQ(leaks(made.url), QStringList{});
+            EXPECT_FALSE(says(written, told)) << told;
+        if (row.exiftoolReads)
+            EXPECT_EQ(leaks(made.url), QStringList{});
         EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
     }
 }
