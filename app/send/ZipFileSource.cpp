@@ -1,10 +1,10 @@
 #include "app/send/ZipFileSource.h"
 
+#include "base/ReadableFile.h"
+
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plivok {
@@ -31,22 +31,18 @@ struct Reading {
     zip_int64_t open()
     {
         read = 0;
-        do
-            fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            return fail(ZIP_ER_OPEN, errno);
-        struct stat info{};
-        if (::fstat(fd, &info) != 0)
-            return fail(ZIP_ER_OPEN, errno);
-        if (!S_ISREG(info.st_mode) || std::uint64_t(info.st_dev) != stamp.device
-            || std::uint64_t(info.st_ino) != stamp.inode)
+        try {
+            ReadableFile opened = ReadableFile::open(file);
+            const struct stat& info = opened.status();
+            if (std::uint64_t(info.st_dev) != stamp.device || std::uint64_t(info.st_ino) != stamp.inode)
+                return fail(ZIP_ER_CHANGED);
+            fd = opened.release();
+            return 0;
+        } catch (const NotAFileError&) {
             return fail(ZIP_ER_CHANGED);
-        // Only a regular file is left, whose reads never wait for a writer; blocking reads are plainer.
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            return fail(ZIP_ER_OPEN, errno);
-        return 0;
+        } catch (const fs::filesystem_error& error) {
+            return fail(ZIP_ER_OPEN, error.code().value());
+        }
     }
 
     zip_int64_t readInto(void* into, zip_uint64_t length)

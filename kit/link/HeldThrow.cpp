@@ -153,7 +153,7 @@ Task<void> HeldThrow::deliverSteps()
         for (qsizetype at = 0; at < content.size(); at += chunk)
             co_await sendPiece(content.sliced(at, std::min(chunk, content.size() - at)));
     } else {
-        auto file = co_await FileChunks::open(std::get<OutgoingItem::File>(item_.source).path);
+        auto file = co_await FileChunks::open(std::get<OutgoingItem::File>(item_.source).path, header_.size);
         std::uint64_t remaining = header_.size;
         while (remaining > 0) {
             const QByteArray piece = co_await file.read(qsizetype(std::min<std::uint64_t>(remaining, chunk)));

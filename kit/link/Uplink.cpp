@@ -71,7 +71,7 @@ private:
 Task<void> sendFile(LinkStream& stream, std::filesystem::path path, std::int64_t index, std::uint64_t size,
                     Fractions& fractions)
 {
-    auto file = co_await FileChunks::open(std::move(path));
+    auto file = co_await FileChunks::open(std::move(path), size);
     if (size == 0)
         fractions.afterBody(index, 0, 0);
     std::uint64_t remaining = size;

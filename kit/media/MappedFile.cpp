@@ -1,9 +1,8 @@
 #include "kit/media/MappedFile.h"
 
-#include <fcntl.h>
+#include "base/ReadableFile.h"
+
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -13,28 +12,19 @@ namespace plivok {
 
 MappedFile::MappedFile(const std::filesystem::path& path)
 {
-    // Non-blocking, so a FIFO in place of a file cannot hold the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), "open");
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
-        ::close(fd);
-        throw std::system_error(error, std::generic_category(), "not a regular file");
-    }
-    size_ = std::size_t(info.st_size);
+    // A pipe in place of the file is refused rather than waited on.
+    const ReadableFile file = ReadableFile::open(path);
+    size_ = std::size_t(file.status().st_size);
     if (size_ > 0) {
-        data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.descriptor(), 0);
         if (data_ == MAP_FAILED) {
             const int error = errno;
             data_ = nullptr;
             size_ = 0;
-            ::close(fd);
             throw std::system_error(error, std::generic_category(), "mmap");
         }
     }
-    ::close(fd); // the mapping keeps the file
+    // The mapping keeps the file; the descriptor closes with `file`.
 }
 
 MappedFile::~MappedFile()

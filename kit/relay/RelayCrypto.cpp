@@ -4,6 +4,7 @@
 #include "base/Checked.h"
 #include "base/CryptoError.h"
 #include "base/Hkdf.h"
+#include "base/ReadableFile.h"
 #include "kit/relay/ChunkPipeline.h"
 #include "kit/relay/RemoveUnlessKept.h"
 
@@ -14,7 +15,6 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plivok {
@@ -37,6 +37,7 @@ constexpr std::size_t batch = 16;
 
 class Fd {
 public:
+    Fd(const fs::path& path, ReadableFile file) : path_(path), fd_(file.release()) {}
     Fd(const fs::path& path, int flags, const char* what) : path_(path)
     {
         do
@@ -98,20 +99,6 @@ public:
     }
 
     void adviseSequential() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
-
-    /// Refuses a pipe or a socket, whose reads could wait for a writer for ever, then reads blocking again.
-    /// Opened without waiting, so that a pipe with no writer is found rather than waited on.
-    void refuseStreams()
-    {
-        struct stat status{};
-        if (::fstat(fd_, &status) != 0)
-            fail("stat", path_, errno);
-        if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
-            fail("open", path_, EINVAL);
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            fail("fcntl", path_, errno);
-    }
 
 private:
     fs::path path_;
@@ -200,8 +187,8 @@ std::int64_t RelayCrypto::encryptFile(const fs::path& input, QByteArrayView pref
                                       const ShareKey& key, std::int64_t index)
 {
     AesGcm cipher(objectKey(key, index).view());
-    Fd in(input, O_RDONLY | O_NONBLOCK, "open");
-    in.refuseStreams();
+    // Only a regular file has a size; a device is read as it comes, and a pipe is refused.
+    Fd in(input, ReadableFile::open(input, ReadableFile::Admits::allButStreams));
     in.adviseSequential();
     Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
     PlainSource source(prefix, in);

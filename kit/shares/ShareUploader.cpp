@@ -54,9 +54,13 @@ UploadStep UploadStep::plan(std::int64_t size, std::optional<std::int64_t> recei
     return {Kind::upload, *received};
 }
 
-ShareUploader::ShareUploader(std::optional<fs::path> container, HttpClient& http, Clock& clock)
+ShareUploader::ShareUploader(std::optional<fs::path> container, HttpClient& http, Clock& clock,
+                             std::vector<fs::path> parcelFolders)
     : container_(std::move(container)), http_(http), clock_(clock)
 {
+    if (container_)
+        staging_.push_back(*container_ / "shares");
+    std::ranges::move(parcelFolders, std::back_inserter(staging_));
 }
 
 ShareUploader::~ShareUploader() = default;
@@ -74,6 +78,16 @@ std::vector<UploadJob>& ShareUploader::jobs()
         return *jobs_;
     try {
         jobs_ = Json::decode<std::vector<UploadJob>>(*bytes);
+        // Another program may have written the list: a job whose file is not a staged object of this one
+        // would have that file sent and then deleted.
+        std::erase_if(*jobs_, [this](const UploadJob& job) {
+            if (stagedFile(job.file))
+                return false;
+            log.warning("Pominięto wysyłkę obiektu %1 udziału %2: jej plik nie jest obiektem przygotowanym do "
+                        "wysłania",
+                        job.object, job.share);
+            return true;
+        });
     } catch (const JsonError&) {
         // Kept aside rather than overwritten: it may still hold other uploads and their secrets.
         fs::path aside = file;
@@ -151,6 +165,30 @@ fs::path ShareUploader::resolve(const QString& stored) const
     if (path.is_absolute())
         return path;
     return container_ ? *container_ / path : fs::path("/") / path;
+}
+
+std::optional<fs::path> ShareUploader::stagedFile(const QString& stored) const
+{
+    if (stored.isEmpty() || stored.contains(QChar(u'\0')))
+        return std::nullopt;
+    const fs::path given = stored.toStdString();
+    if (std::ranges::any_of(given, [](const fs::path& part) { return part == ".."; }))
+        return std::nullopt;
+    const fs::path file = resolve(stored);
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(file, error);
+    if (error)
+        return std::nullopt;
+    for (const fs::path& folder : staging_) {
+        // Both sides resolved, so that a folder reached through a link still matches itself.
+        const fs::path root = fs::weakly_canonical(folder, error);
+        if (error)
+            continue;
+        const fs::path inside = real.lexically_relative(root);
+        if (!inside.empty() && inside != "." && *inside.begin() != "..")
+            return file;
+    }
+    return std::nullopt;
 }
 
 void ShareUploader::enqueue(QString share, std::vector<UploadItem> items, UrlText server, UploadAuth auth)
@@ -249,13 +287,16 @@ Task<void> ShareUploader::upload(UploadJob job, Target to, std::int64_t offset, 
         release(key, generation);
         co_return;
     }
-    const fs::path file = resolve(job.file);
+    const auto staged = stagedFile(job.file);
+    if (!staged)
+        log.warning("Obiekt %1 udziału %2 nie leży wśród przygotowanych do wysłania", job.object, job.share);
     std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
+    if (!staged || !fs::is_regular_file(*staged, error)) {
         release(key, generation);
         fail(job, QStringLiteral("file"));
         co_return;
     }
+    const fs::path file = *staged;
     find(job.share, job.object)->sent = offset;
 
     HttpRequest request = RelayClient::uploadRequest(to.server, to.auth, job.share, job.object, job.size, offset);
@@ -368,9 +409,9 @@ void ShareUploader::finish(const UploadJob& given)
     stored->attempts = 0;
     const UploadJob job = *stored;
     save();
-    if (!inflight_.contains(job.key())) {
+    if (const auto staged = stagedFile(job.file); staged && !inflight_.contains(job.key())) {
         std::error_code ignored;
-        fs::remove(resolve(job.file), ignored);
+        fs::remove(*staged, ignored);
     }
     reportProgress(job.share, true);
 }

@@ -37,8 +37,11 @@ public:
     static constexpr int maxRetries = 20;
 
     /// No container means nowhere to keep jobs: every enqueue then fails with "no_container". `http` and
-    /// `clock` must outlive the uploader.
-    ShareUploader(std::optional<std::filesystem::path> container, HttpClient& http, Clock& clock);
+    /// `clock` must outlive the uploader. A job's file must lie below the container's share folders or
+    /// below one of `parcelFolders`, where parcel senders stage their objects: nothing else is ever sent
+    /// or deleted, and a job in "uploads.json" that names anything else is dropped when the list is read.
+    ShareUploader(std::optional<std::filesystem::path> container, HttpClient& http, Clock& clock,
+                  std::vector<std::filesystem::path> parcelFolders = {});
     ~ShareUploader() override;
 
     /// A share's progress, 0 to 1; exactly 1 once its last object is there.
@@ -92,6 +95,9 @@ private:
     [[nodiscard]] std::optional<Target> target(const UploadJob& job) const;
     [[nodiscard]] QString storedPath(const std::filesystem::path& file) const;
     [[nodiscard]] std::filesystem::path resolve(const QString& stored) const;
+    /// The file a stored path names when it is a staged object: no way up, and below a staging folder
+    /// once every link on the way is followed.
+    [[nodiscard]] std::optional<std::filesystem::path> stagedFile(const QString& stored) const;
 
     void start(const UploadJob& job, std::int64_t offset, Duration delay);
     Task<void> upload(UploadJob job, Target to, std::int64_t offset, Duration delay, std::uint64_t generation);
@@ -108,6 +114,8 @@ private:
     void release(const QString& key, std::uint64_t generation);
 
     std::optional<std::filesystem::path> container_;
+    /// The container's share folders first, then the parcel senders' folders.
+    std::vector<std::filesystem::path> staging_;
     HttpClient& http_;
     Clock& clock_;
     RelayStore* store_ = nullptr;

@@ -1,6 +1,7 @@
 #include "kit/media/helper/SharePacker.h"
 
 #include "base/Base64Url.h"
+#include "base/ReadableFile.h"
 #include "base/Sha256.h"
 #include "kit/media/Bytes.h"
 #include "kit/media/MappedFile.h"
@@ -120,21 +121,10 @@ std::optional<PackedFile> packPNG(const std::filesystem::path& file, int64_t siz
 /// and so is a failed close.
 class FileSource final : public SharePacker::Source {
 public:
-    explicit FileSource(const std::filesystem::path& file)
+    // Only a regular file passes, and its reads never wait for a writer.
+    explicit FileSource(const std::filesystem::path& file) : file_(ReadableFile::open(file))
     {
-        do
-            fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        while (fd_ < 0 && errno == EINTR);
-        struct stat info{};
-        if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
-            throw std::runtime_error("open");
-        // Only a regular file passes, and its reads never wait for a writer.
-        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    ~FileSource() override
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+        ::posix_fadvise(file_.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -143,7 +133,7 @@ public:
     {
         std::size_t got = 0;
         while (got < into.size()) {
-            const ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
+            const ssize_t n = ::read(file_.descriptor(), into.data() + got, into.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -156,18 +146,17 @@ public:
     }
     void rewind() override
     {
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
+        if (::lseek(file_.descriptor(), 0, SEEK_SET) != 0)
             throw std::runtime_error("seek");
     }
     void close()
     {
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0 && errno != EINTR)
+        if (::close(file_.release()) != 0 && errno != EINTR)
             throw std::runtime_error("close");
     }
 
 private:
-    int fd_ = -1;
+    ReadableFile file_;
 };
 
 std::optional<PackedFile> packDeflate(SharePacker::Source& in, int64_t size, const std::filesystem::path& target)

@@ -1,6 +1,7 @@
 #include "LinkTestSupport.h"
 #include "MacPair.h"
 
+#include "base/ReadableFile.h"
 #include "kit/link/PlivError.h"
 #include "kit/link/Uplink.h"
 #include "tests/support/TempHome.h"
@@ -11,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace plivok;
 using namespace plivok::test;
@@ -295,6 +300,29 @@ TEST(Uplink, AFileThatShrankOrASourceThatFailsEndsTheBatch)
         EXPECT_EQ(progress, (std::vector<double>{0, 0.125, 0.25}));
         EXPECT_TRUE(pair.phone->stream().failed());
     }
+}
+
+TEST(Uplink, AFileSwappedForAPipeIsRefusedRatherThanWaitedOn)
+{
+    // Should the open wait for a writer after all, one comes as the test gives up on it, so that the
+    // waiting thread ends with the test.
+    struct Writer {
+        std::filesystem::path pipe;
+        ~Writer()
+        {
+            if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                ::close(fd);
+        }
+    };
+    SystemClock clock;
+    const auto file = writeFile(freshFolder("sources") / "swapped.bin", 1000);
+    const auto item = OutgoingItem::file(file);
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const Writer rescue{file};
+    auto pair = MacPair::make(clock);
+    EXPECT_THROW(run(Uplink::send({item}, *pair.phone), 5s), NotAFileError);
+    EXPECT_TRUE(pair.phone->stream().failed());
 }
 
 TEST(Uplink, AnExchangeThatCannotGoOnClosesItsConnection)

@@ -1,5 +1,6 @@
 #include "kit/shares/ShareUploader.h"
 
+#include "base/Log.h"
 #include "base/PrivateFile.h"
 #include "kit/relay/RelayClient.h"
 #include "kit/shares/PreparedMarker.h"
@@ -131,7 +132,9 @@ struct ScriptedHarness {
     ManualClock clock;
     test::ScriptedHttp http;
     fs::path container = test::freshFolder("container");
-    ShareUploader uploader{container, http, clock};
+    /// Where a parcel sender would stage its objects, outside the container.
+    fs::path parcels = test::freshFolder("parcels");
+    ShareUploader uploader{container, http, clock, {parcels}};
     RelayAccount account{*UrlText::parse(u"https://relay.example"_s), u"token-token-token-1"_s};
     MemorySecretStore secrets;
     RelayStore store{container, secrets};
@@ -445,7 +448,7 @@ TEST(ShareUploader, JobsAreKeptOncePerObjectWithPathsThatFollowTheContainer)
         ++h.puts;
         throw HttpError(HttpError::Code::offline, u"no route"_s);
     };
-    const fs::path outside = writeFile(test::freshFolder("elsewhere") / "obj-2.enc", "abc");
+    const fs::path outside = writeFile(h.parcels / "p" / "obj-2.enc", "abc");
     const std::vector<UploadItem> items{{1, h.object(4), 4}, {1, h.object(4), 4}, {2, outside, 3}};
     h.uploader.enqueue(u"s"_s, items, h.account);
     h.uploader.enqueue(u"s"_s, items, h.account);
@@ -465,6 +468,78 @@ TEST(ShareUploader, JobsAreKeptOncePerObjectWithPathsThatFollowTheContainer)
     EXPECT_EQ(saved[2]["parcel"], (Json::Value{{"server", "https://relay.example"}, {"secret", "up-secret"}}));
     EXPECT_EQ(test::headerOf(h.http.requests.back(), "X-Pliv-Upload"), "up-secret");
     EXPECT_TRUE(test::headerOf(h.http.requests.back(), "Authorization").isEmpty());
+}
+
+TEST(ShareUploader, AJobNamingAnythingButAStagedObjectIsDroppedNeverSentNorDeleted)
+{
+    // Each row spoils the file of object 2; object 1 beside it is as this program writes it.
+    const std::pair<const char*, QString> rows[] = {
+        {"an absolute path outside", u"OUTSIDE"_s},
+        {"a way up and out", u"shares/s/../../../outside.txt"_s},
+        {"a way up that comes back in", u"shares/s/../s/obj-2.enc"_s},
+        {"a link out of its folder", u"shares/s/link.enc"_s},
+        {"a share folder that is a link out", u"shares/t/obj-2.enc"_s},
+        {"a relative path beside the share folders", u"people.json"_s},
+        {"the share folders themselves", u"shares"_s},
+    };
+    for (const auto& [name, file] : rows) {
+        SCOPED_TRACE(name);
+        ScriptedHarness h;
+        const fs::path outside = writeFile(h.container.parent_path() / "outside.txt", "not the program's");
+        writeFile(h.container / "people.json", "[]");
+        h.object(5, "obj-2.enc");
+        fs::create_symlink(outside, h.container / "shares" / "s" / "link.enc");
+        const fs::path elsewhere = test::freshFolder("elsewhere");
+        writeFile(elsewhere / "obj-2.enc", "not staged");
+        fs::create_symlink(elsewhere, h.container / "shares" / "t");
+        h.object(3);
+        const QString spoilt = file == u"OUTSIDE" ? QString::fromStdString(outside.string()) : file;
+        const auto entry = [](std::int64_t object, const QString& path, std::int64_t size) {
+            Json::Value job{{"share", "s"}, {"object", object}, {"file", path.toStdString()}, {"size", size}};
+            job.update({{"sent", 0}, {"done", false}, {"attempts", 0}});
+            job["parcel"] = {{"server", "https://relay.example"}, {"secret", "upload-secret"}};
+            return job;
+        };
+        const Json::Value jobs{entry(2, spoilt, 5), entry(1, u"shares/s/obj-1.enc"_s, 3)};
+        PrivateFile::write(Json::dump(jobs), h.container / "uploads.json");
+        std::vector<QString> told;
+        const Log::Capture capture([&](Log::Level level, QStringView, QStringView text) {
+            if (level == Log::Level::warning)
+                told.push_back(text.toString());
+        });
+        h.http.answer = [](const HttpRequest& request) {
+            if (request.method == "GET")
+                return reply(200, {{"state", "uploading"},
+                                   {"objects", {{{"received", 0}}, {{"received", 0}}, {{"received", 0}}}},
+                                   {"expires_at", 2e9}});
+            return reply(200);
+        };
+        test::run(h.uploader.restore(h.store));
+
+        std::vector<QByteArray> sent;
+        for (const HttpRequest& request : h.http.requests)
+            if (request.method == "PUT")
+                sent.push_back(test::headerOf(request, "X-Pliv-Object"));
+        EXPECT_EQ(sent, std::vector<QByteArray>{"1"});
+        EXPECT_TRUE(h.uploader.job(u"s"_s, 1)->done);
+        EXPECT_FALSE(h.uploader.job(u"s"_s, 2));
+        EXPECT_EQ(h.saved().size(), 1u);
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(readAll(outside), "not the program's");
+        EXPECT_EQ(readAll(h.container / "people.json"), "[]");
+        EXPECT_EQ(readAll(elsewhere / "obj-2.enc"), "not staged");
+        EXPECT_TRUE(fs::exists(h.container / "shares" / "s" / "obj-2.enc"));
+        EXPECT_FALSE(fs::exists(h.container / "shares" / "s" / "obj-1.enc"));
+    }
+
+    // Handed over in this process, a file outside the staging folders fails as a missing one does.
+    ScriptedHarness h;
+    const fs::path loose = writeFile(test::freshFolder("loose") / "obj-1.enc", "abc");
+    h.http.answer = [](const HttpRequest&) { return reply(200); };
+    h.uploader.enqueue(u"s"_s, {UploadItem{1, loose, 3}}, h.account);
+    EXPECT_EQ(h.failures, std::vector{u"file"_s});
+    EXPECT_TRUE(h.http.requests.empty());
+    EXPECT_EQ(readAll(loose), "abc");
 }
 
 TEST(ShareUploader, AJobWithoutItsFileFailsOnceAndOneWithoutAnAccountWaits)
