@@ -58,6 +58,9 @@ inline constexpr std::string_view m4a = "com.apple.m4a-audio";
 inline constexpr std::string_view wav = "com.microsoft.waveform-audio";
 inline constexpr std::string_view aiff = "public.aiff-audio";
 inline constexpr std::string_view caf = "com.apple.coreaudio-format";
+inline constexpr std::string_view aac = "public.aac-audio";
+inline constexpr std::string_view oggAudio = "org.xiph.ogg-audio";
+inline constexpr std::string_view opus = "org.xiph.opus";
 } // namespace types
 
 } // namespace plivok

@@ -9,6 +9,7 @@
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/FilmContainers.h"
 #include "kit/media/helper/PictureSignatures.h"
+#include "kit/media/helper/SoundSignatures.h"
 
 #include <array>
 #include <cstring>
@@ -127,10 +128,10 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
     std::error_code error;
     if (!std::filesystem::is_regular_file(source.url, error))
         throw Error(Error::Reason::fileSystem, u"not a regular file"_s); // a pipe or a device would never end
-    const FileType* const type = contentType(source);
+    const FileType* const named = contentType(source);
     if (source.kind == ItemKind::text || source.kind == ItemKind::ask)
         return copied(source, folder,
-                      mimeOr(type, source.kind == ItemKind::text ? "text/plain" : "application/octet-stream"));
+                      mimeOr(named, source.kind == ItemKind::text ? "text/plain" : "application/octet-stream"));
 
     bool tooLarge = false;
     if (const auto image = ImageSource::open(source.url, &tooLarge);
@@ -154,6 +155,9 @@ SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const s
     // A photo that no decoder here opens is refused as one, not handed to the movie and sound routes.
     if (PictureSignatures::isPicture(source.url) || stillInBoxes(source.url))
         throw Error(Error::Reason::unreadableImage);
+    // A sound is what its bytes show, as pictures and films are, whatever its name says.
+    const FileType* const shown = SoundSignatures::typeOf(source.url);
+    const FileType* const type = shown ? shown : named;
 
     const QString container = sniffContainer(bytes, length);
     // Films and sounds in the other containers the movie libraries read go their own way; a name claims one

@@ -5,6 +5,7 @@
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/MediaSanitizer.h"
 #include "kit/media/helper/MovieFile.h"
+#include "kit/media/helper/SoundSignatures.h"
 #include "kit/media/helper/TimedMetadataKeys.h"
 
 #include <fstream>
@@ -55,18 +56,6 @@ bool verifyMovie(const std::filesystem::path& written, const MovieFile& source, 
         if (key.compare(u"encoder", Qt::CaseInsensitive) == 0)
             return false;
     return true;
-}
-
-/// The length of the ID3v2 tags at the start, or 0.
-size_t id3Length(ByteView bytes)
-{
-    size_t at = 0;
-    while (bytes.size() >= at + 10 && bytes[at] == 'I' && bytes[at + 1] == 'D' && bytes[at + 2] == '3') {
-        const size_t size = size_t(bytes[at + 6] & 0x7F) << 21 | size_t(bytes[at + 7] & 0x7F) << 14
-                            | size_t(bytes[at + 8] & 0x7F) << 7 | size_t(bytes[at + 9] & 0x7F);
-        at += 10 + size + ((bytes[at + 5] & 0x10) ? 10 : 0);
-    }
-    return at;
 }
 
 /// An MPEG audio frame header: the sync bits and a layer. ADTS shares the sync but has no layer.
@@ -219,7 +208,7 @@ std::optional<SanitizedFile> MediaSanitizer::cleanAudioBytes(const ShareSource& 
         // A tag in front says nothing of what follows: only MPEG audio after it makes an MP3, so that a
         // FLAC or ADTS stream behind such a tag goes on to the export with its comments filtered.
         const bool byType = type && type->conformsTo(types::mp3);
-        const size_t tags = id3Length(bytes);
+        const size_t tags = SoundSignatures::id3Length(bytes);
         const bool mp3 = tags > 0 ? frameSync(bytes, tags) : (byType && frameSync(bytes, 0));
         if (!mp3)
             return std::nullopt;

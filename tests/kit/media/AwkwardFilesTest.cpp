@@ -493,8 +493,11 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
         return 10 + size;
     };
     const QByteArray onlyTag = mp3.left(tagLength(mp3));
+    const QByteArray info = silent("info.wav", byArtist);
+    const QByteArray emptyOgg = silent("empty.ogg", byArtist);
+    const QByteArray emptyFlac = silent("empty.flac", byArtist);
     const std::pair<QByteArray, QString> tagged[] = {
-        {silent("info.wav", byArtist), u"info.wav"_s},
+        {info, u"info.wav"_s},
         {silent("bext.wav", {u"-write_bext"_s, u"1"_s, u"-metadata"_s, u"originator="_s + QString::fromLatin1(artist)}),
          u"bext.wav"_s},
         {with(wav, "iXML", "<BWFXML><NOTE>" + artist + "</NOTE></BWFXML>", false), u"ixml.wav"_s},
@@ -508,12 +511,17 @@ TEST(AwkwardFiles, SoundThatIsNotThereIsNeverSentAsACopy)
         {cafNothing, u"info-after-nothing.caf"_s},
         {silent("info.caf", byArtist), u"info.caf"_s},
         // Streams of no frame, and a tag with no stream behind it: nothing opens them to take their tags out.
-        {silent("empty.ogg", byArtist), u"empty.ogg"_s},
+        {emptyOgg, u"empty.ogg"_s},
         {silent("empty.opus", byArtist), u"empty.opus"_s},
-        {silent("empty.flac", byArtist), u"empty.flac"_s},
+        {emptyFlac, u"empty.flac"_s},
         {onlyTag, u"tag.mp3"_s},
         {onlyTag, u"tag.aac"_s},
         {unsniffed, u"book.m4a"_s},
+        // The same without their names: their bytes tell what they are.
+        {info, u"x.bin"_s},
+        {emptyOgg, u"x.bin"_s},
+        {emptyFlac, u"x.bin"_s},
+        {onlyTag, u"x.bin"_s},
     };
     // Nothing came out to carry away from its tags: such a file is refused, never sent as it was.
     for (const auto& [bytes, name] : tagged) {

@@ -399,6 +399,9 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("drawing", "<svg xmlns='http://www.w3.org/2000/svg'/>"), u"x.svg"_s, std::nullopt},
         {write("pdf", "%PDF-1.4\n"), u"x.pdf"_s, std::nullopt},
         {write("short", QByteArray("\0\0\0\x08moov\0\0\0", 11)), u"x.dat"_s, std::nullopt},
+        // One header of an MPEG audio frame, as any binary file may begin, with no frame after it where it says.
+        {write("words", "ID3 tags name the artist of a song."), u"x.txt"_s, std::nullopt},
+        {write("one frame", QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(2000, '\0')), u"x.bin"_s, std::nullopt},
         {folder, u"folder.jpg"_s, R::fileSystem},
         {pipe, u"pipe.txt"_s, R::fileSystem},
         // A film container that no reader here opens is refused as such, never passed on with its tags.
@@ -712,6 +715,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         ItemKind kind;
         std::function<QByteArray(const QByteArray&)> then = nullptr; // what the recorder adds to ffmpeg's file
         bool exiftoolReads = true; // else its tags are plain text, which the search of the bytes finds
+        QString sent = {};         // the name it leaves under, when not its own
+        SanitizeRoute route = SanitizeRoute::passthrough;
     };
     const Row rows[] = {
         {"a screen recording", u"screen.webm"_s,
@@ -753,6 +758,38 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:sample_rate=8000"_s} + second
              + QStringList{u"-c:a"_s, u"real_144"_s, u"-ac"_s, u"1"_s, u"-f"_s, u"rm"_s},
          u"audio/vnd.rn-realaudio"_s, ItemKind::file},
+        // Sounds without their names, or under another's, are known by their bytes and go the way their own
+        // kind goes.
+        {"a WAV without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s}, u"audio/vnd.wave"_s,
+         ItemKind::file, nullptr, true, u"x.wav"_s},
+        {"a WAV named as an MP3", u"song.mp3"_s, tone + second + QStringList{u"-f"_s, u"wav"_s}, u"audio/vnd.wave"_s,
+         ItemKind::file, nullptr, true, u"song.wav"_s},
+        {"an AIFF-C without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-c:a"_s, u"pcm_alaw"_s, u"-f"_s, u"aiff"_s}, u"audio/aiff"_s, ItemKind::file,
+         nullptr, true, u"x.aiff"_s},
+        {"an AIFF-C under its own name", u"x.aifc"_s,
+         tone + second + QStringList{u"-c:a"_s, u"pcm_alaw"_s, u"-f"_s, u"aiff"_s}, u"audio/aiff"_s, ItemKind::file,
+         nullptr, true, u"x.aiff"_s},
+        {"a CAF without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"caf"_s}, u"audio/x-caf"_s,
+         ItemKind::file, nullptr, false, u"x.caf"_s},
+        {"an Ogg Vorbis song without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-c:a"_s, u"libvorbis"_s, u"-f"_s, u"ogg"_s}, u"audio/x-m4a"_s, ItemKind::file,
+         nullptr, true, u"x.m4a"_s, SanitizeRoute::reencoded},
+        {"an Opus song without any extension", u"song"_s,
+         tone + second + QStringList{u"-c:a"_s, u"libopus"_s, u"-f"_s, u"opus"_s}, u"audio/x-m4a"_s, ItemKind::file,
+         nullptr, true, u"song.m4a"_s, SanitizeRoute::reencoded},
+        {"an Ogg FLAC song without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-c:a"_s, u"flac"_s, u"-f"_s, u"ogg"_s}, u"audio/x-m4a"_s, ItemKind::file,
+         nullptr, true, u"x.m4a"_s, SanitizeRoute::reencoded},
+        {"an MP3 with its tag at the end alone", u"x.bin"_s,
+         tone + second + QStringList{u"-id3v2_version"_s, u"0"_s, u"-write_id3v1"_s, u"1"_s, u"-f"_s, u"mp3"_s},
+         u"audio/mpeg"_s, ItemKind::file, nullptr, true, u"x.mp3"_s, SanitizeRoute::inPlace},
+        {"an ADTS stream with an APE tag at its end", u"x.bin"_s,
+         tone + second + QStringList{u"-c:a"_s, u"aac"_s, u"-write_apetag"_s, u"1"_s, u"-f"_s, u"adts"_s},
+         u"audio/x-m4a"_s, ItemKind::file, nullptr, true, u"x.m4a"_s},
+        {"an ADTS stream behind an ID3 tag", u"x.bin"_s,
+         tone + second + QStringList{u"-c:a"_s, u"aac"_s, u"-write_id3v2"_s, u"1"_s, u"-f"_s, u"adts"_s},
+         u"audio/x-m4a"_s, ItemKind::file, nullptr, true, u"x.m4a"_s},
     };
     // Windows Media writes its tags in UTF-16.
     const auto says = [](const QByteArray& bytes, const char* text) {
@@ -772,8 +809,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
 
         const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{source, row.name, ItemKind::file}, out);
 
-        EXPECT_EQ(made.route, SanitizeRoute::passthrough);
-        EXPECT_EQ(made.name, row.name);
+        EXPECT_EQ(made.route, row.route);
+        EXPECT_EQ(made.name, row.sent.isEmpty() ? row.name : row.sent);
         EXPECT_EQ(made.type, row.type);
         EXPECT_EQ(made.kind, row.kind);
         const QByteArray written = test::readFile(made.url);
@@ -782,7 +819,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
             EXPECT_FALSE(says(written, told)) << told;
         if (row.exiftoolReads)
             EXPECT_EQ(leaks(made.url), QStringList{});
-        EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
+        if (row.route != SanitizeRoute::reencoded)
+            EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
     }
 }
 
