@@ -2,7 +2,6 @@
 
 #include "agents/AgentKeys.h"
 #include "agents/AgentPairing.h"
-#include "base/Await.h"
 #include "kit/parcels/ParcelSenderError.h"
 #include "kit/relay/RelayAPIError.h"
 
@@ -59,11 +58,11 @@ std::shared_ptr<BoxClient> AgentExchange::clientFor(const UrlText& server) const
     return parts_.clients ? parts_.clients(server) : nullptr;
 }
 
-void AgentExchange::keepChanges(const AgentDoneFile::Records& loaded, const AgentDoneFile::Records& passed,
-                                const std::vector<AgentEntry>& entries) const
+void AgentExchange::keepChanges(const AgentDoneFile& done, const AgentDoneFile::Records& loaded,
+                                const AgentDoneFile::Records& passed, const std::vector<AgentEntry>& entries)
 {
-    // Read and written with no wait between them, on the thread that notes gone mailboxes too.
-    AgentDoneFile::Records current = parts_.done.load();
+    // Read and written in one job on the queue where gone mailboxes are noted too.
+    AgentDoneFile::Records current = done.load();
     const auto find = [](const AgentDoneFile::Records& records, const QString& id) -> std::optional<Record> {
         const auto found = records.find(id);
         return found == records.end() ? std::nullopt : std::optional(found->second);
@@ -88,7 +87,7 @@ void AgentExchange::keepChanges(const AgentDoneFile::Records& loaded, const Agen
         changed = true;
     }
     if (changed)
-        parts_.done.save(current);
+        done.save(current);
 }
 
 bool AgentExchange::isGone(const QString& agent) const
@@ -101,7 +100,7 @@ bool AgentExchange::isGone(const QString& agent) const
 Task<std::vector<QString>> AgentExchange::sync()
 {
     const auto entries = co_await parts_.queue.run([store = parts_.store] { return store.entries(); });
-    const auto loaded = co_await offThread([done = parts_.done] { return done.load(); });
+    const auto loaded = co_await parts_.queue.run([done = parts_.done] { return done.load(); });
     AgentDoneFile::Records records = loaded;
     std::optional<bool> ownBox;
     std::vector<QString> removedIDs;
@@ -122,7 +121,9 @@ Task<std::vector<QString>> AgentExchange::sync()
         return std::ranges::none_of(entries, [&](const AgentEntry& entry) { return entry.id == item.first; });
     });
     if (records != loaded)
-        keepChanges(loaded, records, entries);
+        co_await parts_.queue.run([done = parts_.done, loaded, records = std::move(records), entries] {
+            keepChanges(done, loaded, records, entries);
+        });
     co_return removedIDs;
 }
 

@@ -27,8 +27,9 @@ namespace plivok {
 /// parcel), each agent's mailbox is looked up at most every six hours, an agent whose mailbox has been
 /// missing for an hour while this device's own mailbox answers is marked removed, and what this device
 /// keeps on the relay for a removed agent is taken away. A pass never fails: whatever goes wrong is
-/// tried again by a later one. What it learns stays in the done file, written on the calling thread:
-/// a record that another writer changed while the pass ran keeps that change.
+/// tried again by a later one. What it learns stays in the done file, read and written on the queue
+/// where the agent entries are: a record that another writer changed while the pass ran keeps that
+/// change.
 class AgentExchange {
 public:
     static constexpr std::chrono::seconds checkInterval{21'600};
@@ -46,8 +47,9 @@ public:
         CardSender& sender;
         AgentStore store;
         AgentDoneFile done;
-        /// The one queue on which the agent entries are read and written, so that the exchange's writes
-        /// and the owner's own come in one order, and none runs once the store is gone.
+        /// The one queue on which the agent entries and the done file are read and written, so that the
+        /// exchange's writes and everyone else's come in one order, none runs on the calling thread, and
+        /// none once the store is gone.
         KeyringWorker& queue;
         Clients clients;
         std::function<WallTime()> now;
@@ -69,8 +71,8 @@ public:
 private:
     [[nodiscard]] std::shared_ptr<BoxClient> clientFor(const UrlText& server) const;
     /// Writes what the pass changed over the file as it is now.
-    void keepChanges(const AgentDoneFile::Records& loaded, const AgentDoneFile::Records& passed,
-                     const std::vector<AgentEntry>& entries) const;
+    static void keepChanges(const AgentDoneFile& done, const AgentDoneFile::Records& loaded,
+                            const AgentDoneFile::Records& passed, const std::vector<AgentEntry>& entries);
 
     Parts parts_;
 };

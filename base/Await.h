@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <memory>
+#include <mutex>
 #include <stop_token>
 
 namespace plivok {
@@ -31,8 +33,38 @@ struct Slot {
     }
 };
 
-/// An object on the given thread through which work elsewhere hands results back to it.
+/// An object on the given thread through which work elsewhere hands results back to it. For work whose
+/// thread is joined before the given one ends; other work goes back through wayHome().
 QObject* homeOf(QThread* thread);
+
+/// The way back to one thread's home for work that may end after that thread: once the thread has
+/// ended, what is posted is dropped where it was posted and reaches nothing.
+class Home {
+public:
+    explicit Home(QObject* object) : object_(object) {}
+
+    template <class Work>
+    void post(Work work)
+    {
+        const std::lock_guard lock{mutex_};
+        if (object_)
+            CrossThread::post(object_, std::move(work));
+    }
+
+    /// By the home's own thread, before the object goes.
+    void close()
+    {
+        const std::lock_guard lock{mutex_};
+        object_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    QObject* object_;
+};
+
+/// The current thread's way home; shared with the work that may outlive the thread.
+std::shared_ptr<Home> wayHome();
 
 /// Frees what libraries keep per thread (the cryptography library's error queue and generators) when a
 /// piece of pool work ends. Pool threads outlive their work, and their own end is not waited for in
@@ -163,7 +195,8 @@ auto offThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
     }())::type;
     return suspend<Result>([work = std::move(work), pool](Completion<Result> done) mutable {
         auto stop = std::make_shared<std::stop_source>();
-        QObject* home = detail::homeOf(QThread::currentThread());
+        // The calling thread may end first when nobody waits for the pool: its home is then closed.
+        const std::shared_ptr<detail::Home> home = detail::wayHome();
         CrossThread::released(pool);
         {
             const CrossThread::Posting posting;
@@ -171,7 +204,7 @@ auto offThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
                 [work = std::move(work), done = std::move(done), home, pool, token = stop->get_token()]() mutable {
                     CrossThread::acquired(pool);
                     const detail::ThreadStateRelease release;
-                    auto deliver = [home](auto finish) { CrossThread::post(home, std::move(finish)); };
+                    auto deliver = [&home](auto finish) { home->post(std::move(finish)); };
                     std::exception_ptr error;
                     try {
                         if constexpr (std::is_void_v<Result>) {

@@ -28,16 +28,35 @@ ThreadStateRelease::~ThreadStateRelease()
     OPENSSL_thread_stop();
 }
 
+namespace {
+
+/// One per thread, made on that thread and gone with it; its way home closes before the object goes.
+struct ThreadHome {
+    std::unique_ptr<QObject> object = std::make_unique<QObject>();
+    std::shared_ptr<Home> way = std::make_shared<Home>(object.get());
+
+    ThreadHome() = default;
+    ThreadHome(const ThreadHome&) = delete;
+    ThreadHome& operator=(const ThreadHome&) = delete;
+    ~ThreadHome() { way->close(); }
+};
+
+ThreadHome& threadHome()
+{
+    thread_local ThreadHome home;
+    return home;
+}
+
+} // namespace
+
 QObject* homeOf(QThread* thread)
 {
-    // One object per thread, created on that thread and gone with it.
-    thread_local std::unique_ptr<QObject> home;
-    if (thread == QThread::currentThread()) {
-        if (!home)
-            home = std::make_unique<QObject>();
-        return home.get();
-    }
-    return nullptr;
+    return thread == QThread::currentThread() ? threadHome().object.get() : nullptr;
+}
+
+std::shared_ptr<Home> wayHome()
+{
+    return threadHome().way;
 }
 
 } // namespace detail

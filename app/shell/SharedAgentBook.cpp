@@ -2,14 +2,15 @@
 
 #include "agents/AgentExchange.h"
 #include "kit/relay/BoxClient.h"
+#include "platform/KeyringWorker.h"
 
 #include <memory>
 
 namespace plivok {
 
 SharedAgentBook::SharedAgentBook(SharedStore& shared, const std::filesystem::path& support, HttpClient& http,
-                                 Clock& clock)
-    : store_(shared), done_(support / "agents.json"), http_(http), clock_(clock)
+                                 Clock& clock, KeyringWorker& queue)
+    : store_(shared), done_(support / "agents.json"), http_(http), clock_(clock), queue_(queue)
 {
 }
 
@@ -30,9 +31,21 @@ void SharedAgentBook::markRemoved(const QString& id, WallTime at)
 
 bool SharedAgentBook::boxGone(const QString& id)
 {
+    if (noting_.contains(id))
+        return true;
     const auto records = done_.load();
     const auto found = records.find(id);
     return found != records.end() && found->second.isGone();
+}
+
+void SharedAgentBook::noteGone(const QString& id, const QString& box, WallTime at)
+{
+    ++noting_[id];
+    scope_.spawn([](SharedAgentBook& self, QString id, QString box, WallTime at) -> Task<void> {
+        co_await self.queue_.run([done = self.done_, id, box, at] { done.noteGone(id, box, at); });
+        if (const auto found = self.noting_.find(id); found != self.noting_.end() && --found->second == 0)
+            self.noting_.erase(found);
+    }(*this, id, box, at));
 }
 
 Task<std::size_t> SharedAgentBook::exchange(Exchange with)

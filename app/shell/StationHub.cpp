@@ -113,7 +113,8 @@ StationHub::StationHub(Parts parts)
     });
     station_->setDesktop(parts.desktop.handlers);
     station_->setLoginStart(parts.desktop.login);
-    agentBook_ = std::make_unique<SharedAgentBook>(*shared_, folders.support(), parts.http, parts.clock);
+    // The book writes its file on the keyring's queue, the one the Postbox hands its exchanges too.
+    agentBook_ = std::make_unique<SharedAgentBook>(*shared_, folders.support(), parts.http, parts.clock, *keyring_);
     postbox_ = std::make_unique<Postbox>(Postbox::Parts{
         .settings = *settings_,
         .secrets = *keys_,

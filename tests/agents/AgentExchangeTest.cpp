@@ -6,9 +6,11 @@
 #include "platform/MemorySharedStore.h"
 #include "tests/base/TextPrinting.h"
 #include "tests/support/Freed.h"
+#include "tests/support/QueueHold.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -476,19 +478,30 @@ TEST(AgentExchange, RecordsOfAgentsNoLongerStoredArePruned)
     EXPECT_FALSE(fs::exists(none.done.path())) << "nothing to say writes nothing";
 }
 
-TEST(AgentExchange, AMailboxNotedGoneWhileAPassWaitsOnTheRelayStaysGone)
-{
+/// A pass over an agent this device paired and one paired elsewhere, which waits at the card it sends
+/// the latter until the test lets the card go.
+struct HeldPass {
     Exchange x;
-    const auto ours = x.agent();
-    const auto theirs = x.agent(home, QStringLiteral("phone-card"));
-    x.cards.hold = true;
-    const auto pass = x.exchange();
+    AgentEntry ours = x.agent();
+    AgentEntry theirs = x.agent(home, QStringLiteral("phone-card"));
+    std::unique_ptr<AgentExchange> pass = x.exchange();
     bool finished = false;
     Scope scope;
-    scope.spawn([](AgentExchange& pass, bool& finished) -> Task<void> {
-        (void)co_await pass.sync();
-        finished = true;
-    }(*pass, finished));
+
+    HeldPass()
+    {
+        x.cards.hold = true;
+        scope.spawn([](AgentExchange& pass, bool& finished) -> Task<void> {
+            (void)co_await pass.sync();
+            finished = true;
+        }(*pass, finished));
+    }
+};
+
+TEST(AgentExchange, AMailboxNotedGoneWhileAPassWaitsOnTheRelayStaysGone)
+{
+    HeldPass held;
+    auto& [x, ours, theirs, pass, finished, scope] = held;
     ASSERT_TRUE(test::waitFor([&] { return x.cards.held.has_value(); }));
 
     // A parcel to the agent this device paired found its mailbox gone meanwhile.
@@ -504,6 +517,29 @@ TEST(AgentExchange, AMailboxNotedGoneWhileAPassWaitsOnTheRelayStaysGone)
     x.cards.hold = false;
     EXPECT_TRUE(x.sync().empty());
     EXPECT_TRUE(AgentDoneFile{x.done.path()}.load().at(ours.id).isGone());
+}
+
+TEST(AgentExchange, ThePassWritesTheDoneFileOnTheQueueInItsTurn)
+{
+    HeldPass held;
+    auto& [x, ours, theirs, pass, finished, scope] = held;
+    ASSERT_TRUE(test::waitFor([&] { return x.cards.held.has_value(); }));
+
+    test::QueueHold hold{x.queue};
+    x.cards.held->succeed();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(fs::exists(x.done.path())) << "written on the calling thread";
+
+    // A gone mailbox noted after the pass queued its write is written after it.
+    x.queue.post([done = x.done, id = ours.id, box = x.keys.box, at = x.now] { done.noteGone(id, box, at); });
+    hold.release();
+    ASSERT_TRUE(test::waitFor([&] { return finished; }));
+    x.queue.pool().waitForDone();
+    ASSERT_TRUE(x.record(ours));
+    EXPECT_TRUE(x.record(ours)->isGone());
+    ASSERT_TRUE(x.record(theirs));
+    EXPECT_EQ(x.record(theirs)->box, x.keys.box);
 }
 
 /// The shared store; once slow, every read waits until it is let go, as a slow keychain does.

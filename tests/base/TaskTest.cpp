@@ -5,10 +5,13 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <semaphore>
 
 using namespace plivok;
 using namespace std::chrono_literals;
@@ -125,6 +128,32 @@ TEST(Task, OffThreadWorkResumesOnTheCallingThread)
         co_return worker != main&& QThread::currentThread() == main;
     }(main));
     EXPECT_TRUE(result);
+}
+
+TEST(Task, OffThreadWorkThatEndsAfterItsCallersThreadReportsNothing)
+{
+    // Work on a pool that nobody waits for, such as a read of a file that may be a pipe, comes back
+    // after the thread that started it has ended, and with it the home its result was to go to.
+    QThreadPool pool;
+    std::binary_semaphore release{0};
+    std::atomic<bool> resumed{false};
+    std::unique_ptr<QThread> caller{QThread::create([&] {
+        Scope scope;
+        scope.spawn([](QThreadPool& pool, std::binary_semaphore& release, std::atomic<bool>& resumed) -> Task<void> {
+            co_await offThread(
+                [&release] {
+                    release.acquire();
+                    return 1;
+                },
+                &pool);
+            resumed = true;
+        }(pool, release, resumed));
+    })};
+    caller->start();
+    ASSERT_TRUE(caller->wait(QDeadlineTimer(20s)));
+    release.release();
+    pool.waitForDone();
+    EXPECT_FALSE(resumed);
 }
 
 TEST(Task, DroppedOffThreadWorkIsAskedToStop)

@@ -7,11 +7,15 @@
 #include "kit/identity/DeviceIdentity.h"
 #include "kit/identity/KeyBytes.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/KeyringWorker.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/MemorySharedStore.h"
 #include "platform/Settings.h"
+#include "tests/support/QueueHold.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +51,9 @@ struct Desk {
     MemorySharedStore shared;
     ManualClock clock;
     CurlHttpClient http{clock};
-    SharedAgentBook book{shared, root / "data", http, clock};
+    /// The keyring's queue, for the book and the Postbox alike; its jobs touch what is above.
+    KeyringWorker queue;
+    SharedAgentBook book{shared, root / "data", http, clock, queue};
     std::unique_ptr<Postbox> postbox;
 
     void open()
@@ -60,7 +66,8 @@ struct Desk {
                                                            .support = root / "data",
                                                            .work = root / "cache",
                                                            .macName = QStringLiteral("Biurko"),
-                                                           .agents = &book});
+                                                           .agents = &book,
+                                                           .keyring = &queue});
         postbox->start();
         EXPECT_TRUE(test::waitFor([&] { return postbox->keychainReady(); }));
     }
@@ -117,4 +124,25 @@ TEST(SharedAgentBook, AnAgentTheOutboxFoundGoneIsOfferedNoMore)
     const auto left = targets.agents();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().id, agentTwo.id);
+}
+
+TEST(SharedAgentBook, GoneMailboxesAreWrittenOnTheKeyringsQueueInTheOrderNoted)
+{
+    Desk d;
+    const auto one = agent(1, 100);
+    const AgentDoneFile file{d.root / "data" / "agents.json"};
+    test::QueueHold hold{d.queue};
+    d.book.noteGone(one.id, QStringLiteral("pierwsza"), d.clock.now());
+    d.book.noteGone(one.id, QStringLiteral("druga"), d.clock.now());
+    EXPECT_FALSE(fs::exists(file.path())) << "written on the main thread";
+    EXPECT_TRUE(d.book.boxGone(one.id)) << "gone already while on its way to the file";
+
+    hold.release();
+    d.queue.pool().waitForDone();
+    const auto records = file.load();
+    ASSERT_TRUE(records.contains(one.id));
+    EXPECT_EQ(records.at(one.id).box, u"druga");
+    QCoreApplication::processEvents();
+    file.save({}); // a pass found the mailbox again
+    EXPECT_FALSE(d.book.boxGone(one.id)) << "once written, the file says";
 }
