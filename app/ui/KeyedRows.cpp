@@ -15,9 +15,32 @@ QString idOf(const QVariantMap& row)
 
 KeyedRows::KeyedRows(QStringList roles, QObject* parent) : KeyedListModel(parent), roles_(std::move(roles)) {}
 
+KeyedRows::KeyedRows(Whole whole, QObject* parent)
+    : KeyedListModel(parent), roles_{QStringLiteral("modelData")}, key_(std::move(whole.key)), whole_(true)
+{
+}
+
+QStringList KeyedRows::keyOf(const QVariantMap& row) const
+{
+    QStringList key;
+    key.reserve(key_.size());
+    for (const auto& field : key_)
+        key << row.value(field).toString();
+    return key;
+}
+
 void KeyedRows::show(std::vector<QVariantMap> rows)
 {
-    bringTo(rows_, std::move(rows), idOf);
+    bringTo(rows_, std::move(rows), [this](const QVariantMap& row) { return keyOf(row); });
+}
+
+void KeyedRows::showList(const QVariantList& rows)
+{
+    std::vector<QVariantMap> maps;
+    maps.reserve(std::size_t(rows.size()));
+    for (const auto& row : rows)
+        maps.push_back(row.toMap());
+    show(std::move(maps));
 }
 
 QVariantMap KeyedRows::row(const QString& id) const
@@ -36,7 +59,8 @@ QVariant KeyedRows::data(const QModelIndex& index, int role) const
     const int column = role - Qt::UserRole;
     if (!index.isValid() || index.row() >= rowCount() || column < 0 || column >= roles_.size())
         return {};
-    return rows_[std::size_t(index.row())].value(roles_[column]);
+    const auto& row = rows_[std::size_t(index.row())];
+    return whole_ ? QVariant(row) : row.value(roles_[column]);
 }
 
 QHash<int, QByteArray> KeyedRows::roleNames() const

@@ -53,6 +53,9 @@ void addConsoleLockScenes(SceneRegistry& registry)
                      {"robi", true}}));
     // The chip was cleared while the program ran: the login finds the key voided.
     addBoth(lock, QStringLiteral("key-voided"), modelOf({{"stan", QStringLiteral("uniewazniony")}}));
+    // The login's PIN refused as wrong, and under the chip's lockout: a new key is offered in the key's place.
+    addBoth(lock, QStringLiteral("wrong-pin"), modelOf({{"stan", QStringLiteral("zlySekret")}}));
+    addBoth(lock, QStringLiteral("locked-out"), modelOf({{"stan", QStringLiteral("zablokowany")}}));
     registry.add(std::move(lock));
 
     Scene confirm{QStringLiteral("console-connect"), QUrl{QStringLiteral("qrc:/screens/ConsoleConnect.qml")}, {}};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 namespace plivok::screens {
@@ -93,6 +94,15 @@ void garbleLast(SerwerStan& stan, int count)
         for (auto n = from; n < commands.size(); ++n)
             commands[n]["tresc"] = "eyJyb2R6YWoiOiJpbm55In0*";
     });
+}
+
+/// The refusal of the operator key's secret that a state names: "zlySekret" or "zablokowany".
+std::optional<KluczBlad::Case> secretRefusal(const QString& stan)
+{
+    for (const auto refusal : {KluczBlad::Case::zlySekret, KluczBlad::Case::zablokowany})
+        if (stan == QLatin1String(KluczBlad::name(refusal)))
+            return refusal;
+    return std::nullopt;
 }
 
 ReruvuSerwer otherServer()
@@ -198,6 +208,10 @@ void ConsoleSample::setState(const QVariantMap& state)
     } else if (stan == u"uniewazniony") {
         // The chip was cleared since the key loaded: the login finds the key voided.
         console.voidKey();
+        console.open();
+    } else if (const auto refused = secretRefusal(stan)) {
+        // The chip refuses the PIN that the login gives: the closed face says why and offers a new key.
+        console.refuseSignatures(*refused);
         console.open();
     }
     if (state.value(QStringLiteral("robi")).toBool()) {

@@ -15,7 +15,8 @@ namespace plivok::screens {
 ///
 ///   stan        "bezKlucza", "bezSerwera", "zamkniety", "otwiera" or "otwarty" (the default); or
 ///               "kluczNieczytelny" for a locked keyring, or "uniewazniony" for a key that the login finds
-///               voided
+///               voided, or "zlySekret" or "zablokowany" for a login whose PIN the chip refuses as wrong,
+///               or under its lockout after too many wrong ones
 ///   kluczBlad   why the stored key cannot be read: "brakSecureEnclave", "uszkodzony" or "niePasuje"
 ///   robi        true while a key is being made: a first one without a key, else one in place of the stored
 ///   powod       why a closed console closed

@@ -25,6 +25,8 @@ public:
         co_await hold();
         if (voided)
             throw KluczBlad(KluczBlad::Case::uniewazniony);
+        if (refusal)
+            throw KluczBlad(*refusal);
         co_return key.sign(message);
     }
 
@@ -51,6 +53,8 @@ public:
     bool held = false;
     /// As after the chip was cleared: the key signs nothing and no longer loads.
     bool voided = false;
+    /// Why every signature is refused, as the chip refuses a wrong PIN or holds the key back after too many.
+    std::optional<KluczBlad::Case> refusal;
     OperatorPrompt* prompt = nullptr;
 
 private:
@@ -225,6 +229,11 @@ void StandInConsole::holdSignatures(bool held)
 void StandInConsole::voidKey()
 {
     key_->voided = true;
+}
+
+void StandInConsole::refuseSignatures(KluczBlad::Case why)
+{
+    key_->refusal = why;
 }
 
 void StandInConsole::spawn(Task<void> task)

@@ -73,6 +73,9 @@ public:
     void holdSignatures(bool held);
     /// From now on the key is as after its chip was cleared: it signs nothing and no longer loads.
     void voidKey();
+    /// From now on every signature is refused for `why`, as the chip refuses a wrong PIN (zlySekret) or holds
+    /// the key back after too many (zablokowany), whatever is typed; the key still loads.
+    void refuseSignatures(KluczBlad::Case why);
     /// Runs `task` for as long as this lives.
     void spawn(Task<void> task);
     /// Runs the loop until every task here and in the model has ended; false after ten seconds.

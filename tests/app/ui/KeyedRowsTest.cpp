@@ -92,5 +92,30 @@ TEST(KeyedRows, AnUnchangedRowThatMovesIsNotToldItChanged)
     EXPECT_TRUE(rows.row(u"z"_s).isEmpty());
 }
 
+// Rows known by two fields together, which a delegate takes whole: a row whose other values changed is the
+// same row, changed in place; one that differs in either key field is another.
+TEST(KeyedRows, WholeRowsAreKnownByAllTheirKeyFieldsTogether)
+{
+    const auto block = [](const char* kind, const char* value, const char* reason) {
+        return QVariantMap{{u"rodzaj"_s, kind}, {u"wartosc"_s, value}, {u"powod"_s, reason}};
+    };
+    KeyedRows rows{KeyedRows::Whole{{u"rodzaj"_s, u"wartosc"_s}}};
+    rows.showList(QVariantList{block("ip", "203.0.113.7", "spam"), block("nadawca", "203.0.113.7", "spam")});
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_EQ(rows.roleNames().values(), QList<QByteArray>{"modelData"});
+    QPersistentModelIndex held{rows.index(1)};
+    QSignalSpy inserted{&rows, &QAbstractItemModel::rowsInserted};
+    QSignalSpy changed{&rows, &QAbstractItemModel::dataChanged};
+
+    rows.showList(QVariantList{block("ip", "203.0.113.9", "spam"), block("nadawca", "203.0.113.7", "oszustwa")});
+
+    EXPECT_EQ(inserted.count(), 1) << "another value is another row";
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(held.isValid());
+    EXPECT_EQ(held.row(), 1);
+    EXPECT_EQ(rows.data(held, held.model()->roleNames().key("modelData")).toMap(),
+              block("nadawca", "203.0.113.7", "oszustwa"));
+}
+
 } // namespace
 } // namespace plivok

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/look/RwWiersze.h"
+#include "app/ui/KeyedRows.h"
 #include "kit/console/Reruvu.h"
 
 #include <QObject>
@@ -96,8 +96,8 @@ public:
     explicit RwNaduzyciaStan(QObject* parent = nullptr) : QObject(parent)
     {
         connect(this, &RwNaduzyciaStan::changed, this, [this] {
-            straznicyWiersze_.set(straznicy());
-            blokadyWiersze_.set(blokady());
+            straznicyWiersze_.showList(straznicy());
+            blokadyWiersze_.showList(blokady());
         });
     }
     [[nodiscard]] QAbstractItemModel* straznicyWiersze() { return &straznicyWiersze_; }
@@ -138,8 +138,8 @@ private:
     [[nodiscard]] bool owner() const;
 
     QPointer<Reruvu> reruvu_;
-    RwWiersze straznicyWiersze_{QStringList{"tytul"}};
-    RwWiersze blokadyWiersze_{QStringList{"rodzaj", "wartosc"}};
+    KeyedRows straznicyWiersze_{KeyedRows::Whole{{QStringLiteral("tytul")}}};
+    KeyedRows blokadyWiersze_{KeyedRows::Whole{{QStringLiteral("rodzaj"), QStringLiteral("wartosc")}}};
     QString adres_;
     QString godziny_ = QStringLiteral("24");
     bool blokuje_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/look/RwWiersze.h"
+#include "app/ui/KeyedRows.h"
 #include "kit/console/Reruvu.h"
 
 #include <QObject>
@@ -58,7 +58,7 @@ class RwZgloszeniaEkranStan : public QObject {
 public:
     explicit RwZgloszeniaEkranStan(QObject* parent = nullptr) : QObject(parent)
     {
-        connect(this, &RwZgloszeniaEkranStan::changed, this, [this] { pozycjeWiersze_.set(pozycje()); });
+        connect(this, &RwZgloszeniaEkranStan::changed, this, [this] { pozycjeWiersze_.showList(pozycje()); });
     }
     [[nodiscard]] QAbstractItemModel* pozycjeWiersze() { return &pozycjeWiersze_; }
 
@@ -91,7 +91,7 @@ private:
     [[nodiscard]] const RwZgloszenia::Grupa* selected() const;
 
     QPointer<Reruvu> reruvu_;
-    RwWiersze pozycjeWiersze_{QStringList{"id"}};
+    KeyedRows pozycjeWiersze_{KeyedRows::Whole{{QStringLiteral("id")}}};
     std::optional<QString> wybrane_;
     Scope tasks_;
 };

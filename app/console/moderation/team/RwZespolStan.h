@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/look/RwWiersze.h"
+#include "app/ui/KeyedRows.h"
 #include "kit/console/Reruvu.h"
 
 #include <QByteArray>
@@ -82,7 +82,7 @@ class RwZespolStan : public QObject {
 public:
     explicit RwZespolStan(QObject* parent = nullptr) : QObject(parent)
     {
-        connect(this, &RwZespolStan::changed, this, [this] { osobyWiersze_.set(osoby()); });
+        connect(this, &RwZespolStan::changed, this, [this] { osobyWiersze_.showList(osoby()); });
     }
     [[nodiscard]] QAbstractItemModel* osobyWiersze() { return &osobyWiersze_; }
 
@@ -116,7 +116,7 @@ private:
     [[nodiscard]] const RwZespol::Osoba* person(const QString& kluczId) const;
 
     QPointer<Reruvu> reruvu_;
-    RwWiersze osobyWiersze_{QStringList{"kluczId"}};
+    KeyedRows osobyWiersze_{KeyedRows::Whole{{QStringLiteral("kluczId")}}};
     QString klucz_;
     QString imie_;
     QString rola_ = QStringLiteral("moderator");
