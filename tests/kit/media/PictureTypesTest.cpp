@@ -230,6 +230,8 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
                     "ftypmp42\0\0\0\0mp42",
                     20),
          false},
+        {QByteArray("\x01\xDA\0\x01\0\x03\0\x10\0\x0C\0\x03", 12), true},
+        {QByteArray("\x01\xDA", 2) + "ta of the second table", false},
         {"%!PS-Adobe-3.0 EPSF-3.0\n", true},
         {"%!PS-Adobe-3.0\n%%Title: a letter\n", false},
     };
