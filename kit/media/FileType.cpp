@@ -55,6 +55,9 @@ constexpr std::array table{
     FileType{"public.ppm", "image/x-portable-pixmap", "ppm", "public.image", "pnm pam pfm"},
     FileType{"com.zsoft.pcx", "image/vnd.zbrush.pcx", "pcx", "public.image", ""},
     FileType{"com.ilm.openexr-image", "image/x-exr", "exr", "public.image", ""},
+    FileType{"org.smpte.dpx-image", "image/x-dpx", "dpx", "public.image", ""},
+    FileType{"com.sgi.sgi-image", "image/x-sgi", "sgi", "public.image", "rgb rgba bw"},
+    FileType{"public.radiance-hdr-image", "image/vnd.radiance", "hdr", "public.image", "rgbe"},
     FileType{"public.camera-raw-image", "", "", "public.image", ""},
     FileType{"com.adobe.raw-image", "image/x-adobe-dng", "dng", "public.camera-raw-image", ""},
     FileType{"com.canon.cr2-raw-image", "image/x-canon-cr2", "cr2", "public.camera-raw-image", ""},
@@ -94,6 +97,7 @@ constexpr std::array table{
     FileType{"com.microsoft.windows-media-wmv", "video/x-ms-wmv", "wmv", "public.movie", ""},
     FileType{"com.real.realmedia", "application/vnd.rn-realmedia", "rm", "public.movie", ""},
     FileType{"com.real.realmedia-vbr", "application/vnd.rn-realmedia-vbr", "rmvb", "public.movie", ""},
+    FileType{"org.smpte.mxf", "application/mxf", "mxf", "public.movie", ""},
 
     FileType{"public.audio", "", "", "public.audiovisual-content", ""},
     FileType{"public.mp3", "audio/mpeg", "mp3", "public.audio", ""},
@@ -113,6 +117,12 @@ constexpr std::array table{
     FileType{"com.monkeysaudio.ape-audio", "audio/x-ape", "ape", "public.audio", ""},
     FileType{"net.musepack.musepack-audio", "audio/x-musepack", "mpc", "public.audio", "mpp mp+"},
     FileType{"com.real.realaudio", "audio/vnd.rn-realaudio", "ra", "public.audio", ""},
+    FileType{"com.true-audio.tta-audio", "audio/x-tta", "tta", "public.audio", ""},
+    FileType{"public.ulaw-audio", "audio/basic", "au", "public.audio", "snd"},
+    FileType{"com.sony.dsf-audio", "audio/x-dsf", "dsf", "public.audio", ""},
+    FileType{"com.philips.dsdiff-audio", "audio/x-dff", "dff", "public.audio", ""},
+    FileType{"com.tak.tak-audio", "audio/x-tak", "tak", "public.audio", ""},
+    FileType{"org.optimfrog.ofr-audio", "audio/x-optimfrog", "ofr", "public.audio", "ofs"},
 };
 
 bool listed(std::string_view list, std::string_view word)

@@ -21,6 +21,15 @@ constexpr FilmContainer realMedia{"rm", "rm", "rm rmvb", "ra"};
 constexpr FilmContainer monkeysAudio{"ape", nullptr, "ape", "ape"};
 constexpr FilmContainer musepack7{"mpc", nullptr, "mpc", "mpc"};
 constexpr FilmContainer musepack8{"mpc8", nullptr, "mpc", "mpc"};
+constexpr FilmContainer trueAudio{"tta", "tta", "tta", "tta"};
+constexpr FilmContainer sunAudio{"au", "au", "au snd", "au snd"};
+constexpr FilmContainer dsdStream{"dsf", nullptr, "dsf", "dsf"};
+constexpr FilmContainer dsdInterchange{"iff", nullptr, "dff", "dff"};
+constexpr FilmContainer tak{"tak", nullptr, "tak", "tak"};
+constexpr FilmContainer optimFrog{nullptr, nullptr, "ofr ofs", "ofr"};
+// Its writer here names itself in every file it writes, whatever it is asked; a copy goes
+// into Matroska.
+constexpr FilmContainer materialExchange{"mxf", nullptr, "mxf", "mxf", true, &matroska};
 
 bool at(ByteView head, std::size_t offset, std::string_view bytes)
 {
@@ -79,6 +88,21 @@ const FilmContainer* sniff(ByteView head)
         return &musepack7;
     if (at(head, 0, "MPCK"))
         return &musepack8;
+    if (at(head, 0, "TTA1"))
+        return &trueAudio;
+    if (at(head, 0, ".snd"))
+        return &sunAudio;
+    if (at(head, 0, "DSD ") && at(head, 28, "fmt "))
+        return &dsdStream;
+    if (at(head, 0, "FRM8") && at(head, 12, "DSD "))
+        return &dsdInterchange;
+    if (at(head, 0, "tBaK"))
+        return &tak;
+    if (at(head, 0, "OFR "))
+        return &optimFrog;
+    // The partition pack's key, up to the byte that tells header, body and footer apart.
+    if (at(head, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv))
+        return &materialExchange;
     if (transport(head))
         return &transportStream;
     return nullptr;
@@ -88,7 +112,7 @@ const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 17> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 24> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -106,6 +130,13 @@ const FilmContainer* forType(const FileType* type)
         {"com.real.realaudio", &realMedia},
         {"com.monkeysaudio.ape-audio", &monkeysAudio},
         {"net.musepack.musepack-audio", &musepack7},
+        {"com.true-audio.tta-audio", &trueAudio},
+        {"public.ulaw-audio", &sunAudio},
+        {"com.sony.dsf-audio", &dsdStream},
+        {"com.philips.dsdiff-audio", &dsdInterchange},
+        {"com.tak.tak-audio", &tak},
+        {"org.optimfrog.ofr-audio", &optimFrog},
+        {"org.smpte.mxf", &materialExchange},
     }};
     for (const auto& [id, container] : named)
         if (type->id == id)

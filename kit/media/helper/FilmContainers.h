@@ -10,6 +10,7 @@ namespace plivok {
 /// A film or sound container besides MP4 and QuickTime that the movie libraries read, and how a copy of its
 /// tracks is written in a file of the same kind.
 struct FilmContainer {
+    /// nullptr when nothing here reads it: a file of it is then refused.
     const char* demuxer;
     /// nullptr when nothing here writes it: its sound is then coded anew, and a film of it stays here.
     const char* muxer;

@@ -10,6 +10,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace plivok {
 
 using namespace Qt::StringLiterals;
@@ -18,41 +22,88 @@ namespace {
 
 constexpr std::string_view tiffNamespace = "http://ns.adobe.com/tiff/1.0/";
 
-/// The packet with each TIFF orientation element that has no prefix, its namespace being the default one
-/// in its scope, saying 1. A packet the reader refuses stays as it is.
-QByteArray uprightUnprefixed(const QByteArray& packet)
+using XMPFilter::detail::Element;
+
+bool orientation(std::string_view uri, std::string_view local)
+{
+    return uri == tiffNamespace && local == "Orientation";
+}
+
+bool rdf(const Element& element, std::string_view local)
+{
+    return element.uri == XMPFilter::detail::rdfUri && element.local == local;
+}
+
+/// Where a text says its value, blanks around it left out; nothing when it is blank.
+std::optional<std::pair<size_t, size_t>> valueIn(std::string_view text, size_t from, size_t to)
+{
+    const std::string_view content = text.substr(from, to - from);
+    const size_t first = content.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    return std::pair{from + first, content.find_last_not_of(" \t\r\n") + 1 - first};
+}
+
+/// The packet with every TIFF orientation saying 1, as the XML reader finds it under whichever prefix or
+/// default namespace: an attribute, an element's text, or the value of an element that holds it as a
+/// resource, written as digits or as character references. nullopt when the reader refuses the packet.
+std::optional<QByteArray> uprightRead(const QByteArray& packet)
 {
     const std::string_view text(packet.constData(), size_t(packet.size()));
     XMPFilter::detail::Reader reader(text);
     if (!reader.read())
-        return packet;
-    std::vector<std::pair<size_t, size_t>> digits;
-    for (const auto& element : reader.elements()) {
-        if (!element.prefix.empty() || element.uri != tiffNamespace || element.local != "Orientation"
-            || element.selfClosed)
+        return std::nullopt;
+    const auto& elements = reader.elements();
+    std::vector<std::pair<size_t, size_t>> values;
+    const auto attributes = [&](const Element& element, bool holder) {
+        for (const auto& attribute : element.attributes)
+            if (orientation(attribute.uri, attribute.local)
+                || (holder && attribute.uri == XMPFilter::detail::rdfUri && attribute.local == "value"))
+                values.emplace_back(size_t(attribute.value.data() - text.data()), attribute.value.size());
+    };
+    // The element that gives the value: the property's own, or a description inside it, whose rdf:value says it.
+    const auto holder = [&](const Element& element) {
+        attributes(element, true);
+        for (const int child : element.children)
+            if (rdf(elements[size_t(child)], "value") && !elements[size_t(child)].selfClosed)
+                if (const auto value =
+                        valueIn(text, elements[size_t(child)].contentBegin, elements[size_t(child)].contentEnd))
+                    values.push_back(*value);
+    };
+    for (const auto& element : elements) {
+        if (!orientation(element.uri, element.local)) {
+            attributes(element, false);
             continue;
-        const std::string_view content = text.substr(element.contentBegin, element.contentEnd - element.contentBegin);
-        const size_t first = content.find_first_not_of(" \t\r\n");
-        if (first == std::string_view::npos)
+        }
+        holder(element);
+        if (element.selfClosed)
             continue;
-        const size_t after = content.find_first_not_of("0123456789", first);
-        if (after != first)
-            digits.emplace_back(element.contentBegin + first,
-                                (after == std::string_view::npos ? content.size() : after) - first);
+        if (element.children.empty()) {
+            if (const auto value = valueIn(text, element.contentBegin, element.contentEnd))
+                values.push_back(*value);
+        }
+        for (const int child : element.children)
+            if (rdf(elements[size_t(child)], "Description"))
+                holder(elements[size_t(child)]);
     }
+    // A description inside the property is met both as an element and as the property's holder.
+    std::ranges::sort(values);
+    values.erase(std::unique(values.begin(), values.end()), values.end());
     QByteArray upright = packet;
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it)
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
         upright.replace(qsizetype(it->first), qsizetype(it->second), "1");
     return upright;
 }
 
-/// The packet with every TIFF orientation in it, as an attribute or as an element, saying 1, under
-/// whichever prefix the packet binds to the TIFF namespace, or as the default namespace of its element.
+/// The packet with every TIFF orientation in it saying 1. One that the reader refuses is searched as text,
+/// for an attribute or an element under whichever prefix the packet binds to the TIFF namespace.
 QByteArray uprightXMP(const QByteArray& packet)
 {
     if (packet.isEmpty())
         return packet;
-    QString text = QString::fromUtf8(uprightUnprefixed(packet));
+    if (auto upright = uprightRead(packet))
+        return *upright;
+    QString text = QString::fromUtf8(packet);
     static const QRegularExpression binding(
         uR"(xmlns:([A-Za-z_][\w.-]*)\s*=\s*["']http://ns\.adobe\.com/tiff/1\.0/["'])"_s);
     QStringList prefixes;

@@ -61,6 +61,10 @@ constexpr std::string_view plain[] = {
     "II\xBC\x01"sv,       // JPEG XR
     "\x76\x2F\x31\x01"sv, // OpenEXR
     "\xC5\xD0\xD3\xC6"sv, // encapsulated PostScript with a preview
+    "SDPX"sv,
+    "XPDS"sv, // film scans, in either byte order
+    "#?RADIANCE\n"sv,
+    "#?RGBE\n"sv, // light levels of a rendered scene
 };
 
 } // namespace
@@ -101,6 +105,15 @@ bool pcx(Bytes head)
     const uint8_t version = head[1], coding = head[2], bits = head[3];
     return (version == 0 || (version >= 2 && version <= 5)) && coding <= 1
            && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+}
+
+bool sgi(Bytes head)
+{
+    if (head.size() < 12 || head[0] != 0x01 || head[1] != 0xDA)
+        return false;
+    const unsigned dimensions = unsigned(head[4]) << 8 | head[5];
+    return head[2] <= 1 && (head[3] == 1 || head[3] == 2) && dimensions >= 1 && dimensions <= 3
+           && (head[6] | head[7]) != 0;
 }
 
 namespace {
@@ -150,7 +163,7 @@ bool isPicture(Bytes head, Bytes tail)
     // A TGA file names itself only at its end, and only in its second version; its header alone is checked.
     if (tail.size() >= 18 && at(tail, "TRUEVISION-XFILE.\0"sv, tail.size() - 18))
         return true;
-    return netpbm(head) || icon(head) || pcx(head) || bmp(head) || eps(head) || tga(head);
+    return netpbm(head) || icon(head) || pcx(head) || bmp(head) || eps(head) || tga(head) || sgi(head);
 }
 
 bool isPicture(const std::filesystem::path& path)

@@ -27,6 +27,7 @@ inline constexpr std::size_t tailLength = 26;
 [[nodiscard]] bool icon(std::span<const uint8_t> head);
 [[nodiscard]] bool pcx(std::span<const uint8_t> head);
 [[nodiscard]] bool tga(std::span<const uint8_t> head);
+[[nodiscard]] bool sgi(std::span<const uint8_t> head);
 
 } // namespace PictureSignatures
 

@@ -269,6 +269,13 @@ std::optional<Header> header(Bytes bytes)
                       int64_t(number(bytes, 10, 2, false)) - number(bytes, 6, 2, false) + 1, bytes};
     if (PictureSignatures::icon(head))
         return icon(bytes);
+    // A film scan's size lies in its picture header, after the file header, in the byte order its magic shows.
+    if ((at(bytes, "SDPX"sv) || at(bytes, "XPDS"sv)) && bytes.size() >= 780)
+        return Header{"org.smpte.dpx-image", AV_CODEC_ID_DPX, number(bytes, 772, 4, bytes[0] == 'S'),
+                      number(bytes, 776, 4, bytes[0] == 'S'), bytes};
+    if (PictureSignatures::sgi(head))
+        return Header{"com.sgi.sgi-image", AV_CODEC_ID_SGI, number(bytes, 6, 2, true), number(bytes, 8, 2, true),
+                      bytes};
     if (PictureSignatures::tga(head))
         return Header{"com.truevision.tga-image", AV_CODEC_ID_TARGA, number(bytes, 12, 2, false),
                       number(bytes, 14, 2, false), bytes};

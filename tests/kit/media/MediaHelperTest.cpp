@@ -277,6 +277,11 @@ TEST_F(MediaHelperTest, HeifBecomesJpegWithoutOverwriting)
         {"<rdf:Description rdf:about=''><Orientation xmlns='http://ns.adobe.com/tiff/1.0/'> 6 </Orientation>"
          "</rdf:Description>",
          "<Orientation xmlns='http://ns.adobe.com/tiff/1.0/'> 1 </Orientation>"},
+        {"<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'><tiff:Orientation "
+         "rdf:parseType='Resource'><rdf:value>6</rdf:value></tiff:Orientation></rdf:Description>",
+         "<rdf:value>1</rdf:value>"},
+        {"<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='&#54;'/>",
+         "tiff:Orientation='1'"},
     };
     for (const auto& [description, upright] : packets) {
         const fs::path turned = source / "turned.heic";

@@ -91,6 +91,80 @@ fs::path ffmpeg(const fs::path& folder, const QString& name, const QStringList& 
     return out;
 }
 
+/// A number of `bytes` bytes, in either order.
+QByteArray number(quint64 value, int bytes, bool bigEndian)
+{
+    QByteArray out(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        out[bigEndian ? bytes - 1 - i : i] = char(value >> (8 * i));
+    return out;
+}
+
+/// An ID3 tag that names the artist.
+QByteArray id3Artist(const QByteArray& artist)
+{
+    const QByteArray frame = "TPE1" + number(quint64(artist.size() + 1), 4, true) + QByteArray(3, '\0') + artist;
+    return "ID3\x03" + QByteArray(2, '\0') + number(quint64(frame.size()), 4, true) + frame;
+}
+
+/// A block for each channel of a one-bit stereo sound at 2.8 MHz, silent; no tool here writes one.
+QByteArray dsdSilence()
+{
+    return QByteArray(2 * 4096, '\x69');
+}
+
+/// A DSD stream file, its tag at its end.
+QByteArray dsf()
+{
+    const QByteArray tag = id3Artist("Jan Kowalski"), samples = dsdSilence();
+    const quint64 tagAt = 28 + 52 + 12 + quint64(samples.size());
+    QByteArray fmt = "fmt " + number(52, 8, false);
+    for (const quint32 field : {1u, 0u, 2u, 2u, 2822400u, 1u})
+        fmt += number(field, 4, false);
+    fmt += number(4096 * 8, 8, false) + number(4096, 4, false) + number(0, 4, false);
+    return "DSD " + number(28, 8, false) + number(tagAt + quint64(tag.size()), 8, false) + number(tagAt, 8, false) + fmt
+           + "data" + number(12 + quint64(samples.size()), 8, false) + samples + tag;
+}
+
+/// A DSD interchange file, its artist in its own chunk.
+QByteArray dff()
+{
+    const auto chunk = [](const char* id, const QByteArray& content) {
+        return QByteArray(id, 4) + number(quint64(content.size()), 8, true) + content
+               + QByteArray(content.size() % 2, '\0');
+    };
+    const QByteArray artist = "Jan Kowalski";
+    const QByteArray properties = "SND " + chunk("FS  ", number(2822400, 4, true))
+                                  + chunk("CHNL", number(2, 2, true) + "SLFTSRGT")
+                                  + chunk("CMPR", "DSD \x0Enot compressed\0");
+    const QByteArray form = "DSD " + chunk("FVER", number(0x01050000, 4, true)) + chunk("PROP", properties)
+                            + chunk("DSD ", dsdSilence())
+                            + chunk("DIIN", chunk("DIAR", number(quint64(artist.size()), 4, true) + artist));
+    return chunk("FRM8", form);
+}
+
+/// A Sun sound whose annotation, free text between its header and its samples, says who made it and on what.
+QByteArray annotated(const QByteArray& sound)
+{
+    const QByteArray annotation("Jan Kowalski, Kanonix KX-100\0\0\0\0", 32);
+    const auto samples = qsizetype(Bytes::readU32BE(view(sound), 4));
+    return sound.left(4) + number(quint64(24 + annotation.size()), 4, true) + sound.mid(8, 16) + annotation
+           + sound.mid(samples);
+}
+
+/// An MXF file whose identification set names the camcorder, where ffmpeg names its own writer.
+QByteArray identified(const QByteArray& film)
+{
+    const auto wide = [](const char* text) {
+        QByteArray out;
+        for (const char* c = text; *c; ++c)
+            out += QByteArray(1, '\0') + *c;
+        return out;
+    };
+    EXPECT_TRUE(film.contains(wide("OP1a Muxer")));
+    return QByteArray(film).replace(wide("OP1a Muxer"), wide("Kanonix KX"));
+}
+
 enum class Same { pixels, frames, nothing };
 
 struct Case {
@@ -411,6 +485,18 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("musepack", "MPCK" + QByteArray(40, '\0') + apeTag), u"x.mpc"_s, R::unreadableMovie},
         {write("wavpack", "wvpk" + QByteArray("\x20\0\0\0\x10\x04", 6) + QByteArray(22, '\0') + apeTag), u"x.bin"_s,
          R::unreadableMovie},
+        // One-bit sound, which no tool here writes, is read but not coded anew at its rate; it stays here.
+        {write("dsf", dsf()), u"song.dsf"_s, R::exportFailed},
+        {write("dsf", dsf()), u"x.bin"_s, R::exportFailed},
+        {write("dff", dff()), u"song.dff"_s, R::exportFailed},
+        {write("dff", dff()), u"x.bin"_s, R::exportFailed},
+        // Nothing here reads OptimFROG, known by its bytes and by its names; a TAK file that its reader opens
+        // and no sound comes out of stays here too.
+        {write("optimfrog", "OFR " + QByteArray(60, '\0') + apeTag), u"x.bin"_s, R::unreadableMovie},
+        {write("optimfrog", "OFR " + QByteArray(60, '\0') + apeTag), u"x.ofr"_s, R::unreadableMovie},
+        {write("empty", {}), u"x.ofs"_s, R::unreadableMovie},
+        {write("tak", "tBaK" + QByteArray(60, '\0') + apeTag), u"x.bin"_s, R::exportFailed},
+        {write("empty", {}), u"x.tak"_s, R::exportFailed},
         // Nothing here writes RealVideo so that it reads back.
         {ffmpeg(folder, u"film.rm"_s,
                 {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-t"_s, u"1"_s, u"-c:v"_s, u"rv10"_s,
@@ -758,8 +844,27 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:sample_rate=8000"_s} + second
              + QStringList{u"-c:a"_s, u"real_144"_s, u"-ac"_s, u"1"_s, u"-f"_s, u"rm"_s},
          u"audio/vnd.rn-realaudio"_s, ItemKind::file},
+        {"a True Audio song", u"song.tta"_s, tone + second + QStringList{u"-c:a"_s, u"tta"_s}, u"audio/x-tta"_s,
+         ItemKind::file, nullptr, false},
+        {"a Sun sound", u"voice.snd"_s, tone + second + QStringList{u"-f"_s, u"au"_s}, u"audio/basic"_s, ItemKind::file,
+         annotated, false},
+        {"a camcorder's MXF", u"C0001.MXF"_s,
+         picture + tone + second
+             + QStringList{u"-c:v"_s, u"mpeg2video"_s, u"-r"_s, u"25"_s, u"-c:a"_s, u"pcm_s16le"_s, u"-ar"_s,
+                           u"48000"_s},
+         u"video/x-matroska"_s, ItemKind::video, identified, true, u"C0001.mkv"_s},
         // Sounds without their names, or under another's, are known by their bytes and go the way their own
         // kind goes.
+        {"a True Audio song without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-c:a"_s, u"tta"_s, u"-f"_s, u"tta"_s}, u"audio/x-tta"_s, ItemKind::file, nullptr,
+         false, u"x.tta"_s},
+        {"a Sun sound without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"au"_s}, u"audio/basic"_s,
+         ItemKind::file, annotated, false, u"x.au"_s},
+        {"an MXF without its name", u"x.bin"_s,
+         picture + tone + second
+             + QStringList{u"-c:v"_s, u"mpeg2video"_s, u"-r"_s, u"25"_s, u"-c:a"_s, u"pcm_s16le"_s, u"-ar"_s,
+                           u"48000"_s, u"-f"_s, u"mxf"_s},
+         u"video/x-matroska"_s, ItemKind::video, identified, true, u"x.mkv"_s},
         {"a WAV without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s}, u"audio/vnd.wave"_s,
          ItemKind::file, nullptr, true, u"x.wav"_s},
         {"a WAV named as an MP3", u"song.mp3"_s, tone + second + QStringList{u"-f"_s, u"wav"_s}, u"audio/vnd.wave"_s,

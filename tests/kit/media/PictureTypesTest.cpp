@@ -65,6 +65,26 @@ fs::path tga()
     return path;
 }
 
+/// A picture that ImageMagick writes, with a person's name written over the field at `offset` that names
+/// its creator: a film scan's creator, an SGI picture's name.
+fs::path named(const QString& name, int offset)
+{
+    const fs::path path = drawn(name);
+    QByteArray bytes = test::readFile(path);
+    const QByteArray person("Jan Kowalski", 13);
+    test::writeFile(path, bytes.replace(offset, person.size(), person));
+    return path;
+}
+
+/// A rendered scene's light levels, with the line that names the program that wrote it.
+fs::path radiance(const QByteArray& magic)
+{
+    const fs::path path = drawn(u"x.hdr"_s);
+    const QByteArray bytes = test::readFile(path);
+    test::writeFile(path, magic + "\nSOFTWARE=Jan Kowalski" + bytes.mid(bytes.indexOf('\n')));
+    return path;
+}
+
 /// A PostScript drawing, as a text of its own: the picture library here may not write one.
 fs::path postScript(const QString& name, const QByteArray& firstLine)
 {
@@ -145,6 +165,11 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
         {"PCX", [] { return drawn(u"x.pcx"_s); }, nullptr, true, SanitizeRoute::reencoded},
         {"BMP", [] { return drawn(u"x.bmp"_s); }, nullptr, true, SanitizeRoute::reencoded},
         {"OpenEXR", exr, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"DPX", [] { return named(u"x.dpx"_s, 160); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"SGI", [] { return named(u"x.sgi"_s, 24); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        // No decoder here reads light levels.
+        {"Radiance", [] { return radiance("#?RADIANCE"); }, "Jan Kowalski", true, {}},
+        {"RGBE", [] { return radiance("#?RGBE"); }, "Jan Kowalski", true, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -205,6 +230,8 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
                     "ftypmp42\0\0\0\0mp42",
                     20),
          false},
+        {QByteArray("\x01\xDA\0\x01\0\x03\0\x10\0\x0C\0\x03", 12), true},
+        {QByteArray("\x01\xDA", 2) + "ta of the second table", false},
         {"%!PS-Adobe-3.0 EPSF-3.0\n", true},
         {"%!PS-Adobe-3.0\n%%Title: a letter\n", false},
     };
