@@ -66,6 +66,22 @@ std::optional<std::array<std::span<const uint8_t>, 3>> xiphHeaders(std::span<con
     return headers;
 }
 
+/// Codecs whose frames say all a decoder needs. A camera's AVI keeps its maker, model and serial number in
+/// a chunk that the reader takes for such a track's setup, and a copy would write them out again.
+bool needsNoSetup(AVCodecID codec)
+{
+    switch (codec) {
+    case AV_CODEC_ID_MJPEG:
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+    case AV_CODEC_ID_AC3:
+        return true;
+    default:
+        return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT;
+    }
+}
+
 /// A Vorbis or Theora setup whose second header, the list of tags and the writing program's name, is left
 /// empty; the other two are what the frames need. Some containers hold the setup as the file had it and
 /// write it out again as it is, so tags dropped from the container would still travel there. Any other
@@ -73,6 +89,8 @@ std::optional<std::array<std::span<const uint8_t>, 3>> xiphHeaders(std::span<con
 std::optional<std::vector<uint8_t>> setupWithoutTags(AVCodecID codec, std::span<const uint8_t> setup)
 {
     using namespace std::string_view_literals;
+    if (needsNoSetup(codec))
+        return std::vector<uint8_t>{};
     if (codec != AV_CODEC_ID_VORBIS && codec != AV_CODEC_ID_THEORA)
         return std::vector<uint8_t>(setup.begin(), setup.end());
     const bool vorbis = codec == AV_CODEC_ID_VORBIS;
@@ -118,6 +136,11 @@ bool dropTags(AVCodecParameters& codec)
     if (setup->size() == size_t(codec.extradata_size)
         && (setup->empty() || std::memcmp(setup->data(), codec.extradata, setup->size()) == 0))
         return true;
+    if (setup->empty()) {
+        av_freep(&codec.extradata);
+        codec.extradata_size = 0;
+        return true;
+    }
     auto* bytes = static_cast<uint8_t*>(av_malloc(setup->size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!bytes)
         return false;
@@ -127,6 +150,53 @@ bool dropTags(AVCodecParameters& codec)
     codec.extradata = bytes;
     codec.extradata_size = int(setup->size());
     return true;
+}
+
+std::optional<std::vector<uint8_t>> wavpackWithoutHeaders(std::span<const uint8_t> packet)
+{
+    constexpr size_t headerSize = 32;
+    constexpr uint8_t idMask = 0x3F, oddSize = 0x40, largeSize = 0x80;
+    constexpr uint8_t riffHeader = 0x21, altTrailer = 0x24, blockChecksum = 0x2F;
+    const auto le32 = [](const uint8_t* at) {
+        return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+    };
+    std::vector<uint8_t> out;
+    out.reserve(packet.size());
+    size_t p = 0;
+    while (p < packet.size()) {
+        if (packet.size() - p < headerSize || std::memcmp(packet.data() + p, "wvpk", 4) != 0)
+            return std::nullopt;
+        const size_t blockSize = size_t(le32(packet.data() + p + 4)) + 8;
+        if (blockSize < headerSize || blockSize > packet.size() - p)
+            return std::nullopt;
+        const size_t start = out.size();
+        out.insert(out.end(), packet.begin() + std::ptrdiff_t(p), packet.begin() + std::ptrdiff_t(p + headerSize));
+        size_t q = p + headerSize;
+        const size_t end = p + blockSize;
+        while (q < end) {
+            const uint8_t id = packet[q];
+            const size_t lengthBytes = (id & largeSize) ? 3 : 1;
+            if (end - q < 1 + lengthBytes)
+                return std::nullopt;
+            size_t words = packet[q + 1];
+            if (lengthBytes == 3)
+                words |= size_t(packet[q + 2]) << 8 | size_t(packet[q + 3]) << 16;
+            const size_t whole = 1 + lengthBytes + words * 2;
+            if (whole > end - q || ((id & oddSize) && words == 0))
+                return std::nullopt;
+            // The stored WAV header and trailer carry the source file's own chunks; a checksum over the
+            // block would no longer match once they are gone, and a decoder needs none.
+            const uint8_t kind = id & idMask;
+            if (!((kind >= riffHeader && kind <= altTrailer) || kind == blockChecksum))
+                out.insert(out.end(), packet.begin() + std::ptrdiff_t(q), packet.begin() + std::ptrdiff_t(q + whole));
+            q += whole;
+        }
+        const uint32_t size = uint32_t(out.size() - start - 8);
+        for (size_t i = 0; i < 4; ++i)
+            out[start + 4 + i] = uint8_t(size >> (8 * i));
+        p = end;
+    }
+    return out;
 }
 
 } // namespace plivok::CodecSetup

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 
 namespace plivok {
@@ -31,13 +32,24 @@ bool listed(std::string_view list, const QString& word)
     return QString::fromLatin1(list.data(), qsizetype(list.size())).split(u' ').contains(word);
 }
 
-/// The copy holds the tracks it was meant to, under the container it was written as, and nothing that
-/// tells where, on what or by whom, nor the writing program's name.
-bool verifyFilm(const std::filesystem::path& written, const char* demuxer, int video, int sound)
+/// Containers count a sound's priming and its last frame each their own way, so a whole copy may be told a
+/// frame longer or shorter than its source; anything more is a part missing.
+bool sameLength(std::optional<int64_t> copy, std::optional<int64_t> source)
+{
+    constexpr int64_t longestFrame = 100'000; // microseconds
+    if (!copy || !source)
+        return copy.has_value() == source.has_value();
+    return std::abs(*copy - *source) <= longestFrame;
+}
+
+/// The copy holds the tracks it was meant to, as long as the source's, under the container it was written
+/// as, and nothing that tells where, on what or by whom, nor the writing program's name.
+bool verifyFilm(const std::filesystem::path& written, const char* demuxer, const MovieFile& source, int video,
+                int sound)
 {
     const auto copy = MovieFile::open(written, demuxer);
     if (!copy || copy->count(Track::video) != video || copy->count(Track::audio) != sound
-        || int(copy->tracks().size()) != video + sound)
+        || int(copy->tracks().size()) != video + sound || !sameLength(copy->duration(), source.duration()))
         return false;
     // Matroska names its writer in every file; the library's bare name, with no version, is all it may say.
     for (const auto& [key, value] : copy->tags())
@@ -97,7 +109,7 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
     if (std::string_view(container->muxer) == "mpegts")
         tags.emplace_back(QStringLiteral("service_provider"), QString()); // in place of the writing library's name
     const auto packets = film->remux(out, container->muxer, take, tags);
-    if (!packets || *packets == 0 || !verifyFilm(out, container->demuxer, video, sound)) {
+    if (!packets || *packets == 0 || !verifyFilm(out, container->demuxer, *film, video, sound)) {
         discard(out);
         throw Error(Error::Reason::exportFailed);
     }

@@ -52,12 +52,14 @@ PLIVOK_LATE(codecs, av_interleaved_write_frame);
 PLIVOK_LATE(codecs, av_log_set_level);
 PLIVOK_LATE(codecs, av_packet_alloc);
 PLIVOK_LATE(codecs, av_packet_free);
+PLIVOK_LATE(codecs, av_packet_make_writable);
 PLIVOK_LATE(codecs, av_packet_rescale_ts);
 PLIVOK_LATE(codecs, av_packet_unref);
 PLIVOK_LATE(codecs, av_read_frame);
 PLIVOK_LATE(codecs, av_rescale_q);
 PLIVOK_LATE(codecs, av_samples_alloc_array_and_samples);
 PLIVOK_LATE(codecs, av_seek_frame);
+PLIVOK_LATE(codecs, av_shrink_packet);
 PLIVOK_LATE(codecs, av_stream_get_side_data);
 PLIVOK_LATE(codecs, av_stream_new_side_data);
 PLIVOK_LATE(codecs, av_write_trailer);
@@ -393,6 +395,14 @@ std::optional<int64_t> MovieFile::remux(const std::filesystem::path& out, const 
         }
         av_packet_rescale_ts(packet.get(), context_->streams[packet->stream_index]->time_base,
                              writer->streams[target]->time_base);
+        if (writer->streams[target]->codecpar->codec_id == AV_CODEC_ID_WAVPACK) {
+            const auto kept = CodecSetup::wavpackWithoutHeaders(
+                std::span<const uint8_t>(packet->data, size_t(std::max(packet->size, 0))));
+            if (!kept || av_packet_make_writable(packet.get()) < 0)
+                return std::nullopt;
+            std::memcpy(packet->data, kept->data(), kept->size());
+            av_shrink_packet(packet.get(), int(kept->size()));
+        }
         packet->stream_index = target;
         packet->pos = -1;
         if (av_interleaved_write_frame(writer, packet.get()) < 0)

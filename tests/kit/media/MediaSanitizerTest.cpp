@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <mutex>
 
 using namespace plivok;
@@ -459,6 +460,22 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
     for (const quint32 field : {2000u, quint32(item.size() + 32), 1u, 0u})
         Bytes::appendU32LE(field, apeTag);
     apeTag += QByteArray(8, '\0');
+    // A film that says it lasts ten seconds and holds one: its copy would be a part of what was meant.
+    const auto cut = [&] {
+        QByteArray film = test::readFile(ffmpeg(
+            folder, u"cut.mkv"_s,
+            {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-t"_s, u"1"_s, u"-c:v"_s, u"mjpeg"_s}));
+        const auto length = film.indexOf("\x44\x89\x88"); // the segment's duration, a double in milliseconds
+        if (length < 0)
+            return QByteArray();
+        const double said = 10000;
+        quint64 bits = 0;
+        std::memcpy(&bits, &said, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            film[length + 3 + i] = char(bits >> (56 - 8 * i));
+        return film;
+    }();
+    ASSERT_FALSE(cut.isEmpty());
     using R = MediaSanitizerError::Reason;
     struct Row {
         fs::path file;
@@ -502,6 +519,7 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
                 {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=64x48:rate=10"_s, u"-t"_s, u"1"_s, u"-c:v"_s, u"rv10"_s,
                  u"-metadata"_s, u"comment=Jan Kowalski"_s}),
          u"film.rm"_s, R::exportFailed},
+        {write("cut.mkv", cut), u"cut.mkv"_s, R::exportFailed},
         // Pictures that no decoder here reads, known by their bytes under any name and by their names alone.
         {write("large layered", QByteArray("8BPS\0\x02", 6) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
         {write("jpeg xr", QByteArray("II\xBC\x01", 4) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
@@ -793,6 +811,42 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         Bytes::appendU16BE(quint16(said.size()), packet);
         return film.left(mpeg2 ? 14 + (film[13] & 7) : 12) + packet + said + film;
     };
+    // A camera keeps its maker, model and serial number in a chunk of the AVI's stream header, here where
+    // ffmpeg leaves room for an index.
+    const auto makerChunk = [](const QByteArray& film) {
+        const QByteArray said = "Kanonix KX-100 SN-4711";
+        const auto format = film.indexOf("strf");
+        const auto room = format + 8 + ((Bytes::readU32LE(view(film), format + 4) + 1) & ~1U);
+        if (format < 0 || film.mid(room, 4) != "JUNK")
+            return QByteArray();
+        QByteArray chunk = "strd";
+        Bytes::appendU32LE(quint32(said.size()), chunk);
+        chunk += said + "JUNK";
+        Bytes::appendU32LE(Bytes::readU32LE(view(film), room + 4) - quint32(chunk.size() - 4), chunk);
+        return QByteArray(film).replace(room, chunk.size(), chunk);
+    };
+    // The WavPack tool keeps the header of the WAV it was made from, with that file's own chunks, in a
+    // sub-block of the first block; the block's size grows with it.
+    const auto wavHeader = [](const QByteArray& sound) {
+        if (!sound.startsWith("wvpk"))
+            return QByteArray();
+        const QByteArray comment = "Jan Kowalski";
+        QByteArray header = "RIFF";
+        Bytes::appendU32LE(quint32(60 + comment.size()), header);
+        header += "WAVEfmt ";
+        Bytes::appendU32LE(16, header);
+        header += QByteArray(16, '\x01') + "LIST";
+        Bytes::appendU32LE(quint32(12 + comment.size()), header);
+        header += "INFOICMT";
+        Bytes::appendU32LE(quint32(comment.size()), header);
+        header += comment;
+        QByteArray subBlock = QByteArray(1, '\x21') + char(header.size() / 2) + header;
+        QByteArray block = sound;
+        block.insert(32, subBlock);
+        QByteArray size;
+        Bytes::appendU32LE(Bytes::readU32LE(view(sound), 4) + quint32(subBlock.size()), size);
+        return block.replace(4, 4, size);
+    };
     struct Row {
         const char* what;
         QString name;
@@ -803,6 +857,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         bool exiftoolReads = true; // else its tags are plain text, which the search of the bytes finds
         QString sent = {};         // the name it leaves under, when not its own
         SanitizeRoute route = SanitizeRoute::passthrough;
+        const char* aspect = nullptr; // how the picture is drawn, when the film says
+        bool holdsTags = true;        // a bare stream has no place for them
     };
     const Row rows[] = {
         {"a screen recording", u"screen.webm"_s,
@@ -813,7 +869,7 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          ItemKind::video},
         {"a camcorder's AVI", u"MVI_0001.AVI"_s,
          picture + tone + second + QStringList{u"-c:v"_s, u"mjpeg"_s, u"-c:a"_s, u"pcm_s16le"_s}, u"video/avi"_s,
-         ItemKind::video},
+         ItemKind::video, makerChunk},
         {"a camcorder's transport stream", u"00001.MTS"_s,
          picture + tone + second
              + QStringList{u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"ac3"_s, u"-mpegts_m2ts_mode"_s, u"1"_s, u"-metadata"_s,
@@ -833,7 +889,28 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         {"a Windows Media sound", u"song.wma"_s, tone + second + QStringList{u"-c:a"_s, u"wmav2"_s},
          u"audio/x-ms-wma"_s, ItemKind::file},
         {"a WavPack sound", u"song.wv"_s, tone + second + QStringList{u"-c:a"_s, u"wavpack"_s}, u"audio/x-wavpack"_s,
-         ItemKind::file, nullptr, false},
+         ItemKind::file, wavHeader, false},
+        {"a Matroska film drawn wider than its frames",
+         u"wide.mkv"_s,
+         picture + second + QStringList{u"-c:v"_s, u"libx264"_s, u"-aspect"_s, u"16:9"_s},
+         u"video/x-matroska"_s,
+         ItemKind::video,
+         nullptr,
+         true,
+         {},
+         SanitizeRoute::passthrough,
+         "16:9"},
+        {"a bare MPEG-2 video stream",
+         u"film.mpg"_s,
+         picture + second + QStringList{u"-c:v"_s, u"mpeg2video"_s, u"-f"_s, u"mpeg2video"_s},
+         u"video/mpeg"_s,
+         ItemKind::video,
+         nullptr,
+         false,
+         {},
+         SanitizeRoute::passthrough,
+         nullptr,
+         false},
         {"an MPEG-1 film", u"film.mpg"_s,
          picture + tone + second + QStringList{u"-c:v"_s, u"mpeg1video"_s, u"-r"_s, u"25"_s, u"-c:a"_s, u"mp2"_s},
          u"video/mpeg"_s, ItemKind::video, recorderPacket},
@@ -906,10 +983,14 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         SCOPED_TRACE(row.what);
         const fs::path folder = test::freshFolder("source");
         const fs::path source = ffmpeg(folder, row.name, row.arguments + tags);
-        if (row.then)
-            test::writeFile(source, row.then(test::readFile(source)));
+        if (row.then) {
+            const QByteArray changed = row.then(test::readFile(source));
+            ASSERT_FALSE(changed.isEmpty()) << "ffmpeg's file is not laid out as expected";
+            test::writeFile(source, changed);
+        }
         const QByteArray carried = test::readFile(source);
-        ASSERT_TRUE(says(carried, "Kowalski") || says(carried, "Kanonix")) << "the fixture carries nothing";
+        ASSERT_TRUE(!row.holdsTags || says(carried, "Kowalski") || says(carried, "Kanonix"))
+            << "the fixture carries nothing";
         const fs::path out = test::freshFolder("out");
 
         const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{source, row.name, ItemKind::file}, out);
@@ -926,6 +1007,12 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
             EXPECT_EQ(leaks(made.url), QStringList{});
         if (row.route != SanitizeRoute::reencoded)
             EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
+        if (row.aspect)
+            EXPECT_EQ(
+                test::tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v"_s, u"-show_entries"_s,
+                                          u"stream=display_aspect_ratio"_s, u"-of"_s, u"csv=p=0"_s, text(made.url)})
+                    .trimmed(),
+                row.aspect);
     }
 }
 
