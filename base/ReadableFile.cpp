@@ -22,7 +22,7 @@ bool admitted(mode_t mode, ReadableFile::Admits admits)
 {
     if (S_ISREG(mode))
         return true;
-    return admits == ReadableFile::Admits::allButStreams && !S_ISFIFO(mode) && !S_ISSOCK(mode);
+    return admits == ReadableFile::Admits::allButStreams && !S_ISFIFO(mode) && !S_ISSOCK(mode) && !S_ISDIR(mode);
 }
 
 const char* kindOf(mode_t mode)
@@ -38,6 +38,12 @@ const char* kindOf(mode_t mode)
     return "not a regular file";
 }
 
+[[noreturn]] void refuse(mode_t mode, const fs::path& path)
+{
+    throw NotAFileError(kindOf(mode), path,
+                        std::make_error_code(S_ISDIR(mode) ? std::errc::is_a_directory : std::errc::invalid_argument));
+}
+
 } // namespace
 
 ReadableFile ReadableFile::open(const fs::path& path, Admits admits)
@@ -46,16 +52,22 @@ ReadableFile ReadableFile::open(const fs::path& path, Admits admits)
     do
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        fail("open", path, errno);
+    if (fd < 0) {
+        const int error = errno;
+        // A socket, or a device with nothing behind it, cannot be opened at all: say what it is when
+        // that is what the reader refuses anyway.
+        struct stat found{};
+        if ((error == ENXIO || error == ENODEV || error == EOPNOTSUPP) && ::stat(path.c_str(), &found) == 0
+            && !admitted(found.st_mode, admits))
+            refuse(found.st_mode, path);
+        fail("open", path, error);
+    }
     struct stat status{};
     ReadableFile file{fd, status};
     if (::fstat(fd, &file.status_) != 0)
         fail("stat", path, errno);
     if (!admitted(file.status_.st_mode, admits))
-        throw NotAFileError(kindOf(file.status_.st_mode), path,
-                            std::make_error_code(S_ISDIR(file.status_.st_mode) ? std::errc::is_a_directory
-                                                                               : std::errc::invalid_argument));
+        refuse(file.status_.st_mode, path);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         fail("fcntl", path, errno);

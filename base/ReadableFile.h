@@ -19,7 +19,7 @@ class ReadableFile {
 public:
     enum class Admits {
         regularFiles, ///< nothing else
-        allButStreams ///< anything but a pipe or a socket: a device reads as it comes, /dev/null as empty
+        allButStreams ///< anything but a pipe, a socket or a folder: a device reads as it comes, /dev/null as empty
     };
 
     /// Throws NotAFileError for what `admits` leaves out, and std::filesystem::filesystem_error with the

@@ -1,5 +1,6 @@
 #include "platform/CurlTransfer.h"
 
+#include "base/ReadableFile.h"
 #include "base/SystemError.h"
 #include "platform/CurlLibrary.h"
 
@@ -232,9 +233,14 @@ void CurlTransfer::prepare(const QByteArray& caFile, const QByteArray& caFolder)
     CurlUrl::checkScheme(url.get(), request.allowPlainLoopback);
 
     if (const auto* slice = std::get_if<HttpFileBody>(&request.body)) {
-        file = ::open(slice->path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (file < 0)
-            throw HttpError(Code::file, QStringLiteral("cannot open the body file: %1").arg(systemErrorText(errno)));
+        // A pipe or device put where the file was is refused at once: nothing here waits on a writer.
+        try {
+            file = ReadableFile::open(slice->path).release();
+        } catch (const std::filesystem::filesystem_error& error) {
+            throw HttpError(
+                Code::file,
+                QStringLiteral("cannot open the body file: %1").arg(QString::fromLocal8Bit(error.code().message())));
+        }
         bodyLength = slice->length;
     } else if (const auto* bytes = std::get_if<QByteArray>(&request.body)) {
         bodyLength = bytes->size();

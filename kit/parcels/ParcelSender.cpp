@@ -6,6 +6,7 @@
 #include "base/FileStamp.h"
 #include "base/PrivateFile.h"
 #include "base/Random.h"
+#include "base/ReadableFile.h"
 #include "base/Strings.h"
 #include "kit/media/ShareType.h"
 #include "kit/ownid/NameDirectory.h"
@@ -58,6 +59,27 @@ std::int64_t plainSize(const fs::path& file)
     if (!fs::exists(status))
         throw fs::filesystem_error("size", file, std::make_error_code(std::errc::no_such_file_or_directory));
     return fs::is_regular_file(status) ? std::int64_t(fs::file_size(file)) : 0;
+}
+
+/// The sealed size of the input, or none when a measured file is no longer the one measured: what is
+/// opened now is then a regular file of the same identity and size, so a link to a device or a pipe
+/// put in its place is never read. What was not a file when measured reads as it comes.
+std::optional<std::int64_t> encrypt(const fs::path& input, const std::optional<FileStamp>& stamp,
+                                    const fs::path& object, const ShareKey& key, std::int64_t index)
+{
+    if (!stamp)
+        return RelayCrypto::encryptFile(input, {}, object, key, index);
+    std::optional<ReadableFile> opened;
+    try {
+        opened.emplace(ReadableFile::open(input));
+    } catch (const NotAFileError&) {
+        return std::nullopt;
+    }
+    const struct stat& found = opened->status();
+    if (std::uint64_t(found.st_dev) != stamp->device || std::uint64_t(found.st_ino) != stamp->inode
+        || std::int64_t(found.st_size) != stamp->size)
+        return std::nullopt;
+    return RelayCrypto::encryptFile(std::move(*opened), input, {}, object, key, index);
 }
 
 void report(const std::function<void(double)>& progress, double fraction)
@@ -175,11 +197,12 @@ Task<ParcelSender::Prepared> ParcelSender::prepare(std::vector<ShareSource> sour
         const auto index = std::int64_t(i + 1);
         const fs::path object = folder / ("obj-" + std::to_string(index) + ".enc");
         const fs::path input = ready[i].url;
-        const std::int64_t written = co_await offThread(
-            [input, object, key, index] { return RelayCrypto::encryptFile(input, {}, object, key, index); });
+        const std::optional<FileStamp> stamp = stamps[i];
+        const std::optional<std::int64_t> written = co_await offThread(
+            [input, object, key, index, stamp] { return encrypt(input, stamp, object, key, index); });
         // What was encrypted must be the file that was measured, whole: the metadata gives its size.
-        const bool unchanged =
-            written == RelayCrypto::sealedSize(sizes[i]) && (!stamps[i] || FileStamp::of(input) == stamps[i]);
+        const bool unchanged = written && *written == RelayCrypto::sealedSize(sizes[i])
+                               && (!stamps[i] || FileStamp::of(input) == stamps[i]);
         if (clean) {
             std::error_code ignored;
             fs::remove(input, ignored);
@@ -187,7 +210,7 @@ Task<ParcelSender::Prepared> ParcelSender::prepare(std::vector<ShareSource> sour
         if (!unchanged)
             throw ParcelSenderError(ParcelSenderError::Case::changed);
         items.push_back({ready[i].name, ready[i].type, sizes[i], ready[i].kind});
-        prepared.items.push_back({index, object, written});
+        prepared.items.push_back({index, object, *written});
         report(progress, 0.5 + 0.5 * double(i + 1) / double(n));
     }
 

@@ -1,6 +1,7 @@
 #include "kit/relay/DirectUploader.h"
 
 #include "base/Json.h"
+#include "base/ReadableFile.h"
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/RelayClient.h"
 #include "kit/relay/RelayRequest.h"
@@ -10,9 +11,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace plivok {
 
 namespace {
@@ -20,13 +18,16 @@ namespace {
 constexpr int maxRetries = 20;
 constexpr int maxStalledResumes = 21;
 
+/// Whether the object can still be read as a file; what has been swapped for a pipe or a folder cannot,
+/// and asking never waits for a writer.
 bool opens(const std::filesystem::path& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    try {
+        (void)ReadableFile::open(file);
+        return true;
+    } catch (const std::filesystem::filesystem_error&) {
         return false;
-    ::close(fd);
-    return true;
+    }
 }
 
 /// A byte count as a 64-bit integer, from any JSON number: a fraction is cut off, and a count beyond

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -186,9 +187,16 @@ std::array<std::uint8_t, 12> RelayCrypto::segmentNonce(std::uint64_t index, bool
 std::int64_t RelayCrypto::encryptFile(const fs::path& input, QByteArrayView prefix, const fs::path& output,
                                       const ShareKey& key, std::int64_t index)
 {
-    AesGcm cipher(objectKey(key, index).view());
     // Only a regular file has a size; a device is read as it comes, and a pipe is refused.
-    Fd in(input, ReadableFile::open(input, ReadableFile::Admits::allButStreams));
+    return encryptFile(ReadableFile::open(input, ReadableFile::Admits::allButStreams), input, prefix, output, key,
+                       index);
+}
+
+std::int64_t RelayCrypto::encryptFile(ReadableFile input, const fs::path& name, QByteArrayView prefix,
+                                      const fs::path& output, const ShareKey& key, std::int64_t index)
+{
+    AesGcm cipher(objectKey(key, index).view());
+    Fd in(name, std::move(input));
     in.adviseSequential();
     Fd out(output, O_WRONLY | O_CREAT | O_TRUNC, "create");
     PlainSource source(prefix, in);

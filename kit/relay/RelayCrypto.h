@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ReadableFile.h"
 #include "base/SecretBytes.h"
 #include "kit/relay/RelayError.h"
 #include "kit/relay/ShareKey.h"
@@ -52,6 +53,9 @@ public:
     /// there, and gives the bytes written. After a failure a partial output may remain; the caller
     /// discards it.
     static std::int64_t encryptFile(const std::filesystem::path& input, QByteArrayView prefix,
+                                    const std::filesystem::path& output, const ShareKey& key, std::int64_t index);
+    /// As above, from a file the caller opened and judged itself; `name` is for errors.
+    static std::int64_t encryptFile(ReadableFile input, const std::filesystem::path& name, QByteArrayView prefix,
                                     const std::filesystem::path& output, const ShareKey& key, std::int64_t index);
 
     /// Writes the plaintext of a sealed object to `output` (0600), replacing any file there. On any

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace plivok {
 
@@ -167,6 +169,33 @@ fs::path ShareUploader::resolve(const QString& stored) const
     return container_ ? *container_ / path : fs::path("/") / path;
 }
 
+namespace {
+
+/// What the senders stage: `<share>/obj-<n>.enc`, directly in a share folder. A share's marker, its claim
+/// or anything else there is never an object to send, and a sent object is deleted.
+bool stagedObject(const fs::path& inside)
+{
+    const std::vector<fs::path> parts(inside.begin(), inside.end());
+    if (parts.size() != 2 || parts[0] == "." || parts[0] == "..")
+        return false;
+    const std::string name = parts[1].string();
+    constexpr std::string_view head = "obj-", tail = ".enc";
+    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail))
+        return false;
+    const std::string_view number = std::string_view(name).substr(head.size(), name.size() - head.size() - tail.size());
+    return std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// A missing object fails at its upload as a file error; one that is there must be a regular file.
+bool existsAsOtherThanFile(const fs::path& file)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    return fs::exists(status) && !fs::is_regular_file(status);
+}
+
+} // namespace
+
 std::optional<fs::path> ShareUploader::stagedFile(const QString& stored) const
 {
     if (stored.isEmpty() || stored.contains(QChar(u'\0')))
@@ -184,8 +213,7 @@ std::optional<fs::path> ShareUploader::stagedFile(const QString& stored) const
         const fs::path root = fs::weakly_canonical(folder, error);
         if (error)
             continue;
-        const fs::path inside = real.lexically_relative(root);
-        if (!inside.empty() && inside != "." && *inside.begin() != "..")
+        if (stagedObject(real.lexically_relative(root)) && !existsAsOtherThanFile(real))
             return file;
     }
     return std::nullopt;

@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace plivok;
@@ -165,6 +166,22 @@ TEST_F(Http, StreamsLargeBodiesBothWays)
     EXPECT_TRUE(response.body.isEmpty());
     EXPECT_EQ(received, 4'000'000);
     EXPECT_TRUE(sink->bytes == download);
+}
+
+// Nothing but a regular file is read as a body: a pipe would hold the caller until a writer came.
+TEST_F(Http, ABodyThatIsNoLongerAFileFailsAsAFileError)
+{
+    TestServer server;
+    server.routes().Put("/up", [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
+    server.start();
+    const auto folder = test::freshFolder();
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    for (const auto& path : {folder / "pipe", folder, folder / "missing"}) {
+        auto request = get(server.url("/up"));
+        request.method = "PUT";
+        request.body = HttpFileBody{path, 0, 10};
+        EXPECT_EQ(failureOf(client->send(std::move(request))), Code::file) << path;
+    }
 }
 
 TEST_F(Http, KeepsRepliesWithinTheLimit)

@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace plivok {
 namespace {
@@ -64,10 +65,11 @@ public:
         lift();
         std::signal(SIGXFSZ, oldHandler_);
     }
-    void close()
+    /// From now on no file grows past `most` bytes.
+    void close(rlim_t most = 0)
     {
         rlimit none = saved_;
-        none.rlim_cur = 0;
+        none.rlim_cur = most;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
     }
     void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
@@ -638,6 +640,12 @@ TEST(ParcelSender, FollowsAndWithdrawsItsParcels)
     EXPECT_TRUE(road.queue.cancelled.contains(other.share));
 }
 
+void swapForLink(const fs::path& file, const fs::path& target)
+{
+    fs::remove(file);
+    fs::create_symlink(target, file);
+}
+
 TEST(ParcelSender, AFileThatChangesAfterItWasMeasuredIsNeverSentCut)
 {
     const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
@@ -650,8 +658,24 @@ TEST(ParcelSender, AFileThatChangesAfterItWasMeasuredIsNeverSentCut)
              writeFile(file, QByteArray(int(fs::file_size(file)), 'z'));
              fs::last_write_time(file, at + std::chrono::seconds(1));
          }},
+        // Swaps for what is not a file: a terminal's reads wait for ever (the run's own deadline ends
+        // them), a device of zeros never ends (the cap on file sizes does), and neither is the file chosen.
+        {"becomes a link to a terminal", [](const fs::path& file) { swapForLink(file, "/dev/ptmx"); }},
+        {"becomes a link to an endless device", [](const fs::path& file) { swapForLink(file, "/dev/zero"); }},
+        {"becomes a pipe",
+         [](const fs::path& file) {
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         }},
+        {"becomes a folder",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         }},
     };
     for (const auto& [what, change] : changes) {
+        NoRoomToWrite room;
+        room.close(64 << 20);
         Road road;
         const std::vector<ShareSource> sources = road.files(2, 100'000);
         // The second file's cleaning runs after the first was measured and before it is encrypted.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -139,10 +141,14 @@ TEST_F(DirectUploaderTest, RefusalsEndTheRunWithTheirReason)
         EXPECT_EQ(failures, std::vector<QString>{reason}) << status;
         EXPECT_TRUE(fs::exists(item.file)) << status;
     }
-    failures.clear();
-    uploader.enqueue("s1", {{1, folder / "missing", 3}}, relay.server(), UploadAuth::upload("up"));
-    finish();
-    EXPECT_EQ(failures, std::vector<QString>{"file"});
+    // What cannot be read as a file, a pipe put in its place included, fails as a file and waits for nothing.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    for (const fs::path& file : {folder / "missing", folder / "pipe"}) {
+        failures.clear();
+        uploader.enqueue("s1", {{1, file, 3}}, relay.server(), UploadAuth::upload("up"));
+        finish();
+        EXPECT_EQ(failures, std::vector<QString>{"file"}) << file;
+    }
 }
 
 TEST_F(DirectUploaderTest, ObjectsOfARunningShareJoinItsRun)

@@ -248,7 +248,7 @@ TEST(RelayCrypto, FileFailuresAreFileErrors)
     EXPECT_THROW(RelayCrypto::encryptFile(folder / "plain", {}, folder / "no" / "such" / "out", countingKey(), 1),
                  fs::filesystem_error);
 
-    // A folder opens but cannot be read, and a full device takes no bytes: failures of the reading and
+    // A folder is refused at its open, and a full device takes no bytes: failures of the reading and
     // the writing thread reach the caller.
     fs::create_directory(folder / "folder");
     EXPECT_THROW(RelayCrypto::encryptFile(folder / "folder", {}, folder / "out", countingKey(), 1),

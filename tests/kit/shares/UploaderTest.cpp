@@ -240,9 +240,9 @@ TEST(ShareUploader, AnUnreadableJobsFileIsSetAsideAndTheNewOneIsOwnerOnly)
 TEST(ShareUploader, AJobWithANegativeNumberStartsOverInsteadOfReadingOutOfRange)
 {
     ScriptedHarness h;
-    writeFile(h.container / "shares" / "s" / "obj.enc", "abc");
+    writeFile(h.container / "shares" / "s" / "obj-1.enc", "abc");
     writeFile(h.container / "uploads.json",
-              R"([{"share":"s","object":-1,"file":"shares/s/obj.enc","size":3,"sent":0,"done":false,"attempts":0,)"
+              R"([{"share":"s","object":-1,"file":"shares/s/obj-1.enc","size":3,"sent":0,"done":false,"attempts":0,)"
               R"("parcel":{"server":"https://relay.example","secret":"upload-secret"}}])");
     h.http.answer = [](const HttpRequest& request) {
         if (request.method == "GET")
@@ -481,6 +481,10 @@ TEST(ShareUploader, AJobNamingAnythingButAStagedObjectIsDroppedNeverSentNorDelet
         {"a share folder that is a link out", u"shares/t/obj-2.enc"_s},
         {"a relative path beside the share folders", u"people.json"_s},
         {"the share folders themselves", u"shares"_s},
+        {"the share's own marker", u"shares/s/prepared.json"_s},
+        {"the share's claim", u"shares/s/claim"_s},
+        {"an object's name deeper down", u"shares/s/deeper/obj-2.enc"_s},
+        {"a folder named as an object", u"shares/s/obj-7.enc"_s},
     };
     for (const auto& [name, file] : rows) {
         SCOPED_TRACE(name);
@@ -493,6 +497,10 @@ TEST(ShareUploader, AJobNamingAnythingButAStagedObjectIsDroppedNeverSentNorDelet
         writeFile(elsewhere / "obj-2.enc", "not staged");
         fs::create_symlink(elsewhere, h.container / "shares" / "t");
         h.object(3);
+        writeFile(h.container / "shares" / "s" / "prepared.json", "{}");
+        writeFile(h.container / "shares" / "s" / "claim", "");
+        writeFile(h.container / "shares" / "s" / "deeper" / "obj-2.enc", "deeper");
+        fs::create_directory(h.container / "shares" / "s" / "obj-7.enc");
         const QString spoilt = file == u"OUTSIDE" ? QString::fromStdString(outside.string()) : file;
         const auto entry = [](std::int64_t object, const QString& path, std::int64_t size) {
             Json::Value job{{"share", "s"}, {"object", object}, {"file", path.toStdString()}, {"size", size}};
@@ -529,6 +537,8 @@ TEST(ShareUploader, AJobNamingAnythingButAStagedObjectIsDroppedNeverSentNorDelet
         EXPECT_EQ(readAll(h.container / "people.json"), "[]");
         EXPECT_EQ(readAll(elsewhere / "obj-2.enc"), "not staged");
         EXPECT_TRUE(fs::exists(h.container / "shares" / "s" / "obj-2.enc"));
+        for (const char* kept : {"prepared.json", "claim", "deeper/obj-2.enc", "obj-7.enc"})
+            EXPECT_TRUE(fs::exists(h.container / "shares" / "s" / kept)) << kept;
         EXPECT_FALSE(fs::exists(h.container / "shares" / "s" / "obj-1.enc"));
     }
 
@@ -602,7 +612,7 @@ TEST(ShareUploader, CancelAndResetStopUploadsAndForgetJobsButNotFiles)
         return reply(503);
     };
     h.enqueue(10);
-    h.uploader.enqueue(u"t"_s, {UploadItem{1, h.object(3, "other.enc"), 3}}, h.account);
+    h.uploader.enqueue(u"t"_s, {UploadItem{1, h.object(3, "obj-9.enc"), 3}}, h.account);
     ASSERT_EQ(h.clock.pending(), 2u);
 
     h.uploader.cancel(u"s"_s);
