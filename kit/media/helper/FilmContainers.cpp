@@ -27,6 +27,14 @@ constexpr FilmContainer dsdStream{"dsf", nullptr, "dsf", "dsf"};
 constexpr FilmContainer dsdInterchange{"iff", nullptr, "dff", "dff"};
 constexpr FilmContainer tak{"tak", nullptr, "tak", "tak"};
 constexpr FilmContainer optimFrog{nullptr, nullptr, "ofr ofs", "ofr"};
+constexpr FilmContainer nut{"nut", "nut", "nut", "nut"};
+constexpr FilmContainer soxSound{"sox", "sox", "sox", "sox"};
+constexpr FilmContainer sdlMotionJpeg{"smjpeg", "smjpeg", "smjpeg", "smjpeg"};
+constexpr FilmContainer ac3{"ac3", "ac3", "ac3", "ac3"};
+constexpr FilmContainer eac3{"eac3", "eac3", "eac3 ec3", "eac3 ec3"};
+constexpr FilmContainer dts{"dts", "dts", "dts", "dts"};
+constexpr FilmContainer eightBitSound{"iff", nullptr, "8svx svx", "8svx svx"};
+constexpr FilmContainer trackerModule{"libopenmpt", nullptr, "mod xm it s3m", "mod xm it s3m"};
 // Its writer here names itself in every file it writes, whatever it is asked; a copy goes
 // into Matroska.
 constexpr FilmContainer materialExchange{"mxf", nullptr, "mxf", "mxf", true, &matroska};
@@ -100,6 +108,12 @@ const FilmContainer* sniff(ByteView head)
         return &tak;
     if (at(head, 0, "OFR "))
         return &optimFrog;
+    if (at(head, 0, "nut/multimedia container\0"sv))
+        return &nut;
+    if (at(head, 0, ".SoX") || at(head, 0, "XoS."))
+        return &soxSound; // in the byte order of the machine that wrote it
+    if (at(head, 0, "\0\x0ASMJPEG"sv))
+        return &sdlMotionJpeg;
     // The partition pack's key, up to the byte that tells header, body and footer apart.
     if (at(head, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv))
         return &materialExchange;
@@ -112,7 +126,7 @@ const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 24> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 35> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -137,6 +151,17 @@ const FilmContainer* forType(const FileType* type)
         {"com.tak.tak-audio", &tak},
         {"org.optimfrog.ofr-audio", &optimFrog},
         {"org.smpte.mxf", &materialExchange},
+        {"org.nut.nut-video", &nut},
+        {"net.sourceforge.sox-audio", &soxSound},
+        {"org.libsdl.smjpeg-video", &sdlMotionJpeg},
+        {"public.ac3-audio", &ac3},
+        {"public.enhanced-ac3-audio", &eac3},
+        {"com.dts.dts-audio", &dts},
+        {"com.ea.8svx-audio", &eightBitSound},
+        {"public.mod-audio", &trackerModule},
+        {"public.xm-audio", &trackerModule},
+        {"public.it-audio", &trackerModule},
+        {"public.s3m-audio", &trackerModule},
     }};
     for (const auto& [id, container] : named)
         if (type->id == id)

@@ -1,8 +1,10 @@
+#include "kit/media/MappedFile.h"
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/FilmContainers.h"
 #include "kit/media/helper/MediaSanitizer.h"
 #include "kit/media/helper/MovieFile.h"
+#include "kit/media/helper/SoundSignatures.h"
 
 #include <QStringList>
 
@@ -58,6 +60,24 @@ bool verifyFilm(const std::filesystem::path& written, const char* demuxer, const
     return true;
 }
 
+/// A bare stream of sound frames is copied with whatever follows its last frame, as a tag left at its end
+/// is; the copy ends where its last whole frame does.
+bool endAtLastFrame(const std::filesystem::path& written)
+{
+    std::size_t frames = 0, size = 0;
+    try {
+        const MappedFile mapped(written);
+        frames = SoundSignatures::wholeFrames(mapped.bytes());
+        size = mapped.bytes().size();
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::error_code error;
+    if (frames < size)
+        std::filesystem::resize_file(written, frames, error);
+    return frames > 0 && !error;
+}
+
 } // namespace
 
 std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source, const FileType* type,
@@ -109,7 +129,10 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
     if (std::string_view(container->muxer) == "mpegts")
         tags.emplace_back(QStringLiteral("service_provider"), QString()); // in place of the writing library's name
     const auto packets = film->remux(out, container->muxer, take, tags);
-    if (!packets || *packets == 0 || !verifyFilm(out, container->demuxer, *film, video, sound)) {
+    const std::string_view muxer = container->muxer;
+    const bool bare = muxer == "ac3" || muxer == "eac3" || muxer == "dts";
+    if (!packets || *packets == 0 || (bare && !endAtLastFrame(out))
+        || !verifyFilm(out, container->demuxer, *film, video, sound)) {
         discard(out);
         throw Error(Error::Reason::exportFailed);
     }
