@@ -86,12 +86,12 @@ std::size_t dtsFrame(ByteView head, std::size_t p)
     return length >= 96 ? length : 0;
 }
 
-/// A stream of bare sound frames: two in a row, the second where the first says it ends. Past the kilobyte
-/// read, one frame whole is taken for enough.
+/// A stream of bare sound frames: two in a row, the second where the first says it ends. A stream of one
+/// frame is too short to tell from other bytes that start alike, and leaves as a plain file.
 bool framesFollow(ByteView head, std::size_t (*frame)(ByteView, std::size_t))
 {
     const std::size_t first = frame(head, 0);
-    return first > 0 && (first + 8 > head.size() || frame(head, first) > 0);
+    return first > 0 && frame(head, first) > 0;
 }
 
 } // namespace

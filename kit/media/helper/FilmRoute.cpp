@@ -19,11 +19,11 @@ namespace {
 using Track = MovieFile::Track;
 using Error = MediaSanitizerError;
 
-/// The first kilobyte after the ID3v2 tags that some writers put in front of any sound: the container
-/// shows itself there.
-std::array<std::uint8_t, 1024> head(const std::filesystem::path& path, std::size_t& length)
+/// The first bytes after the ID3v2 tags that some writers put in front of any sound, enough for the
+/// longest two sound frames the sniff looks for: the container shows itself there.
+std::array<std::uint8_t, FilmContainers::headLength> head(const std::filesystem::path& path, std::size_t& length)
 {
-    std::array<std::uint8_t, 1024> bytes{};
+    std::array<std::uint8_t, FilmContainers::headLength> bytes{};
     std::ifstream in(path, std::ios::binary);
     std::streamoff start = 0;
     for (;;) {

@@ -498,6 +498,8 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         // One header of an MPEG audio frame, as any binary file may begin, with no frame after it where it says.
         {write("words", "ID3 tags name the artist of a song."), u"x.txt"_s, std::nullopt},
         {write("one frame", QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(2000, '\0')), u"x.bin"_s, std::nullopt},
+        {write("one AC-3 frame", QByteArray("\x0B\x77\0\0\x1C\x40", 6) + QByteArray(4000, '\0')), u"x.bin"_s,
+         std::nullopt},
         {folder, u"folder.jpg"_s, R::fileSystem},
         {pipe, u"pipe.txt"_s, R::fileSystem},
         // A film container that no reader here opens is refused as such, never passed on with its tags.
