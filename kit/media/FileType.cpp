@@ -121,6 +121,8 @@ constexpr std::array table{
     FileType{"public.ulaw-audio", "audio/basic", "au", "public.audio", "snd"},
     FileType{"com.sony.dsf-audio", "audio/x-dsf", "dsf", "public.audio", ""},
     FileType{"com.philips.dsdiff-audio", "audio/x-dff", "dff", "public.audio", ""},
+    FileType{"public.ac3-audio", "audio/ac3", "ac3", "public.audio", ""},
+    FileType{"com.dts.dts-audio", "audio/vnd.dts", "dts", "public.audio", ""},
     FileType{"com.tak.tak-audio", "audio/x-tak", "tak", "public.audio", ""},
     FileType{"org.optimfrog.ofr-audio", "audio/x-optimfrog", "ofr", "public.audio", "ofs"},
 };

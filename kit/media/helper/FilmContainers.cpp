@@ -25,6 +25,8 @@ constexpr FilmContainer trueAudio{"tta", "tta", "tta", "tta"};
 constexpr FilmContainer sunAudio{"au", "au", "au snd", "au snd"};
 constexpr FilmContainer dsdStream{"dsf", nullptr, "dsf", "dsf"};
 constexpr FilmContainer dsdInterchange{"iff", nullptr, "dff", "dff"};
+constexpr FilmContainer ac3{"ac3", "ac3", "ac3", "ac3"};
+constexpr FilmContainer dts{"dts", "dts", "dts", "dts"};
 constexpr FilmContainer tak{"tak", nullptr, "tak", "tak"};
 constexpr FilmContainer optimFrog{nullptr, nullptr, "ofr ofs", "ofr"};
 // Its writer here names itself in every file it writes, whatever it is asked; a copy goes
@@ -48,6 +50,48 @@ bool transport(ByteView head)
             return true;
     }
     return false;
+}
+
+/// The length of the AC-3 frame at `p`, or 0 where none starts.
+std::size_t ac3Frame(ByteView head, std::size_t p)
+{
+    if (head.size() < p + 6 || head[p] != 0x0B || head[p + 1] != 0x77 || (head[p + 5] >> 3) > 10)
+        return 0;
+    const unsigned rate = head[p + 4] >> 6;
+    const unsigned code = head[p + 4] & 0x3F;
+    if (rate == 3 || code >= 38)
+        return 0;
+    constexpr std::array<unsigned, 19> kilobits{32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                                192, 224, 256, 320, 384, 448, 512, 576, 640};
+    const unsigned bits = kilobits[code / 2];
+    // Two bytes to a word; a frame holds 1536 samples.
+    switch (rate) {
+    case 0:
+        return 4 * bits; // 48 kHz
+    case 1:
+        return 2 * (bits * 1536 * 1000 / 44100 / 16 + (code & 1)); // 44.1 kHz
+    default:
+        return 6 * bits; // 32 kHz
+    }
+}
+
+/// The length of the DTS core frame at `p`, or 0 where none starts.
+std::size_t dtsFrame(ByteView head, std::size_t p)
+{
+    using namespace std::string_view_literals;
+    if (head.size() < p + 8 || !at(head, p, "\x7F\xFE\x80\x01"sv))
+        return 0;
+    const std::size_t length =
+        (std::size_t(head[p + 5] & 3) << 12 | std::size_t(head[p + 6]) << 4 | head[p + 7] >> 4) + 1;
+    return length >= 96 ? length : 0;
+}
+
+/// A stream of bare sound frames: two in a row, the second where the first says it ends. A stream of one
+/// frame is too short to tell from other bytes that start alike, and leaves as a plain file.
+bool framesFollow(ByteView head, std::size_t (*frame)(ByteView, std::size_t))
+{
+    const std::size_t first = frame(head, 0);
+    return first > 0 && frame(head, first) > 0;
 }
 
 } // namespace
@@ -103,6 +147,10 @@ const FilmContainer* sniff(ByteView head)
     // The partition pack's key, up to the byte that tells header, body and footer apart.
     if (at(head, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv))
         return &materialExchange;
+    if (framesFollow(head, ac3Frame))
+        return &ac3;
+    if (framesFollow(head, dtsFrame))
+        return &dts;
     if (transport(head))
         return &transportStream;
     return nullptr;
@@ -112,7 +160,7 @@ const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 24> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 26> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -134,6 +182,8 @@ const FilmContainer* forType(const FileType* type)
         {"public.ulaw-audio", &sunAudio},
         {"com.sony.dsf-audio", &dsdStream},
         {"com.philips.dsdiff-audio", &dsdInterchange},
+        {"public.ac3-audio", &ac3},
+        {"com.dts.dts-audio", &dts},
         {"com.tak.tak-audio", &tak},
         {"org.optimfrog.ofr-audio", &optimFrog},
         {"org.smpte.mxf", &materialExchange},

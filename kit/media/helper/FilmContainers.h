@@ -27,7 +27,11 @@ struct FilmContainer {
 
 namespace FilmContainers {
 
-/// The container that the first kilobyte of a file shows, or nullptr.
+/// How much of a file's start the sniff wants: two of the longest bare sound frames (a DTS frame may hold
+/// 16 KiB), as one frame header alone is too often met by chance.
+inline constexpr std::size_t headLength = 2 * 16384 + 16;
+
+/// The container that a file's first bytes show, or nullptr.
 [[nodiscard]] const FilmContainer* sniff(ByteView head);
 /// The container that a file type names, or nullptr.
 [[nodiscard]] const FilmContainer* forType(const FileType* type);
