@@ -82,6 +82,24 @@ bool needsNoSetup(AVCodecID codec)
     }
 }
 
+/// Codecs whose frames carry their own headers, which a setup may repeat: MPEG-4 Part 2 its video object
+/// layer, MPEG-1 and MPEG-2 their sequence header. A setup that does not start with such a header is no
+/// setup of theirs but the maker's chunk that the reader took for one, and a decoder needs none.
+bool headersInFrames(AVCodecID codec)
+{
+    return codec == AV_CODEC_ID_MPEG4 || codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
+}
+
+bool startsWithHeader(AVCodecID codec, std::span<const uint8_t> setup)
+{
+    if (setup.size() < 4 || setup[0] != 0 || setup[1] != 0 || setup[2] != 1)
+        return false;
+    const uint8_t code = setup[3];
+    if (codec == AV_CODEC_ID_MPEG4)
+        return code <= 0x2F || code == 0xB0 || code == 0xB5; // object, layer, sequence, visual object
+    return code == 0xB3;
+}
+
 /// A Vorbis or Theora setup whose second header, the list of tags and the writing program's name, is left
 /// empty; the other two are what the frames need. Some containers hold the setup as the file had it and
 /// write it out again as it is, so tags dropped from the container would still travel there. Any other
@@ -89,7 +107,7 @@ bool needsNoSetup(AVCodecID codec)
 std::optional<std::vector<uint8_t>> setupWithoutTags(AVCodecID codec, std::span<const uint8_t> setup)
 {
     using namespace std::string_view_literals;
-    if (needsNoSetup(codec))
+    if (needsNoSetup(codec) || (headersInFrames(codec) && !startsWithHeader(codec, setup)))
         return std::vector<uint8_t>{};
     if (codec != AV_CODEC_ID_VORBIS && codec != AV_CODEC_ID_THEORA)
         return std::vector<uint8_t>(setup.begin(), setup.end());

@@ -12,9 +12,9 @@ extern "C" {
 namespace plivok::CodecSetup {
 
 /// Empties the list of tags that a Vorbis or Theora setup holds, with the writing program's name, and keeps
-/// the headers that the frames need; a codec that needs no setup is left none; another codec's setup stays
-/// as it is. False when the setup cannot be
-/// read or the new one cannot be held, so that the copy is not made.
+/// the headers that the frames need; a codec that needs no setup is left none, and so is one whose frames
+/// carry their headers when its setup is not such a header; another codec's setup stays as it is. False
+/// when the setup cannot be read or the new one cannot be held, so that the copy is not made.
 [[nodiscard]] bool dropTags(AVCodecParameters& codec);
 
 /// The WavPack blocks of one packet without the WAV header and trailer that a file made from a WAV keeps

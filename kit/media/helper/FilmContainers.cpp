@@ -25,14 +25,14 @@ constexpr FilmContainer trueAudio{"tta", "tta", "tta", "tta"};
 constexpr FilmContainer sunAudio{"au", "au", "au snd", "au snd"};
 constexpr FilmContainer dsdStream{"dsf", nullptr, "dsf", "dsf"};
 constexpr FilmContainer dsdInterchange{"iff", nullptr, "dff", "dff"};
+constexpr FilmContainer ac3{"ac3", "ac3", "ac3", "ac3"};
+constexpr FilmContainer dts{"dts", "dts", "dts", "dts"};
 constexpr FilmContainer tak{"tak", nullptr, "tak", "tak"};
 constexpr FilmContainer optimFrog{nullptr, nullptr, "ofr ofs", "ofr"};
 constexpr FilmContainer nut{"nut", "nut", "nut", "nut"};
 constexpr FilmContainer soxSound{"sox", "sox", "sox", "sox"};
 constexpr FilmContainer sdlMotionJpeg{"smjpeg", "smjpeg", "smjpeg", "smjpeg"};
-constexpr FilmContainer ac3{"ac3", "ac3", "ac3", "ac3"};
 constexpr FilmContainer eac3{"eac3", "eac3", "eac3 ec3", "eac3 ec3"};
-constexpr FilmContainer dts{"dts", "dts", "dts", "dts"};
 constexpr FilmContainer eightBitSound{"iff", nullptr, "8svx svx", "8svx svx"};
 constexpr FilmContainer trackerModule{"libopenmpt", nullptr, "mod xm it s3m", "mod xm it s3m"};
 // Its writer here names itself in every file it writes, whatever it is asked; a copy goes
@@ -56,6 +56,58 @@ bool transport(ByteView head)
             return true;
     }
     return false;
+}
+
+/// The length of the AC-3 frame at `p`, or 0 where none starts.
+std::size_t ac3Frame(ByteView head, std::size_t p)
+{
+    if (head.size() < p + 6 || head[p] != 0x0B || head[p + 1] != 0x77 || (head[p + 5] >> 3) > 10)
+        return 0;
+    const unsigned rate = head[p + 4] >> 6;
+    const unsigned code = head[p + 4] & 0x3F;
+    if (rate == 3 || code >= 38)
+        return 0;
+    constexpr std::array<unsigned, 19> kilobits{32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                                192, 224, 256, 320, 384, 448, 512, 576, 640};
+    const unsigned bits = kilobits[code / 2];
+    // Two bytes to a word; a frame holds 1536 samples.
+    switch (rate) {
+    case 0:
+        return 4 * bits; // 48 kHz
+    case 1:
+        return 2 * (bits * 1536 * 1000 / 44100 / 16 + (code & 1)); // 44.1 kHz
+    default:
+        return 6 * bits; // 32 kHz
+    }
+}
+
+/// The length of the E-AC-3 frame at `p`, which its header gives in words, or 0 where none starts.
+std::size_t eac3Frame(ByteView head, std::size_t p)
+{
+    if (head.size() < p + 6 || head[p] != 0x0B || head[p + 1] != 0x77 || (head[p + 5] >> 3) <= 10
+        || (head[p + 5] >> 3) > 16)
+        return 0;
+    const std::size_t words = (std::size_t(head[p + 2] & 7) << 8 | head[p + 3]) + 1;
+    return words > 2 ? 2 * words : 0;
+}
+
+/// The length of the DTS core frame at `p`, or 0 where none starts.
+std::size_t dtsFrame(ByteView head, std::size_t p)
+{
+    using namespace std::string_view_literals;
+    if (head.size() < p + 8 || !at(head, p, "\x7F\xFE\x80\x01"sv))
+        return 0;
+    const std::size_t length =
+        (std::size_t(head[p + 5] & 3) << 12 | std::size_t(head[p + 6]) << 4 | head[p + 7] >> 4) + 1;
+    return length >= 96 ? length : 0;
+}
+
+/// A stream of bare sound frames: two in a row, the second where the first says it ends. A stream of one
+/// frame is too short to tell from other bytes that start alike, and leaves as a plain file.
+bool framesFollow(ByteView head, std::size_t (*frame)(ByteView, std::size_t))
+{
+    const std::size_t first = frame(head, 0);
+    return first > 0 && frame(head, first) > 0;
 }
 
 } // namespace
@@ -117,9 +169,27 @@ const FilmContainer* sniff(ByteView head)
     // The partition pack's key, up to the byte that tells header, body and footer apart.
     if (at(head, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv))
         return &materialExchange;
+    if (framesFollow(head, ac3Frame))
+        return &ac3;
+    if (framesFollow(head, dtsFrame))
+        return &dts;
+    if (framesFollow(head, eac3Frame))
+        return &eac3;
     if (transport(head))
         return &transportStream;
     return nullptr;
+}
+
+std::size_t wholeFrames(ByteView bytes)
+{
+    std::size_t longest = 0;
+    for (const auto frame : {ac3Frame, eac3Frame, dtsFrame}) {
+        std::size_t p = 0;
+        for (std::size_t length = frame(bytes, 0); length > 0 && length <= bytes.size() - p; length = frame(bytes, p))
+            p += length;
+        longest = std::max(longest, p);
+    }
+    return longest;
 }
 
 const FilmContainer* forType(const FileType* type)
@@ -148,15 +218,15 @@ const FilmContainer* forType(const FileType* type)
         {"public.ulaw-audio", &sunAudio},
         {"com.sony.dsf-audio", &dsdStream},
         {"com.philips.dsdiff-audio", &dsdInterchange},
+        {"public.ac3-audio", &ac3},
+        {"com.dts.dts-audio", &dts},
         {"com.tak.tak-audio", &tak},
         {"org.optimfrog.ofr-audio", &optimFrog},
         {"org.smpte.mxf", &materialExchange},
         {"org.nut.nut-video", &nut},
         {"net.sourceforge.sox-audio", &soxSound},
         {"org.libsdl.smjpeg-video", &sdlMotionJpeg},
-        {"public.ac3-audio", &ac3},
         {"public.enhanced-ac3-audio", &eac3},
-        {"com.dts.dts-audio", &dts},
         {"com.ea.8svx-audio", &eightBitSound},
         {"public.mod-audio", &trackerModule},
         {"public.xm-audio", &trackerModule},

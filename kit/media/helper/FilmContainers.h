@@ -27,8 +27,15 @@ struct FilmContainer {
 
 namespace FilmContainers {
 
-/// The container that the first kilobyte of a file shows, or nullptr.
+/// How much of a file's start the sniff wants: two of the longest bare sound frames (a DTS frame may hold
+/// 16 KiB), as one frame header alone is too often met by chance.
+inline constexpr std::size_t headLength = 2 * 16384 + 16;
+
+/// The container that a file's first bytes show, or nullptr.
 [[nodiscard]] const FilmContainer* sniff(ByteView head);
+/// The length of the AC-3, E-AC-3 or DTS frames that follow one another from the start of the bytes, each
+/// whole; 0 when they start with none.
+[[nodiscard]] std::size_t wholeFrames(ByteView bytes);
 /// The container that a file type names, or nullptr.
 [[nodiscard]] const FilmContainer* forType(const FileType* type);
 

@@ -20,13 +20,24 @@ namespace {
 using Track = MovieFile::Track;
 using Error = MediaSanitizerError;
 
-std::array<std::uint8_t, 1024> head(const std::filesystem::path& path, std::size_t& length)
+/// The first bytes after the ID3v2 tags that some writers put in front of any sound, enough for the
+/// longest two sound frames the sniff looks for: the container shows itself there.
+std::array<std::uint8_t, FilmContainers::headLength> head(const std::filesystem::path& path, std::size_t& length)
 {
-    std::array<std::uint8_t, 1024> bytes{};
+    std::array<std::uint8_t, FilmContainers::headLength> bytes{};
     std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-    length = std::size_t(std::max<std::streamsize>(in.gcount(), 0));
-    return bytes;
+    std::streamoff start = 0;
+    for (;;) {
+        in.clear();
+        in.seekg(start);
+        in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+        length = std::size_t(std::max<std::streamsize>(in.gcount(), 0));
+        // Tags longer than what was read are read past.
+        const std::size_t tags = SoundSignatures::id3Length(ByteView(bytes.data(), length));
+        if (tags == 0)
+            return bytes;
+        start += std::streamoff(tags);
+    }
 }
 
 bool listed(std::string_view list, const QString& word)
@@ -67,7 +78,7 @@ bool endAtLastFrame(const std::filesystem::path& written)
     std::size_t frames = 0, size = 0;
     try {
         const MappedFile mapped(written);
-        frames = SoundSignatures::wholeFrames(mapped.bytes());
+        frames = FilmContainers::wholeFrames(mapped.bytes());
         size = mapped.bytes().size();
     } catch (const std::exception&) {
         return false;

@@ -52,7 +52,8 @@ public:
     [[nodiscard]] std::optional<int64_t> remux(const std::filesystem::path& out, const char* muxer,
                                                const std::function<bool(Track)>& take,
                                                const std::vector<std::pair<QString, QString>>& keptTags) const;
-    /// Decodes the sound and encodes it anew as AAC in an M4A file, with the given tags.
+    /// Decodes the sound and encodes it anew as AAC in an M4A file, with the given tags, at its own sample
+    /// rate where AAC has it.
     [[nodiscard]] bool reencodeAudio(const std::filesystem::path& out,
                                      const std::vector<std::pair<QString, QString>>& keptTags) const;
     /// The video frame shown at `seconds` (the first one when that cannot be reached), turned as the

@@ -67,42 +67,6 @@ std::optional<Frame> adtsFrame(ByteView bytes, std::size_t p)
     return Frame{length, unsigned(bytes[p + 1]) << 8 | (bytes[p + 2] & 0xFC)};
 }
 
-/// An AC-3 or E-AC-3 sync frame at `p`: the sync word, a sample rate that exists and a length that the
-/// header gives, by its bit rate in the first and by itself in the second.
-std::optional<Frame> dolbyFrame(ByteView bytes, std::size_t p)
-{
-    if (bytes.size() < p + 6 || bytes[p] != 0x0B || bytes[p + 1] != 0x77)
-        return std::nullopt;
-    const unsigned sampleRate = bytes[p + 4] >> 6;
-    const unsigned version = bytes[p + 5] >> 3;
-    const unsigned kind = sampleRate << 8 | version;
-    if (version > 10 && version <= 16) {
-        const std::size_t words = (std::size_t(bytes[p + 2] & 7) << 8 | bytes[p + 3]) + 1;
-        return words > 2 ? std::optional(Frame{2 * words, kind}) : std::nullopt;
-    }
-    const unsigned code = bytes[p + 4] & 0x3F;
-    if (version > 8 || sampleRate == 3 || code >= 38)
-        return std::nullopt;
-    constexpr std::array<unsigned, 19> kilobits{32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
-                                                192, 224, 256, 320, 384, 448, 512, 576, 640};
-    const std::size_t rate = kilobits[code / 2];
-    // A frame holds 1536 samples in 16-bit words: at 44.1 kHz the odd codes add the word that rounding lost.
-    const std::size_t words = sampleRate == 0   ? 2 * rate
-                              : sampleRate == 1 ? rate * 96000 / 44100 + (code & 1)
-                                                : 3 * rate;
-    return Frame{2 * words, kind};
-}
-
-/// A DTS core frame at `p`: its sync word, and the length its header gives.
-std::optional<Frame> dtsFrame(ByteView bytes, std::size_t p)
-{
-    if (bytes.size() < p + 8 || !at(bytes, p, "\x7F\xFE\x80\x01"sv))
-        return std::nullopt;
-    const std::size_t length =
-        (std::size_t(bytes[p + 5] & 3) << 12 | std::size_t(bytes[p + 6]) << 4 | std::size_t(bytes[p + 7]) >> 4) + 1;
-    return length >= 96 ? std::optional(Frame{length, 0}) : std::nullopt;
-}
-
 /// A tracker module, by the mark each kind leaves at its own place.
 const FileType* module(ByteView bytes)
 {
@@ -216,24 +180,7 @@ const FileType* typeOf(ByteView bytes)
         return FileType::forId(types::mp3);
     if (framesInARow(bytes, 0, adtsFrame))
         return FileType::forId(types::aac);
-    if (framesInARow(bytes, 0, dolbyFrame))
-        return FileType::forId(bytes[5] >> 3 > 10 ? "public.enhanced-ac3-audio" : "public.ac3-audio");
-    if (framesInARow(bytes, 0, dtsFrame))
-        return FileType::forId("com.dts.dts-audio");
     return module(bytes);
-}
-
-std::size_t wholeFrames(ByteView bytes)
-{
-    const auto walk = [&](auto header) {
-        std::size_t p = 0;
-        const auto first = header(bytes, 0);
-        for (auto frame = first; frame && frame->kind == first->kind && frame->length <= bytes.size() - p;
-             frame = header(bytes, p))
-            p += frame->length;
-        return p;
-    };
-    return std::max(walk(dolbyFrame), walk(dtsFrame));
 }
 
 const FileType* typeOf(const std::filesystem::path& path)

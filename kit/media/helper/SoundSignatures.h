@@ -21,10 +21,6 @@ namespace SoundSignatures {
 /// The length of the ID3v2 tags that start the bytes, or 0; it may reach past their end.
 [[nodiscard]] std::size_t id3Length(ByteView bytes);
 
-/// The length of the AC-3, E-AC-3 or DTS frames that follow one another from the start of the bytes, each
-/// whole; 0 when they start with none.
-[[nodiscard]] std::size_t wholeFrames(ByteView bytes);
-
 } // namespace SoundSignatures
 
 } // namespace plivok

@@ -103,10 +103,12 @@ QByteArray number(quint64 value, int bytes, bool bigEndian)
     return out;
 }
 
-/// An ID3 tag that names the artist.
-QByteArray id3Artist(const QByteArray& artist)
+/// An ID3 tag of one text frame: its identifier, then Latin-1 text (after a language and an empty
+/// description for a comment).
+QByteArray id3(const char* id, const QByteArray& text)
 {
-    const QByteArray frame = "TPE1" + number(quint64(artist.size() + 1), 4, true) + QByteArray(3, '\0') + artist;
+    const QByteArray content = QByteArray(1, '\0') + (qstrcmp(id, "COMM") == 0 ? QByteArray("eng\0", 4) : "") + text;
+    const QByteArray frame = id + number(quint64(content.size()), 4, true) + QByteArray(2, '\0') + content;
     return "ID3\x03" + QByteArray(2, '\0') + number(quint64(frame.size()), 4, true) + frame;
 }
 
@@ -117,9 +119,9 @@ QByteArray dsdSilence()
 }
 
 /// A DSD stream file, its tag at its end.
-QByteArray dsf()
+QByteArray dsf(const QByteArray& tag)
 {
-    const QByteArray tag = id3Artist("Jan Kowalski"), samples = dsdSilence();
+    const QByteArray samples = dsdSilence();
     const quint64 tagAt = 28 + 52 + 12 + quint64(samples.size());
     QByteArray fmt = "fmt " + number(52, 8, false);
     for (const quint32 field : {1u, 0u, 2u, 2u, 2822400u, 1u})
@@ -129,19 +131,22 @@ QByteArray dsf()
            + "data" + number(12 + quint64(samples.size()), 8, false) + samples + tag;
 }
 
-/// A DSD interchange file, its artist in its own chunk.
+/// A DSD interchange file, its artist in its own chunk and a comment that names the camera.
 QByteArray dff()
 {
     const auto chunk = [](const char* id, const QByteArray& content) {
         return QByteArray(id, 4) + number(quint64(content.size()), 8, true) + content
                + QByteArray(content.size() % 2, '\0');
     };
-    const QByteArray artist = "Jan Kowalski";
+    const QByteArray artist = "Kwartet Smyczkowy"; // an artist is shared, as it is in any song
     const QByteArray properties = "SND " + chunk("FS  ", number(2822400, 4, true))
                                   + chunk("CHNL", number(2, 2, true) + "SLFTSRGT")
                                   + chunk("CMPR", "DSD \x0Enot compressed\0");
+    const QByteArray comment = "Kanonix KX-100";
+    const QByteArray comments = number(1, 2, true) + number(2026, 2, true) + QByteArray("\x0C\x1F\x14\x00", 4)
+                                + number(0, 4, true) + number(quint64(comment.size()), 4, true) + comment;
     const QByteArray form = "DSD " + chunk("FVER", number(0x01050000, 4, true)) + chunk("PROP", properties)
-                            + chunk("DSD ", dsdSilence())
+                            + chunk("COMT", comments) + chunk("DSD ", dsdSilence())
                             + chunk("DIIN", chunk("DIAR", number(quint64(artist.size()), 4, true) + artist));
     return chunk("FRM8", form);
 }
@@ -546,6 +551,8 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         // One header of an MPEG audio frame, as any binary file may begin, with no frame after it where it says.
         {write("words", "ID3 tags name the artist of a song."), u"x.txt"_s, std::nullopt},
         {write("one frame", QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(2000, '\0')), u"x.bin"_s, std::nullopt},
+        {write("one AC-3 frame", QByteArray("\x0B\x77\0\0\x1C\x40", 6) + QByteArray(4000, '\0')), u"x.bin"_s,
+         std::nullopt},
         {folder, u"folder.jpg"_s, R::fileSystem},
         {pipe, u"pipe.txt"_s, R::fileSystem},
         // A film container that no reader here opens is refused as such, never passed on with its tags.
@@ -555,11 +562,6 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("musepack", "MPCK" + QByteArray(40, '\0') + apeTag), u"x.mpc"_s, R::unreadableMovie},
         {write("wavpack", "wvpk" + QByteArray("\x20\0\0\0\x10\x04", 6) + QByteArray(22, '\0') + apeTag), u"x.bin"_s,
          R::unreadableMovie},
-        // One-bit sound, which no tool here writes, is read but not coded anew at its rate; it stays here.
-        {write("dsf", dsf()), u"song.dsf"_s, R::exportFailed},
-        {write("dsf", dsf()), u"x.bin"_s, R::exportFailed},
-        {write("dff", dff()), u"song.dff"_s, R::exportFailed},
-        {write("dff", dff()), u"x.bin"_s, R::exportFailed},
         // Nothing here reads OptimFROG, known by its bytes and by its names; a TAK file that its reader opens
         // and no sound comes out of stays here too.
         {write("optimfrog", "OFR " + QByteArray(60, '\0') + apeTag), u"x.bin"_s, R::unreadableMovie},
@@ -649,6 +651,35 @@ TEST(MediaSanitizer, OnlyMpegAudioBehindAnId3TagIsTakenForMp3)
         } catch (const MediaSanitizerError& error) {
             ADD_FAILURE() << name.toStdString() << ": " << error.what();
         }
+    }
+}
+
+// One-bit sound, which no tool here writes, decodes at a rate no AAC encoder takes: it is coded anew at one
+// it does, under its own name or none.
+TEST(MediaSanitizer, DsdSoundsLeaveCodedAnewWithoutTheirTags)
+{
+    const fs::path folder = test::freshFolder("source");
+    const std::tuple<QByteArray, QString, QString> rows[] = {
+        {dsf(id3("COMM", "Kanonix KX-100")), u"song.dsf"_s, u"song.m4a"_s},
+        {dsf(id3("COMM", "Kanonix KX-100")), u"x.bin"_s, u"x.m4a"_s},
+        {dff(), u"song.dff"_s, u"song.m4a"_s},
+        {dff(), u"x.bin"_s, u"x.m4a"_s},
+    };
+    for (const auto& [bytes, name, sent] : rows) {
+        SCOPED_TRACE(name.toStdString() + (bytes.startsWith("DSD ") ? " (DSF)" : " (DFF)"));
+        const fs::path file = folder / "in";
+        test::writeFile(file, bytes);
+        const SanitizedFile made =
+            MediaSanitizer::sanitize(ShareSource{file, name, ItemKind::file}, test::freshFolder("out"));
+        EXPECT_EQ(made.route, SanitizeRoute::reencoded);
+        EXPECT_EQ(made.name, sent);
+        EXPECT_EQ(made.type, u"audio/x-m4a"_s);
+        EXPECT_FALSE(test::readFile(made.url).contains("Kanonix"));
+        EXPECT_EQ(leaks(made.url), QStringList{});
+        EXPECT_EQ(test::tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_name"_s, u"-of"_s,
+                                            u"csv=p=0"_s, text(made.url)})
+                      .trimmed(),
+                  "aac");
     }
 }
 
@@ -905,6 +936,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         Bytes::appendU32LE(Bytes::readU32LE(view(sound), 4) + quint32(subBlock.size()), size);
         return block.replace(4, 4, size);
     };
+    // Some writers put an ID3 tag in front of any sound.
+    const auto tagInFront = [](const QByteArray& sound) { return id3("COMM", "Jan Kowalski, Kanonix") + sound; };
     struct Row {
         const char* what;
         QString name;
@@ -928,6 +961,11 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         {"a camcorder's AVI", u"MVI_0001.AVI"_s,
          picture + tone + second + QStringList{u"-c:v"_s, u"mjpeg"_s, u"-c:a"_s, u"pcm_s16le"_s}, u"video/avi"_s,
          ItemKind::video, makerChunk},
+        {"a camera's MPEG-4 AVI", u"MVI_0002.AVI"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"pcm_s16le"_s}, u"video/avi"_s,
+         ItemKind::video, makerChunk},
+        {"a camera's MPEG-2 AVI", u"MVI_0003.AVI"_s, picture + second + QStringList{u"-c:v"_s, u"mpeg2video"_s},
+         u"video/avi"_s, ItemKind::video, makerChunk},
         {"a camcorder's transport stream", u"00001.MTS"_s,
          picture + tone + second
              + QStringList{u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"ac3"_s, u"-mpegts_m2ts_mode"_s, u"1"_s, u"-metadata"_s,
@@ -981,6 +1019,18 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          u"audio/vnd.rn-realaudio"_s, ItemKind::file},
         {"a True Audio song", u"song.tta"_s, tone + second + QStringList{u"-c:a"_s, u"tta"_s}, u"audio/x-tta"_s,
          ItemKind::file, nullptr, false},
+        {"a True Audio song behind an ID3 tag", u"song.tta"_s, tone + second + QStringList{u"-c:a"_s, u"tta"_s},
+         u"audio/x-tta"_s, ItemKind::file, tagInFront, false},
+        {"a WavPack song behind an ID3 tag", u"song.wv"_s, tone + second + QStringList{u"-c:a"_s, u"wavpack"_s},
+         u"audio/x-wavpack"_s, ItemKind::file, tagInFront, false},
+        {"an AC-3 sound behind an ID3 tag", u"sound.ac3"_s, tone + second + QStringList{u"-c:a"_s, u"ac3"_s},
+         u"audio/ac3"_s, ItemKind::file, tagInFront, false},
+        {"an AC-3 sound behind an ID3 tag, without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-c:a"_s, u"ac3"_s, u"-f"_s, u"ac3"_s}, u"audio/ac3"_s, ItemKind::file,
+         tagInFront, false, u"x.ac3"_s},
+        {"a DTS sound behind an ID3 tag", u"sound.dts"_s,
+         tone + second + QStringList{u"-c:a"_s, u"dca"_s, u"-strict"_s, u"-2"_s}, u"audio/vnd.dts"_s, ItemKind::file,
+         tagInFront, false},
         {"a Sun sound", u"voice.snd"_s, tone + second + QStringList{u"-f"_s, u"au"_s}, u"audio/basic"_s, ItemKind::file,
          annotated, false},
         {"a camcorder's MXF", u"C0001.MXF"_s,

@@ -280,6 +280,12 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
         {QByteArray("\x01\xDA\0\x01\0\x03\0\x10\0\x0C\0\x03", 12), true},
         {QByteArray("\x01\xDA", 2) + "ta of the second table", false},
         {"%!PS-Adobe-3.0 EPSF-3.0\n", true},
+        {"#define x_width 16\n#define x_height 12\n", true},
+        {"#define VERSION_MAJOR 2\n", false}, // a C header
+        {QByteArray("\0\0\0\x65\0\0\0\x07\0\0\0\x02\0\0\0\x18\0\0\0\x10\0\0\0\x0C", 24), true},
+        {QByteArray("\0\0\0\x65\0\0\0\x07", 8) + QByteArray(16, '\0'), false}, // no depth, no size
+        {"SIMPLE  =                    T", true},
+        {"SIMPLE  = a word that starts a sentence", false},
         {"%!PS-Adobe-3.0\n%%Title: a letter\n", false},
     };
     for (const auto& [bytes, picture] : cases)
