@@ -34,7 +34,7 @@ constexpr FilmContainer soxSound{"sox", "sox", "sox", "sox"};
 constexpr FilmContainer sdlMotionJpeg{"smjpeg", "smjpeg", "smjpeg", "smjpeg"};
 constexpr FilmContainer eac3{"eac3", "eac3", "eac3 ec3", "eac3 ec3"};
 constexpr FilmContainer eightBitSound{"iff", nullptr, "8svx svx", "8svx svx"};
-constexpr FilmContainer trackerModule{"libopenmpt", nullptr, "mod xm it s3m", "mod xm it s3m"};
+constexpr FilmContainer trackerModule{"libopenmpt", nullptr, "mod xm it s3m", "mod xm it s3m", true, nullptr, true};
 // Its writer here names itself in every file it writes, whatever it is asked; a copy goes
 // into Matroska.
 constexpr FilmContainer materialExchange{"mxf", nullptr, "mxf", "mxf", true, &matroska};

@@ -114,6 +114,8 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
             throw Error(Error::Reason::unreadableMovie);
         return std::nullopt;
     }
+    if (container->scored && film->duration().value_or(FilmContainers::longestScore + 1) > FilmContainers::longestScore)
+        throw Error(Error::Reason::tooLarge);
 
     const auto take = [](Track track) { return track == Track::video || track == Track::audio; };
     const auto holds = [&](const FilmContainer* kind) { return kind->muxer && film->canCopy(kind->muxer, take); };

@@ -224,6 +224,19 @@ QByteArray trackerModule(const QByteArray&)
     return module;
 }
 
+/// The same module made to play for hours: its one pattern a hundred and twenty-eight times over, each row
+/// at the slowest speed and tempo.
+QByteArray endlessTrackerModule()
+{
+    QByteArray module = trackerModule({});
+    const int order = 20 + 31 * 30;
+    module[order] = char(128);
+    const int pattern = order + 2 + 128 + 4;
+    module.replace(pattern + 2, 2, QByteArray("\x0F\x1F", 2));
+    module.replace(pattern + 6, 2, QByteArray("\x0F\x20", 2));
+    return module;
+}
+
 enum class Same { pixels, frames, nothing };
 
 struct Case {
@@ -568,6 +581,8 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("optimfrog", "OFR " + QByteArray(60, '\0') + apeTag), u"x.ofr"_s, R::unreadableMovie},
         {write("empty", {}), u"x.ofs"_s, R::unreadableMovie},
         {write("tak", "tBaK" + QByteArray(60, '\0') + apeTag), u"x.bin"_s, R::exportFailed},
+        // Coded anew, a score of a few kilobytes that plays for hours would hold the helper for minutes.
+        {write("endless", endlessTrackerModule()), u"x.mod"_s, R::tooLarge},
         {write("empty", {}), u"x.tak"_s, R::exportFailed},
         // Nothing here writes RealVideo so that it reads back.
         {ffmpeg(folder, u"film.rm"_s,
