@@ -58,6 +58,10 @@ constexpr std::array table{
     FileType{"org.smpte.dpx-image", "image/x-dpx", "dpx", "public.image", ""},
     FileType{"com.sgi.sgi-image", "image/x-sgi", "sgi", "public.image", "rgb rgba bw"},
     FileType{"public.radiance-hdr-image", "image/vnd.radiance", "hdr", "public.image", "rgbe"},
+    FileType{"gov.nasa.fits-image", "image/fits", "fits", "public.image", "fit fts"},
+    FileType{"org.x.xwd-image", "image/x-xwindowdump", "xwd", "public.image", ""},
+    FileType{"org.x.xpm-image", "image/x-xpixmap", "xpm", "public.image", ""},
+    FileType{"org.x.xbm-image", "image/x-xbitmap", "xbm", "public.image", ""},
     FileType{"public.camera-raw-image", "", "", "public.image", ""},
     FileType{"com.adobe.raw-image", "image/x-adobe-dng", "dng", "public.camera-raw-image", ""},
     FileType{"com.canon.cr2-raw-image", "image/x-canon-cr2", "cr2", "public.camera-raw-image", ""},
@@ -98,6 +102,8 @@ constexpr std::array table{
     FileType{"com.real.realmedia", "application/vnd.rn-realmedia", "rm", "public.movie", ""},
     FileType{"com.real.realmedia-vbr", "application/vnd.rn-realmedia-vbr", "rmvb", "public.movie", ""},
     FileType{"org.smpte.mxf", "application/mxf", "mxf", "public.movie", ""},
+    FileType{"org.nut.nut-video", "video/x-nut", "nut", "public.movie", ""},
+    FileType{"org.libsdl.smjpeg-video", "video/x-smjpeg", "smjpeg", "public.movie", ""},
 
     FileType{"public.audio", "", "", "public.audiovisual-content", ""},
     FileType{"public.mp3", "audio/mpeg", "mp3", "public.audio", ""},
@@ -125,6 +131,13 @@ constexpr std::array table{
     FileType{"com.dts.dts-audio", "audio/vnd.dts", "dts", "public.audio", ""},
     FileType{"com.tak.tak-audio", "audio/x-tak", "tak", "public.audio", ""},
     FileType{"org.optimfrog.ofr-audio", "audio/x-optimfrog", "ofr", "public.audio", "ofs"},
+    FileType{"public.enhanced-ac3-audio", "audio/eac3", "eac3", "public.audio", "ec3"},
+    FileType{"com.ea.8svx-audio", "audio/x-8svx", "8svx", "public.audio", "svx"},
+    FileType{"net.sourceforge.sox-audio", "audio/x-sox", "sox", "public.audio", ""},
+    FileType{"public.mod-audio", "audio/x-mod", "mod", "public.audio", ""},
+    FileType{"public.xm-audio", "audio/x-xm", "xm", "public.audio", ""},
+    FileType{"public.it-audio", "audio/x-it", "it", "public.audio", ""},
+    FileType{"public.s3m-audio", "audio/x-s3m", "s3m", "public.audio", ""},
 };
 
 bool listed(std::string_view list, std::string_view word)

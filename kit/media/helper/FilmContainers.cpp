@@ -29,6 +29,12 @@ constexpr FilmContainer ac3{"ac3", "ac3", "ac3", "ac3"};
 constexpr FilmContainer dts{"dts", "dts", "dts", "dts"};
 constexpr FilmContainer tak{"tak", nullptr, "tak", "tak"};
 constexpr FilmContainer optimFrog{nullptr, nullptr, "ofr ofs", "ofr"};
+constexpr FilmContainer nut{"nut", "nut", "nut", "nut"};
+constexpr FilmContainer soxSound{"sox", "sox", "sox", "sox"};
+constexpr FilmContainer sdlMotionJpeg{"smjpeg", "smjpeg", "smjpeg", "smjpeg"};
+constexpr FilmContainer eac3{"eac3", "eac3", "eac3 ec3", "eac3 ec3"};
+constexpr FilmContainer eightBitSound{"iff", nullptr, "8svx svx", "8svx svx"};
+constexpr FilmContainer trackerModule{"libopenmpt", nullptr, "mod xm it s3m", "mod xm it s3m", true, nullptr, true};
 // Its writer here names itself in every file it writes, whatever it is asked; a copy goes
 // into Matroska.
 constexpr FilmContainer materialExchange{"mxf", nullptr, "mxf", "mxf", true, &matroska};
@@ -73,6 +79,16 @@ std::size_t ac3Frame(ByteView head, std::size_t p)
     default:
         return 6 * bits; // 32 kHz
     }
+}
+
+/// The length of the E-AC-3 frame at `p`, which its header gives in words, or 0 where none starts.
+std::size_t eac3Frame(ByteView head, std::size_t p)
+{
+    if (head.size() < p + 6 || head[p] != 0x0B || head[p + 1] != 0x77 || (head[p + 5] >> 3) <= 10
+        || (head[p + 5] >> 3) > 16)
+        return 0;
+    const std::size_t words = (std::size_t(head[p + 2] & 7) << 8 | head[p + 3]) + 1;
+    return words > 2 ? 2 * words : 0;
 }
 
 /// The length of the DTS core frame at `p`, or 0 where none starts.
@@ -144,6 +160,12 @@ const FilmContainer* sniff(ByteView head)
         return &tak;
     if (at(head, 0, "OFR "))
         return &optimFrog;
+    if (at(head, 0, "nut/multimedia container\0"sv))
+        return &nut;
+    if (at(head, 0, ".SoX") || at(head, 0, "XoS."))
+        return &soxSound; // in the byte order of the machine that wrote it
+    if (at(head, 0, "\0\x0ASMJPEG"sv))
+        return &sdlMotionJpeg;
     // The partition pack's key, up to the byte that tells header, body and footer apart.
     if (at(head, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv))
         return &materialExchange;
@@ -151,16 +173,30 @@ const FilmContainer* sniff(ByteView head)
         return &ac3;
     if (framesFollow(head, dtsFrame))
         return &dts;
+    if (framesFollow(head, eac3Frame))
+        return &eac3;
     if (transport(head))
         return &transportStream;
     return nullptr;
+}
+
+std::size_t wholeFrames(ByteView bytes)
+{
+    std::size_t longest = 0;
+    for (const auto frame : {ac3Frame, eac3Frame, dtsFrame}) {
+        std::size_t p = 0;
+        for (std::size_t length = frame(bytes, 0); length > 0 && length <= bytes.size() - p; length = frame(bytes, p))
+            p += length;
+        longest = std::max(longest, p);
+    }
+    return longest;
 }
 
 const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 26> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 35> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -187,6 +223,15 @@ const FilmContainer* forType(const FileType* type)
         {"com.tak.tak-audio", &tak},
         {"org.optimfrog.ofr-audio", &optimFrog},
         {"org.smpte.mxf", &materialExchange},
+        {"org.nut.nut-video", &nut},
+        {"net.sourceforge.sox-audio", &soxSound},
+        {"org.libsdl.smjpeg-video", &sdlMotionJpeg},
+        {"public.enhanced-ac3-audio", &eac3},
+        {"com.ea.8svx-audio", &eightBitSound},
+        {"public.mod-audio", &trackerModule},
+        {"public.xm-audio", &trackerModule},
+        {"public.it-audio", &trackerModule},
+        {"public.s3m-audio", &trackerModule},
     }};
     for (const auto& [id, container] : named)
         if (type->id == id)

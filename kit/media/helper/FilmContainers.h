@@ -3,6 +3,7 @@
 #include "kit/media/Bytes.h"
 #include "kit/media/FileType.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace plivok {
@@ -23,9 +24,15 @@ struct FilmContainer {
     bool takesSoundAlone = true;
     /// The container a copy goes into when this one cannot hold its tracks, or nullptr.
     const FilmContainer* instead = nullptr;
+    /// A score that its reader plays rather than recorded sound: a few bytes of one may play for hours, so
+    /// it is coded anew only up to `FilmContainers::longestScore`.
+    bool scored = false;
 };
 
 namespace FilmContainers {
+
+/// The longest a score may play, in microseconds, for its sound to be coded anew.
+inline constexpr std::int64_t longestScore = std::int64_t{30} * 60 * 1'000'000;
 
 /// How much of a file's start the sniff wants: two of the longest bare sound frames (a DTS frame may hold
 /// 16 KiB), as one frame header alone is too often met by chance.
@@ -33,6 +40,9 @@ inline constexpr std::size_t headLength = 2 * 16384 + 16;
 
 /// The container that a file's first bytes show, or nullptr.
 [[nodiscard]] const FilmContainer* sniff(ByteView head);
+/// The length of the AC-3, E-AC-3 or DTS frames that follow one another from the start of the bytes, each
+/// whole; 0 when they start with none.
+[[nodiscard]] std::size_t wholeFrames(ByteView bytes);
 /// The container that a file type names, or nullptr.
 [[nodiscard]] const FilmContainer* forType(const FileType* type);
 

@@ -1,3 +1,4 @@
+#include "kit/media/MappedFile.h"
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/FilmContainers.h"
@@ -70,6 +71,24 @@ bool verifyFilm(const std::filesystem::path& written, const char* demuxer, const
     return true;
 }
 
+/// A bare stream of sound frames is copied with whatever follows its last frame, as a tag left at its end
+/// is; the copy ends where its last whole frame does.
+bool endAtLastFrame(const std::filesystem::path& written)
+{
+    std::size_t frames = 0, size = 0;
+    try {
+        const MappedFile mapped(written);
+        frames = FilmContainers::wholeFrames(mapped.bytes());
+        size = mapped.bytes().size();
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::error_code error;
+    if (frames < size)
+        std::filesystem::resize_file(written, frames, error);
+    return frames > 0 && !error;
+}
+
 } // namespace
 
 std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source, const FileType* type,
@@ -95,6 +114,8 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
             throw Error(Error::Reason::unreadableMovie);
         return std::nullopt;
     }
+    if (container->scored && film->duration().value_or(FilmContainers::longestScore + 1) > FilmContainers::longestScore)
+        throw Error(Error::Reason::tooLarge);
 
     const auto take = [](Track track) { return track == Track::video || track == Track::audio; };
     const auto holds = [&](const FilmContainer* kind) { return kind->muxer && film->canCopy(kind->muxer, take); };
@@ -121,7 +142,10 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
     if (std::string_view(container->muxer) == "mpegts")
         tags.emplace_back(QStringLiteral("service_provider"), QString()); // in place of the writing library's name
     const auto packets = film->remux(out, container->muxer, take, tags);
-    if (!packets || *packets == 0 || !verifyFilm(out, container->demuxer, *film, video, sound)) {
+    const std::string_view muxer = container->muxer;
+    const bool bare = muxer == "ac3" || muxer == "eac3" || muxer == "dts";
+    if (!packets || *packets == 0 || (bare && !endAtLastFrame(out))
+        || !verifyFilm(out, container->demuxer, *film, video, sound)) {
         discard(out);
         throw Error(Error::Reason::exportFailed);
     }

@@ -64,7 +64,8 @@ constexpr std::string_view plain[] = {
     "SDPX"sv,
     "XPDS"sv, // film scans, in either byte order
     "#?RADIANCE\n"sv,
-    "#?RGBE\n"sv, // light levels of a rendered scene
+    "#?RGBE\n"sv,  // light levels of a rendered scene
+    "/* XPM */"sv, // an X pixmap, as the C source it is
 };
 
 } // namespace
@@ -152,6 +153,34 @@ bool eps(Bytes head)
 
 } // namespace
 
+bool fits(Bytes head)
+{
+    // The first card says the file keeps to the standard, its value in the column every writer puts it.
+    return at(head, "SIMPLE  ="sv) && head.size() > 29 && head[29] == 'T';
+}
+
+bool xwd(Bytes head)
+{
+    if (head.size() < 24)
+        return false;
+    const auto field = [&](size_t i) {
+        return uint32_t(head[4 * i]) << 24 | uint32_t(head[4 * i + 1]) << 16 | uint32_t(head[4 * i + 2]) << 8
+               | head[4 * i + 3];
+    };
+    // The header's own length, the dump's version, how its pixels are laid out, their depth and the size.
+    return field(0) >= 100 && field(0) < (1U << 16) && field(1) == 7 && field(2) <= 2 && field(3) >= 1 && field(3) <= 32
+           && field(4) != 0 && field(5) != 0;
+}
+
+bool xbm(Bytes head)
+{
+    if (!at(head, "#define "sv))
+        return false;
+    const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+    const auto end = text.find_first_of(" \t", 8);
+    return end != std::string_view::npos && end >= 8 + 6 && text.substr(end - 6, 6) == "_width"sv;
+}
+
 bool isPicture(Bytes head, Bytes tail)
 {
     if (std::ranges::any_of(plain, [&](std::string_view prefix) { return at(head, prefix); }))
@@ -163,7 +192,8 @@ bool isPicture(Bytes head, Bytes tail)
     // A TGA file names itself only at its end, and only in its second version; its header alone is checked.
     if (tail.size() >= 18 && at(tail, "TRUEVISION-XFILE.\0"sv, tail.size() - 18))
         return true;
-    return netpbm(head) || icon(head) || pcx(head) || bmp(head) || eps(head) || tga(head) || sgi(head);
+    return netpbm(head) || icon(head) || pcx(head) || bmp(head) || eps(head) || tga(head) || sgi(head) || fits(head)
+           || xwd(head) || xbm(head);
 }
 
 bool isPicture(const std::filesystem::path& path)

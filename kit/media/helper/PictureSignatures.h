@@ -28,6 +28,9 @@ inline constexpr std::size_t tailLength = 26;
 [[nodiscard]] bool pcx(std::span<const uint8_t> head);
 [[nodiscard]] bool tga(std::span<const uint8_t> head);
 [[nodiscard]] bool sgi(std::span<const uint8_t> head);
+[[nodiscard]] bool fits(std::span<const uint8_t> head);
+[[nodiscard]] bool xwd(std::span<const uint8_t> head);
+[[nodiscard]] bool xbm(std::span<const uint8_t> head);
 
 } // namespace PictureSignatures
 

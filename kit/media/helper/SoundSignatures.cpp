@@ -67,6 +67,26 @@ std::optional<Frame> adtsFrame(ByteView bytes, std::size_t p)
     return Frame{length, unsigned(bytes[p + 1]) << 8 | (bytes[p + 2] & 0xFC)};
 }
 
+/// A tracker module, by the mark each kind leaves at its own place.
+const FileType* module(ByteView bytes)
+{
+    if (at(bytes, 0, "Extended Module: "))
+        return FileType::forId("public.xm-audio");
+    if (at(bytes, 0, "IMPM"))
+        return FileType::forId("public.it-audio");
+    if (at(bytes, 44, "SCRM"))
+        return FileType::forId("public.s3m-audio");
+    // The 31-sample kind names its channels after its sample headers and its order of patterns.
+    constexpr std::size_t mark = 1080;
+    if (bytes.size() < mark + 4)
+        return nullptr;
+    const auto digit = [&](std::size_t i) { return bytes[mark + i] >= '0' && bytes[mark + i] <= '9'; };
+    if (at(bytes, mark, "M.K.") || at(bytes, mark, "M!K!") || at(bytes, mark, "FLT4") || at(bytes, mark, "FLT8")
+        || (digit(0) && at(bytes, mark + 1, "CHN")) || (digit(0) && digit(1) && at(bytes, mark + 2, "CH")))
+        return FileType::forId("public.mod-audio");
+    return nullptr;
+}
+
 /// Four frames in a row from `p`, each of the same kind as the first.
 template <class Header>
 bool framesInARow(ByteView bytes, std::size_t p, Header header)
@@ -139,6 +159,8 @@ const FileType* typeOf(ByteView bytes)
     // AIFF-C too, which the AIFF writer writes where the sound is coded so.
     if (at(bytes, 0, "FORM") && (at(bytes, 8, "AIFF") || at(bytes, 8, "AIFC")))
         return FileType::forId(types::aiff);
+    if (at(bytes, 0, "FORM") && at(bytes, 8, "8SVX"))
+        return FileType::forId("com.ea.8svx-audio");
     if (at(bytes, 0, "caff\0\x01"sv))
         return FileType::forId(types::caf);
     if (at(bytes, 0, "fLaC"))
@@ -158,7 +180,7 @@ const FileType* typeOf(ByteView bytes)
         return FileType::forId(types::mp3);
     if (framesInARow(bytes, 0, adtsFrame))
         return FileType::forId(types::aac);
-    return nullptr;
+    return module(bytes);
 }
 
 const FileType* typeOf(const std::filesystem::path& path)

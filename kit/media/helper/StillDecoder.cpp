@@ -245,6 +245,60 @@ std::optional<Header> icon(Bytes bytes)
     return header;
 }
 
+/// The decimal number at `p` in `text`, blanks before it stepped over; `p` is left after it.
+int64_t decimal(std::string_view text, size_t& p)
+{
+    while (p < text.size() && blank(uint8_t(text[p])))
+        ++p;
+    int64_t value = 0;
+    for (int digits = 0; p < text.size() && text[p] >= '0' && text[p] <= '9' && digits < 9; ++p, ++digits)
+        value = value * 10 + (text[p] - '0');
+    return value;
+}
+
+std::string_view start(Bytes bytes, size_t within)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), within)};
+}
+
+/// The number after the first `name` in the start of an X bitmap, where its defines give its size.
+int64_t defined(Bytes bytes, std::string_view name)
+{
+    const std::string_view text = start(bytes, 1024);
+    size_t p = text.find(name);
+    return p == std::string_view::npos ? 0 : decimal(text, p += name.size());
+}
+
+/// An X pixmap's size: the first two numbers of its first string.
+std::optional<Header> xpm(Bytes bytes)
+{
+    const std::string_view text = start(bytes, 4096);
+    size_t p = text.find('"');
+    if (p == std::string_view::npos)
+        return std::nullopt;
+    const int64_t width = decimal(text, ++p);
+    return Header{"org.x.xpm-image", AV_CODEC_ID_XPM, width, decimal(text, p), bytes};
+}
+
+/// A FITS picture's size from the cards of its first header, up to the one that ends it. The decoder is
+/// given what follows the first card, which says only that the file keeps to the standard.
+std::optional<Header> fits(Bytes bytes)
+{
+    constexpr size_t card = 80;
+    Header header{"gov.nasa.fits-image", AV_CODEC_ID_FITS, 0, 0, bytes.subspan(std::min(bytes.size(), card))};
+    for (size_t p = 0; p + card <= bytes.size(); p += card) {
+        const Bytes line = bytes.subspan(p, card);
+        if (at(line, "END     "sv))
+            return header;
+        size_t value = 9;
+        if (at(line, "NAXIS1  ="sv))
+            header.width = decimal(start(line, card), value);
+        else if (at(line, "NAXIS2  ="sv))
+            header.height = decimal(start(line, card), value);
+    }
+    return std::nullopt;
+}
+
 std::optional<Header> header(Bytes bytes)
 {
     const Bytes head = bytes.subspan(0, std::min(bytes.size(), PictureSignatures::headLength));
@@ -275,6 +329,16 @@ std::optional<Header> header(Bytes bytes)
                       number(bytes, 776, 4, bytes[0] == 'S'), bytes};
     if (PictureSignatures::sgi(head))
         return Header{"com.sgi.sgi-image", AV_CODEC_ID_SGI, number(bytes, 6, 2, true), number(bytes, 8, 2, true),
+                      bytes};
+    if (PictureSignatures::fits(head))
+        return fits(bytes);
+    if (PictureSignatures::xwd(head))
+        return Header{"org.x.xwd-image", AV_CODEC_ID_XWD, number(bytes, 16, 4, true), number(bytes, 20, 4, true),
+                      bytes};
+    if (at(bytes, "/* XPM */"sv))
+        return xpm(bytes);
+    if (PictureSignatures::xbm(head))
+        return Header{"org.x.xbm-image", AV_CODEC_ID_XBM, defined(bytes, "_width"sv), defined(bytes, "_height"sv),
                       bytes};
     if (PictureSignatures::tga(head))
         return Header{"com.truevision.tga-image", AV_CODEC_ID_TARGA, number(bytes, 12, 2, false),

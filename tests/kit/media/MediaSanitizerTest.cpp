@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +171,70 @@ QByteArray identified(const QByteArray& film)
     };
     EXPECT_TRUE(film.contains(wide("OP1a Muxer")));
     return QByteArray(film).replace(wide("OP1a Muxer"), wide("Kanonix KX"));
+}
+
+/// A bare stream with an ID3v1 tag at its end, where taggers put one on any stream of frames.
+QByteArray withID3v1(const QByteArray& stream)
+{
+    return stream + "TAG" + QByteArray("Jan Kowalski").leftJustified(90, '\0') + "2020" + QByteArray(30, '\0') + '\xFF';
+}
+
+/// A bare stream with an APE tag at its end, its header before its one item and its footer after.
+QByteArray withAPE(const QByteArray& stream)
+{
+    const QByteArray item = number(12, 4, false) + number(0, 4, false) + QByteArray("Artist\0Jan Kowalski", 19);
+    const auto frame = [&](quint64 flags) {
+        return "APETAGEX" + number(2000, 4, false) + number(quint64(item.size() + 32), 4, false) + number(1, 4, false)
+               + number(flags, 4, false) + QByteArray(8, '\0');
+    };
+    return stream + frame(0xA0000000) + item + frame(0x80000000);
+}
+
+/// A tone in an 8-bit IFF sound, with a note on who made it in its annotation chunk.
+QByteArray eightBitSound(const QByteArray&)
+{
+    const auto chunk = [](const char* id, const QByteArray& content) {
+        return QByteArray(id, 4) + number(quint64(content.size()), 4, true) + content
+               + QByteArray(content.size() % 2, '\0');
+    };
+    QByteArray samples;
+    for (int i = 0; i < 800; ++i)
+        samples += char(60 * std::sin(i / 5.0));
+    const QByteArray header = number(quint64(samples.size()), 4, true) + number(0, 8, true) + number(8000, 2, true)
+                              + QByteArray("\x01\0", 2) + number(0x10000, 4, true);
+    const QByteArray form = "8SVX" + chunk("VHDR", header) + chunk("NAME", "a tone")
+                            + chunk("ANNO", "Jan Kowalski, Kanonix KX-100") + chunk("BODY", samples);
+    return chunk("FORM", form);
+}
+
+/// A four-channel tracker module playing its one sample once, the sample named after who made it.
+QByteArray trackerModule(const QByteArray&)
+{
+    const int length = 400;
+    QByteArray module = QByteArray("a tune").leftJustified(20, '\0');
+    module += QByteArray("Jan Kowalski").leftJustified(22, '\0') + number(length / 2, 2, true) + QByteArray("\0\x40", 2)
+              + number(0, 2, true) + number(1, 2, true);
+    for (int i = 1; i < 31; ++i)
+        module += QByteArray(28, '\0') + number(1, 2, true);
+    module += QByteArray("\x01\0", 2) + QByteArray(128, '\0') + "M.K.";
+    // Its one pattern: the sample at the second octave's C on the first row, then silence.
+    module += QByteArray("\x11\xAC\0\0", 4) + QByteArray(64 * 16 - 4, '\0');
+    for (int i = 0; i < length; ++i)
+        module += char(100 * std::sin(i / 3.0));
+    return module;
+}
+
+/// The same module made to play for hours: its one pattern a hundred and twenty-eight times over, each row
+/// at the slowest speed and tempo.
+QByteArray endlessTrackerModule()
+{
+    QByteArray module = trackerModule({});
+    const int order = 20 + 31 * 30;
+    module[order] = char(128);
+    const int pattern = order + 2 + 128 + 4;
+    module.replace(pattern + 2, 2, QByteArray("\x0F\x1F", 2));
+    module.replace(pattern + 6, 2, QByteArray("\x0F\x20", 2));
+    return module;
 }
 
 enum class Same { pixels, frames, nothing };
@@ -515,6 +581,8 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("optimfrog", "OFR " + QByteArray(60, '\0') + apeTag), u"x.ofr"_s, R::unreadableMovie},
         {write("empty", {}), u"x.ofs"_s, R::unreadableMovie},
         {write("tak", "tBaK" + QByteArray(60, '\0') + apeTag), u"x.bin"_s, R::exportFailed},
+        // Coded anew, a score of a few kilobytes that plays for hours would hold the helper for minutes.
+        {write("endless", endlessTrackerModule()), u"x.mod"_s, R::tooLarge},
         {write("empty", {}), u"x.tak"_s, R::exportFailed},
         // Nothing here writes RealVideo so that it reads back.
         {ffmpeg(folder, u"film.rm"_s,
@@ -522,6 +590,11 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
                  u"-metadata"_s, u"comment=Jan Kowalski"_s}),
          u"film.rm"_s, R::exportFailed},
         {write("cut.mkv", cut), u"cut.mkv"_s, R::exportFailed},
+        // The reader here stops on an error at the end of every SMJPEG film, so none is copied whole.
+        {ffmpeg(folder, u"clip.smjpeg"_s,
+                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x24:rate=5"_s, u"-t"_s, u"0.4"_s, u"-c:v"_s, u"mjpeg"_s,
+                 u"-metadata"_s, u"comment=Jan Kowalski"_s, u"-f"_s, u"smjpeg"_s}),
+         u"x.bin"_s, R::exportFailed},
         // Pictures that no decoder here reads, known by their bytes under any name and by their names alone.
         {write("large layered", QByteArray("8BPS\0\x02", 6) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
         {write("jpeg xr", QByteArray("II\xBC\x01", 4) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
@@ -1022,6 +1095,28 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         {"an ADTS stream behind an ID3 tag", u"x.bin"_s,
          tone + second + QStringList{u"-c:a"_s, u"aac"_s, u"-write_id3v2"_s, u"1"_s, u"-f"_s, u"adts"_s},
          u"audio/x-m4a"_s, ItemKind::file, nullptr, true, u"x.m4a"_s},
+        // Bare streams of frames, which taggers end with a tag of their own.
+        {"an AC-3 stream with an ID3v1 tag at its end", u"x.bin"_s,
+         tone + second + QStringList{u"-c:a"_s, u"ac3"_s, u"-f"_s, u"ac3"_s}, u"audio/ac3"_s, ItemKind::file, withID3v1,
+         false, u"x.ac3"_s},
+        {"an E-AC-3 stream with an APE tag at its end", u"song.eac3"_s,
+         tone + second + QStringList{u"-c:a"_s, u"eac3"_s, u"-f"_s, u"eac3"_s}, u"audio/eac3"_s, ItemKind::file,
+         withAPE, false},
+        {"a DTS stream with an ID3v1 tag at its end", u"x.bin"_s,
+         QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=440:sample_rate=48000"_s, u"-t"_s, u"0.2"_s,
+                     u"-ac"_s, u"2"_s, u"-c:a"_s, u"dca"_s, u"-strict"_s, u"-2"_s, u"-f"_s, u"dts"_s},
+         u"audio/vnd.dts"_s, ItemKind::file, withID3v1, false, u"x.dts"_s},
+        {"a NUT film", u"film.nut"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"aac"_s}, u"video/x-nut"_s,
+         ItemKind::video, nullptr, false},
+        {"a SoX sound without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-ar"_s, u"8000"_s, u"-f"_s, u"sox"_s}, u"audio/x-sox"_s, ItemKind::file, nullptr,
+         false, u"x.sox"_s},
+        // Sounds that nothing here writes as they are coded, made anew.
+        {"an 8-bit IFF sound without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s},
+         u"audio/x-m4a"_s, ItemKind::file, eightBitSound, true, u"x.m4a"_s, SanitizeRoute::reencoded},
+        {"a tracker module without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s},
+         u"audio/x-m4a"_s, ItemKind::file, trackerModule, true, u"x.m4a"_s, SanitizeRoute::reencoded},
     };
     // Windows Media writes its tags in UTF-16.
     const auto says = [](const QByteArray& bytes, const char* text) {
@@ -1033,6 +1128,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         SCOPED_TRACE(row.what);
         const fs::path folder = test::freshFolder("source");
         const fs::path source = ffmpeg(folder, row.name, row.arguments + tags);
+        // A tag after a stream's last frame is read as a damaged frame: the frames are those ffmpeg wrote.
+        const QByteArray frames = test::decodedFrames(source);
         if (row.then) {
             const QByteArray changed = row.then(test::readFile(source));
             ASSERT_FALSE(changed.isEmpty()) << "ffmpeg's file is not laid out as expected";
@@ -1056,7 +1153,7 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         if (row.exiftoolReads)
             EXPECT_EQ(leaks(made.url), QStringList{});
         if (row.route != SanitizeRoute::reencoded)
-            EXPECT_EQ(test::decodedFrames(made.url), test::decodedFrames(source));
+            EXPECT_EQ(test::decodedFrames(made.url), frames);
         if (row.aspect)
             EXPECT_EQ(
                 test::tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v"_s, u"-show_entries"_s,

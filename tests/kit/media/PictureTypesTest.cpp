@@ -76,6 +76,46 @@ fs::path named(const QString& name, int offset)
     return path;
 }
 
+/// A FITS picture of grey levels, or of three colour planes, that names its observer and telescope in cards
+/// of its header; ffmpeg writes it, as the picture library here fails on writing one.
+fs::path fits(const QString& name, const char* pixels)
+{
+    const fs::path path = test::freshFolder("fits") / name.toStdString();
+    test::tool(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=16x12"_s, u"-frames:v"_s,
+                             u"1"_s, u"-pix_fmt"_s, QString::fromLatin1(pixels), u"-f"_s, u"fits"_s, text(path)});
+    QByteArray bytes = test::readFile(path);
+    const auto end = bytes.indexOf("END     ");
+    const QByteArray cards = QByteArray("OBSERVER= 'Jan Kowalski'").leftJustified(80, ' ')
+                             + QByteArray("TELESCOP= 'Kanonix KX-100'").leftJustified(80, ' ')
+                             + QByteArray("END").leftJustified(80, ' ');
+    EXPECT_GT(end, 0);
+    test::writeFile(path, bytes.replace(end, cards.size(), cards));
+    return path;
+}
+
+/// An X window dump whose window name, the text after its header, names a person.
+fs::path windowDump()
+{
+    const fs::path path = drawn(u"x.xwd"_s);
+    QByteArray bytes = test::readFile(path);
+    const QByteArray name("Jan Kowalski", 13);
+    const auto header = qsizetype(Bytes::readU32BE(view(bytes), 0));
+    QByteArray size;
+    Bytes::appendU32BE(quint32(100 + name.size()), size);
+    test::writeFile(path, size + bytes.mid(4, 96) + name + bytes.mid(header));
+    return path;
+}
+
+/// An X pixmap or bitmap, which is C source: its variables named after a person, and a comment of his.
+fs::path xSource(const QString& name)
+{
+    const fs::path path = drawn(name);
+    QByteArray bytes = test::readFile(path);
+    bytes.replace("x_", "Kowalski_").replace("*x[]", "*Kowalski[]");
+    test::writeFile(path, bytes.insert(bytes.indexOf('\n') + 1, "/* drawn by Jan Kowalski */\n"));
+    return path;
+}
+
 /// A rendered scene's light levels, with the line that names the program that wrote it.
 fs::path radiance(const QByteArray& magic)
 {
@@ -167,6 +207,11 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
         {"OpenEXR", exr, "Jan Kowalski", true, SanitizeRoute::reencoded},
         {"DPX", [] { return named(u"x.dpx"_s, 160); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
         {"SGI", [] { return named(u"x.sgi"_s, 24); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"FITS", [] { return fits(u"x.fits"_s, "gray"); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"FITS in colour", [] { return fits(u"x.fit"_s, "gbrp"); }, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"X window dump", windowDump, "Jan Kowalski", true, SanitizeRoute::reencoded},
+        {"X pixmap", [] { return xSource(u"x.xpm"_s); }, "Kowalski", true, SanitizeRoute::reencoded},
+        {"X bitmap", [] { return xSource(u"x.xbm"_s); }, "Kowalski", true, SanitizeRoute::reencoded},
         // No decoder here reads light levels.
         {"Radiance", [] { return radiance("#?RADIANCE"); }, "Jan Kowalski", true, {}},
         {"RGBE", [] { return radiance("#?RGBE"); }, "Jan Kowalski", true, {}},
@@ -199,6 +244,8 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
                         << "the same pixels";
                 } else if (file.extension() == ".exr") {
                     EXPECT_EQ(test::pixels(made.url).size(), 4 * 3 * 4);
+                } else if (file.extension().string().starts_with(".fit")) {
+                    EXPECT_EQ(test::pixels(made.url).size(), 16 * 12 * 4); // not a kind the picture library reads
                 } else {
                     // The first picture: a layered one also holds its layers.
                     EXPECT_EQ(test::pixels(made.url).size(), test::pixels(file.string() + "[0]").size());
@@ -233,6 +280,12 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
         {QByteArray("\x01\xDA\0\x01\0\x03\0\x10\0\x0C\0\x03", 12), true},
         {QByteArray("\x01\xDA", 2) + "ta of the second table", false},
         {"%!PS-Adobe-3.0 EPSF-3.0\n", true},
+        {"#define x_width 16\n#define x_height 12\n", true},
+        {"#define VERSION_MAJOR 2\n", false}, // a C header
+        {QByteArray("\0\0\0\x65\0\0\0\x07\0\0\0\x02\0\0\0\x18\0\0\0\x10\0\0\0\x0C", 24), true},
+        {QByteArray("\0\0\0\x65\0\0\0\x07", 8) + QByteArray(16, '\0'), false}, // no depth, no size
+        {"SIMPLE  =                    T", true},
+        {"SIMPLE  = a word that starts a sentence", false},
         {"%!PS-Adobe-3.0\n%%Title: a letter\n", false},
     };
     for (const auto& [bytes, picture] : cases)
