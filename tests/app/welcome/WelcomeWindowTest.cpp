@@ -157,7 +157,8 @@ struct WindowHarness {
         window->show();
         return test::waitFor([&] {
             return QGuiApplication::focusWindow() == window->panel()
-                   && test::tool("xdotool", {"getwindowfocus"}).trimmed().toULongLong() == window->panel()->winId();
+                   && test::tool("xdotool", {"getwindowfocus"}).trimmed().toULongLong() == window->panel()->winId()
+                   && test::activeWindow() == window->panel()->winId();
         });
     }
     /// Types key names as the owner would, through the display to whichever window has the keyboard.

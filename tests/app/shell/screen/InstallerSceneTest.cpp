@@ -96,7 +96,8 @@ struct Window {
         auto* shown = scene->window();
         return test::waitFor([&] {
             return QGuiApplication::focusWindow() == shown
-                   && test::tool("xdotool", {"getwindowfocus"}).trimmed().toULongLong() == shown->winId();
+                   && test::tool("xdotool", {"getwindowfocus"}).trimmed().toULongLong() == shown->winId()
+                   && test::activeWindow() == shown->winId();
         });
     }
 
