@@ -18,6 +18,10 @@ struct FileStamp {
 
     /// Of the file a path names, links followed; none when it cannot be read.
     [[nodiscard]] static std::optional<FileStamp> of(const std::filesystem::path& file) noexcept;
+    /// Of the regular file a path names, links followed. Throws NotAFileError for anything else, a pipe, a
+    /// socket, a device or a folder, which has no size to measure and no end to read to; and
+    /// std::filesystem::filesystem_error with the system's error when the path cannot be asked at all.
+    [[nodiscard]] static FileStamp ofRegularFile(const std::filesystem::path& file);
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };

@@ -38,13 +38,13 @@ const char* kindOf(mode_t mode)
     return "not a regular file";
 }
 
-[[noreturn]] void refuse(mode_t mode, const fs::path& path)
-{
-    throw NotAFileError(kindOf(mode), path,
-                        std::make_error_code(S_ISDIR(mode) ? std::errc::is_a_directory : std::errc::invalid_argument));
-}
-
 } // namespace
+
+NotAFileError NotAFileError::of(mode_t mode, const fs::path& path)
+{
+    return NotAFileError(kindOf(mode), path,
+                         std::make_error_code(S_ISDIR(mode) ? std::errc::is_a_directory : std::errc::invalid_argument));
+}
 
 ReadableFile ReadableFile::open(const fs::path& path, Admits admits)
 {
@@ -59,7 +59,7 @@ ReadableFile ReadableFile::open(const fs::path& path, Admits admits)
         struct stat found{};
         if ((error == ENXIO || error == ENODEV || error == EOPNOTSUPP) && ::stat(path.c_str(), &found) == 0
             && !admitted(found.st_mode, admits))
-            refuse(found.st_mode, path);
+            throw NotAFileError::of(found.st_mode, path);
         fail("open", path, error);
     }
     struct stat status{};
@@ -67,7 +67,7 @@ ReadableFile ReadableFile::open(const fs::path& path, Admits admits)
     if (::fstat(fd, &file.status_) != 0)
         fail("stat", path, errno);
     if (!admitted(file.status_.st_mode, admits))
-        refuse(file.status_.st_mode, path);
+        throw NotAFileError::of(file.status_.st_mode, path);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         fail("fcntl", path, errno);

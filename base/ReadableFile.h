@@ -10,6 +10,9 @@ namespace plivok {
 class NotAFileError : public std::filesystem::filesystem_error {
 public:
     using filesystem_error::filesystem_error;
+
+    /// Says what a file of this mode is instead.
+    [[nodiscard]] static NotAFileError of(mode_t mode, const std::filesystem::path& path);
 };
 
 /// A file open for reading whose reads never wait for a writer. The open itself does not wait, so that a

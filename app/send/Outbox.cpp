@@ -147,9 +147,14 @@ bool Outbox::take(const Pasteboard& board)
 bool Outbox::take(std::vector<fs::path> files, const std::optional<fs::path>& folder)
 {
     const auto kept = Outgoing::sendable(files);
+    // A pipe, a socket or a device cannot go. Among files it is left out as any other part that cannot
+    // be taken; alone, the intake ends in its notice as a failed preparation does, so that the screen it
+    // opens says why nothing is there to send.
     if (kept.empty() && std::ranges::any_of(files, [](const fs::path& url) { return Outgoing::isSpecial(url); })) {
+        cancelPreparation();
+        setDraft({});
         setNotice(tx("Wysłać można tylko pliki i foldery."));
-        return false;
+        return true;
     }
     std::vector<fs::path> folders;
     for (const auto& url : kept) {

@@ -60,7 +60,9 @@ public:
     [[nodiscard]] const Staging& staging() const { return staging_; }
 
     // ---- Intake
-    /// True when something was taken or a preparation began; false leaves everything as it was.
+    /// True when something was taken or a preparation began, or when what was given holds nothing but
+    /// what is not a file, which empties the draft and leaves a notice saying so; false leaves everything
+    /// as it was.
     bool take(const Pasteboard& board);
     /// Files and folders; folders are packed into `folder`, else into a new staging folder.
     bool take(std::vector<std::filesystem::path> files,

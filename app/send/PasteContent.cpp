@@ -96,7 +96,13 @@ std::optional<PasteContent> PasteContent::read(const Pasteboard& board)
 {
     const Addresses addresses = PasteContent::addresses(board);
     if (!addresses.files.empty()) {
-        auto kept = Outgoing::sendable(addresses.files);
+        // A pipe, a socket or a device stays among them, so that the intake can say it cannot go.
+        std::vector<fs::path> kept;
+        for (const auto& url : addresses.files) {
+            const fs::path one[] = {url};
+            if (!Outgoing::sendable(one).empty() || (url.is_absolute() && Outgoing::isSpecial(url)))
+                kept.push_back(url);
+        }
         if (kept.empty())
             return std::nullopt;
         return PasteContent{Kind::files, std::move(kept)};

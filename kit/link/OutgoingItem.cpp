@@ -1,10 +1,12 @@
 #include "kit/link/OutgoingItem.h"
 
+#include "base/FileStamp.h"
+
 namespace plivok {
 
 OutgoingItem OutgoingItem::file(const std::filesystem::path& path, std::optional<QString> name, ItemKind kind)
 {
-    const auto size = std::filesystem::file_size(path);
+    const auto size = FileStamp::ofRegularFile(path).size;
     QString shown = name ? *name : QString::fromStdString(path.filename().string());
     return OutgoingItem{ItemHeader{std::move(shown), kind, std::uint64_t(size), std::nullopt, std::nullopt},
                         File{path}};

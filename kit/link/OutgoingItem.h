@@ -23,8 +23,9 @@ struct OutgoingItem {
     ItemHeader header;
     Source source;
 
-    /// The file's size as it is now, and its own name unless `name` is given. Throws
-    /// std::filesystem::filesystem_error when the file cannot be asked.
+    /// The file's size as it is now, and its own name unless `name` is given. Throws NotAFileError for a
+    /// pipe, a socket, a device or a folder, and std::filesystem::filesystem_error when the path cannot be
+    /// asked.
     [[nodiscard]] static OutgoingItem file(const std::filesystem::path& path, std::optional<QString> name = {},
                                            ItemKind kind = ItemKind::file);
     /// The text's UTF-8 bytes.

@@ -51,24 +51,12 @@ QString typeOf(const ShareSource& source)
     return source.kind == ItemKind::text ? QStringLiteral("text/plain") : QStringLiteral("application/octet-stream");
 }
 
-/// Only a regular file has a size; anything else is read as it comes and counts as empty here. A file
-/// whose attributes cannot be read at all is an error.
-std::int64_t plainSize(const fs::path& file)
+/// The sealed size of the input, or none when it is no longer the file measured: what is opened now is
+/// a regular file of the same identity and size, so a link to a device or a pipe put in its place is
+/// never read.
+std::optional<std::int64_t> encrypt(const fs::path& input, const FileStamp& stamp, const fs::path& object,
+                                    const ShareKey& key, std::int64_t index)
 {
-    const fs::file_status status = fs::status(file);
-    if (!fs::exists(status))
-        throw fs::filesystem_error("size", file, std::make_error_code(std::errc::no_such_file_or_directory));
-    return fs::is_regular_file(status) ? std::int64_t(fs::file_size(file)) : 0;
-}
-
-/// The sealed size of the input, or none when a measured file is no longer the one measured: what is
-/// opened now is then a regular file of the same identity and size, so a link to a device or a pipe
-/// put in its place is never read. What was not a file when measured reads as it comes.
-std::optional<std::int64_t> encrypt(const fs::path& input, const std::optional<FileStamp>& stamp,
-                                    const fs::path& object, const ShareKey& key, std::int64_t index)
-{
-    if (!stamp)
-        return RelayCrypto::encryptFile(input, {}, object, key, index);
     std::optional<ReadableFile> opened;
     try {
         opened.emplace(ReadableFile::open(input));
@@ -76,8 +64,8 @@ std::optional<std::int64_t> encrypt(const fs::path& input, const std::optional<F
         return std::nullopt;
     }
     const struct stat& found = opened->status();
-    if (std::uint64_t(found.st_dev) != stamp->device || std::uint64_t(found.st_ino) != stamp->inode
-        || std::int64_t(found.st_size) != stamp->size)
+    if (std::uint64_t(found.st_dev) != stamp.device || std::uint64_t(found.st_ino) != stamp.inode
+        || std::int64_t(found.st_size) != stamp.size)
         return std::nullopt;
     return RelayCrypto::encryptFile(std::move(*opened), input, {}, object, key, index);
 }
@@ -170,14 +158,20 @@ Task<ParcelSender::Prepared> ParcelSender::prepare(std::vector<ShareSource> sour
     const std::size_t n = sources.size();
     std::vector<SanitizedFile> ready;
     std::vector<std::int64_t> sizes;
-    std::vector<std::optional<FileStamp>> stamps;
+    std::vector<FileStamp> stamps;
     for (std::size_t i = 0; i < n; ++i) {
         const ShareSource& source = sources[i];
+        // Only a regular file has a size and an end; a pipe or a device is refused before anything reads it.
+        const FileStamp original = FileStamp::ofRegularFile(source.url);
         SanitizedFile file =
             clean ? co_await sanitizer_(source, plain)
                   : SanitizedFile{source.url, source.name, typeOf(source), source.kind, SanitizeRoute::untouched};
-        sizes.push_back(plainSize(file.url));
-        stamps.push_back(fs::is_regular_file(file.url) ? FileStamp::of(file.url) : std::nullopt);
+        // A cleaned copy is only as whole as the file was while the cleaner read it.
+        if (clean && FileStamp::of(source.url) != original)
+            throw ParcelSenderError(ParcelSenderError::Case::changed);
+        const FileStamp stamp = clean ? FileStamp::ofRegularFile(file.url) : original;
+        sizes.push_back(stamp.size);
+        stamps.push_back(stamp);
         ready.push_back(std::move(file));
         report(progress, 0.5 * double(i + 1) / double(n));
     }
@@ -197,12 +191,12 @@ Task<ParcelSender::Prepared> ParcelSender::prepare(std::vector<ShareSource> sour
         const auto index = std::int64_t(i + 1);
         const fs::path object = folder / ("obj-" + std::to_string(index) + ".enc");
         const fs::path input = ready[i].url;
-        const std::optional<FileStamp> stamp = stamps[i];
+        const FileStamp stamp = stamps[i];
         const std::optional<std::int64_t> written = co_await offThread(
             [input, object, key, index, stamp] { return encrypt(input, stamp, object, key, index); });
         // What was encrypted must be the file that was measured, whole: the metadata gives its size.
-        const bool unchanged = written && *written == RelayCrypto::sealedSize(sizes[i])
-                               && (!stamps[i] || FileStamp::of(input) == stamps[i]);
+        const bool unchanged =
+            written && *written == RelayCrypto::sealedSize(sizes[i]) && FileStamp::of(input) == stamp;
         if (clean) {
             std::error_code ignored;
             fs::remove(input, ignored);

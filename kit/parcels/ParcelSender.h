@@ -43,7 +43,9 @@ public:
                  Sanitizer sanitizer, std::function<WallTime()> now);
 
     /// `clean` asks for every file's metadata to be taken out first. The account's token goes with the post
-    /// only to the account's own server.
+    /// only to the account's own server. A source that is not a regular file fails as NotAFileError before
+    /// anything reads it; one that changes while it is cleaned or encrypted fails as
+    /// ParcelSenderError::changed.
     [[nodiscard]] Task<SentParcel> send(std::vector<ShareSource> sources, DeviceCard to, QString title, bool clean,
                                         std::optional<RelayAccount> account, std::optional<CapsuleTerm> capsule,
                                         std::optional<UnixTime> opensAt, std::function<void(double)> progress);

@@ -1,5 +1,6 @@
 #include "kit/parcels/SendFailure.h"
 
+#include "base/ReadableFile.h"
 #include "base/Strings.h"
 #include "kit/parcels/ParcelSenderError.h"
 #include "kit/relay/RelayAPIError.h"
@@ -120,6 +121,8 @@ std::optional<QString> SendFailure::message(std::exception_ptr error)
     } catch (const RelayAPIError& refusal) {
         if (refusal.which() == RelayAPIError::Case::boxFull)
             return tx("Skrzynka odbiorcy jest pełna.");
+    } catch (const NotAFileError&) {
+        return tx("Wysłać można tylko pliki i foldery.");
     } catch (...) {
     }
     return std::nullopt;

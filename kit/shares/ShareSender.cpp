@@ -1,6 +1,7 @@
 #include "kit/shares/ShareSender.h"
 
 #include "base/Await.h"
+#include "base/FileStamp.h"
 #include "base/Log.h"
 #include "base/PrivateFile.h"
 #include "base/Random.h"
@@ -226,9 +227,14 @@ Task<void> ShareSender::build(std::vector<ShareSource> sources, QString id, Shar
         std::vector<Work> work;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             Work file;
+            // A pipe or a device has no end to read to and is refused before the cleaner sees it; a file
+            // that changes while it is cleaned would leave as a cut or mixed copy.
+            const FileStamp original = FileStamp::ofRegularFile(sources[i].url);
             file.clean = co_await media_.sanitize(sources[i], plain);
             stillWanted();
-            file.size = std::int64_t(fs::file_size(file.clean.url));
+            if (FileStamp::of(sources[i].url) != original)
+                throw ShareSenderError(Error::changed);
+            file.size = FileStamp::ofRegularFile(file.clean.url).size;
             file.body = file.clean.url;
             file.objectSize = file.size;
             if (packs && sources[i].kind != ItemKind::text) {

@@ -46,7 +46,9 @@ public:
     [[nodiscard]] Task<ActiveShare> createShare(std::int64_t itemCount, ShareTTL ttl, QString title,
                                                 std::optional<std::int64_t> bytes = std::nullopt);
     /// Fills the share with the sources, in their order, and queues its objects. `progress` runs from 0 to
-    /// 1 on the calling thread. Throws ShareSenderError, and the errors of the disk, cleaning and sealing.
+    /// 1 on the calling thread. Throws ShareSenderError, `changed` for a source that changed while it was
+    /// cleaned; NotAFileError for a source that is not a regular file, before anything reads it; and the
+    /// errors of the disk, cleaning and sealing.
     [[nodiscard]] Task<void> prepare(std::vector<ShareSource> sources, ActiveShare share,
                                      std::function<void(double)> progress);
     /// Never fails: every step is taken even when the one before could not be. It wins over a preparation

@@ -19,6 +19,8 @@ const char* ShareSenderError::what() const noexcept
         return "the share is too large";
     case Case::withdrawn:
         return "the share was withdrawn while it was being prepared";
+    case Case::changed:
+        return "a file changed while it was being read";
     }
     return "share sender error";
 }

@@ -15,6 +15,7 @@ public:
         itemCountMismatch, ///< not as many files as the share was made for
         tooLarge,          ///< the encrypted share would pass 2 GiB
         withdrawn,         ///< the share was withdrawn while it was being prepared
+        changed,           ///< a file changed while it was cleaned, so no whole copy of it was made
     };
 
     explicit ShareSenderError(Case which) noexcept : which_(which) {}

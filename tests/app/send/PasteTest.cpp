@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace plivok {
 namespace {
 
@@ -275,6 +277,49 @@ TEST(Intake, FoldersArePackedAfterThePlainFiles)
     EXPECT_EQ(desk.outbox.draft()[0].url, folder / "a.txt") << "plain files are sent from where they lie";
     EXPECT_FALSE(desk.outbox.take({"/", folder / "nie-ma"}));
     EXPECT_EQ(desk.outbox.draft().size(), 4u) << "nothing sendable leaves the draft";
+}
+
+TEST(Intake, WhatIsNotAFileAloneIsAnsweredWithTheSameNoticeOnEveryRoad)
+{
+    const fs::path folder = test::freshFolder();
+    test::writeAll(folder / "a.txt", "a");
+    ASSERT_EQ(::mkfifo((folder / "potok").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "zera");
+    const auto dropped = [&](std::initializer_list<fs::path> paths) {
+        QByteArray list;
+        for (const auto& path : paths)
+            list += uri(path) + "\r\n";
+        return [list](Desk& desk) {
+            const auto data = mime({{"text/uri-list", list}});
+            return desk.outbox.take(Pasteboard::of(*data));
+        };
+    };
+    const auto picked = [](std::vector<fs::path> paths) {
+        return [paths](Desk& desk) { return desk.outbox.take(paths); };
+    };
+    const struct {
+        const char* what;
+        std::function<bool(Desk&)> take;
+        std::vector<QString> draft;
+        std::optional<QString> notice;
+    } rows[] = {
+        {"a pipe dropped alone", dropped({folder / "potok"}), {}, "Wysłać można tylko pliki i foldery."},
+        {"a link to a device picked alone", picked({folder / "zera"}), {}, "Wysłać można tylko pliki i foldery."},
+        // Left out as any part that cannot be taken; a notice would not show beside the draft.
+        {"a pipe dropped beside a file", dropped({folder / "a.txt", folder / "potok"}), {"a.txt"}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        Desk desk;
+        const auto earlier = mime({{"text/plain", "wcześniej"}});
+        ASSERT_TRUE(desk.outbox.take(Pasteboard::of(*earlier)));
+        EXPECT_TRUE(row.take(desk)) << row.what << ": the screen that says why is opened";
+        ASSERT_TRUE(desk.settled()) << row.what;
+        std::vector<QString> names;
+        for (const auto& item : desk.outbox.draft())
+            names.push_back(test::text(item.url.filename()));
+        EXPECT_EQ(names, row.draft) << row.what;
+        EXPECT_EQ(desk.outbox.notice(), row.notice) << row.what;
+    }
 }
 
 TEST(Intake, PromisedFilesAreCollectedUntilTheLimit)

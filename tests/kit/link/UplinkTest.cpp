@@ -4,6 +4,7 @@
 #include "base/ReadableFile.h"
 #include "kit/link/PlivError.h"
 #include "kit/link/Uplink.h"
+#include "tests/support/FileChanges.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -323,6 +324,12 @@ TEST(Uplink, AFileSwappedForAPipeIsRefusedRatherThanWaitedOn)
     auto pair = MacPair::make(clock);
     EXPECT_THROW(run(Uplink::send({item}, *pair.phone), 5s), NotAFileError);
     EXPECT_TRUE(pair.phone->stream().failed());
+}
+
+TEST(Uplink, WhatIsNotAFileIsRefusedAsSuchWhenItIsMeasured)
+{
+    for (const auto& [what, path] : test::notFiles(freshFolder("sources")))
+        EXPECT_THROW((void)OutgoingItem::file(path), NotAFileError) << what;
 }
 
 TEST(Uplink, AnExchangeThatCannotGoOnClosesItsConnection)

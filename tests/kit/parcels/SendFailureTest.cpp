@@ -1,6 +1,7 @@
 #include "kit/parcels/SendFailure.h"
 
 #include "base/Language.h"
+#include "base/ReadableFile.h"
 
 #include "kit/parcels/ParcelSenderError.h"
 #include "kit/relay/RelayAPIError.h"
@@ -53,6 +54,7 @@ TEST(SendFailure, WordsWhatItKnowsAndLeavesTheRest)
         {of(ParcelSenderError(Sender::noSources)), std::nullopt},
         {of(RelayAPIError(Api::boxFull)), "Skrzynka odbiorcy jest pełna."},
         {of(RelayAPIError(Api::gone)), std::nullopt},
+        {of(NotAFileError::of(S_IFIFO, "/x")), "Wysłać można tylko pliki i foldery."},
     };
     const Language::Binding polish{Language::pl};
     for (const auto& [error, text] : cases)

@@ -3,6 +3,7 @@
 #include "kit/shares/ShareUploader.h"
 
 #include "base/Base64Url.h"
+#include "base/ReadableFile.h"
 #include "kit/media/MediaHelper.h"
 #include "kit/relay/RelayCrypto.h"
 #include "platform/CurlHttpClient.h"
@@ -10,6 +11,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/Process.h"
 #include "tests/kit/shares/ShareTesting.h"
+#include "tests/support/FileChanges.h"
 #include "tests/support/InProcessRelay.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
@@ -386,6 +388,57 @@ TEST(ShareSender, AShareOneBytePastTheLimitIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(refusalOf(sender.prepare({file}, h.share, {})), ShareSenderError::Case::tooLarge);
     EXPECT_TRUE(fs::is_empty(h.folder()));
     EXPECT_TRUE(h.queue.queued.empty());
+}
+
+TEST(ShareSender, AFileThatChangesWhileItIsCleanedOrIsNoFileIsNeverShared)
+{
+    const auto refused = [](LocalHarness& h, ShareSender& sender, const ShareSource& source) -> std::string {
+        try {
+            test::run(sender.prepare({source}, h.share, {}));
+            return "shared";
+        } catch (const ShareSenderError& error) {
+            return error.which() == ShareSenderError::Case::changed ? "changed" : error.what();
+        } catch (const NotAFileError&) {
+            return "not a file";
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+    };
+    const auto setUp = [](LocalHarness& h) {
+        h.share.itemCount = 1;
+        h.http.answer = [](const HttpRequest&) { return HttpResponse{200, {}, R"({"formats":[1]})", {}}; };
+    };
+    for (const auto& change : test::fileChanges()) {
+        LocalHarness h;
+        setUp(h);
+        ShareMedia media = copyingMedia();
+        media.sanitize = [&change](ShareSource source, fs::path folder) -> Task<SanitizedFile> {
+            const fs::path copy = folder / source.url.filename();
+            test::copyChangingHalfway(source.url, copy, change.apply);
+            co_return SanitizedFile{copy, source.name, u"text/plain"_s, source.kind, SanitizeRoute::untouched};
+        };
+        ShareSender sender{h.client, h.store, h.queue, media, h.clock};
+        const ShareSource file{writeFile(test::freshFolder("src") / "a.txt", QByteArray(100'000, 'a')), u"a.txt"_s,
+                               ItemKind::file};
+        EXPECT_EQ(refused(h, sender, file), "changed") << change.what;
+        EXPECT_TRUE(fs::is_empty(h.folder())) << change.what;
+        EXPECT_TRUE(h.queue.queued.empty()) << change.what;
+    }
+    for (const auto& [what, path] : test::notFiles(test::freshFolder("src"))) {
+        LocalHarness h;
+        setUp(h);
+        int cleaned = 0;
+        ShareMedia media = copyingMedia();
+        media.sanitize = [&cleaned, inner = media.sanitize](ShareSource source, fs::path folder) {
+            ++cleaned;
+            return inner(std::move(source), std::move(folder));
+        };
+        ShareSender sender{h.client, h.store, h.queue, media, h.clock};
+        EXPECT_EQ(refused(h, sender, {path, u"x"_s, ItemKind::file}), "not a file") << what;
+        EXPECT_EQ(cleaned, 0) << what << " reached the cleaner";
+        EXPECT_TRUE(fs::is_empty(h.folder())) << what;
+        EXPECT_TRUE(h.queue.queued.empty()) << what;
+    }
 }
 
 TEST(ShareSender, PacksAndPreviewsOnlyWhatTheRelayCanRead)
