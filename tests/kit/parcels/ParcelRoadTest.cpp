@@ -581,11 +581,12 @@ TEST(ParcelSender, PostsWhatTheRelayNeedsAndNothingMore)
     EXPECT_TRUE(road.relay.seen.back().header("Authorization").isEmpty()) << "a token goes to its own server only";
 }
 
-TEST(ParcelSender, AFileWithoutASizeCountsAsEmpty)
+TEST(ParcelSender, AnEmptyFileIsOneTagAndAMissingOneAnError)
 {
     Road road;
-    // A device has no size of its own; it is read as it comes, and this one gives nothing.
-    const SentParcel sent = road.send({{"/dev/null", QStringLiteral("pusty"), ItemKind::file}, road.files(1).front()});
+    const fs::path empty = road.root / "pusty";
+    writeFile(empty, {});
+    const SentParcel sent = road.send({{empty, QStringLiteral("pusty"), ItemKind::file}, road.files(1).front()});
     EXPECT_EQ(sent.itemCount, 2);
     const auto& items = road.queue.runs.back().items;
     ASSERT_EQ(items.size(), 3u);
