@@ -179,10 +179,25 @@ void PrivateFile::write(const QByteArray& bytes, const fs::path& target)
 
 std::optional<QByteArray> PrivateFile::read(const fs::path& path)
 {
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    struct stat about{};
-    if (!file.valid() || ::fstat(file.get(), &about) != 0 || !S_ISREG(about.st_mode))
+    std::error_code ignored;
+    return read(path, ignored);
+}
+
+std::optional<QByteArray> PrivateFile::read(const fs::path& path, std::error_code& why)
+{
+    why.clear();
+    const auto failed = [&why](std::errc error) {
+        why = std::make_error_code(error);
         return std::nullopt;
+    };
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (!file.valid())
+        return failed(std::errc(errno));
+    struct stat about{};
+    if (::fstat(file.get(), &about) != 0)
+        return failed(std::errc(errno));
+    if (!S_ISREG(about.st_mode))
+        return failed(S_ISDIR(about.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
     QByteArray content;
     char buffer[65536];
     for (;;) {
@@ -190,7 +205,7 @@ std::optional<QByteArray> PrivateFile::read(const fs::path& path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return failed(std::errc(errno));
         }
         if (got == 0)
             return content;

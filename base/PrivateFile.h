@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 namespace plivok {
 
@@ -40,6 +41,10 @@ public:
 
     /// The whole content, or nothing when the path is missing, unreadable or not a plain file.
     [[nodiscard]] static std::optional<QByteArray> read(const std::filesystem::path& path);
+    /// As read(), and when there is nothing says why, so that a file missing is told from one that cannot
+    /// be read now: no_such_file_or_directory when nothing has the name, is_a_directory or invalid_argument
+    /// when what has it is no plain file, else the system's error (no right to read it, an I/O error).
+    [[nodiscard]] static std::optional<QByteArray> read(const std::filesystem::path& path, std::error_code& why);
 
     /// Moves `from` to `to` only when nothing has the name `to`, also across file systems (then by a
     /// copy that becomes visible in one step). Throws PrivateFileError with `exists` when the name is

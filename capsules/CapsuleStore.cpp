@@ -50,7 +50,18 @@ bool isItemPath(const CapsuleRecord::File& file)
 
 std::optional<CapsuleRecord> CapsuleStore::read(const QString& id) const
 {
-    const auto bytes = PrivateFile::read(named(folder_, id) / recordName);
+    std::error_code ignored;
+    return read(id, ignored);
+}
+
+std::optional<CapsuleRecord> CapsuleStore::read(const QString& id, std::error_code& unreadable) const
+{
+    const auto bytes = PrivateFile::read(named(folder_, id) / recordName, unreadable);
+    // Only a record that is there and cannot be read now counts as unreadable; one missing, or no plain
+    // file, is as good as none.
+    if (unreadable == std::errc::no_such_file_or_directory || unreadable == std::errc::is_a_directory
+        || unreadable == std::errc::invalid_argument)
+        unreadable.clear();
     if (!bytes)
         return std::nullopt;
     CapsuleRecord record;
@@ -92,16 +103,20 @@ CapsuleRecord CapsuleStore::keep(const fs::path& file, const ItemHeader& header,
     const auto capsuleFolder = named(folder_, term.capsule);
     fs::create_directories(capsuleFolder);
 
-    CapsuleRecord record = read(term.capsule)
-                               .value_or(CapsuleRecord{
-                                   .id = term.capsule,
-                                   .at = term.at,
-                                   .sit = term.sit,
-                                   .count = term.count,
-                                   .since = term.since,
-                                   .arrived = arrived,
-                                   .files = {},
-                               });
+    // A record that cannot be read now may list items already kept: it is never written over as if new.
+    std::error_code unreadable;
+    auto stored = read(term.capsule, unreadable);
+    if (unreadable)
+        throw fs::filesystem_error("cannot read the capsule record", capsuleFolder / recordName, unreadable);
+    CapsuleRecord record = std::move(stored).value_or(CapsuleRecord{
+        .id = term.capsule,
+        .at = term.at,
+        .sit = term.sit,
+        .count = term.count,
+        .since = term.since,
+        .arrived = arrived,
+        .files = {},
+    });
     // A capsule the phone released has its time rewritten here; its remaining items still carry the
     // original term, so only the count can tell them apart from another capsule's.
     const bool matches =

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
 
 private:
     [[nodiscard]] std::optional<CapsuleRecord> read(const QString& id) const;
+    /// As read(), and sets `unreadable` when the record is there but its bytes cannot be had now.
+    [[nodiscard]] std::optional<CapsuleRecord> read(const QString& id, std::error_code& unreadable) const;
     [[nodiscard]] std::vector<CapsuleRecord> listLocked() const;
     void saveLocked(const CapsuleRecord& record);
 

@@ -18,13 +18,14 @@ namespace {
 constexpr int maxRetries = 20;
 constexpr int maxStalledResumes = 21;
 
-/// Whether the object can still be read as a file; what has been swapped for a pipe or a folder cannot,
-/// and asking never waits for a writer.
-bool opens(const std::filesystem::path& file)
+/// Whether the object opens as a file that is still short of its size: one still being written, or cut,
+/// whose upload is tried again later. A file that does not open (gone, no right to read it, a pipe or a
+/// folder in its place), or one that is whole and still fails to read, is the file's own failure.
+/// Asking never waits for a writer.
+bool stillShort(const std::filesystem::path& file, std::int64_t size)
 {
     try {
-        (void)ReadableFile::open(file);
-        return true;
+        return ReadableFile::open(file).status().st_size < size;
     } catch (const std::filesystem::filesystem_error&) {
         return false;
     }
@@ -189,9 +190,9 @@ Task<DirectUploader::Outcome> DirectUploader::sendObject(QString share, std::sha
     try {
         response = co_await http_.send(std::move(request));
     } catch (const HttpError& failure) {
-        // A file that cannot be opened to resume is gone for good; one that ends early or fails a read
-        // is a broken transfer like any other, and a missing file ends the run at the next attempt.
-        if (failure.code() == HttpError::Code::file && offset > 0 && !opens(item.file))
+        // The body could not be read, from whatever offset: only a file that ends early is sent again
+        // later; anything else is told as the file's failure at once, never tried as a network fault.
+        if (failure.code() == HttpError::Code::file && !stillShort(item.file, item.size))
             co_return Outcome{Outcome::Kind::fail, 0, QStringLiteral("file")};
         if (failure.code() == HttpError::Code::cancelled)
             co_return Outcome{Outcome::Kind::stop};

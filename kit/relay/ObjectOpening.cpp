@@ -3,6 +3,7 @@
 #include "base/Await.h"
 #include "kit/relay/RelayCrypto.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -15,6 +16,8 @@ namespace {
 
 /// Thrown into the opening thread when the download will write no more.
 struct GivenUp {};
+
+std::atomic<std::size_t> waitingNow{0};
 
 } // namespace
 
@@ -30,7 +33,12 @@ struct ObjectOpening::State {
     std::int64_t beyond(std::int64_t at)
     {
         std::unique_lock hold(lock);
-        changed.wait(hold, [&] { return onDisk > at || downloaded || givenUp; });
+        const auto ready = [&] { return onDisk > at || downloaded || givenUp; };
+        if (!ready()) {
+            ++waitingNow;
+            changed.wait(hold, ready);
+            --waitingNow;
+        }
         if (givenUp)
             throw GivenUp{};
         return onDisk;
@@ -78,6 +86,11 @@ void ObjectOpening::reached(std::int64_t bytes)
         return;
     state_->onDisk = bytes;
     state_->changed.notify_all();
+}
+
+std::size_t ObjectOpening::waiting()
+{
+    return waitingNow.load();
 }
 
 Task<void> ObjectOpening::finish()

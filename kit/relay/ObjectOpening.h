@@ -3,6 +3,7 @@
 #include "base/Task.h"
 #include "kit/relay/ShareKey.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,10 @@ public:
     /// Once the download has succeeded: waits, off the calling thread, until the plaintext is whole.
     /// Throws RelayError truncated or tampered, or the disk's failure; then no plaintext is left.
     Task<void> finish();
+
+    /// How many openings in this process wait, at this moment, for bytes their download has not yet
+    /// written: what shows from outside that an opening has caught up with its download.
+    [[nodiscard]] static std::size_t waiting();
 
 private:
     struct State;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace plivok {
@@ -69,21 +70,34 @@ ShareUploader::~ShareUploader() = default;
 
 std::vector<UploadJob>& ShareUploader::jobs()
 {
-    if (jobs_)
+    // A list that could not be read is read again while nothing has been added in its place.
+    if (jobs_ && !(unread_ && jobs_->empty()))
         return *jobs_;
     jobs_.emplace();
     if (!container_)
         return *jobs_;
     const fs::path file = *container_ / "uploads.json";
-    const auto bytes = PrivateFile::read(file);
-    if (!bytes)
+    std::error_code why;
+    const auto bytes = PrivateFile::read(file, why);
+    const bool wasUnread = std::exchange(unread_, false);
+    if (!bytes) {
+        // Only a list that is not there starts empty. One that cannot be read now (no right to it, an I/O
+        // error) may hold every upload still to come: it is left as it is and never written over.
+        unread_ = why != std::errc::no_such_file_or_directory && why != std::errc::is_a_directory
+                  && why != std::errc::invalid_argument;
+        if (unread_ && !wasUnread)
+            log.error("Nie da się odczytać listy wysyłek (%1); zostaje bez zmian, nowe wysyłki nie będą w niej "
+                      "zapisane",
+                      QString::fromLocal8Bit(why.message()));
         return *jobs_;
+    }
     try {
         jobs_ = Json::decode<std::vector<UploadJob>>(*bytes);
         // Another program may have written the list: a job whose file is not a staged object of this one
-        // would have that file sent and then deleted.
+        // would have that file sent and then deleted. One whose place cannot be told now stays, and is
+        // judged again when it is uploaded.
         std::erase_if(*jobs_, [this](const UploadJob& job) {
-            if (stagedFile(job.file))
+            if (staging(job.file) != Staging::outside)
                 return false;
             log.warning("Pominięto wysyłkę obiektu %1 udziału %2: jej plik nie jest obiektem przygotowanym do "
                         "wysłania",
@@ -109,6 +123,10 @@ void ShareUploader::save()
 {
     if (!container_)
         return;
+    if (unread_) {
+        log.warning("Lista wysyłek nie została zapisana: jej pliku nie dało się odczytać");
+        return;
+    }
     try {
         PrivateFile::write(Json::encode(jobs()), *container_ / "uploads.json");
     } catch (const std::exception& error) {
@@ -196,26 +214,36 @@ bool existsAsOtherThanFile(const fs::path& file)
 
 } // namespace
 
-std::optional<fs::path> ShareUploader::stagedFile(const QString& stored) const
+ShareUploader::Staging ShareUploader::staging(const QString& stored) const
 {
     if (stored.isEmpty() || stored.contains(QChar(u'\0')))
-        return std::nullopt;
+        return Staging::outside;
     const fs::path given = stored.toStdString();
     if (std::ranges::any_of(given, [](const fs::path& part) { return part == ".."; }))
-        return std::nullopt;
-    const fs::path file = resolve(stored);
+        return Staging::outside;
     std::error_code error;
-    const fs::path real = fs::weakly_canonical(file, error);
+    // A folder on the way that cannot be looked into now, or an I/O error, says nothing of where it lies.
+    const fs::path real = fs::weakly_canonical(resolve(stored), error);
     if (error)
-        return std::nullopt;
+        return Staging::unknown;
+    Staging found = Staging::outside;
     for (const fs::path& folder : staging_) {
         // Both sides resolved, so that a folder reached through a link still matches itself.
         const fs::path root = fs::weakly_canonical(folder, error);
-        if (error)
+        if (error) {
+            found = Staging::unknown;
             continue;
+        }
         if (stagedObject(real.lexically_relative(root)) && !existsAsOtherThanFile(real))
-            return file;
+            return Staging::staged;
     }
+    return found;
+}
+
+std::optional<fs::path> ShareUploader::stagedFile(const QString& stored) const
+{
+    if (staging(stored) == Staging::staged)
+        return resolve(stored);
     return std::nullopt;
 }
 
@@ -270,6 +298,7 @@ void ShareUploader::cancel(QString share)
 void ShareUploader::reset()
 {
     jobs_.emplace();
+    unread_ = false;
     accounts_.clear();
     for (auto& [key, flight] : inflight_)
         flight.task.cancel();

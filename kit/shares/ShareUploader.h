@@ -95,8 +95,13 @@ private:
     [[nodiscard]] std::optional<Target> target(const UploadJob& job) const;
     [[nodiscard]] QString storedPath(const std::filesystem::path& file) const;
     [[nodiscard]] std::filesystem::path resolve(const QString& stored) const;
-    /// The file a stored path names when it is a staged object: no way up, and below a staging folder
-    /// once every link on the way is followed.
+    enum class Staging {
+        staged,  ///< a staged object: no way up, and below a staging folder once every link is followed
+        outside, ///< shown to be anything else
+        unknown, ///< the file system cannot tell now
+    };
+    [[nodiscard]] Staging staging(const QString& stored) const;
+    /// The file a stored path names when it is a staged object.
     [[nodiscard]] std::optional<std::filesystem::path> stagedFile(const QString& stored) const;
 
     void start(const UploadJob& job, std::int64_t offset, Duration delay);
@@ -120,6 +125,8 @@ private:
     Clock& clock_;
     RelayStore* store_ = nullptr;
     std::optional<std::vector<UploadJob>> jobs_;
+    /// "uploads.json" is there but could not be read: it is never written over.
+    bool unread_ = false;
     std::map<QString, RelayAccount> accounts_;
     std::map<QString, Flight> inflight_;
     /// The most bytes of each object the relay has said it holds; only more of them counts as progress.

@@ -123,14 +123,21 @@ TEST(PrivateFile, ReadGivesTheContentOrNothing)
     put(folder / "full", std::string("a\0b", 3));
     put(folder / "empty", "");
     fs::create_directories(folder / "folder");
-    const std::pair<const char*, std::optional<QByteArray>> cases[] = {
-        {"full", QByteArray("a\0b", 3)},
-        {"empty", QByteArray()},
-        {"missing", std::nullopt},
-        {"folder", std::nullopt},
+    // A process's memory file is a plain file whose first read fails, even for root.
+    fs::create_symlink("/proc/self/mem", folder / "failing");
+    const std::tuple<const char*, std::optional<QByteArray>, std::error_code> cases[] = {
+        {"full", QByteArray("a\0b", 3), {}},
+        {"empty", QByteArray(), {}},
+        {"missing", std::nullopt, std::make_error_code(std::errc::no_such_file_or_directory)},
+        {"folder", std::nullopt, std::make_error_code(std::errc::is_a_directory)},
+        {"failing", std::nullopt, std::make_error_code(std::errc::io_error)},
     };
-    for (const auto& [name, expected] : cases)
+    for (const auto& [name, expected, why] : cases) {
         EXPECT_EQ(PrivateFile::read(folder / name), expected) << name;
+        std::error_code told = std::make_error_code(std::errc::interrupted);
+        EXPECT_EQ(PrivateFile::read(folder / name, told), expected) << name;
+        EXPECT_EQ(told, why) << name;
+    }
 }
 
 TEST(PrivateFile, PublishNeverReplaces)

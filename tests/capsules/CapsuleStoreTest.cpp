@@ -130,6 +130,21 @@ TEST(CapsuleStore, AnItemSentAgainReplacesTheOldOneOnlyOnceItIsInPlace)
     EXPECT_EQ(test::contentOf(root / "kap" / "1" / "b.jpg"), "newer");
 }
 
+TEST(CapsuleStore, ARecordThatCannotBeReadNowIsNeverWrittenOver)
+{
+    const auto root = test::freshFolder();
+    CapsuleStore store(root);
+    std::filesystem::create_directories(root / "kap");
+    // A process's memory file is a plain file whose first read fails, even for root.
+    std::filesystem::create_symlink("/proc/self/mem", root / "kap" / "kapsula.json");
+    const auto item = staged("1");
+    EXPECT_THROW(store.keep(item, header("1.jpg"), term("kap", 1, 3, 50), UnixTime{100}),
+                 std::filesystem::filesystem_error);
+    ASSERT_TRUE(std::filesystem::is_symlink(root / "kap" / "kapsula.json"));
+    EXPECT_EQ(std::filesystem::read_symlink(root / "kap" / "kapsula.json"), "/proc/self/mem");
+    EXPECT_TRUE(std::filesystem::exists(item)) << "the item stays where it was";
+}
+
 TEST(CapsuleStore, NamesStayInsideTheItemFolderAndStagingGoesWhenEmpty)
 {
     const auto root = test::freshFolder();

@@ -5,6 +5,7 @@
 #include "base/Random.h"
 #include "kit/media/SanitizedFile.h"
 #include "kit/parcels/ParcelSeal.h"
+#include "kit/relay/ObjectOpening.h"
 #include "kit/relay/RelayCrypto.h"
 #include "tests/kit/parcels/FakeRelay.h"
 #include "tests/support/TempHome.h"
@@ -339,9 +340,12 @@ TEST(ParcelRoad, ADamagedObjectIsRejectedOnceWhenEverItsReplyComes)
         {"an empty description", [](Share& s) { s.data[0] = {}; }},
         {"a description with a wrong tag", [&](Share& s) { flipLast(s.data[0]); }},
     };
+    int heldLate = 0;
     for (const bool late : {false, true}) {
         for (const auto& [name, spoil] : rows) {
             const std::string label = std::string(name) + (late ? ", late" : ", early");
+            // Openings of earlier rows have been given up; none of them may stand for this row's.
+            ASSERT_TRUE(test::waitFor([] { return ObjectOpening::waiting() == 0; })) << label;
             Road road;
             const SentParcel sent = road.send(road.files(2, 100'000));
             spoil(road.relay.shares[sent.share]);
@@ -350,7 +354,9 @@ TEST(ParcelRoad, ADamagedObjectIsRejectedOnceWhenEverItsReplyComes)
             const bool answered =
                 road.until([&] { return !road.relay.receipts().empty() || road.relay.heldObjects() > 0; });
             if (road.relay.heldObjects() > 0) {
-                settleLoop(); // the opening has begun and looks for the object's file
+                // The reply comes only once the opening has caught up and waits for the object's bytes.
+                ++heldLate;
+                ASSERT_TRUE(test::waitFor([] { return ObjectOpening::waiting() > 0; })) << label;
                 road.relay.releaseObjects();
             }
             if (!answered || !road.until([&] { return !road.relay.receipts().empty(); })) {
@@ -371,6 +377,8 @@ TEST(ParcelRoad, ADamagedObjectIsRejectedOnceWhenEverItsReplyComes)
             EXPECT_TRUE(fs::is_empty(road.root / "staging")) << label;
         }
     }
+    // Each row that spoils the reply for an object whose listing is right was held until the opening waited.
+    EXPECT_EQ(heldLate, 5);
 }
 
 TEST(ParcelRoad, TransientFailuresWaitTwoFourEightSeconds)

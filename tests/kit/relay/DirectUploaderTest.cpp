@@ -2,6 +2,7 @@
 #include "kit/relay/RelayRequest.h"
 
 #include "tests/kit/relay/LoopbackRelay.h"
+#include "tests/support/HeldToModes.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -149,6 +150,19 @@ TEST_F(DirectUploaderTest, RefusalsEndTheRunWithTheirReason)
         finish();
         EXPECT_EQ(failures, std::vector<QString>{"file"}) << file;
     }
+}
+
+TEST_F(DirectUploaderTest, AFileThatMayNotBeReadFailsAsAFileAtOnce)
+{
+    if (test::rerunHeldToModes())
+        return;
+    const UploadItem item = object(1, "abc");
+    fs::permissions(item.file, fs::perms::none);
+    uploader.enqueue("s1", {item}, relay.server(), UploadAuth::upload("up"));
+    finish();
+    EXPECT_EQ(failures, std::vector<QString>{"file"});
+    EXPECT_EQ(clock.pending(), 0u) << "nothing waits to try the file again";
+    EXPECT_TRUE(fs::exists(item.file));
 }
 
 TEST_F(DirectUploaderTest, ObjectsOfARunningShareJoinItsRun)

@@ -8,6 +8,7 @@
 #include "platform/HttpError.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/kit/shares/ShareTesting.h"
+#include "tests/support/HeldToModes.h"
 #include "tests/support/InProcessRelay.h"
 #include "tests/support/Wait.h"
 
@@ -235,6 +236,44 @@ TEST(ShareUploader, AnUnreadableJobsFileIsSetAsideAndTheNewOneIsOwnerOnly)
             aside.push_back(entry.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(readAll(aside[0]), old);
+}
+
+TEST(ShareUploader, AJobsListThatCannotBeReadNowIsNeverWrittenOver)
+{
+    ScriptedHarness h;
+    const fs::path jobs = h.container / "uploads.json";
+    // A process's memory file is a plain file whose first read fails, even for root.
+    fs::create_symlink("/proc/self/mem", jobs);
+    h.http.answer = [](const HttpRequest&) { return reply(200); };
+    h.enqueue(3);
+    const auto job = h.uploader.job(u"s"_s, 1);
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->done) << "the new job still uploads";
+    ASSERT_TRUE(fs::is_symlink(jobs));
+    EXPECT_EQ(fs::read_symlink(jobs), "/proc/self/mem");
+
+    // Once nothing is held in its place, the list is read again; by now it can be.
+    h.uploader.cancel(u"s"_s);
+    fs::remove(jobs);
+    writeFile(jobs, R"([{"share":"p","object":0,"file":"shares/p/obj-0.enc","size":1,"sent":0,"done":false,)"
+                    R"("attempts":0}])");
+    writeFile(h.container / "shares" / "p" / "obj-0.enc", "x");
+    EXPECT_TRUE(h.uploader.hasJobs(u"p"_s));
+}
+
+TEST(ShareUploader, AJobWhoseFolderCannotBeLookedIntoNowIsKept)
+{
+    if (test::rerunHeldToModes())
+        return;
+    ScriptedHarness h;
+    h.object(3);
+    writeFile(h.container / "uploads.json",
+              R"([{"share":"s","object":1,"file":"shares/s/obj-1.enc","size":3,"sent":0,"done":false,"attempts":0}])");
+    const fs::path folder = h.container / "shares" / "s";
+    fs::permissions(folder, fs::perms::none);
+    const bool kept = h.uploader.job(u"s"_s, 1).has_value();
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(kept) << "nothing showed the file to lie outside the share folders";
 }
 
 TEST(ShareUploader, AJobWithANegativeNumberStartsOverInsteadOfReadingOutOfRange)

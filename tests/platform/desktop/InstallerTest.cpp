@@ -4,15 +4,13 @@
 
 #include "base/PrivateFile.h"
 #include "platform/Process.h"
+#include "tests/support/HeldToModes.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
-#include <QProcess>
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -186,25 +184,8 @@ TEST(BundleInstaller, TheCopyOfAReadOnlyBundleIsTheOwnersToWrite)
 // Root reads whatever the modes say, so as root the test runs again without that power.
 TEST(BundleInstaller, OnlyAFolderThatCannotBeWrittenIsNoAccess)
 {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("PLIVOK_HELD_TO_MODES")) {
-        QProcess inner;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PLIVOK_HELD_TO_MODES"), QStringLiteral("1"));
-        inner.setProcessEnvironment(environment);
-        inner.setProcessChannelMode(QProcess::MergedChannels);
-        inner.start(QStringLiteral("setpriv"),
-                    {"--bounding-set", "-dac_override,-dac_read_search", "--",
-                     QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
-                     "--gtest_filter=BundleInstaller.OnlyAFolderThatCannotBeWrittenIsNoAccess"});
-        ASSERT_TRUE(inner.waitForFinished(60000));
-        const auto output = inner.readAll();
-        if (output.contains("setpriv:"))
-            GTEST_SKIP() << "root cannot give up its power over modes here: " << output.constData();
-        EXPECT_EQ(inner.exitCode(), 0) << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
-        EXPECT_FALSE(output.contains("SKIPPED")) << output.constData();
+    if (test::rerunHeldToModes())
         return;
-    }
     Site site;
     const auto closed = site.source.root() / "closed";
     std::ofstream(closed) << "x";
