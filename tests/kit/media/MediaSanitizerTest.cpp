@@ -1014,6 +1014,13 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          ItemKind::video, makerChunk},
         {"a camera's MPEG-2 AVI", u"MVI_0003.AVI"_s, picture + second + QStringList{u"-c:v"_s, u"mpeg2video"_s},
          u"video/avi"_s, ItemKind::video, makerChunk},
+        {"a camera's VP8 AVI", u"MVI_0004.AVI"_s,
+         picture + second + QStringList{u"-c:v"_s, u"libvpx"_s, u"-deadline"_s, u"realtime"_s}, u"video/avi"_s,
+         ItemKind::video, makerChunk},
+        {"a camera's FFV1 AVI", u"MVI_0006.AVI"_s, picture + second + QStringList{u"-c:v"_s, u"ffv1"_s}, u"video/avi"_s,
+         ItemKind::video, makerChunk},
+        {"a camera's H.264 AVI", u"MVI_0007.AVI"_s, picture + second + QStringList{u"-c:v"_s, u"libx264"_s},
+         u"video/avi"_s, ItemKind::video, makerChunk},
         {"a camcorder's transport stream", u"00001.MTS"_s,
          picture + tone + second
              + QStringList{u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"ac3"_s, u"-mpegts_m2ts_mode"_s, u"1"_s, u"-metadata"_s,
