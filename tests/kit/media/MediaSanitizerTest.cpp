@@ -565,6 +565,10 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("broken", QByteArray("\xFF\xD8\xFF\xE0garbage", 11)), u"x.bin"_s, R::unreadableImage},
         {write("drawing", "<svg xmlns='http://www.w3.org/2000/svg'/>"), u"x.svg"_s, std::nullopt},
         {write("pdf", "%PDF-1.4\n"), u"x.pdf"_s, std::nullopt},
+        // C source that defines a width and a height, as an X bitmap begins, is no picture without its bits.
+        {write("header", "#define SCREEN_width 320\n#define SCREEN_height 240\nint main(void) { return 0; }\n"),
+         u"lcd.h"_s, std::nullopt},
+        {write("notes", "P1 10 points for the first item\n"), u"notes.txt"_s, std::nullopt},
         {write("short", QByteArray("\0\0\0\x08moov\0\0\0", 11)), u"x.dat"_s, std::nullopt},
         // One header of an MPEG audio frame, as any binary file may begin, with no frame after it where it says.
         {write("words", "ID3 tags name the artist of a song."), u"x.txt"_s, std::nullopt},
