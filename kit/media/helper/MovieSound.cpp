@@ -61,8 +61,9 @@ PLIVOK_LATE(codecs, swr_free);
 PLIVOK_LATE(codecs, swr_get_out_samples);
 PLIVOK_LATE(codecs, swr_init);
 
-/// The sound's own sample rate where the encoder takes it, else the lowest it takes above it, up to 48 kHz: a
-/// DSD sound decodes at several times the rates that AAC knows, and goes down to the highest up to 48 kHz.
+/// The sound's own sample rate where the encoder takes it, else the lowest it takes above it up to 48 kHz,
+/// so that nothing is lost and a low rate does not swell. A DSD sound, which decodes at several times the
+/// rates that AAC knows, comes down to the highest it takes up to 48 kHz.
 int rateFor(const AVCodec& encoder, int rate)
 {
     if (rate <= 0)
