@@ -76,6 +76,8 @@ bool needsNoSetup(AVCodecID codec)
     case AV_CODEC_ID_MP2:
     case AV_CODEC_ID_MP3:
     case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_VP8:
+    case AV_CODEC_ID_VP9:
         return true;
     default:
         return codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT;
@@ -100,6 +102,40 @@ bool startsWithHeader(AVCodecID codec, std::span<const uint8_t> setup)
     return code == 0xB3;
 }
 
+/// The CRC that FFV1 closes its setup record with, so that the record's CRC as a whole is zero.
+uint32_t ffv1Crc(std::span<const uint8_t> bytes)
+{
+    uint32_t crc = 0;
+    for (const uint8_t byte : bytes) {
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000U) ? (crc << 1) ^ 0x04C11DB7U : crc << 1;
+    }
+    return crc;
+}
+
+/// Whether a setup is one that its codec reads: an H.264 or HEVC setup is a configuration record (which
+/// begins with its version, 1) or parameter sets after a start code; an FFV1 setup is a record whose
+/// closing CRC holds. Anything else in their place is the maker's chunk that the reader took for a setup.
+/// Other codecs' setups are not judged here.
+bool readableSetup(AVCodecID codec, std::span<const uint8_t> setup)
+{
+    if (setup.empty())
+        return true;
+    switch (codec) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC: {
+        const bool startCode =
+            setup.size() >= 4 && setup[0] == 0 && setup[1] == 0 && (setup[2] == 1 || (setup[2] == 0 && setup[3] == 1));
+        return setup[0] == 1 || startCode;
+    }
+    case AV_CODEC_ID_FFV1:
+        return setup.size() > 4 && ffv1Crc(setup) == 0;
+    default:
+        return true;
+    }
+}
+
 /// A Vorbis or Theora setup whose second header, the list of tags and the writing program's name, is left
 /// empty; the other two are what the frames need. Some containers hold the setup as the file had it and
 /// write it out again as it is, so tags dropped from the container would still travel there. Any other
@@ -107,7 +143,8 @@ bool startsWithHeader(AVCodecID codec, std::span<const uint8_t> setup)
 std::optional<std::vector<uint8_t>> setupWithoutTags(AVCodecID codec, std::span<const uint8_t> setup)
 {
     using namespace std::string_view_literals;
-    if (needsNoSetup(codec) || (headersInFrames(codec) && !startsWithHeader(codec, setup)))
+    if (needsNoSetup(codec) || (headersInFrames(codec) && !startsWithHeader(codec, setup))
+        || !readableSetup(codec, setup))
         return std::vector<uint8_t>{};
     if (codec != AV_CODEC_ID_VORBIS && codec != AV_CODEC_ID_THEORA)
         return std::vector<uint8_t>(setup.begin(), setup.end());

@@ -52,10 +52,18 @@ public:
     [[nodiscard]] std::optional<int64_t> remux(const std::filesystem::path& out, const char* muxer,
                                                const std::function<bool(Track)>& take,
                                                const std::vector<std::pair<QString, QString>>& keptTags) const;
+    /// How coding a sound anew ended.
+    enum class Coded {
+        written,
+        failed,
+        /// It plays far longer than the file's bytes could hold, or a piece of it needs more memory than
+        /// there is: nothing was written to the end.
+        tooLarge,
+    };
     /// Decodes the sound and encodes it anew as AAC in an M4A file, with the given tags, at its own sample
     /// rate where AAC has it.
-    [[nodiscard]] bool reencodeAudio(const std::filesystem::path& out,
-                                     const std::vector<std::pair<QString, QString>>& keptTags) const;
+    [[nodiscard]] Coded reencodeAudio(const std::filesystem::path& out,
+                                      const std::vector<std::pair<QString, QString>>& keptTags) const;
     /// The video frame shown at `seconds` (the first one when that cannot be reached), turned as the
     /// track's display matrix says.
     [[nodiscard]] std::optional<Pixels> frameAt(double seconds) const;

@@ -284,8 +284,12 @@ std::optional<SanitizedFile> MediaSanitizer::exportSound(const ShareSource& sour
     std::optional<int64_t> packets;
     if (passthrough)
         packets = sound.remux(out, muxer, audioOnly, tags);
-    else if (sound.reencodeAudio(out, tags))
+    else if (const auto coded = sound.reencodeAudio(out, tags); coded == MovieFile::Coded::written)
         packets = 1; // it fails where it decoded no sound at all
+    else if (coded == MovieFile::Coded::tooLarge) {
+        discard(out);
+        throw MediaSanitizerError(MediaSanitizerError::Reason::tooLarge);
+    }
     if (!packets) {
         discard(out);
         throw MediaSanitizerError(MediaSanitizerError::Reason::exportFailed);

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "kit/media/helper/FilmContainers.h"
 #include "kit/media/helper/LateLibrary.h"
 #include "kit/media/helper/MovieParts.h"
 
@@ -53,14 +54,16 @@ PLIVOK_LATE(codecs, avcodec_send_frame);
 PLIVOK_LATE(codecs, avcodec_send_packet);
 PLIVOK_LATE(codecs, avformat_new_stream);
 PLIVOK_LATE(codecs, avformat_write_header);
+PLIVOK_LATE(codecs, avio_size);
 PLIVOK_LATE(codecs, swr_alloc_set_opts2);
 PLIVOK_LATE(codecs, swr_convert);
 PLIVOK_LATE(codecs, swr_free);
 PLIVOK_LATE(codecs, swr_get_out_samples);
 PLIVOK_LATE(codecs, swr_init);
 
-/// The sound's own sample rate where the encoder takes it, else the highest it takes up to 48 kHz: a DSD
-/// sound decodes at several times the rates that AAC knows.
+/// The sound's own sample rate where the encoder takes it, else the lowest it takes above it up to 48 kHz,
+/// so that nothing is lost and a low rate does not swell. A DSD sound, which decodes at several times the
+/// rates that AAC knows, comes down to the highest it takes up to 48 kHz.
 int rateFor(const AVCodec& encoder, int rate)
 {
     if (rate <= 0)
@@ -68,40 +71,62 @@ int rateFor(const AVCodec& encoder, int rate)
     const int* rates = encoder.supported_samplerates;
     if (!rates)
         return rate;
-    int best = 0;
+    int above = 0;
+    int below = 0;
     for (const int* r = rates; *r; ++r) {
         if (*r == rate)
             return rate;
-        if (*r <= std::min(rate, 48000))
-            best = std::max(best, *r);
+        if (*r > rate && *r <= 48000 && (above == 0 || *r < above))
+            above = *r;
+        if (*r < rate && *r <= 48000)
+            below = std::max(below, *r);
     }
-    return best > 0 ? best : rates[0];
+    if (above > 0)
+        return above;
+    return below > 0 ? below : rates[0];
+}
+
+/// The fewest bytes a second of honestly recorded sound takes in its file: 2 kbit/s. Speech coders made
+/// for long recordings go down to about that, and music or a lecture in any common coding takes several
+/// times more. A sound of less than that for each second plays far longer than its bytes were ever
+/// recorded for (a one-bit stream at a rate of a few hundred hertz, a sound file's length field made up),
+/// and coding it anew would hold the helper for minutes over a small file.
+constexpr int64_t fewestBytesPerSecond = 2000 / 8;
+
+/// Whether a sound of `length` microseconds is more than `fileSize` bytes could hold: beyond the longest
+/// that a score may play, and beyond what the file's bytes hold at the lowest honest rate.
+bool tooLongFor(int64_t length, int64_t fileSize)
+{
+    return length > FilmContainers::longestScore && length / 1'000'000 * fewestBytesPerSecond > fileSize;
 }
 
 } // namespace
 
-bool MovieFile::reencodeAudio(const std::filesystem::path& out,
-                              const std::vector<std::pair<QString, QString>>& keptTags) const
+MovieFile::Coded MovieFile::reencodeAudio(const std::filesystem::path& out,
+                                          const std::vector<std::pair<QString, QString>>& keptTags) const
 {
     const int index = av_find_best_stream(context_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0)
-        return false;
+        return Coded::failed;
     const AVStream* in = context_->streams[index];
+    const int64_t fileSize = context_->pb ? std::max<int64_t>(avio_size(context_->pb), 0) : 0;
+    if (const auto length = duration(); length && tooLongFor(*length, fileSize))
+        return Coded::tooLarge;
     if (!rewind(context_, consumed_))
-        return false;
+        return Coded::failed;
     const AVCodec* decoderCodec = avcodec_find_decoder(in->codecpar->codec_id);
     const AVCodec* encoderCodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!decoderCodec || !encoderCodec)
-        return false;
+        return Coded::failed;
     Owned<AVCodecContext> decoder(avcodec_alloc_context3(decoderCodec));
     if (avcodec_parameters_to_context(decoder.get(), in->codecpar) < 0
         || avcodec_open2(decoder.get(), decoderCodec, nullptr) < 0)
-        return false;
+        return Coded::failed;
 
     Output output(out, "ipod");
     AVFormatContext* writer = output.get();
     if (!writer)
-        return false;
+        return Coded::failed;
     Owned<AVCodecContext> encoder(avcodec_alloc_context3(encoderCodec));
     encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     encoder->sample_rate = rateFor(*encoderCodec, decoder->sample_rate);
@@ -111,16 +136,16 @@ bool MovieFile::reencodeAudio(const std::filesystem::path& out,
     encoder->time_base = {1, encoder->sample_rate};
     encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
     if (avcodec_open2(encoder.get(), encoderCodec, nullptr) < 0)
-        return false;
+        return Coded::failed;
     AVStream* stream = avformat_new_stream(writer, nullptr);
     if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder.get()) < 0)
-        return false;
+        return Coded::failed;
     stream->time_base = encoder->time_base;
     if (const AVDictionaryEntry* language = av_dict_get(in->metadata, "language", nullptr, 0))
         av_dict_set(&stream->metadata, "language", language->value, 0);
     setTags(&writer->metadata, keptTags);
     if (avformat_write_header(writer, nullptr) < 0)
-        return false;
+        return Coded::failed;
 
     SwrContext* rawResampler = nullptr;
     if (swr_alloc_set_opts2(&rawResampler, &encoder->ch_layout, encoder->sample_fmt, encoder->sample_rate,
@@ -128,13 +153,15 @@ bool MovieFile::reencodeAudio(const std::filesystem::path& out,
             < 0
         || swr_init(rawResampler) < 0) {
         swr_free(&rawResampler);
-        return false;
+        return Coded::failed;
     }
     Owned<SwrContext> resampler(rawResampler);
     Owned<AVAudioFifo> fifo(av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 4096));
     Owned<AVPacket> packet(av_packet_alloc());
     Owned<AVFrame> decoded(av_frame_alloc());
     int64_t written = 0;
+    int64_t decodedSamples = 0;
+    bool tooLarge = false; // more sound than the file's bytes could hold, or more than memory takes at once
 
     auto drainEncoder = [&]() -> bool {
         for (;;) {
@@ -170,18 +197,30 @@ bool MovieFile::reencodeAudio(const std::filesystem::path& out,
         return true;
     };
     auto takeDecoded = [&](const AVFrame* frame) -> bool {
+        // A length field may lie: what decodes is measured too, before it is resampled and coded.
+        if (frame && decoder->sample_rate > 0) {
+            decodedSamples += frame->nb_samples;
+            if (tooLongFor(decodedSamples * 1'000'000 / decoder->sample_rate, fileSize)) {
+                tooLarge = true;
+                return false;
+            }
+        }
         const int room = swr_get_out_samples(resampler.get(), frame ? frame->nb_samples : 0);
         if (room <= 0)
             return true;
         uint8_t** buffer = nullptr;
-        if (av_samples_alloc_array_and_samples(&buffer, nullptr, encoder->ch_layout.nb_channels, room,
-                                               encoder->sample_fmt, 0)
-            < 0)
+        if (const int made = av_samples_alloc_array_and_samples(&buffer, nullptr, encoder->ch_layout.nb_channels, room,
+                                                                encoder->sample_fmt, 0);
+            made < 0) {
+            tooLarge = made == AVERROR(ENOMEM);
             return false;
+        }
         const int made = swr_convert(resampler.get(), buffer, room,
                                      frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
                                      frame ? frame->nb_samples : 0);
-        const bool ok = made >= 0 && av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buffer), made) >= made;
+        const int kept = made < 0 ? made : av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buffer), made);
+        tooLarge = kept == AVERROR(ENOMEM);
+        const bool ok = made >= 0 && kept >= made;
         av_freep(static_cast<void*>(&buffer[0]));
         av_freep(static_cast<void*>(&buffer));
         return ok && encodeFrom(false);
@@ -203,13 +242,13 @@ bool MovieFile::reencodeAudio(const std::filesystem::path& out,
         const bool sent = !ours || avcodec_send_packet(decoder.get(), packet.get()) >= 0;
         av_packet_unref(packet.get());
         if (!sent || (ours && !drainDecoder()))
-            return false;
+            return tooLarge ? Coded::tooLarge : Coded::failed;
     }
     if (read != AVERROR_EOF || avcodec_send_packet(decoder.get(), nullptr) < 0 || !drainDecoder()
         || !takeDecoded(nullptr) || !encodeFrom(true) || avcodec_send_frame(encoder.get(), nullptr) < 0
         || !drainEncoder())
-        return false;
-    return written > 0 && output.close();
+        return tooLarge ? Coded::tooLarge : Coded::failed;
+    return written > 0 && output.close() ? Coded::written : Coded::failed;
 }
 
 } // namespace plivok

@@ -1,8 +1,10 @@
 #include "kit/media/helper/PictureSignatures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +74,42 @@ constexpr std::string_view plain[] = {
 
 constexpr std::string_view pamFields[] = {"WIDTH"sv, "HEIGHT"sv, "DEPTH"sv, "MAXVAL"sv, "TUPLTYPE"sv, "ENDHDR"sv};
 
+/// A plain or raw map of bits, grey levels or colours names its width, its height and, but for bits, its
+/// largest value, with blanks and comments between them; a plain one then holds numbers alone. A text that
+/// begins "P1 10 points" is none.
+bool netpbmNumbers(Bytes head, uint8_t kind)
+{
+    size_t i = 2;
+    const auto skip = [&] {
+        while (i < head.size() && (blank(head[i]) || head[i] == '#')) {
+            if (head[i] == '#')
+                while (i < head.size() && head[i] != '\n')
+                    ++i;
+            else
+                ++i;
+        }
+    };
+    const int numbers = kind == '1' || kind == '4' ? 2 : 3;
+    for (int n = 0; n < numbers; ++n) {
+        skip();
+        // Comments that run past what was read leave the header unknown, and a picture it may be.
+        if (i == head.size())
+            return head.size() >= headLength;
+        if (head[i] < '0' || head[i] > '9')
+            return false;
+        while (i < head.size() && head[i] >= '0' && head[i] <= '9')
+            ++i;
+        if (i < head.size() && !blank(head[i]) && head[i] != '#')
+            return false;
+    }
+    if (kind > '3')
+        return true;
+    for (skip(); i < head.size(); ++i, skip())
+        if (head[i] < '0' || head[i] > '9')
+            return false;
+    return true;
+}
+
 bool netpbm(Bytes head)
 {
     if (head.size() < 4 || head[0] != 'P')
@@ -82,6 +120,8 @@ bool netpbm(Bytes head)
     const uint8_t next = head[3];
     if (!blank(head[2]))
         return false;
+    if (kind >= '1' && kind <= '6')
+        return netpbmNumbers(head, kind);
     if (next == '#' || blank(next))
         return true;
     // The arbitrary map names its fields; the others give their numbers.
@@ -172,13 +212,26 @@ bool xwd(Bytes head)
            && field(4) != 0 && field(5) != 0;
 }
 
+/// An X bitmap is C source: its width and height defined under its name, and then its array of bits under
+/// the same name, which a header of other C defines lacks.
 bool xbm(Bytes head)
 {
     if (!at(head, "#define "sv))
         return false;
     const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
     const auto end = text.find_first_of(" \t", 8);
-    return end != std::string_view::npos && end >= 8 + 6 && text.substr(end - 6, 6) == "_width"sv;
+    if (end == std::string_view::npos || end < 8 + 6 || text.substr(end - 6, 6) != "_width"sv)
+        return false;
+    const std::string name(text.substr(8, end - 6 - 8));
+    if (text.find("#define " + name + "_height") == std::string_view::npos)
+        return false;
+    const auto bits = text.find(name + "_bits[");
+    if (bits == std::string_view::npos
+        || (bits > 0 && (std::isalnum(uint8_t(text[bits - 1])) || text[bits - 1] == '_')))
+        return false;
+    const auto declared = text.rfind("static", bits);
+    return declared != std::string_view::npos
+           && text.substr(declared, bits - declared).find(';') == std::string_view::npos;
 }
 
 bool isPicture(Bytes head, Bytes tail)

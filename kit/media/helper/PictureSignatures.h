@@ -12,8 +12,9 @@ namespace plivok {
 /// that follow them.
 namespace PictureSignatures {
 
-/// The bytes read from a file's start and from its end.
-inline constexpr std::size_t headLength = 64;
+/// The bytes read from a file's start and from its end: an X bitmap's array of bits comes after its
+/// defines, which may take most of a kilobyte.
+inline constexpr std::size_t headLength = 1024;
 inline constexpr std::size_t tailLength = 26;
 
 /// `head` holds up to the first headLength bytes, `tail` up to the last tailLength.

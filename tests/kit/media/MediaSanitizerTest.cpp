@@ -118,13 +118,13 @@ QByteArray dsdSilence()
     return QByteArray(2 * 4096, '\x69');
 }
 
-/// A DSD stream file, its tag at its end.
-QByteArray dsf(const QByteArray& tag)
+/// A DSD stream file of a block of bits for each channel at `rate` bits a second, its tag at its end.
+QByteArray dsf(const QByteArray& tag, quint32 rate = 2822400)
 {
     const QByteArray samples = dsdSilence();
     const quint64 tagAt = 28 + 52 + 12 + quint64(samples.size());
     QByteArray fmt = "fmt " + number(52, 8, false);
-    for (const quint32 field : {1u, 0u, 2u, 2u, 2822400u, 1u})
+    for (const quint32 field : {1u, 0u, 2u, 2u, rate, 1u})
         fmt += number(field, 4, false);
     fmt += number(4096 * 8, 8, false) + number(4096, 4, false) + number(0, 4, false);
     return "DSD " + number(28, 8, false) + number(tagAt + quint64(tag.size()), 8, false) + number(tagAt, 8, false) + fmt
@@ -190,21 +190,26 @@ QByteArray withAPE(const QByteArray& stream)
     return stream + frame(0xA0000000) + item + frame(0x80000000);
 }
 
-/// A tone in an 8-bit IFF sound, with a note on who made it in its annotation chunk.
-QByteArray eightBitSound(const QByteArray&)
+/// A tone in an 8-bit IFF sound at `rate` samples a second, with a note on who made it in its annotation chunk.
+QByteArray eightBitSoundAt(quint64 rate, int length = 800)
 {
     const auto chunk = [](const char* id, const QByteArray& content) {
         return QByteArray(id, 4) + number(quint64(content.size()), 4, true) + content
                + QByteArray(content.size() % 2, '\0');
     };
     QByteArray samples;
-    for (int i = 0; i < 800; ++i)
+    for (int i = 0; i < length; ++i)
         samples += char(60 * std::sin(i / 5.0));
-    const QByteArray header = number(quint64(samples.size()), 4, true) + number(0, 8, true) + number(8000, 2, true)
+    const QByteArray header = number(quint64(samples.size()), 4, true) + number(0, 8, true) + number(rate, 2, true)
                               + QByteArray("\x01\0", 2) + number(0x10000, 4, true);
     const QByteArray form = "8SVX" + chunk("VHDR", header) + chunk("NAME", "a tone")
                             + chunk("ANNO", "Jan Kowalski, Kanonix KX-100") + chunk("BODY", samples);
     return chunk("FORM", form);
+}
+
+QByteArray eightBitSound(const QByteArray&)
+{
+    return eightBitSoundAt(8000);
 }
 
 /// A four-channel tracker module playing its one sample once, the sample named after who made it.
@@ -560,6 +565,10 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("broken", QByteArray("\xFF\xD8\xFF\xE0garbage", 11)), u"x.bin"_s, R::unreadableImage},
         {write("drawing", "<svg xmlns='http://www.w3.org/2000/svg'/>"), u"x.svg"_s, std::nullopt},
         {write("pdf", "%PDF-1.4\n"), u"x.pdf"_s, std::nullopt},
+        // C source that defines a width and a height, as an X bitmap begins, is no picture without its bits.
+        {write("header", "#define SCREEN_width 320\n#define SCREEN_height 240\nint main(void) { return 0; }\n"),
+         u"lcd.h"_s, std::nullopt},
+        {write("notes", "P1 10 points for the first item\n"), u"notes.txt"_s, std::nullopt},
         {write("short", QByteArray("\0\0\0\x08moov\0\0\0", 11)), u"x.dat"_s, std::nullopt},
         // One header of an MPEG audio frame, as any binary file may begin, with no frame after it where it says.
         {write("words", "ID3 tags name the artist of a song."), u"x.txt"_s, std::nullopt},
@@ -583,6 +592,9 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("tak", "tBaK" + QByteArray(60, '\0') + apeTag), u"x.bin"_s, R::exportFailed},
         // Coded anew, a score of a few kilobytes that plays for hours would hold the helper for minutes.
         {write("endless", endlessTrackerModule()), u"x.mod"_s, R::tooLarge},
+        // So would a small sound that holds more than half an hour at a rate of a few hertz.
+        {write("slow dsf", dsf({}, 16)), u"x.dsf"_s, R::tooLarge},
+        {write("slow iff", eightBitSoundAt(1, 4096)), u"x.bin"_s, R::tooLarge},
         {write("empty", {}), u"x.tak"_s, R::exportFailed},
         // Nothing here writes RealVideo so that it reads back.
         {ffmpeg(folder, u"film.rm"_s,
@@ -695,6 +707,31 @@ TEST(MediaSanitizer, DsdSoundsLeaveCodedAnewWithoutTheirTags)
                                             u"csv=p=0"_s, text(made.url)})
                       .trimmed(),
                   "aac");
+    }
+}
+
+// A sound coded anew keeps its own rate where AAC has one, else the least above it, so nothing of it is
+// lost and no low rate swells to the highest; only what goes past 48 kHz comes down to it.
+TEST(MediaSanitizer, SoundsCodedAnewKeepTheLeastRateThatHoldsTheirOwn)
+{
+    const fs::path folder = test::freshFolder("source");
+    const std::pair<QByteArray, QByteArray> rows[] = {
+        {eightBitSoundAt(7000), "7350"},
+        {eightBitSoundAt(22000), "22050"},
+        {eightBitSoundAt(8000), "8000"},
+        {dsf({}), "48000"},
+    };
+    for (const auto& [bytes, rate] : rows) {
+        SCOPED_TRACE(rate.toStdString());
+        const fs::path file = folder / "in";
+        test::writeFile(file, bytes);
+        const SanitizedFile made =
+            MediaSanitizer::sanitize(ShareSource{file, u"x.bin"_s, ItemKind::file}, test::freshFolder("out"));
+        EXPECT_EQ(made.route, SanitizeRoute::reencoded);
+        EXPECT_EQ(test::tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=sample_rate"_s, u"-of"_s,
+                                            u"csv=p=0"_s, text(made.url)})
+                      .trimmed(),
+                  rate);
     }
 }
 
@@ -980,6 +1017,13 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          picture + tone + second + QStringList{u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"pcm_s16le"_s}, u"video/avi"_s,
          ItemKind::video, makerChunk},
         {"a camera's MPEG-2 AVI", u"MVI_0003.AVI"_s, picture + second + QStringList{u"-c:v"_s, u"mpeg2video"_s},
+         u"video/avi"_s, ItemKind::video, makerChunk},
+        {"a camera's VP8 AVI", u"MVI_0004.AVI"_s,
+         picture + second + QStringList{u"-c:v"_s, u"libvpx"_s, u"-deadline"_s, u"realtime"_s}, u"video/avi"_s,
+         ItemKind::video, makerChunk},
+        {"a camera's FFV1 AVI", u"MVI_0006.AVI"_s, picture + second + QStringList{u"-c:v"_s, u"ffv1"_s}, u"video/avi"_s,
+         ItemKind::video, makerChunk},
+        {"a camera's H.264 AVI", u"MVI_0007.AVI"_s, picture + second + QStringList{u"-c:v"_s, u"libx264"_s},
          u"video/avi"_s, ItemKind::video, makerChunk},
         {"a camcorder's transport stream", u"00001.MTS"_s,
          picture + tone + second

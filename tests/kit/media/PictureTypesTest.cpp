@@ -266,6 +266,12 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
         {"P7\nWIDTH 16\nHEIGHT 12\n", true},
         {"P7 WAS the code of the seventh point", false},
         {"P1 is the first point of the agenda", false},
+        {"P1 10 points for the first item", false},
+        {"P2 5 points", false},
+        {"P5 640 480 sixty", false}, // no largest value
+        {"P1\n# a hand-made cross\n3 3\n101\n010\n101\n", true},
+        {"P3 2 1 255\n255 0 0  0 0 255\n", true},
+        {"P4 1 1\n" + QByteArray(1, '\x80'), true},
         {QByteArray("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18), true},
         {"BMW service history, 2019", false},
         {QByteArray("\0\0\x01\0\x01\0\x10\x10\0\0\x01\0\x20\0\x68\x04\0\0\x16\0\0\0", 22), true},
@@ -280,8 +286,13 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
         {QByteArray("\x01\xDA\0\x01\0\x03\0\x10\0\x0C\0\x03", 12), true},
         {QByteArray("\x01\xDA", 2) + "ta of the second table", false},
         {"%!PS-Adobe-3.0 EPSF-3.0\n", true},
-        {"#define x_width 16\n#define x_height 12\n", true},
+        {"#define x_width 16\n#define x_height 12\nstatic unsigned char x_bits[] = {\n", true},
+        {"#define x_width 16\n#define x_height 12\n#define x_x_hot 1\n#define x_y_hot 1\n" + QByteArray(900, ' ')
+             + "static char x_bits[] = {\n",
+         true},
         {"#define VERSION_MAJOR 2\n", false}, // a C header
+        {"#define SCREEN_width 320\n#define SCREEN_height 240\nint main(void) { return 0; }\n", false},
+        {"#define SCREEN_width 320\n#define SCREEN_height 240\nstatic char other_bits[] = {\n", false},
         {QByteArray("\0\0\0\x65\0\0\0\x07\0\0\0\x02\0\0\0\x18\0\0\0\x10\0\0\0\x0C", 24), true},
         {QByteArray("\0\0\0\x65\0\0\0\x07", 8) + QByteArray(16, '\0'), false}, // no depth, no size
         {"SIMPLE  =                    T", true},
