@@ -8,6 +8,7 @@
 #include "kit/relay/ObjectOpening.h"
 #include "kit/relay/RelayCrypto.h"
 #include "tests/kit/parcels/FakeRelay.h"
+#include "tests/kit/parcels/OneBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -81,16 +82,8 @@ private:
 };
 
 /// Two devices and a relay between them, all on one manual clock.
-struct Road {
-    ManualClock clock;
-    test::FakeRelay relay{clock};
-    test::FakeQueue queue;
-    fs::path root = test::freshFolder();
-    UrlText server = *UrlText::parse(u"https://relay.example");
-    BoxKeys keys = BoxKeys::generate();
-    DeviceIdentity mac{X25519::PrivateKey::generate()};
+struct Road : test::OneBox {
     DeviceIdentity phone{X25519::PrivateKey::generate()};
-    DeviceCard macCard{mac, DeviceKind::mac, u"Mac", server, keys.box, QStringLiteral("post-of-the-mac")};
     std::shared_ptr<BoxClient> client = std::make_shared<BoxClient>(server, relay, clock);
     SenderTrust verdict = SenderTrust::known;
 
@@ -108,8 +101,6 @@ struct Road {
                         {},
                         [this] { return clock.now(); }};
     std::unique_ptr<ParcelReceiver> receiver = makeReceiver();
-
-    Road() { relay.addBox(keys.box, keys.readKey); }
 
     std::unique_ptr<ParcelReceiver> makeReceiver()
     {

@@ -3,6 +3,7 @@
 #include "base/ReadableFile.h"
 #include "kit/media/SanitizedFile.h"
 #include "tests/kit/parcels/FakeRelay.h"
+#include "tests/kit/parcels/OneBox.h"
 #include "tests/support/FileChanges.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
@@ -18,15 +19,7 @@ namespace fs = std::filesystem;
 
 /// A sender to one device over a fake relay, whose cleaner copies each file into its folder and does
 /// `duringClean` to the file halfway through the copy.
-struct Desk {
-    ManualClock clock;
-    test::FakeRelay relay{clock};
-    test::FakeQueue queue;
-    fs::path root = test::freshFolder();
-    UrlText server = *UrlText::parse(u"https://relay.example");
-    BoxKeys keys = BoxKeys::generate();
-    DeviceIdentity mac{X25519::PrivateKey::generate()};
-    DeviceCard macCard{mac, DeviceKind::mac, u"Mac", server, keys.box, QStringLiteral("post-of-the-mac")};
+struct Desk : test::OneBox {
     std::function<void(const fs::path&)> duringClean = [](const fs::path&) {};
     int cleaned = 0;
     ParcelSender sender{DeviceIdentity{X25519::PrivateKey::generate()},
@@ -41,8 +34,6 @@ struct Desk {
                                                     SanitizeRoute::untouched};
                         },
                         [this] { return clock.now(); }};
-
-    Desk() { relay.addBox(keys.box, keys.readKey); }
 
     ShareSource file(const char* name, qsizetype size = 100'000)
     {
