@@ -10,6 +10,7 @@
 namespace plivok {
 
 namespace fs = std::filesystem;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,31 +57,33 @@ std::optional<CapsuleRecord> CapsuleStore::read(const QString& id) const
 
 std::optional<CapsuleRecord> CapsuleStore::read(const QString& id, std::error_code& unreadable) const
 {
+    const auto refuse = [&](const QString& why) -> std::optional<CapsuleRecord> {
+        if (onRefused)
+            onRefused(id, why);
+        return std::nullopt;
+    };
     const auto bytes = PrivateFile::read(named(folder_, id) / recordName, unreadable);
     // Only a record that is there and cannot be read now counts as unreadable; one missing, or no plain
     // file, is as good as none.
     if (unreadable == std::errc::no_such_file_or_directory || unreadable == std::errc::is_a_directory
         || unreadable == std::errc::invalid_argument)
         unreadable.clear();
+    if (!bytes && unreadable)
+        return refuse(u"nie można go teraz odczytać (%1)"_s.arg(QString::fromStdString(unreadable.message())));
     if (!bytes)
         return std::nullopt;
     CapsuleRecord record;
     try {
         record = Json::decode<CapsuleRecord>(*bytes);
     } catch (const JsonError&) {
-        return std::nullopt;
+        return refuse(u"nie jest poprawnym zapisem kapsuły"_s);
     }
     // The record is read as if a stranger wrote it: it names only its own folder and the files in it.
-    std::optional<QString> fault;
     if (record.id != id)
-        fault = QStringLiteral("jego id nie jest nazwą folderu");
-    else if (!std::ranges::all_of(record.files, isItemPath))
-        fault = QStringLiteral("ścieżka rzeczy wychodzi poza folder kapsuły");
-    if (!fault)
-        return record;
-    if (onRefused)
-        onRefused(id, *fault);
-    return std::nullopt;
+        return refuse(u"jego id nie jest nazwą folderu"_s);
+    if (!std::ranges::all_of(record.files, isItemPath))
+        return refuse(u"ścieżka rzeczy wychodzi poza folder kapsuły"_s);
+    return record;
 }
 
 void CapsuleStore::saveLocked(const CapsuleRecord& record)

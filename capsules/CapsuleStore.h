@@ -29,8 +29,9 @@ public:
 
     [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
 
-    /// Told of each record that reads but cannot be trusted, with its folder's name and why; the record
-    /// is then left out as if unreadable. Called with the lock held, so it must not call the store.
+    /// Told of each record that is there but cannot be read now, does not decode, or reads but cannot be
+    /// trusted, with its folder's name and why; the record is then left out. Called with the lock held, so it must not
+    /// call the store.
     std::function<void(const QString& folder, const QString& why)> onRefused;
 
     /// Moves `file` into the capsule under its safe name and gives the record as saved. An item sent

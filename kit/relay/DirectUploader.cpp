@@ -1,7 +1,6 @@
 #include "kit/relay/DirectUploader.h"
 
 #include "base/Json.h"
-#include "base/ReadableFile.h"
 #include "kit/relay/BoxClient.h"
 #include "kit/relay/RelayClient.h"
 #include "kit/relay/RelayRequest.h"
@@ -17,19 +16,6 @@ namespace {
 // Attempts without progress before a share is given up.
 constexpr int maxRetries = 20;
 constexpr int maxStalledResumes = 21;
-
-/// Whether the object opens as a file that is still short of its size: one still being written, or cut,
-/// whose upload is tried again later. A file that does not open (gone, no right to read it, a pipe or a
-/// folder in its place), or one that is whole and still fails to read, is the file's own failure.
-/// Asking never waits for a writer.
-bool stillShort(const std::filesystem::path& file, std::int64_t size)
-{
-    try {
-        return ReadableFile::open(file).status().st_size < size;
-    } catch (const std::filesystem::filesystem_error&) {
-        return false;
-    }
-}
 
 /// A byte count as a 64-bit integer, from any JSON number: a fraction is cut off, and a count beyond
 /// 64 signed bits reads as negative, which restarts the object.
@@ -192,7 +178,7 @@ Task<DirectUploader::Outcome> DirectUploader::sendObject(QString share, std::sha
     } catch (const HttpError& failure) {
         // The body could not be read, from whatever offset: only a file that ends early is sent again
         // later; anything else is told as the file's failure at once, never tried as a network fault.
-        if (failure.code() == HttpError::Code::file && !stillShort(item.file, item.size))
+        if (RelayRequest::fileFailed(failure, item.file, item.size))
             co_return Outcome{Outcome::Kind::fail, 0, QStringLiteral("file")};
         if (failure.code() == HttpError::Code::cancelled)
             co_return Outcome{Outcome::Kind::stop};

@@ -1,8 +1,20 @@
 #include "kit/relay/RelayRequest.h"
 
+#include "base/ReadableFile.h"
 #include "platform/HttpError.h"
 
 namespace plivok {
+
+bool RelayRequest::fileFailed(const HttpError& failure, const std::filesystem::path& file, std::int64_t size)
+{
+    if (failure.code() != HttpError::Code::file)
+        return false;
+    try {
+        return ReadableFile::open(file).status().st_size >= size;
+    } catch (const std::filesystem::filesystem_error&) {
+        return true;
+    }
+}
 
 UrlText RelayRequest::endpointURL(const UrlText& server, QStringView path)
 {

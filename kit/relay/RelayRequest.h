@@ -11,9 +11,13 @@
 #include <QStringView>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 
 namespace plivok {
+
+class HttpError;
 
 /// What every relay request of the system shares: the URL rule, the capped reply reader, JSON bodies
 /// and the reply decoder.
@@ -56,6 +60,13 @@ public:
 
     /// The string member "error" of a JSON object, when the body is one.
     [[nodiscard]] static std::optional<QString> errorCode(QByteArrayView body);
+    /// Whether a failed upload of an object's file is the file's own failure, to be told as "file" rather
+    /// than tried again: the body could not be read and the file is not one still short of its size (still
+    /// being written, or cut), whose upload is tried again later. A file that does not open (gone, no right
+    /// to read it, a pipe or a folder in its place), or one that is whole and still fails to read, is the
+    /// file's own failure. Asking never waits for a writer.
+    [[nodiscard]] static bool fileFailed(const HttpError& failure, const std::filesystem::path& file,
+                                         std::int64_t size);
     /// The body as a JSON object, when it parses as one.
     [[nodiscard]] static std::optional<Json::Value> object(QByteArrayView body);
     /// The string member `key` of a JSON object; none when it is missing or not a string.

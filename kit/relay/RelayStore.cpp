@@ -55,6 +55,14 @@ std::optional<std::vector<ActiveShare>> sharesOf(const QByteArray& bytes)
     }
 }
 
+/// Whether a failed read leaves a list that is there but cannot be read now (no right to read it, an I/O
+/// error), rather than none or something other than a plain file in its place.
+bool unreadableNow(const std::error_code& why)
+{
+    return why != std::errc::no_such_file_or_directory && why != std::errc::is_a_directory
+           && why != std::errc::invalid_argument;
+}
+
 } // namespace
 
 RelayStore::RelayStore(fs::path container, SecretStore& secrets) : container_(std::move(container)), secrets_(secrets)
@@ -123,10 +131,13 @@ void RelayStore::deletePassword(const QString& share)
 bool RelayStore::setAsideUnreadable() const
 {
     const fs::path file = sharesFile();
-    std::error_code error;
-    if (!fs::exists(file, error))
+    std::error_code why;
+    const auto bytes = PrivateFile::read(file, why);
+    if (!bytes && why == std::errc::no_such_file_or_directory)
         return false;
-    if (const auto bytes = PrivateFile::read(file); bytes && sharesOf(*bytes))
+    if (!bytes && unreadableNow(why))
+        throw fs::filesystem_error("shares list cannot be read now", file, why);
+    if (bytes && sharesOf(*bytes))
         return false;
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     fs::path aside = file;
@@ -138,9 +149,25 @@ bool RelayStore::setAsideUnreadable() const
 
 std::vector<ActiveShare> RelayStore::loadShares() const
 {
-    if (const auto bytes = PrivateFile::read(sharesFile()))
-        if (auto shares = sharesOf(*bytes))
+    std::error_code why;
+    const auto bytes = PrivateFile::read(sharesFile(), why);
+    if (bytes)
+        if (auto shares = sharesOf(*bytes)) {
+            unread_.clear();
             return *std::move(shares);
+        }
+    if (!bytes && why == std::errc::no_such_file_or_directory) {
+        unread_.clear();
+        return {};
+    }
+    if (!bytes && unreadableNow(why)) {
+        // The list is there but cannot be read now: it stays as it is, and is not written over until
+        // it has been read.
+        unread_ = why;
+        log.error("Nie można teraz odczytać listy udostępnień: %1", QString::fromStdString(why.message()));
+        return {};
+    }
+    unread_.clear();
     try {
         setAsideUnreadable();
     } catch (const std::exception& error) {
@@ -151,6 +178,8 @@ std::vector<ActiveShare> RelayStore::loadShares() const
 
 void RelayStore::saveShares(const std::vector<ActiveShare>& shares) const
 {
+    if (unread_)
+        throw fs::filesystem_error("shares list was not read", sharesFile(), unread_);
     setAsideUnreadable();
     PrivateFile::write(Json::encode(shares, listOptions()), sharesFile());
 }

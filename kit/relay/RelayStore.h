@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace plivok {
@@ -38,11 +39,14 @@ public:
     [[nodiscard]] std::optional<QString> password(const QString& share) const;
     void deletePassword(const QString& share);
 
-    /// The saved list; empty when there is none. A list that cannot be read is renamed aside
-    /// ("shares.json.broken-<UTC time>") before anything replaces it, so no share is lost unseen.
+    /// The saved list; empty when there is none. A list that reads but does not decode is renamed aside
+    /// ("shares.json.broken-<UTC time>") before anything replaces it, so no share is lost unseen. One that
+    /// is there but cannot be read now (no right to read it, an I/O error) gives an empty list and stays
+    /// where it is, and saveShares() refuses to replace it until a later load has read it.
     [[nodiscard]] std::vector<ActiveShare> loadShares() const;
     /// Replaces the list as a whole, atomically and owner-only. Throws PrivateFileError, or
-    /// std::filesystem::filesystem_error when an unreadable list could not be set aside.
+    /// std::filesystem::filesystem_error when an unreadable list could not be set aside, or when the list
+    /// that is there cannot be read now or could not be read by the last load.
     void saveShares(const std::vector<ActiveShare>& shares) const;
 
     /// The share's working folder, made when missing. Refuses, with a file error, any id but ASCII
@@ -52,11 +56,14 @@ public:
     [[nodiscard]] std::filesystem::path sharesFile() const { return container_ / "shares.json"; }
 
 private:
-    /// Moves an unreadable list out of the way; false when there is none or it reads.
+    /// Moves a list that does not decode out of the way; false when there is none or it reads. Throws
+    /// when the list cannot be read now, so nothing replaces it.
     bool setAsideUnreadable() const;
 
     std::filesystem::path container_;
     SecretStore& secrets_;
+    /// Why the last load could not read a list that is there; empty once a load has read it or found none.
+    mutable std::error_code unread_;
 };
 
 } // namespace plivok

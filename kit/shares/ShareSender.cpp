@@ -277,6 +277,10 @@ Task<void> ShareSender::build(std::vector<ShareSource> sources, QString id, Shar
                 return bytes;
             });
             stillWanted();
+            // The marker and the upload take this count for the object's size: it must be what the
+            // measured bytes seal to, or the file changed on the way.
+            if (written != RelayCrypto::sealedSize(file.objectSize))
+                throw ShareSenderError(Error::changed);
             items.push_back({file.clean.name, file.clean.type, file.size, file.clean.kind, file.enc, file.sha256,
                              file.prefix.isEmpty() ? std::nullopt : std::optional(std::int64_t(file.prefix.size()))});
             entries.push_back({n, name, written});

@@ -370,6 +370,12 @@ Task<void> ShareUploader::upload(UploadJob job, Target to, std::int64_t offset, 
         release(key, generation);
         if (failure.code() == HttpError::Code::cancelled)
             co_return;
+        // A file that cannot be read is told once as the file's failure; only one still short of its
+        // size is tried again later, as a network fault is.
+        if (RelayRequest::fileFailed(failure, file, job.size)) {
+            fail(job, QStringLiteral("file"));
+            co_return;
+        }
         if (failure.code() == HttpError::Code::offline) {
             // No network at all: wait for it without counting a try against the job.
             if (const UploadJob* now = find(job.share, job.object); now && now->isOpen())

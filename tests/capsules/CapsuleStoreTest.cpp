@@ -192,6 +192,32 @@ TEST(CapsuleStore, ARecordNamingAnythingOutsideItsFolderIsSkippedAndTold)
     }
 }
 
+TEST(CapsuleStore, ARecordThatDoesNotReadIsSkippedAndTold)
+{
+    namespace fs = std::filesystem;
+    const std::pair<const char*, std::function<void(const fs::path&)>> rows[] = {
+        {"not a record", [](const fs::path& file) { std::ofstream(file) << "{\"id\":"; }},
+        // A process's memory file is a plain file whose first read fails, even for root.
+        {"cannot be read now", [](const fs::path& file) { fs::create_symlink("/proc/self/mem", file); }},
+    };
+    for (const auto& [name, spoil] : rows) {
+        const auto root = test::freshFolder();
+        CapsuleStore store(root);
+        std::vector<QString> refused;
+        store.onRefused = [&](const QString& folder, const QString&) { refused.push_back(folder); };
+        store.keep(staged("x"), header("a.jpg"), term("good", 0, 1, 50), UnixTime{100});
+        fs::create_directories(root / "kap");
+        spoil(root / "kap" / "kapsula.json");
+        // A folder that holds no record yet is no fault.
+        fs::create_directories(root / "empty");
+
+        const auto listed = store.list();
+        ASSERT_EQ(listed.size(), 1u) << name;
+        EXPECT_EQ(listed[0].id, "good") << name;
+        EXPECT_EQ(refused, std::vector<QString>{"kap"}) << name;
+    }
+}
+
 TEST(CapsuleStore, DueFollowsPresenceTimeAndReturns)
 {
     const auto root = test::freshFolder();

@@ -77,6 +77,8 @@ std::optional<PackedFile> packJPEG(const std::filesystem::path& file, int64_t si
                                    const JpegXLThreads& threads)
 {
     MappedFile mapped(file);
+    if (int64_t(mapped.bytes().size()) != size)
+        throw std::runtime_error("changed");
     const auto pixels = jpegPixels(mapped.bytes());
     if (!pixels || *pixels > SharePacker::maxPixels)
         return std::nullopt;
@@ -97,6 +99,8 @@ std::optional<PackedFile> packPNG(const std::filesystem::path& file, int64_t siz
                                   const JpegXLThreads& threads)
 {
     MappedFile mapped(file);
+    if (int64_t(mapped.bytes().size()) != size)
+        throw std::runtime_error("changed");
     const auto parts = PngReader::read(mapped.bytes(), SharePacker::maxPixels);
     if (!parts)
         return std::nullopt;

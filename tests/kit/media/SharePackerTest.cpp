@@ -114,8 +114,10 @@ TEST(SharePacker, PacksJpegAndPngLosslessly)
         test::tool(u"convert"_s, {QString::fromStdString(png.string()), u"-depth"_s, u"8"_s, u"rgb:-"_s});
     EXPECT_EQ(packedPng->sha256.toStdString(), digest(pixels).toStdString());
 
-    // Too big for its own good: a JPEG XL form over 95 % of the given size is not kept.
-    EXPECT_FALSE(SharePacker::pack(jpeg, u"image/jpeg"_s, ItemKind::photo, jxl.size(), folder, *threads));
+    // An image that is no longer the size it was measured at is sent as it is: the size told beside the
+    // packed form would not be its own.
+    EXPECT_FALSE(SharePacker::pack(jpeg, u"image/jpeg"_s, ItemKind::photo, jpegBytes.size() + 1, folder, *threads));
+    EXPECT_FALSE(SharePacker::pack(png, u"image/png"_s, ItemKind::photo, size + 1, folder, *threads));
     EXPECT_EQ(packFiles(folder), 2);
 }
 

@@ -45,6 +45,31 @@ TEST(RelayStore, AnUnreadableShareListIsSetAsideNotOverwritten)
     EXPECT_EQ(brokenLists(folder).size(), 1u);
 }
 
+TEST(RelayStore, AShareListThatCannotBeReadNowStaysUntilItIsRead)
+{
+    const fs::path folder = test::freshFolder();
+    MemorySecretStore secrets;
+    const RelayStore store(folder, secrets);
+    // A process's memory file is a plain file whose first read fails, even for root.
+    fs::create_symlink("/proc/self/mem", store.sharesFile());
+    const ActiveShare share = ActiveShare::make("a", "C", UnixTime{1}, UnixTime{2}, "T", 1, true, {}, 3600, true);
+
+    EXPECT_TRUE(store.loadShares().empty());
+    EXPECT_THROW(store.saveShares({share}), fs::filesystem_error);
+    EXPECT_TRUE(brokenLists(folder).empty());
+    ASSERT_TRUE(fs::is_symlink(store.sharesFile()));
+    EXPECT_EQ(fs::read_symlink(store.sharesFile()), "/proc/self/mem");
+
+    // Readable again, the list is still not replaced by one made without it, until it has been read.
+    fs::remove(store.sharesFile());
+    const ActiveShare kept = ActiveShare::make("k", "K", UnixTime{1}, UnixTime{2}, "K", 1, true, {}, 3600, true);
+    RelayStore(folder, secrets).saveShares({kept});
+    EXPECT_THROW(store.saveShares({share}), fs::filesystem_error);
+    EXPECT_EQ(store.loadShares(), std::vector<ActiveShare>{kept});
+    store.saveShares({kept, share});
+    EXPECT_EQ(store.loadShares(), (std::vector<ActiveShare>{kept, share}));
+}
+
 TEST(RelayStore, SharesReadWithTheirDefaults)
 {
     const fs::path folder = test::freshFolder();

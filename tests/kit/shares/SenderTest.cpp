@@ -441,6 +441,24 @@ TEST(ShareSender, AFileThatChangesWhileItIsCleanedOrIsNoFileIsNeverShared)
     }
 }
 
+TEST(ShareSender, AnObjectThatDoesNotSealToItsMeasuredSizeIsNeverQueued)
+{
+    LocalHarness h;
+    h.share.itemCount = 1;
+    h.http.answer = [](const HttpRequest&) { return HttpResponse{200, {}, R"({"formats":[1,2]})", {}}; };
+    ShareMedia media = copyingMedia();
+    // The packed file grew after it was measured.
+    media.pack = [](SanitizedFile, std::int64_t, fs::path folder) -> Task<std::optional<PackedFile>> {
+        const fs::path packed = writeFile(folder / "packed", "ppppp");
+        co_return PackedFile{packed, 3, u"deflate"_s, u"digest"_s};
+    };
+    ShareSender sender{h.client, h.store, h.queue, media, h.clock};
+    const ShareSource file{writeFile(test::freshFolder("src") / "a.bin", "0123456789"), u"a.bin"_s, ItemKind::file};
+    EXPECT_EQ(refusalOf(sender.prepare({file}, h.share, {})), ShareSenderError::Case::changed);
+    EXPECT_FALSE(PreparedMarker::read(h.folder()));
+    EXPECT_TRUE(h.queue.queued.empty());
+}
+
 TEST(ShareSender, PacksAndPreviewsOnlyWhatTheRelayCanRead)
 {
     struct Row {

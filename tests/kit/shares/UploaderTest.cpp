@@ -612,6 +612,32 @@ TEST(ShareUploader, AJobWithoutItsFileFailsOnceAndOneWithoutAnAccountWaits)
     EXPECT_TRUE(later.uploader.job(u"s"_s, 1)->isOpen());
 }
 
+TEST(ShareUploader, AnObjectThatCannotBeReadFailsOnceUnlessItIsStillShort)
+{
+    struct Case {
+        const char* what;
+        std::int64_t onDisk;
+        bool fails;
+    };
+    for (const Case& c : {Case{"whole but unreadable", 4, true}, Case{"still short of its size", 2, false}}) {
+        ScriptedHarness h;
+        // What the client throws when the body's file gives a read error or ends early.
+        h.http.answer = [](const HttpRequest&) -> HttpResponse {
+            throw HttpError(HttpError::Code::file, u"read failed"_s);
+        };
+        h.uploader.enqueue(u"s"_s, {UploadItem{1, h.object(c.onDisk), 4}}, h.account);
+        EXPECT_EQ(h.http.requests.size(), 1u) << c.what;
+        if (c.fails) {
+            EXPECT_EQ(h.failures, std::vector{u"file"_s}) << c.what;
+            EXPECT_EQ(h.saved()[0]["failure"], "file") << c.what;
+            EXPECT_EQ(h.clock.pending(), 0u) << c.what;
+        } else {
+            EXPECT_TRUE(h.failures.empty()) << c.what;
+            EXPECT_EQ(h.clock.pending(), 1u) << c.what << ": tried again later";
+        }
+    }
+}
+
 TEST(ShareUploader, ProgressIsSpacedOutButTheEndIsAlwaysTold)
 {
     ScriptedHarness h;
