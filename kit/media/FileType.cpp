@@ -104,6 +104,8 @@ constexpr std::array table{
     FileType{"org.smpte.mxf", "application/mxf", "mxf", "public.movie", ""},
     FileType{"org.nut.nut-video", "video/x-nut", "nut", "public.movie", ""},
     FileType{"org.libsdl.smjpeg-video", "video/x-smjpeg", "smjpeg", "public.movie", ""},
+    FileType{"com.microsoft.wtv-video", "video/x-ms-wtv", "wtv", "public.movie", ""},
+    FileType{"org.ser.ser-video", "video/x-ser", "ser", "public.movie", ""},
 
     FileType{"public.audio", "", "", "public.audiovisual-content", ""},
     FileType{"public.mp3", "audio/mpeg", "mp3", "public.audio", ""},
@@ -138,6 +140,12 @@ constexpr std::array table{
     FileType{"public.xm-audio", "audio/x-xm", "xm", "public.audio", ""},
     FileType{"public.it-audio", "audio/x-it", "it", "public.audio", ""},
     FileType{"public.s3m-audio", "audio/x-s3m", "s3m", "public.audio", ""},
+    FileType{"com.creative.voc-audio", "audio/x-voc", "voc", "public.audio", ""},
+    FileType{"gov.nist.sphere-audio", "audio/x-nist-sphere", "sph", "public.audio", "nist"},
+    FileType{"public.spc-audio", "audio/x-spc", "spc", "public.audio", ""},
+    FileType{"public.nsf-audio", "audio/x-nsf", "nsf", "public.audio", "nsfe"},
+    FileType{"public.vgm-audio", "audio/x-vgm", "vgm", "public.audio", "vgz"},
+    FileType{"public.gbs-audio", "audio/x-gbs", "gbs", "public.audio", ""},
 };
 
 bool listed(std::string_view list, std::string_view word)
