@@ -46,6 +46,7 @@ constexpr std::array table{
     FileType{"com.adobe.illustrator.ai-image", "application/illustrator", "ai", "public.image", ""},
     FileType{"com.adobe.photoshop-image", "image/vnd.adobe.photoshop", "psd", "public.image", "psb"},
     FileType{"public.jpeg-2000", "image/jp2", "jp2", "public.image", "j2k j2c jpc jpf jpx jpm mj2"},
+    FileType{"org.jpeg.jpeg-ls", "image/jls", "jls", "public.image", ""},
     FileType{"public.jpeg-xl", "image/jxl", "jxl", "public.image", ""},
     FileType{"com.microsoft.jpeg-xr", "image/jxr", "jxr", "public.image", "wdp hdp"},
     FileType{"com.truevision.tga-image", "image/x-tga", "tga", "public.image", "icb vda vst tpic"},
