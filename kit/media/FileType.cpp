@@ -105,6 +105,7 @@ constexpr std::array table{
     FileType{"org.smpte.mxf", "application/mxf", "mxf", "public.movie", ""},
     FileType{"org.nut.nut-video", "video/x-nut", "nut", "public.movie", ""},
     FileType{"org.libsdl.smjpeg-video", "video/x-smjpeg", "smjpeg", "public.movie", ""},
+    FileType{"public.dv-movie", "video/x-dv", "dv", "public.movie", "dif"},
     FileType{"com.microsoft.wtv-video", "video/x-ms-wtv", "wtv", "public.movie", ""},
     FileType{"org.ser.ser-video", "video/x-ser", "ser", "public.movie", ""},
 

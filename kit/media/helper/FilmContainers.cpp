@@ -35,6 +35,9 @@ constexpr FilmContainer sdlMotionJpeg{"smjpeg", "smjpeg", "smjpeg", "smjpeg"};
 constexpr FilmContainer eac3{"eac3", "eac3", "eac3 ec3", "eac3 ec3"};
 constexpr FilmContainer eightBitSound{"iff", nullptr, "8svx svx", "8svx svx"};
 constexpr FilmContainer trackerModule{"libopenmpt", nullptr, "mod xm it s3m", "mod xm it s3m", true, nullptr, true};
+// Its writer sets the recording's date and time in every frame anew, from the tags it is given; with none
+// they read as the start of 1970.
+constexpr FilmContainer digitalVideo{"dv", "dv", "dv dif", "dv"};
 constexpr FilmContainer television{"wtv", "wtv", "wtv", "wtv", true, &matroska};
 constexpr FilmContainer creativeVoice{"voc", "voc", "voc", "voc"};
 constexpr FilmContainer speechHeader{"nistsphere", nullptr, "sph nist", "sph nist"};
@@ -175,6 +178,9 @@ const FilmContainer* sniff(ByteView head)
         return &sdlMotionJpeg;
     if (at(head, 0, "\xB7\xD8\x00\x20\x37\x49\xDA\x11\xA6\x4E\x00\x07\xE9\x5E\xAD\x8D"sv))
         return &television; // the GUID that opens its header
+    // The header block of a frame's first sequence, and the flag of its frame rate.
+    if (at(head, 0, "\x1F\x07\x00"sv) && head.size() > 3 && (head[3] & 0x7F) == 0x3F)
+        return &digitalVideo;
     if (at(head, 0, "Creative Voice File\x1A"sv))
         return &creativeVoice;
     if (at(head, 0, "NIST_1A\n"sv))
@@ -215,7 +221,7 @@ const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 43> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 44> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -251,6 +257,7 @@ const FilmContainer* forType(const FileType* type)
         {"public.xm-audio", &trackerModule},
         {"public.it-audio", &trackerModule},
         {"public.s3m-audio", &trackerModule},
+        {"public.dv-movie", &digitalVideo},
         {"com.microsoft.wtv-video", &television},
         {"com.creative.voc-audio", &creativeVoice},
         {"gov.nist.sphere-audio", &speechHeader},

@@ -1041,6 +1041,7 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         const char* aspect = nullptr; // how the picture is drawn, when the film says
         bool holdsTags = true;        // a bare stream has no place for them
         bool bare = false;            // ffmpeg writes bare samples or frames, which `then` wraps
+        QByteArray recorded = {};     // bytes of the recorder's own, not text, that must not leave
     };
     const Row rows[] = {
         {"a screen recording", u"screen.webm"_s,
@@ -1199,6 +1200,20 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         {"an SMJPEG film without its name", u"x.bin"_s,
          picture + second + QStringList{u"-c:v"_s, u"mjpeg"_s, u"-f"_s, u"smjpeg"_s}, u"video/x-smjpeg"_s,
          ItemKind::video, nullptr, false, u"x.smjpeg"_s},
+        // A camcorder's frames, each with the day and hour of its recording (23 July 2011) in its packs.
+        {"a DV film without its name", u"x.bin"_s,
+         QStringList{u"-f"_s,        u"lavfi"_s,
+                     u"-i"_s,        u"testsrc=size=720x576:rate=25"_s,
+                     u"-f"_s,        u"lavfi"_s,
+                     u"-i"_s,        u"sine=frequency=440:sample_rate=48000"_s,
+                     u"-t"_s,        u"0.2"_s,
+                     u"-pix_fmt"_s,  u"yuv420p"_s,
+                     u"-c:v"_s,      u"dvvideo"_s,
+                     u"-ac"_s,       u"2"_s,
+                     u"-metadata"_s, u"creation_time=2011-07-23T12:11:10"_s,
+                     u"-f"_s,        u"dv"_s},
+         u"video/x-dv"_s, ItemKind::video, nullptr, false, u"x.dv"_s, SanitizeRoute::passthrough, nullptr, false, false,
+         QByteArray("\x62\xFF\xE3\x07\x11", 5)},
         {"a Windows television recording", u"show.wtv"_s,
          picture + tone + second + QStringList{u"-c:v"_s, u"mpeg2video"_s, u"-c:a"_s, u"mp2"_s, u"-f"_s, u"wtv"_s},
          u"video/x-ms-wtv"_s, ItemKind::video, nullptr, false},
@@ -1239,6 +1254,7 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         const QByteArray carried = test::readFile(source);
         ASSERT_TRUE(!row.holdsTags || says(carried, "Kowalski") || says(carried, "Kanonix"))
             << "the fixture carries nothing";
+        ASSERT_TRUE(carried.contains(row.recorded)) << "the fixture lacks the recorder's bytes";
         const fs::path out = test::freshFolder("out");
 
         const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{source, row.name, ItemKind::file}, out);
@@ -1251,6 +1267,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         // What the encoders wrote into the coded frames ("Lavc" in MJPEG and AAC) travels with the frames.
         for (const char* told : {"Kowalski", "Kanonix", "52.1", "Lavf5", "FFmpeg"})
             EXPECT_FALSE(says(written, told)) << told;
+        if (!row.recorded.isEmpty())
+            EXPECT_FALSE(written.contains(row.recorded)) << "the recorder's bytes";
         if (row.exiftoolReads)
             EXPECT_EQ(leaks(made.url), QStringList{});
         if (row.route != SanitizeRoute::reencoded)
