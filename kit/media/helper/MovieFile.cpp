@@ -417,6 +417,11 @@ std::optional<int64_t> MovieFile::remux(const std::filesystem::path& out, const 
             std::memcpy(packet->data, kept->data(), kept->size());
             av_shrink_packet(packet.get(), int(kept->size()));
         }
+        if (writer->streams[target]->codecpar->codec_id == AV_CODEC_ID_DVVIDEO) {
+            if (av_packet_make_writable(packet.get()) < 0)
+                return std::nullopt;
+            CodecSetup::blankDvRecordingTime(std::span<uint8_t>(packet->data, size_t(std::max(packet->size, 0))));
+        }
         packet->stream_index = target;
         packet->pos = -1;
         if (av_interleaved_write_frame(writer, packet.get()) < 0)

@@ -1026,6 +1026,19 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         Bytes::appendU32LE(Bytes::readU32LE(view(sound), 4) + quint32(subBlock.size()), size);
         return block.replace(4, 4, size);
     };
+    // A camcorder's day and hour of recording (23 July 2011, 12:11:10) in the first free packs of the video
+    // auxiliary blocks of every DV frame, which ffmpeg's encoder leaves blank.
+    const auto recordedOn = [](const QByteArray& film) {
+        QByteArray out = film;
+        for (auto frame = out.indexOf("\x1F\x07\x00"); frame >= 0; frame = out.indexOf("\x1F\x07\x00", frame + 1))
+            for (qsizetype p = frame; p + 80 <= std::min(out.size(), frame + 144000); p += 80)
+                for (qsizetype q = p + 3; (quint8(out[p]) >> 5) == 2 && q + 10 <= p + 78; q += 5)
+                    if (quint8(out[q]) == 0xFF && quint8(out[q + 5]) == 0xFF) {
+                        out.replace(q, 10, QByteArray("\x62\xFF\xE3\x07\x11\x63\xFF\x90\x91\xD2", 10));
+                        break;
+                    }
+        return out.contains("\x62\xFF\xE3\x07\x11") ? out : QByteArray();
+    };
     // Some writers put an ID3 tag in front of any sound.
     const auto tagInFront = [](const QByteArray& sound) { return id3("COMM", "Jan Kowalski, Kanonix") + sound; };
     struct Row {
@@ -1213,6 +1226,20 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
                      u"-metadata"_s, u"creation_time=2011-07-23T12:11:10"_s,
                      u"-f"_s,        u"dv"_s},
          u"video/x-dv"_s, ItemKind::video, nullptr, false, u"x.dv"_s, SanitizeRoute::passthrough, nullptr, false, false,
+         QByteArray("\x62\xFF\xE3\x07\x11", 5)},
+        {"a DV film in an AVI",
+         u"tape.avi"_s,
+         QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=720x576:rate=25"_s, u"-t"_s, u"0.2"_s, u"-pix_fmt"_s,
+                     u"yuv420p"_s, u"-c:v"_s, u"dvvideo"_s},
+         u"video/avi"_s,
+         ItemKind::video,
+         recordedOn,
+         true,
+         {},
+         SanitizeRoute::passthrough,
+         nullptr,
+         true,
+         false,
          QByteArray("\x62\xFF\xE3\x07\x11", 5)},
         {"a Windows television recording", u"show.wtv"_s,
          picture + tone + second + QStringList{u"-c:v"_s, u"mpeg2video"_s, u"-c:a"_s, u"mp2"_s, u"-f"_s, u"wtv"_s},
