@@ -46,6 +46,7 @@ constexpr std::array table{
     FileType{"com.adobe.illustrator.ai-image", "application/illustrator", "ai", "public.image", ""},
     FileType{"com.adobe.photoshop-image", "image/vnd.adobe.photoshop", "psd", "public.image", "psb"},
     FileType{"public.jpeg-2000", "image/jp2", "jp2", "public.image", "j2k j2c jpc jpf jpx jpm mj2"},
+    FileType{"org.jpeg.jpeg-ls", "image/jls", "jls", "public.image", ""},
     FileType{"public.jpeg-xl", "image/jxl", "jxl", "public.image", ""},
     FileType{"com.microsoft.jpeg-xr", "image/jxr", "jxr", "public.image", "wdp hdp"},
     FileType{"com.truevision.tga-image", "image/x-tga", "tga", "public.image", "icb vda vst tpic"},
@@ -104,6 +105,9 @@ constexpr std::array table{
     FileType{"org.smpte.mxf", "application/mxf", "mxf", "public.movie", ""},
     FileType{"org.nut.nut-video", "video/x-nut", "nut", "public.movie", ""},
     FileType{"org.libsdl.smjpeg-video", "video/x-smjpeg", "smjpeg", "public.movie", ""},
+    FileType{"public.dv-movie", "video/x-dv", "dv", "public.movie", "dif"},
+    FileType{"com.microsoft.wtv-video", "video/x-ms-wtv", "wtv", "public.movie", ""},
+    FileType{"org.ser.ser-video", "video/x-ser", "ser", "public.movie", ""},
 
     FileType{"public.audio", "", "", "public.audiovisual-content", ""},
     FileType{"public.mp3", "audio/mpeg", "mp3", "public.audio", ""},
@@ -138,6 +142,12 @@ constexpr std::array table{
     FileType{"public.xm-audio", "audio/x-xm", "xm", "public.audio", ""},
     FileType{"public.it-audio", "audio/x-it", "it", "public.audio", ""},
     FileType{"public.s3m-audio", "audio/x-s3m", "s3m", "public.audio", ""},
+    FileType{"com.creative.voc-audio", "audio/x-voc", "voc", "public.audio", ""},
+    FileType{"gov.nist.sphere-audio", "audio/x-nist-sphere", "sph", "public.audio", "nist"},
+    FileType{"public.spc-audio", "audio/x-spc", "spc", "public.audio", ""},
+    FileType{"public.nsf-audio", "audio/x-nsf", "nsf", "public.audio", "nsfe"},
+    FileType{"public.vgm-audio", "audio/x-vgm", "vgm", "public.audio", "vgz"},
+    FileType{"public.gbs-audio", "audio/x-gbs", "gbs", "public.audio", ""},
 };
 
 bool listed(std::string_view list, std::string_view word)

@@ -254,4 +254,23 @@ std::optional<std::vector<uint8_t>> wavpackWithoutHeaders(std::span<const uint8_
     return out;
 }
 
+void blankDvRecordingTime(std::span<uint8_t> frame)
+{
+    // Blocks of 80 bytes, the kind in the top bits of the first; a pack is five bytes, led by its kind.
+    constexpr std::size_t block = 80;
+    const auto blank = [&](std::size_t at) {
+        if (frame[at] == 0x62 || frame[at] == 0x63)
+            std::memset(frame.data() + at, 0xFF, 5);
+    };
+    for (std::size_t p = 0; p + block <= frame.size(); p += block) {
+        const unsigned kind = frame[p] >> 5;
+        if (kind == 1) // subcode: six sync blocks of eight bytes, each ending with a pack
+            for (std::size_t n = 0; n < 6; ++n)
+                blank(p + 3 + 8 * n + 3);
+        else if (kind == 2) // video auxiliary: fifteen packs
+            for (std::size_t n = 0; n < 15; ++n)
+                blank(p + 3 + 5 * n);
+    }
+}
+
 } // namespace plivok::CodecSetup

@@ -22,4 +22,8 @@ namespace plivok::CodecSetup {
 /// None when a block cannot be read.
 [[nodiscard]] std::optional<std::vector<uint8_t>> wavpackWithoutHeaders(std::span<const uint8_t> packet);
 
+/// Blanks, in place, the packs of a DV frame that say the day and hour it was recorded, in its subcode
+/// and video auxiliary blocks; the rest of the frame stays as it is.
+void blankDvRecordingTime(std::span<uint8_t> frame);
+
 } // namespace plivok::CodecSetup

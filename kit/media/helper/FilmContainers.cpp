@@ -35,6 +35,16 @@ constexpr FilmContainer sdlMotionJpeg{"smjpeg", "smjpeg", "smjpeg", "smjpeg"};
 constexpr FilmContainer eac3{"eac3", "eac3", "eac3 ec3", "eac3 ec3"};
 constexpr FilmContainer eightBitSound{"iff", nullptr, "8svx svx", "8svx svx"};
 constexpr FilmContainer trackerModule{"libopenmpt", nullptr, "mod xm it s3m", "mod xm it s3m", true, nullptr, true};
+// Its writer sets the recording's date and time in every frame anew, from the tags it is given; with none
+// they read as the start of 1970.
+constexpr FilmContainer digitalVideo{"dv", "dv", "dv dif", "dv"};
+constexpr FilmContainer television{"wtv", "wtv", "wtv", "wtv", true, &matroska};
+constexpr FilmContainer creativeVoice{"voc", "voc", "voc", "voc"};
+constexpr FilmContainer speechHeader{"nistsphere", nullptr, "sph nist", "sph nist"};
+constexpr FilmContainer astronomyFilm{"ser", nullptr, "ser", "ser", true, &matroska};
+constexpr FilmContainer gameMusic{
+    "libgme", nullptr, "spc nsf nsfe vgm vgz gbs gym hes kss ay", "spc nsf nsfe vgm vgz gbs gym hes kss ay", true,
+    nullptr,  true};
 // Its writer here names itself in every file it writes, whatever it is asked; a copy goes
 // into Matroska.
 constexpr FilmContainer materialExchange{"mxf", nullptr, "mxf", "mxf", true, &matroska};
@@ -166,6 +176,21 @@ const FilmContainer* sniff(ByteView head)
         return &soxSound; // in the byte order of the machine that wrote it
     if (at(head, 0, "\0\x0ASMJPEG"sv))
         return &sdlMotionJpeg;
+    if (at(head, 0, "\xB7\xD8\x00\x20\x37\x49\xDA\x11\xA6\x4E\x00\x07\xE9\x5E\xAD\x8D"sv))
+        return &television; // the GUID that opens its header
+    // The header block of a frame's first sequence, and the flag of its frame rate.
+    if (at(head, 0, "\x1F\x07\x00"sv) && head.size() > 3 && (head[3] & 0x7F) == 0x3F)
+        return &digitalVideo;
+    if (at(head, 0, "Creative Voice File\x1A"sv))
+        return &creativeVoice;
+    if (at(head, 0, "NIST_1A\n"sv))
+        return &speechHeader;
+    if (at(head, 0, "LUCAM-RECORDER"))
+        return &astronomyFilm;
+    for (const std::string_view mark : {"SNES-SPC700 Sound File Data"sv, "NESM\x1A"sv, "NSFE"sv, "Vgm "sv, "GBS\x01"sv,
+                                        "GYMX"sv, "HESM"sv, "KSCC"sv, "KSSX"sv, "ZXAYEMUL"sv})
+        if (at(head, 0, mark))
+            return &gameMusic;
     // The partition pack's key, up to the byte that tells header, body and footer apart.
     if (at(head, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv))
         return &materialExchange;
@@ -196,7 +221,7 @@ const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 35> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 44> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -232,6 +257,15 @@ const FilmContainer* forType(const FileType* type)
         {"public.xm-audio", &trackerModule},
         {"public.it-audio", &trackerModule},
         {"public.s3m-audio", &trackerModule},
+        {"public.dv-movie", &digitalVideo},
+        {"com.microsoft.wtv-video", &television},
+        {"com.creative.voc-audio", &creativeVoice},
+        {"gov.nist.sphere-audio", &speechHeader},
+        {"org.ser.ser-video", &astronomyFilm},
+        {"public.spc-audio", &gameMusic},
+        {"public.nsf-audio", &gameMusic},
+        {"public.vgm-audio", &gameMusic},
+        {"public.gbs-audio", &gameMusic},
     }};
     for (const auto& [id, container] : named)
         if (type->id == id)

@@ -494,7 +494,7 @@ std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path, 
         const auto bytes = mapped.bytes();
         ImageSource source;
         source.path = path;
-        if (starts(bytes, "\xFF\xD8\xFF"))
+        if (starts(bytes, "\xFF\xD8\xFF") && !StillDecoder::typeOf(bytes))
             return openJPEG(std::move(source), bytes);
         if (starts(bytes, "\x89PNG\r\n\x1A\n"))
             return openPNG(std::move(source), bytes);

@@ -76,6 +76,8 @@ PLIVOK_LATE(codecs, avformat_seek_file);
 PLIVOK_LATE(codecs, avformat_write_header);
 PLIVOK_LATE(codecs, avio_closep);
 PLIVOK_LATE(codecs, avio_open2);
+PLIVOK_LATE(codecs, avio_seek);
+PLIVOK_LATE(codecs, avio_size);
 PLIVOK_LATE(codecs, swr_free);
 
 struct Demuxer {
@@ -306,6 +308,20 @@ std::optional<int64_t> MovieFile::duration() const
 
 namespace {
 
+// A reader that stops with damaged data on the bytes that close a file, after its last whole packet, has
+// read it all; the same error anywhere before the last few bytes leaves part of the film unread.
+bool readToTheEnd(AVFormatContext* context, int read)
+{
+    if (read == AVERROR_EOF)
+        return true;
+    if (read != AVERROR_INVALIDDATA || !context->pb)
+        return false;
+    constexpr int64_t closing = 16;
+    const int64_t size = avio_size(context->pb);
+    const int64_t at = avio_seek(context->pb, 0, SEEK_CUR);
+    return size > 0 && at >= 0 && at <= size && size - at <= closing;
+}
+
 void addTags(const AVDictionary* dictionary, std::vector<std::pair<QString, QString>>& found)
 {
     const AVDictionaryEntry* entry = nullptr;
@@ -401,13 +417,18 @@ std::optional<int64_t> MovieFile::remux(const std::filesystem::path& out, const 
             std::memcpy(packet->data, kept->data(), kept->size());
             av_shrink_packet(packet.get(), int(kept->size()));
         }
+        if (writer->streams[target]->codecpar->codec_id == AV_CODEC_ID_DVVIDEO) {
+            if (av_packet_make_writable(packet.get()) < 0)
+                return std::nullopt;
+            CodecSetup::blankDvRecordingTime(std::span<uint8_t>(packet->data, size_t(std::max(packet->size, 0))));
+        }
         packet->stream_index = target;
         packet->pos = -1;
         if (av_interleaved_write_frame(writer, packet.get()) < 0)
             return std::nullopt;
         ++written;
     }
-    if (read != AVERROR_EOF)
+    if (!readToTheEnd(context_, read))
         return std::nullopt;
     if (!output.close())
         return std::nullopt;

@@ -132,6 +132,9 @@ MovieFile::Coded MovieFile::reencodeAudio(const std::filesystem::path& out,
     encoder->sample_rate = rateFor(*encoderCodec, decoder->sample_rate);
     if (av_channel_layout_copy(&encoder->ch_layout, &decoder->ch_layout) < 0 || encoder->ch_layout.nb_channels < 1)
         av_channel_layout_default(&encoder->ch_layout, 2);
+    else if (encoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        // Some readers count the channels without naming them; the encoder wants them named.
+        av_channel_layout_default(&encoder->ch_layout, encoder->ch_layout.nb_channels);
     encoder->bit_rate = int64_t{64000} * std::min(encoder->ch_layout.nb_channels, 2);
     encoder->time_base = {1, encoder->sample_rate};
     encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;

@@ -299,6 +299,25 @@ std::optional<Header> fits(Bytes bytes)
     return std::nullopt;
 }
 
+/// A lossless JPEG of the LS kind: its segments from the start up to its frame header, which gives the
+/// size. A frame header of any other kind, or the scan before any, is a JPEG the JPEG routes take.
+std::optional<Header> jpegLossless(Bytes bytes)
+{
+    size_t p = 2;
+    while (p + 4 <= bytes.size() && bytes[p] == 0xFF) {
+        const uint8_t marker = bytes[p + 1];
+        if (marker == 0xF7)
+            return p + 9 <= bytes.size()
+                       ? std::optional(Header{"org.jpeg.jpeg-ls", AV_CODEC_ID_JPEGLS, number(bytes, p + 7, 2, true),
+                                              number(bytes, p + 5, 2, true), bytes})
+                       : std::nullopt;
+        if ((marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) || marker == 0xDA)
+            return std::nullopt;
+        p += 2 + number(bytes, p + 2, 2, true);
+    }
+    return std::nullopt;
+}
+
 std::optional<Header> header(Bytes bytes)
 {
     const Bytes head = bytes.subspan(0, std::min(bytes.size(), PictureSignatures::headLength));
@@ -309,6 +328,8 @@ std::optional<Header> header(Bytes bytes)
         return Header{"com.adobe.photoshop-image", AV_CODEC_ID_PSD, number(bytes, 18, 4, true),
                       number(bytes, 14, 4, true), bytes};
     }
+    if (at(bytes, "\xFF\xD8\xFF"sv))
+        return jpegLossless(bytes);
     if (at(bytes, "\0\0\0\x0CjP  \r\n\x87\n"sv))
         return jp2(bytes);
     if (at(bytes, "\xFF\x4F\xFF\x51"sv))

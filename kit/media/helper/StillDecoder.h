@@ -9,7 +9,7 @@
 namespace plivok {
 
 /// Pictures that no codec of their own reads here but the movie libraries' image decoders do: layered
-/// pictures, JPEG 2000, TGA, icons, the portable bitmaps, PCX, OpenEXR, FITS and the X
+/// pictures, JPEG 2000, lossless JPEG of the LS kind, TGA, icons, the portable bitmaps, PCX, OpenEXR, FITS and the X
 /// window system's dumps, pixmaps and bitmaps. The type comes from the file's bytes, and
 /// each type has the one decoder made for it; the size comes from the file's header, read here before any
 /// decoder sees it. Their metadata is never read, so none of it can be carried: they are only drawn anew.

@@ -207,6 +207,37 @@ QByteArray eightBitSoundAt(quint64 rate, int length = 800)
     return chunk("FORM", form);
 }
 
+/// A sound in a speech recording's text header, with the speaker's name in one of its fields.
+QByteArray speechHeader(const QByteArray& samples)
+{
+    QByteArray header = "NIST_1A\n   1024\n";
+    header += "sample_count -i " + QByteArray::number(samples.size() / 2) + "\n";
+    header += "sample_rate -i 8000\nchannel_count -i 1\nsample_n_bytes -i 2\nsample_byte_format -s2 01\n";
+    header += "sample_coding -s3 pcm\nspeaker_id -s12 Jan Kowalski\nend_head\n";
+    return header.leftJustified(1024, ' ') + samples;
+}
+
+/// Grey frames of 64 by 48 in an astronomy camera's film, with who took them, with what and through which
+/// telescope in its header.
+QByteArray astronomyFilm(const QByteArray& frames)
+{
+    QByteArray film = "LUCAM-RECORDER" + number(0, 4, false) + number(0, 4, false) + number(0, 4, false);
+    film += number(64, 4, false) + number(48, 4, false) + number(8, 4, false)
+            + number(quint64(frames.size() / (64 * 48)), 4, false);
+    film += QByteArray("Jan Kowalski").leftJustified(40, '\0') + QByteArray("Kanonix KX-100").leftJustified(40, '\0')
+            + QByteArray("Kanonix 52.1").leftJustified(40, '\0') + QByteArray(16, '\0');
+    return film + frames;
+}
+
+/// A Creative sound with a text block after its header.
+QByteArray voiceWithText(const QByteArray& sound)
+{
+    if (!sound.startsWith("Creative Voice File\x1A"))
+        return {};
+    const QByteArray text = QByteArray("Jan Kowalski, Kanonix") + '\0';
+    return sound.left(26) + '\x05' + number(quint64(text.size()), 3, false) + text + sound.mid(26);
+}
+
 QByteArray eightBitSound(const QByteArray&)
 {
     return eightBitSoundAt(8000);
@@ -552,6 +583,15 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         return film;
     }();
     ASSERT_FALSE(cut.isEmpty());
+    // Marks of game music with nothing after them: a score whose reader cannot say how long it plays.
+    const QByteArray emptyGameMusic = "Vgm " + QByteArray(252, '\0');
+    const QByteArray damagedSmjpeg = [&] {
+        QByteArray film = test::readFile(ffmpeg(folder, u"clip.smjpeg"_s,
+                                                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x24:rate=5"_s, u"-t"_s,
+                                                 u"0.4"_s, u"-c:v"_s, u"mjpeg"_s, u"-f"_s, u"smjpeg"_s}));
+        return film.insert(film.lastIndexOf("vidD"), "what");
+    }();
+    ASSERT_TRUE(damagedSmjpeg.contains("what"));
     using R = MediaSanitizerError::Reason;
     struct Row {
         fs::path file;
@@ -602,11 +642,9 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
                  u"-metadata"_s, u"comment=Jan Kowalski"_s}),
          u"film.rm"_s, R::exportFailed},
         {write("cut.mkv", cut), u"cut.mkv"_s, R::exportFailed},
-        // The reader here stops on an error at the end of every SMJPEG film, so none is copied whole.
-        {ffmpeg(folder, u"clip.smjpeg"_s,
-                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x24:rate=5"_s, u"-t"_s, u"0.4"_s, u"-c:v"_s, u"mjpeg"_s,
-                 u"-metadata"_s, u"comment=Jan Kowalski"_s, u"-f"_s, u"smjpeg"_s}),
-         u"x.bin"_s, R::exportFailed},
+        {write("game music", emptyGameMusic), u"x.bin"_s, R::tooLarge},
+        // A chunk that the reader does not know, before the last frame: the copy would end early.
+        {write("damaged smjpeg", damagedSmjpeg), u"x.bin"_s, R::exportFailed},
         // Pictures that no decoder here reads, known by their bytes under any name and by their names alone.
         {write("large layered", QByteArray("8BPS\0\x02", 6) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
         {write("jpeg xr", QByteArray("II\xBC\x01", 4) + "Jan Kowalski"), u"x.bin"_s, R::unreadableImage},
@@ -988,6 +1026,19 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         Bytes::appendU32LE(Bytes::readU32LE(view(sound), 4) + quint32(subBlock.size()), size);
         return block.replace(4, 4, size);
     };
+    // A camcorder's day and hour of recording (23 July 2011, 12:11:10) in the first free packs of the video
+    // auxiliary blocks of every DV frame, which ffmpeg's encoder leaves blank.
+    const auto recordedOn = [](const QByteArray& film) {
+        QByteArray out = film;
+        for (auto frame = out.indexOf("\x1F\x07\x00"); frame >= 0; frame = out.indexOf("\x1F\x07\x00", frame + 1))
+            for (qsizetype p = frame; p + 80 <= std::min(out.size(), frame + 144000); p += 80)
+                for (qsizetype q = p + 3; (quint8(out[p]) >> 5) == 2 && q + 10 <= p + 78; q += 5)
+                    if (quint8(out[q]) == 0xFF && quint8(out[q + 5]) == 0xFF) {
+                        out.replace(q, 10, QByteArray("\x62\xFF\xE3\x07\x11\x63\xFF\x90\x91\xD2", 10));
+                        break;
+                    }
+        return out.contains("\x62\xFF\xE3\x07\x11") ? out : QByteArray();
+    };
     // Some writers put an ID3 tag in front of any sound.
     const auto tagInFront = [](const QByteArray& sound) { return id3("COMM", "Jan Kowalski, Kanonix") + sound; };
     struct Row {
@@ -1002,6 +1053,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         SanitizeRoute route = SanitizeRoute::passthrough;
         const char* aspect = nullptr; // how the picture is drawn, when the film says
         bool holdsTags = true;        // a bare stream has no place for them
+        bool bare = false;            // ffmpeg writes bare samples or frames, which `then` wraps
+        QByteArray recorded = {};     // bytes of the recorder's own, not text, that must not leave
     };
     const Row rows[] = {
         {"a screen recording", u"screen.webm"_s,
@@ -1156,11 +1209,55 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         {"a SoX sound without its name", u"x.bin"_s,
          tone + second + QStringList{u"-ar"_s, u"8000"_s, u"-f"_s, u"sox"_s}, u"audio/x-sox"_s, ItemKind::file, nullptr,
          false, u"x.sox"_s},
+        // Its reader ends every film with an error on the bytes that close it.
+        {"an SMJPEG film without its name", u"x.bin"_s,
+         picture + second + QStringList{u"-c:v"_s, u"mjpeg"_s, u"-f"_s, u"smjpeg"_s}, u"video/x-smjpeg"_s,
+         ItemKind::video, nullptr, false, u"x.smjpeg"_s},
+        // A camcorder's frames, each with the day and hour of its recording (23 July 2011) in its packs.
+        {"a DV film without its name", u"x.bin"_s,
+         QStringList{u"-f"_s,        u"lavfi"_s,
+                     u"-i"_s,        u"testsrc=size=720x576:rate=25"_s,
+                     u"-f"_s,        u"lavfi"_s,
+                     u"-i"_s,        u"sine=frequency=440:sample_rate=48000"_s,
+                     u"-t"_s,        u"0.2"_s,
+                     u"-pix_fmt"_s,  u"yuv420p"_s,
+                     u"-c:v"_s,      u"dvvideo"_s,
+                     u"-ac"_s,       u"2"_s,
+                     u"-metadata"_s, u"creation_time=2011-07-23T12:11:10"_s,
+                     u"-f"_s,        u"dv"_s},
+         u"video/x-dv"_s, ItemKind::video, nullptr, false, u"x.dv"_s, SanitizeRoute::passthrough, nullptr, false, false,
+         QByteArray("\x62\xFF\xE3\x07\x11", 5)},
+        {"a DV film in an AVI",
+         u"tape.avi"_s,
+         QStringList{u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=720x576:rate=25"_s, u"-t"_s, u"0.2"_s, u"-pix_fmt"_s,
+                     u"yuv420p"_s, u"-c:v"_s, u"dvvideo"_s},
+         u"video/avi"_s,
+         ItemKind::video,
+         recordedOn,
+         true,
+         {},
+         SanitizeRoute::passthrough,
+         nullptr,
+         true,
+         false,
+         QByteArray("\x62\xFF\xE3\x07\x11", 5)},
+        {"a Windows television recording", u"show.wtv"_s,
+         picture + tone + second + QStringList{u"-c:v"_s, u"mpeg2video"_s, u"-c:a"_s, u"mp2"_s, u"-f"_s, u"wtv"_s},
+         u"video/x-ms-wtv"_s, ItemKind::video, nullptr, false},
+        {"a Creative sound with a text block, without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-ar"_s, u"8000"_s, u"-c:a"_s, u"pcm_u8"_s, u"-f"_s, u"voc"_s}, u"audio/x-voc"_s,
+         ItemKind::file, voiceWithText, false, u"x.voc"_s},
+        {"an astronomy camera's film, without its name", u"x.bin"_s,
+         picture + second + QStringList{u"-pix_fmt"_s, u"gray"_s, u"-f"_s, u"rawvideo"_s}, u"video/x-matroska"_s,
+         ItemKind::video, astronomyFilm, false, u"x.mkv"_s, SanitizeRoute::passthrough, nullptr, true, true},
         // Sounds that nothing here writes as they are coded, made anew.
         {"an 8-bit IFF sound without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s},
          u"audio/x-m4a"_s, ItemKind::file, eightBitSound, true, u"x.m4a"_s, SanitizeRoute::reencoded},
         {"a tracker module without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s},
          u"audio/x-m4a"_s, ItemKind::file, trackerModule, true, u"x.m4a"_s, SanitizeRoute::reencoded},
+        {"a speech recording without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-ar"_s, u"8000"_s, u"-f"_s, u"s16le"_s}, u"audio/x-m4a"_s, ItemKind::file,
+         speechHeader, true, u"x.m4a"_s, SanitizeRoute::reencoded, nullptr, true, true},
     };
     // Windows Media writes its tags in UTF-16.
     const auto says = [](const QByteArray& bytes, const char* text) {
@@ -1173,15 +1270,18 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         const fs::path folder = test::freshFolder("source");
         const fs::path source = ffmpeg(folder, row.name, row.arguments + tags);
         // A tag after a stream's last frame is read as a damaged frame: the frames are those ffmpeg wrote.
-        const QByteArray frames = test::decodedFrames(source);
+        QByteArray frames = row.bare ? QByteArray() : test::decodedFrames(source);
         if (row.then) {
             const QByteArray changed = row.then(test::readFile(source));
             ASSERT_FALSE(changed.isEmpty()) << "ffmpeg's file is not laid out as expected";
             test::writeFile(source, changed);
         }
+        if (row.bare)
+            frames = test::decodedFrames(source);
         const QByteArray carried = test::readFile(source);
         ASSERT_TRUE(!row.holdsTags || says(carried, "Kowalski") || says(carried, "Kanonix"))
             << "the fixture carries nothing";
+        ASSERT_TRUE(carried.contains(row.recorded)) << "the fixture lacks the recorder's bytes";
         const fs::path out = test::freshFolder("out");
 
         const SanitizedFile made = MediaSanitizer::sanitize(ShareSource{source, row.name, ItemKind::file}, out);
@@ -1194,6 +1294,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         // What the encoders wrote into the coded frames ("Lavc" in MJPEG and AAC) travels with the frames.
         for (const char* told : {"Kowalski", "Kanonix", "52.1", "Lavf5", "FFmpeg"})
             EXPECT_FALSE(says(written, told)) << told;
+        if (!row.recorded.isEmpty())
+            EXPECT_FALSE(written.contains(row.recorded)) << "the recorder's bytes";
         if (row.exiftoolReads)
             EXPECT_EQ(leaks(made.url), QStringList{});
         if (row.route != SanitizeRoute::reencoded)

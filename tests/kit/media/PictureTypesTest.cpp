@@ -31,6 +31,25 @@ fs::path drawn(const QString& name, const QStringList& options = {}, const QStri
     return path;
 }
 
+/// A lossless JPEG of the LS kind as ffmpeg writes it, with an Exif segment and a comment after its start.
+fs::path losslessJpeg()
+{
+    const fs::path path = test::freshFolder("jls") / "x.jls";
+    test::tool(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=16x12"_s, u"-frames:v"_s,
+                             u"1"_s, u"-c:v"_s, u"jpegls"_s, u"-f"_s, u"image2pipe"_s, text(path)});
+    const auto segment = [](char marker, const QByteArray& content) {
+        QByteArray out("\xFF", 1);
+        out += marker;
+        out += char((content.size() + 2) >> 8);
+        out += char(content.size() + 2);
+        return out + content;
+    };
+    const QByteArray exif = QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\0", 16) + "Jan Kowalski";
+    QByteArray bytes = test::readFile(path);
+    test::writeFile(path, bytes.insert(2, segment('\xE1', exif) + segment('\xFE', "Jan Kowalski")));
+    return path;
+}
+
 /// A JPEG XL file in its boxes, written by the library the project links, with an Exif box added by exiftool.
 fs::path jxl()
 {
@@ -194,6 +213,7 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
         {"JPEG 2000 code stream", [] { return drawn(u"x.j2c"_s, {u"-comment"_s, u"Jan Kowalski"_s}); }, nullptr, true,
          SanitizeRoute::reencoded},
         {"JPEG XL", jxl, "SN-4711", true, SanitizeRoute::imageIO},
+        {"JPEG-LS", losslessJpeg, "Jan Kowalski", true, SanitizeRoute::reencoded},
         {"TGA", tga, "Jan Kowalski", true, SanitizeRoute::reencoded},
         {"icon", [] { return drawn(u"x.ico"_s); }, nullptr, true, SanitizeRoute::reencoded},
         {"EPS", [] { return postScript(u"x.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0"); }, "Jan Kowalski", true, {}},
@@ -244,8 +264,8 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
                         << "the same pixels";
                 } else if (file.extension() == ".exr") {
                     EXPECT_EQ(test::pixels(made.url).size(), 4 * 3 * 4);
-                } else if (file.extension().string().starts_with(".fit")) {
-                    EXPECT_EQ(test::pixels(made.url).size(), 16 * 12 * 4); // not a kind the picture library reads
+                } else if (file.extension().string().starts_with(".fit") || file.extension() == ".jls") {
+                    EXPECT_EQ(test::pixels(made.url).size(), 16 * 12 * 4); // not kinds the picture library reads
                 } else {
                     // The first picture: a layered one also holds its layers.
                     EXPECT_EQ(test::pixels(made.url).size(), test::pixels(file.string() + "[0]").size());
@@ -317,6 +337,10 @@ TEST(PictureTypes, DecodedOnlyAsTheHeaderTellsThem)
         {"P6\n30000 30000\n255\n" + QByteArray(64, '\x40'), R::tooLarge},
         {"P7\nWIDTH 40000\nHEIGHT 20000\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n", R::tooLarge},
         {tgaHeader(65535, 65535), R::tooLarge},
+        // A lossless JPEG's frame header: 40000 rows of 40000 samples, after a comment.
+        {QByteArray("\xFF\xD8\xFF\xFE\0\x04hi\xFF\xF7\0\x0B\x08\x9C\x40\x9C\x40\x01\x01\x11\0", 21)
+             + QByteArray(64, '\x40'),
+         R::tooLarge},
         // One that holds fewer pixels than it declares is not drawn with rows made up.
         {"P6\n16 12\n255\n" + QByteArray(100, '\x40'), R::unreadableImage},
         {tgaHeader(16, 12), R::unreadableImage},
