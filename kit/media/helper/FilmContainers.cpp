@@ -25,14 +25,14 @@ constexpr FilmContainer trueAudio{"tta", "tta", "tta", "tta"};
 constexpr FilmContainer sunAudio{"au", "au", "au snd", "au snd"};
 constexpr FilmContainer dsdStream{"dsf", nullptr, "dsf", "dsf"};
 constexpr FilmContainer dsdInterchange{"iff", nullptr, "dff", "dff"};
-constexpr FilmContainer ac3{"ac3", "ac3", "ac3", "ac3"};
-constexpr FilmContainer dts{"dts", "dts", "dts", "dts"};
+constexpr FilmContainer ac3{"ac3", "ac3", "ac3", "ac3", true, nullptr, false, true};
+constexpr FilmContainer dts{"dts", "dts", "dts", "dts", true, nullptr, false, true};
 constexpr FilmContainer tak{"tak", nullptr, "tak", "tak"};
 constexpr FilmContainer optimFrog{nullptr, nullptr, "ofr ofs", "ofr"};
 constexpr FilmContainer nut{"nut", "nut", "nut", "nut"};
 constexpr FilmContainer soxSound{"sox", "sox", "sox", "sox"};
 constexpr FilmContainer sdlMotionJpeg{"smjpeg", "smjpeg", "smjpeg", "smjpeg"};
-constexpr FilmContainer eac3{"eac3", "eac3", "eac3 ec3", "eac3 ec3"};
+constexpr FilmContainer eac3{"eac3", "eac3", "eac3 ec3", "eac3 ec3", true, nullptr, false, true};
 constexpr FilmContainer eightBitSound{"iff", nullptr, "8svx svx", "8svx svx"};
 constexpr FilmContainer trackerModule{"libopenmpt", nullptr, "mod xm it s3m", "mod xm it s3m", true, nullptr, true};
 // Its writer sets the recording's date and time in every frame anew, from the tags it is given; with none

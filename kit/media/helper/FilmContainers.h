@@ -27,6 +27,9 @@ struct FilmContainer {
     /// A score that its reader plays rather than recorded sound: a few bytes of one may play for hours, so
     /// it is coded anew only up to `FilmContainers::longestScore`.
     bool scored = false;
+    /// A bare stream of frames, whose writer copies whatever follows the last frame, as a tag left at its
+    /// end: a copy of it is cut where its last whole frame ends.
+    bool bareFrames = false;
 };
 
 namespace FilmContainers {

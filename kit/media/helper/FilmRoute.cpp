@@ -142,9 +142,7 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
     if (std::string_view(container->muxer) == "mpegts")
         tags.emplace_back(QStringLiteral("service_provider"), QString()); // in place of the writing library's name
     const auto packets = film->remux(out, container->muxer, take, tags);
-    const std::string_view muxer = container->muxer;
-    const bool bare = muxer == "ac3" || muxer == "eac3" || muxer == "dts";
-    if (!packets || *packets == 0 || (bare && !endAtLastFrame(out))
+    if (!packets || *packets == 0 || (container->bareFrames && !endAtLastFrame(out))
         || !verifyFilm(out, container->demuxer, *film, video, sound)) {
         discard(out);
         throw Error(Error::Reason::exportFailed);
