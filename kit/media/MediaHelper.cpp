@@ -2,6 +2,7 @@
 
 #include "base/Await.h"
 #include "base/PrivateFile.h"
+#include "base/ReadableFile.h"
 #include "base/SystemError.h"
 #include "kit/media/JPEGConverterError.h"
 #include "kit/media/MediaNames.h"
@@ -70,6 +71,18 @@ std::filesystem::path moveInto(const std::filesystem::path& file, const std::fil
         throw Error(Error::Reason::fileSystem, systemErrorText(error.code()));
     }
     return target;
+}
+
+/// The helper found no file to read at `path`: what lay there was a pipe, a device or the like, put there
+/// after the caller looked. Told as any such refusal here is, not as a failure of the helper.
+[[noreturn]] void notAFile(const std::filesystem::path& path)
+{
+    throw NotAFileError("not a regular file", path, std::make_error_code(std::errc::invalid_argument));
+}
+
+bool saysNotAFile(const QJsonObject& line)
+{
+    return line.value(u"error"_s).toString() == Error::toText(Error::Reason::notAFile);
 }
 
 QByteArray readAll(const std::filesystem::path& path)
@@ -142,6 +155,8 @@ Task<SanitizedFile> MediaHelper::sanitize(ShareSource source, std::filesystem::p
     const Staging staged{staging(folder)};
     const QJsonObject line = co_await run({u"sanitize"_s, pathText(staged.folder), rawText(source.kind), source.name,
                                            pathText(std::filesystem::absolute(source.url))});
+    if (saysNotAFile(line))
+        notAFile(source.url);
     if (line.contains(u"error"_s)) {
         const auto reason = Error::reasonFromText(line.value(u"error"_s).toString());
         throw Error(reason.value_or(Error::Reason::helperFailed));
@@ -161,6 +176,8 @@ MediaHelper::convertToJPEG(std::filesystem::path file, QString name, std::filesy
     const Staging staged{staging(folder)};
     const QJsonObject line =
         co_await run({u"convert"_s, pathText(staged.folder), pathText(std::filesystem::absolute(file)), name});
+    if (saysNotAFile(line))
+        notAFile(file);
     if (line.contains(u"error"_s)) {
         if (line.value(u"error"_s).toString() == u"writeFailed")
             throw JPEGConverterError(JPEGConverterError::Reason::writeFailed);

@@ -33,11 +33,12 @@ public:
     [[nodiscard]] static std::filesystem::path besideThisProgram();
 
     /// A clean copy in `folder`. Throws MediaSanitizerError: the helper's own verdict, `tooLarge` for a
-    /// helper the kernel ended at its limits, or `helperFailed`.
+    /// helper the kernel ended at its limits, or `helperFailed`; NotAFileError when the helper found no
+    /// regular file at the path.
     [[nodiscard]] Task<SanitizedFile> sanitize(ShareSource source, std::filesystem::path folder);
     /// A JPEG of a HEIF photo in `folder`, and its display name; none for anything else. A name already
     /// taken in `folder` puts the JPEG in a fresh sub-folder. Throws JPEGConverterError or
-    /// MediaSanitizerError(`helperFailed` or `tooLarge`).
+    /// MediaSanitizerError(`helperFailed` or `tooLarge`), or NotAFileError as `sanitize` does.
     [[nodiscard]] Task<std::optional<std::pair<std::filesystem::path, QString>>>
     convertToJPEG(std::filesystem::path file, QString name, std::filesystem::path folder);
     /// A smaller lossless form in `folder`, or none. Never throws but for a cancel.

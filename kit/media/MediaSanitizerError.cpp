@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace plivok {
 
 namespace {
-constexpr std::array<std::pair<MediaSanitizerError::Reason, const char*>, 7> reasons{{
+constexpr std::array<std::pair<MediaSanitizerError::Reason, const char*>, 8> reasons{{
     {MediaSanitizerError::Reason::unreadableImage, "unreadableImage"},
     {MediaSanitizerError::Reason::exportFailed, "exportFailed"},
     {MediaSanitizerError::Reason::noVideoTrack, "noVideoTrack"},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<MediaSanitizerError::Reason, const char*>, 7> rea
     {MediaSanitizerError::Reason::fileSystem, "fileSystem"},
     {MediaSanitizerError::Reason::helperFailed, "helperFailed"},
     {MediaSanitizerError::Reason::tooLarge, "tooLarge"},
+    {MediaSanitizerError::Reason::notAFile, "notAFile"},
 }};
 } // namespace
 

@@ -18,6 +18,8 @@ public:
         fileSystem,      ///< copying or writing failed; `detail` says how
         helperFailed,    ///< the media helper crashed, hung or could not be started
         tooLarge,        ///< cleaning the file needed more memory or processor time than the helper may take
+        notAFile,        ///< a pipe, a socket, a device or a folder lay where the file was; the client throws
+                         ///< NotAFileError for it
     };
 
     explicit MediaSanitizerError(Reason reason, QString detail = {});

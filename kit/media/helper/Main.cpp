@@ -3,6 +3,7 @@
 // prints one JSON line per result on standard output and writes files only where it is told to.
 
 #include "kit/media/MediaSanitizerError.h"
+#include "kit/media/helper/InputFile.h"
 #include "kit/media/helper/JPEGConverter.h"
 #include "kit/media/helper/MediaSanitizer.h"
 #include "kit/media/helper/ProcessLimits.h"
@@ -75,6 +76,24 @@ bool sanitizeOne(const std::filesystem::path& folder, ItemKind kind, const QStri
     // A route that ran out of memory gives up as if the file were unreadable; it was only too large.
     say(failure(MediaSanitizerError::toText(ProcessLimits::ranOutOfMemory() ? Reason::tooLarge : reason)));
     return false;
+}
+
+/// The owner's file that a verb reads, opened before anything reads it and read only through what this
+/// gives. When it does not open, says so as the verb's answer and gives none, with the exit code set:
+/// anything but a regular file is refused as such; a file that cannot be opened gives nothing, as one
+/// that no reader takes does.
+std::optional<InputFile> input(const char* path, int& exitCode)
+{
+    try {
+        return InputFile::open(path);
+    } catch (const NotAFileError&) {
+        say(failure(MediaSanitizerError::toText(MediaSanitizerError::Reason::notAFile)));
+        exitCode = 1;
+    } catch (const std::filesystem::filesystem_error&) {
+        say(nothing());
+        exitCode = 0;
+    }
+    return std::nullopt;
 }
 
 bool writeResult(const std::filesystem::path& out, const std::optional<QByteArray>& bytes)
@@ -157,9 +176,13 @@ int main(int argc, char** argv)
             return usage();
         return sanitizeOne(args[0], *kind, text(args[2]), args[3]) ? 0 : 1;
     }
+    int exitCode = 0;
     if (verb == "convert" && count == 3) {
+        const auto file = input(args[1], exitCode);
+        if (!file)
+            return exitCode;
         try {
-            const auto made = JPEGConverter::convertToJPEG(args[1], text(args[2]), args[0]);
+            const auto made = JPEGConverter::convertToJPEG(file->contents(), text(args[2]), args[0]);
             say(made ? QJsonObject{{u"url"_s, pathText(made->first)}, {u"name"_s, made->second}} : nothing());
             return 0;
         } catch (const JPEGConverterError&) {
@@ -174,8 +197,11 @@ int main(int argc, char** argv)
         const auto threads = JpegXLThreads::make();
         if (!kind || !threads)
             return usage();
-        const auto packed =
-            SharePacker::pack(args[1], text(args[2]), *kind, std::strtoll(args[4], nullptr, 10), args[0], *threads);
+        const auto file = input(args[1], exitCode);
+        if (!file)
+            return exitCode;
+        const auto packed = SharePacker::pack(file->contents(), text(args[2]), *kind,
+                                              std::strtoll(args[4], nullptr, 10), args[0], *threads);
         say(packed ? QJsonObject{{u"url"_s, pathText(packed->url)},
                                  {u"size"_s, double(packed->size)},
                                  {u"enc"_s, packed->enc},
@@ -187,17 +213,26 @@ int main(int argc, char** argv)
         const auto kind = fromRawText<ItemKind>(text(args[3]));
         if (!kind)
             return usage();
-        return writeResult(args[0], SharePacker::poster(args[1], text(args[2]), *kind)) ? 0 : 1;
+        const auto file = input(args[1], exitCode);
+        if (!file)
+            return exitCode;
+        return writeResult(args[0], SharePacker::poster(*file, text(args[2]), *kind)) ? 0 : 1;
     }
     if (verb == "preview" && count == 3) {
         const int side = std::atoi(args[2]);
         if (side < 1 || side > 4096)
             return usage();
-        return writeResult(args[0], jpegOf(Thumbnails::picture(args[1], side), 85)) ? 0 : 1;
+        const auto file = input(args[1], exitCode);
+        if (!file)
+            return exitCode;
+        return writeResult(args[0], jpegOf(Thumbnails::picture(*file, side), 85)) ? 0 : 1;
     }
     if (verb == "png" && count == 2) {
+        const auto file = input(args[1], exitCode);
+        if (!file)
+            return exitCode;
         std::optional<QByteArray> png;
-        if (const auto source = ImageSource::open(args[1]))
+        if (const auto source = ImageSource::open(file->contents()))
             if (const auto pixels = ImageCodecs::decode(*source)) {
                 png = ImageCodecs::encodePNG(*pixels, {}, {});
                 if (png->isEmpty())
@@ -209,8 +244,11 @@ int main(int argc, char** argv)
         const long long most = std::strtoll(args[2], nullptr, 10);
         if (most < 1)
             return usage();
+        const auto file = input(args[1], exitCode);
+        if (!file)
+            return exitCode;
         std::optional<QByteArray> png;
-        if (const auto pixels = Thumbnails::pasted(args[1], most)) {
+        if (const auto pixels = Thumbnails::pasted(*file, most)) {
             png = ImageCodecs::encodePNG(*pixels, {}, {});
             if (png->isEmpty())
                 png.reset();
@@ -218,7 +256,10 @@ int main(int argc, char** argv)
         return writeResult(args[0], png) ? 0 : 1;
     }
     if (verb == "duration" && count == 1) {
-        const auto seconds = Thumbnails::duration(args[0]);
+        const auto file = input(args[0], exitCode);
+        if (!file)
+            return exitCode;
+        const auto seconds = Thumbnails::duration(*file);
         say(seconds ? QJsonObject{{u"seconds"_s, *seconds}} : nothing());
         return 0;
     }

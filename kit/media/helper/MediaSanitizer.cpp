@@ -8,6 +8,7 @@
 #include "kit/media/MediaNames.h"
 #include "kit/media/MediaSanitizerError.h"
 #include "kit/media/helper/FilmContainers.h"
+#include "kit/media/helper/InputFile.h"
 #include "kit/media/helper/PictureSignatures.h"
 #include "kit/media/helper/SoundSignatures.h"
 
@@ -114,8 +115,23 @@ void discard(const std::filesystem::path& path)
 
 SanitizedFile MediaSanitizer::sanitize(const ShareSource& source, const std::filesystem::path& folder)
 {
+    const InputFile input = [&] {
+        try {
+            return InputFile::open(source.url);
+        } catch (const NotAFileError& error) {
+            throw Error(Error::Reason::notAFile, QString::fromUtf8(error.what()));
+        } catch (const std::filesystem::filesystem_error& error) {
+            throw Error(Error::Reason::fileSystem, QString::fromStdString(error.code().message()));
+        }
+    }();
+    return sanitize(source, input, folder);
+}
+
+SanitizedFile MediaSanitizer::sanitize(const ShareSource& source, const InputFile& input,
+                                       const std::filesystem::path& folder)
+{
     // Each route writes its file its own way; all leave with the one mode a file the owner saved has.
-    SanitizedFile made = throughItsRoute(source, folder);
+    SanitizedFile made = throughItsRoute(source, input.contents(), folder);
     if (!FileMode::makeUsual(made.url)) {
         discard(made.url);
         throw Error(Error::Reason::fileSystem, u"mode"_s);
@@ -123,12 +139,12 @@ SanitizedFile MediaSanitizer::sanitize(const ShareSource& source, const std::fil
     return made;
 }
 
-SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& source, const std::filesystem::path& folder)
+SanitizedFile MediaSanitizer::throughItsRoute(const ShareSource& original, const std::filesystem::path& contents,
+                                              const std::filesystem::path& folder)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(source.url, error))
-        throw Error(Error::Reason::fileSystem, u"not a regular file"_s); // a pipe or a device would never end
-    const FileType* const named = contentType(source);
+    // The type is guessed from the names the file came with; every byte is read from the file opened.
+    const FileType* const named = contentType(original);
+    const ShareSource source{contents, original.name, original.kind};
     if (source.kind == ItemKind::text || source.kind == ItemKind::ask)
         return copied(source, folder,
                       mimeOr(named, source.kind == ItemKind::text ? "text/plain" : "application/octet-stream"));

@@ -4,6 +4,7 @@
 #include "kit/media/SanitizedFile.h"
 #include "kit/media/ShareType.h"
 #include "kit/media/helper/ImageFile.h"
+#include "kit/media/helper/InputFile.h"
 
 #include <QString>
 
@@ -20,8 +21,14 @@ class MovieFile;
 /// every result is a new complete file in the caller's folder, and a refusal leaves nothing there.
 class MediaSanitizer {
 public:
-    /// Throws MediaSanitizerError. The result has the owner's usual mode (FileMode), whichever route made it.
+    /// Throws MediaSanitizerError. The file is opened once, before anything reads it, and only a regular
+    /// file is (`notAFile` for anything else); every route then reads that open file. The result has the
+    /// owner's usual mode (FileMode), whichever route made it.
     [[nodiscard]] static SanitizedFile sanitize(const ShareSource& source, const std::filesystem::path& folder);
+    /// The same for a file opened already: `input` is what `source.url` held when it was opened, and only
+    /// `source`'s names tell its type.
+    [[nodiscard]] static SanitizedFile sanitize(const ShareSource& source, const InputFile& input,
+                                                const std::filesystem::path& folder);
 
     // Image routes.
     [[nodiscard]] static std::optional<SanitizedFile> cleanImage(const ShareSource& source, const ImageSource& image,
@@ -72,7 +79,10 @@ private:
                                                                   const QString& wanted,
                                                                   const std::filesystem::path& folder,
                                                                   bool* emptyTrack);
-    [[nodiscard]] static SanitizedFile throughItsRoute(const ShareSource& source, const std::filesystem::path& folder);
+    /// `contents` opens the file that `original` named, as it was opened.
+    [[nodiscard]] static SanitizedFile throughItsRoute(const ShareSource& original,
+                                                       const std::filesystem::path& contents,
+                                                       const std::filesystem::path& folder);
 };
 
 /// Removes a file, ignoring every error.

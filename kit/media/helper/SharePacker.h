@@ -2,6 +2,7 @@
 
 #include "base/RawValue.h"
 #include "kit/media/PackedFile.h"
+#include "kit/media/helper/InputFile.h"
 #include "kit/media/helper/JpegXL.h"
 #include "kit/model/ItemKind.h"
 
@@ -25,8 +26,7 @@ public:
 
     /// A small upright JPEG in front of a video, or of an image that a browser may not show; none when
     /// the file gets no poster or none can be made.
-    [[nodiscard]] static std::optional<QByteArray> poster(const std::filesystem::path& file, const QString& type,
-                                                          ItemKind kind);
+    [[nodiscard]] static std::optional<QByteArray> poster(const InputFile& file, const QString& type, ItemKind kind);
 
     /// The bytes of a file, from its start, in order.
     class Source {

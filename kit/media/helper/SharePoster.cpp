@@ -11,7 +11,7 @@ constexpr const char* shownAsIs[] = {"image/jpeg", "image/png",     "image/gif",
 
 } // namespace
 
-std::optional<QByteArray> SharePacker::poster(const std::filesystem::path& file, const QString& type, ItemKind kind)
+std::optional<QByteArray> SharePacker::poster(const InputFile& file, const QString& type, ItemKind kind)
 {
     constexpr int side = 1280;
     std::optional<Pixels> picture;

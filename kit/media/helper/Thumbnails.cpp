@@ -10,18 +10,18 @@ namespace plivok {
 
 namespace {
 
-std::optional<MovieFile> openMovie(const std::filesystem::path& file)
+std::optional<MovieFile> openMovie(const InputFile& file)
 {
     const char* demuxer =
-        MovieFile::demuxerFor(MediaNames::extension(QString::fromStdString(file.filename().string())));
-    return MovieFile::open(file, demuxer ? demuxer : "mov");
+        MovieFile::demuxerFor(MediaNames::extension(QString::fromStdString(file.named().filename().string())));
+    return MovieFile::open(file.contents(), demuxer ? demuxer : "mov");
 }
 
 } // namespace
 
-std::optional<Pixels> Thumbnails::picture(const std::filesystem::path& file, int side)
+std::optional<Pixels> Thumbnails::picture(const InputFile& file, int side)
 {
-    if (const auto image = ImageSource::open(file); image && !image->images.empty()) {
+    if (const auto image = ImageSource::open(file.contents()); image && !image->images.empty()) {
         auto pixels = ImageCodecs::decode(*image);
         if (!pixels)
             return std::nullopt;
@@ -30,9 +30,9 @@ std::optional<Pixels> Thumbnails::picture(const std::filesystem::path& file, int
     return videoFrame(file, side);
 }
 
-std::optional<Pixels> Thumbnails::pasted(const std::filesystem::path& file, std::int64_t mostPixels)
+std::optional<Pixels> Thumbnails::pasted(const InputFile& file, std::int64_t mostPixels)
 {
-    const auto image = ImageSource::open(file);
+    const auto image = ImageSource::open(file.contents());
     if (!image || image->images.empty())
         return std::nullopt;
     const auto pixels = ImageCodecs::decode(*image);
@@ -46,7 +46,7 @@ std::optional<Pixels> Thumbnails::pasted(const std::filesystem::path& file, std:
     return ImageCodecs::fitted(upright, std::max(1, int(std::max(upright.width, upright.height) * scale)));
 }
 
-std::optional<Pixels> Thumbnails::videoFrame(const std::filesystem::path& file, int side)
+std::optional<Pixels> Thumbnails::videoFrame(const InputFile& file, int side)
 {
     auto movie = openMovie(file);
     if (!movie || movie->count(MovieFile::Track::video) == 0)
@@ -60,7 +60,7 @@ std::optional<Pixels> Thumbnails::videoFrame(const std::filesystem::path& file, 
     return ImageCodecs::fitted(*frame, side);
 }
 
-std::optional<double> Thumbnails::duration(const std::filesystem::path& file)
+std::optional<double> Thumbnails::duration(const InputFile& file)
 {
     const auto movie = openMovie(file);
     if (!movie)

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // a refusal is a fine answer to a stranger's file
     }
     // The tile's picture, and the JPEG a HEIF photo becomes for readers that take nothing else.
-    (void)Thumbnails::picture(in, 256);
+    (void)Thumbnails::picture(InputFile::open(in), 256);
     try {
         if (const auto jpeg = JPEGConverter::convertToJPEG(in, QStringLiteral("in.heic"), scratch()))
             std::filesystem::remove(jpeg->first, ignored);

@@ -1,4 +1,5 @@
 #include "kit/media/MediaHelper.h"
+#include "base/ReadableFile.h"
 #include "kit/media/CleanPNG.h"
 #include "kit/media/JPEGConverterError.h"
 #include "kit/media/MediaSanitizerError.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -451,6 +453,60 @@ QByteArray oneRowPNG(uint32_t width)
 }
 
 } // namespace
+
+// A pipe with no writer, or a device, where the owner's file was: every verb that reads a file refuses it as
+// no file, and at once, where reading it would wait for ever or never end.
+TEST_F(MediaHelperTest, EveryVerbRefusesAPipeOrADeviceWithoutWaitingOnIt)
+{
+    const fs::path pipe = source / "pipe.mp4";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, source / "to-pipe.mp4");
+    fs::create_symlink("/dev/zero", source / "zero.mp4");
+    const fs::path folder = test::freshFolder("work");
+    const QString into = text(folder);
+    const QString result = text(folder / "result");
+    for (const fs::path& input : {pipe, source / "to-pipe.mp4", source / "zero.mp4"}) {
+        const QString in = text(input);
+        const std::vector<QStringList> verbs{
+            {u"clean"_s, into, in},
+            {u"sanitize"_s, into, u"video"_s, u"clip.mp4"_s, in},
+            {u"convert"_s, into, in, u"a.heic"_s},
+            {u"pack"_s, into, in, u"text/plain"_s, u"file"_s, u"100000"_s},
+            {u"poster"_s, result, in, u"video/mp4"_s, u"video"_s},
+            {u"preview"_s, result, in, u"200"_s},
+            {u"png"_s, result, in},
+            {u"paste"_s, result, in, u"1000000"_s},
+            {u"duration"_s, in},
+        };
+        for (const QStringList& arguments : verbs) {
+            const std::string what = arguments.front().toStdString() + " " + input.filename().string();
+            QProcess helperRun;
+            helperRun.start(text(helperProgram()), arguments);
+            // Far beyond any machine's run of the helper: only an open that waits for a writer comes near it.
+            const bool ended = helperRun.waitForFinished(60'000);
+            if (!ended) {
+                helperRun.kill();
+                helperRun.waitForFinished();
+            }
+            EXPECT_TRUE(ended) << what;
+            EXPECT_EQ(helperRun.exitStatus(), QProcess::NormalExit) << what;
+            EXPECT_EQ(helperRun.exitCode(), 1) << what;
+            EXPECT_EQ(helperRun.readAllStandardOutput().toStdString(), "{\"error\":\"notAFile\"}\n") << what;
+        }
+    }
+    EXPECT_TRUE(contents(folder).empty());
+}
+
+// What the helper found in place of the file is told to the sender as such, not as the helper's failure.
+TEST_F(MediaHelperTest, APipeWhereTheFileWasFailsAsNoFile)
+{
+    const fs::path pipe = source / "a.heic";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path folder = test::freshFolder("work");
+    EXPECT_THROW(test::run(helper.sanitize(ShareSource{pipe, u"a.heic"_s, ItemKind::photo}, folder)), NotAFileError);
+    EXPECT_THROW(test::run(helper.convertToJPEG(pipe, u"a.heic"_s, folder)), NotAFileError);
+    EXPECT_TRUE(contents(folder).empty());
+}
 
 TEST_F(MediaHelperTest, APictureTooLongForTheEncoderIsSentUnchanged)
 {

@@ -502,6 +502,39 @@ TEST(MediaSanitizer, ACutPictureIsNeverPassedOffAsACopy)
     ::umask(umask);
 }
 
+// Every route reads the file that was opened, whatever comes to lie at its path after the open: a copy of
+// something else, or nothing.
+TEST(MediaSanitizer, EveryRouteReadsTheFileAsItWasOpened)
+{
+    const fs::path folder = test::freshFolder("source");
+    test::writeFile(folder / "notes.txt", "shopping: bread, milk");
+    const std::vector<fs::path> originals{still(folder, u"a.png"_s), movie(folder, u"clip.mp4"_s),
+                                          folder / "notes.txt"};
+    enum class Then { movedAway, replaced };
+    for (const fs::path& original : originals) {
+        const QString name = text(original.filename());
+        const SanitizedFile expected =
+            MediaSanitizer::sanitize(ShareSource{original, name, ItemKind::file}, test::freshFolder("out"));
+        for (const Then then : {Then::movedAway, Then::replaced}) {
+            const std::string what = original.filename().string() + (then == Then::replaced ? " replaced" : " moved");
+            const fs::path path = test::freshFolder("in") / original.filename();
+            fs::copy_file(original, path);
+            const InputFile input = InputFile::open(path);
+            fs::rename(path, path.parent_path() / "elsewhere");
+            if (then == Then::replaced)
+                test::writeFile(path, "Jan Kowalski, ul. Polna 1, Warszawa");
+            const SanitizedFile made =
+                MediaSanitizer::sanitize(ShareSource{path, name, ItemKind::file}, input, test::freshFolder("out"));
+            EXPECT_EQ(made.name, expected.name) << what;
+            EXPECT_EQ(made.type, expected.type) << what;
+            EXPECT_EQ(made.route, expected.route) << what;
+            EXPECT_EQ(fs::file_size(made.url), fs::file_size(expected.url)) << what;
+            if (made.route == SanitizeRoute::untouched)
+                EXPECT_EQ(test::readFile(made.url), test::readFile(original)) << what;
+        }
+    }
+}
+
 TEST(MediaSanitizer, TheDecoderJudgesAJPEGWhoseSegmentsDoNotLineUp)
 {
     // Stray bytes and a missing end marker leave every block coded; a cut leaves blocks the decoder fills in.
@@ -561,6 +594,8 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
     };
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path zero = folder / "zero";
+    fs::create_symlink("/dev/zero", zero);
     // The tag that Monkey's Audio, Musepack and WavPack end with, saying who.
     const QByteArray item = QByteArray("\x0C\0\0\0\0\0\0\0", 8) + "Comment\0Jan Kowalski";
     QByteArray apeTag = item + "APETAGEX";
@@ -615,8 +650,9 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("one frame", QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(2000, '\0')), u"x.bin"_s, std::nullopt},
         {write("one AC-3 frame", QByteArray("\x0B\x77\0\0\x1C\x40", 6) + QByteArray(4000, '\0')), u"x.bin"_s,
          std::nullopt},
-        {folder, u"folder.jpg"_s, R::fileSystem},
-        {pipe, u"pipe.txt"_s, R::fileSystem},
+        {folder, u"folder.jpg"_s, R::notAFile},
+        {pipe, u"pipe.txt"_s, R::notAFile},
+        {zero, u"zero.bin"_s, R::notAFile},
         // A film container that no reader here opens is refused as such, never passed on with its tags.
         {write("ebml", QByteArray("\x1A\x45\xDF\xA3", 4) + "Jan Kowalski"), u"x.mkv"_s, R::unreadableMovie},
         {write("empty", {}), u"x.flv"_s, R::unreadableMovie},
