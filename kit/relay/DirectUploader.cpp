@@ -157,8 +157,12 @@ Task<void> DirectUploader::work(QString share, std::shared_ptr<Run> run)
 Task<DirectUploader::Outcome> DirectUploader::sendObject(QString share, std::shared_ptr<Run> run, UploadItem item,
                                                          std::int64_t offset)
 {
+    // Objects come here only once they are written whole: one shorter than its size has been cut since,
+    // and no number of sendings makes it whole again.
     std::error_code error;
     if (!std::filesystem::is_regular_file(item.file, error))
+        co_return Outcome{Outcome::Kind::fail, 0, QStringLiteral("file")};
+    if (const auto length = std::filesystem::file_size(item.file, error); error || std::int64_t(length) < item.size)
         co_return Outcome{Outcome::Kind::fail, 0, QStringLiteral("file")};
 
     HttpRequest request = RelayClient::uploadRequest(run->server, run->auth, share, item.object, item.size, offset);
@@ -176,9 +180,9 @@ Task<DirectUploader::Outcome> DirectUploader::sendObject(QString share, std::sha
     try {
         response = co_await http_.send(std::move(request));
     } catch (const HttpError& failure) {
-        // The body could not be read, from whatever offset: only a file that ends early is sent again
-        // later; anything else is told as the file's failure at once, never tried as a network fault.
-        if (RelayRequest::fileFailed(failure, item.file, item.size))
+        // The body could not be read, from whatever offset, or ended early: the file's own failure, told
+        // at once and never tried again as a network fault.
+        if (failure.code() == HttpError::Code::file)
             co_return Outcome{Outcome::Kind::fail, 0, QStringLiteral("file")};
         if (failure.code() == HttpError::Code::cancelled)
             co_return Outcome{Outcome::Kind::stop};

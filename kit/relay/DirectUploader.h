@@ -36,6 +36,7 @@ public:
 
     using UploadQueueing::enqueue;
     /// Objects of a share already running join its run, which keeps its own server and authorisation.
+    /// Each object's file must be written whole: one found shorter than its size fails as "file".
     void enqueue(QString share, std::vector<UploadItem> items, UrlText server, UploadAuth auth) override;
     /// Ends the share's run without reporting anything.
     void cancel(QString share) override;

@@ -97,25 +97,37 @@ TEST_F(DirectUploaderTest, AnOffsetMismatchResumesAtOnce)
     }
 }
 
-TEST_F(DirectUploaderTest, AFileShorterThanItsSizeIsSentAgainLater)
+// The parcel sender queues an object only once it is written whole, so one found shorter than its size
+// was cut by something else afterwards: it can never arrive whole, however often it is sent.
+TEST_F(DirectUploaderTest, AStagedObjectCutShortFailsOnceAsItsFile)
 {
-    const std::string bytes(5000, 'q');
-    UploadItem item = object(1, bytes.substr(0, 3000));
-    item.size = 5000;
-    relay.always(LoopbackRelay::answer(
-        200, R"({"state":"uploading","expires_at":1,"objects":[{"received":0},{"received":0}]})"));
-    uploader.enqueue("s1", {item}, relay.server(), UploadAuth::upload("up"));
-    ASSERT_TRUE(test::waitFor([&] { return clock.pending() > 0 || !uploader.uploading("s1"); }));
-    ASSERT_TRUE(failures.empty()) << failures.front().toStdString();
-    std::ofstream(item.file, std::ios::binary) << bytes; // the file has been written to the end
-    clock.advance(3s);
-    finish();
-    EXPECT_TRUE(failures.empty());
-    const auto seen = relay.seen();
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().method + seen.back().path, "PUT/api/object");
-    EXPECT_TRUE(seen.back().body == bytes);
-    EXPECT_FALSE(fs::exists(item.file));
+    struct Case {
+        const char* what;
+        std::vector<LoopbackRelay::Reply> replies;
+    };
+    const Case cases[] = {
+        {"cut before its first request", {}},
+        {"cut while the relay held part of it",
+         {LoopbackRelay::answer(409, R"({"error":"offset_mismatch","received":1000})")}},
+    };
+    for (const Case& c : cases) {
+        failures.clear();
+        progress.clear();
+        const UploadItem item = object(1, std::string(5000, 'q'));
+        fs::resize_file(item.file, 3000);
+        const std::size_t before = relay.count();
+        for (const auto& reply : c.replies)
+            relay.then(reply);
+        relay.always(LoopbackRelay::answer(
+            200, R"({"state":"uploading","expires_at":1,"objects":[{"received":0},{"received":0}]})"));
+        uploader.enqueue("s1", {item}, relay.server(), UploadAuth::upload("up"));
+        ASSERT_TRUE(test::waitFor([&] { return clock.pending() > 0 || !uploader.uploading("s1"); })) << c.what;
+        EXPECT_EQ(failures, std::vector<QString>{"file"}) << c.what;
+        EXPECT_EQ(clock.pending(), 0u) << c.what << ": nothing waits to send it again";
+        EXPECT_LE(relay.count(), before + c.replies.size()) << c.what << ": no cut body goes out";
+        EXPECT_TRUE(fs::exists(item.file)) << c.what;
+        EXPECT_EQ(std::ranges::count(progress, 1.0), 0) << c.what;
+    }
 }
 
 TEST_F(DirectUploaderTest, ASuccessWithALongBodyIsASuccess)
