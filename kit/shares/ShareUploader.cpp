@@ -86,8 +86,8 @@ std::vector<UploadJob>& ShareUploader::jobs()
         unread_ = why != std::errc::no_such_file_or_directory && why != std::errc::is_a_directory
                   && why != std::errc::invalid_argument;
         if (unread_ && !wasUnread)
-            log.error("Nie da się odczytać listy wysyłek (%1); zostaje bez zmian, nowe wysyłki nie będą w niej "
-                      "zapisane",
+            log.error("Nie da się odczytać listy wysyłek (%1); zostaje bez zmian, a nowych wysyłek nie "
+                      "przyjmuję, póki się jej nie odczyta",
                       QString::fromLocal8Bit(why.message()));
         return *jobs_;
     }
@@ -250,6 +250,15 @@ std::optional<fs::path> ShareUploader::stagedFile(const QString& stored) const
 void ShareUploader::enqueue(QString share, std::vector<UploadItem> items, UrlText server, UploadAuth auth)
 {
     if (!container_) {
+        if (auto report = onFailure)
+            report(share, QStringLiteral("no_container"));
+        return;
+    }
+    // A list that could not be read is read again here. While it still cannot be, a new job would live in
+    // memory only and be lost at the next start: it is refused as having nowhere to be kept.
+    jobs();
+    if (unread_) {
+        log.error("Wysyłki udziału %1 nie przyjęto: listy wysyłek nie da się odczytać", share);
         if (auto report = onFailure)
             report(share, QStringLiteral("no_container"));
         return;

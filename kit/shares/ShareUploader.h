@@ -36,7 +36,8 @@ class ShareUploader final : public UploadQueueing {
 public:
     static constexpr int maxRetries = 20;
 
-    /// No container means nowhere to keep jobs: every enqueue then fails with "no_container". `http` and
+    /// No container means nowhere to keep jobs: every enqueue then fails with "no_container", as it does
+    /// while "uploads.json" is there but cannot be read, so that no job is ever held in memory only. `http` and
     /// `clock` must outlive the uploader. A job's file must lie below the container's share folders or
     /// below one of `parcelFolders`, where parcel senders stage their objects: nothing else is ever sent
     /// or deleted, and a job in "uploads.json" that names anything else is dropped when the list is read.
@@ -125,7 +126,7 @@ private:
     Clock& clock_;
     RelayStore* store_ = nullptr;
     std::optional<std::vector<UploadJob>> jobs_;
-    /// "uploads.json" is there but could not be read: it is never written over.
+    /// "uploads.json" is there but could not be read: it is never written over, and no job is added.
     bool unread_ = false;
     std::map<QString, RelayAccount> accounts_;
     std::map<QString, Flight> inflight_;

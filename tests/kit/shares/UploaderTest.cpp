@@ -245,20 +245,30 @@ TEST(ShareUploader, AJobsListThatCannotBeReadNowIsNeverWrittenOver)
     // A process's memory file is a plain file whose first read fails, even for root.
     fs::create_symlink("/proc/self/mem", jobs);
     h.http.answer = [](const HttpRequest&) { return reply(200); };
+    // While it keeps failing, a new job could live in memory only, and a restart would lose it: each
+    // one is refused, and said to be.
     h.enqueue(3);
-    const auto job = h.uploader.job(u"s"_s, 1);
-    ASSERT_TRUE(job);
-    EXPECT_TRUE(job->done) << "the new job still uploads";
+    h.enqueue(3);
+    EXPECT_EQ(h.failures, (std::vector{u"no_container"_s, u"no_container"_s}));
+    EXPECT_FALSE(h.uploader.job(u"s"_s, 1));
+    EXPECT_TRUE(h.http.requests.empty());
     ASSERT_TRUE(fs::is_symlink(jobs));
     EXPECT_EQ(fs::read_symlink(jobs), "/proc/self/mem");
 
-    // Once nothing is held in its place, the list is read again; by now it can be.
-    h.uploader.cancel(u"s"_s);
+    // Once it reads, the jobs it holds stay and the next new one joins them.
     fs::remove(jobs);
     writeFile(jobs, R"([{"share":"p","object":0,"file":"shares/p/obj-0.enc","size":1,"sent":0,"done":false,)"
                     R"("attempts":0}])");
     writeFile(h.container / "shares" / "p" / "obj-0.enc", "x");
+    h.failures.clear();
+    h.enqueue(3);
+    EXPECT_TRUE(h.failures.empty());
     EXPECT_TRUE(h.uploader.hasJobs(u"p"_s));
+    const auto saved = h.saved();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0]["share"], "p");
+    EXPECT_EQ(saved[1]["share"], "s");
+    EXPECT_EQ(saved[1]["done"], true);
 }
 
 TEST(ShareUploader, AJobWhoseFolderCannotBeLookedIntoNowIsKept)
