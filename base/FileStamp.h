@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,6 +18,8 @@ struct FileStamp {
     std::int64_t modified = 0; ///< nanoseconds
     std::int64_t changed = 0;  ///< nanoseconds, of the inode
 
+    /// Of a file already open, as the system described it.
+    [[nodiscard]] static FileStamp of(const struct stat& info) noexcept;
     /// Of the file a path names, links followed; none when it cannot be read.
     [[nodiscard]] static std::optional<FileStamp> of(const std::filesystem::path& file) noexcept;
     /// Of the regular file a path names, links followed. Throws NotAFileError for anything else, a pipe, a

@@ -52,8 +52,7 @@ QString typeOf(const ShareSource& source)
 }
 
 /// The sealed size of the input, or none when it is no longer the file measured: what is opened now is
-/// a regular file of the same identity and size, so a link to a device or a pipe put in its place is
-/// never read.
+/// a regular file with the same stamp, so a link to a device or a pipe put in its place is never read.
 std::optional<std::int64_t> encrypt(const fs::path& input, const FileStamp& stamp, const fs::path& object,
                                     const ShareKey& key, std::int64_t index)
 {
@@ -63,9 +62,7 @@ std::optional<std::int64_t> encrypt(const fs::path& input, const FileStamp& stam
     } catch (const NotAFileError&) {
         return std::nullopt;
     }
-    const struct stat& found = opened->status();
-    if (std::uint64_t(found.st_dev) != stamp.device || std::uint64_t(found.st_ino) != stamp.inode
-        || std::int64_t(found.st_size) != stamp.size)
+    if (FileStamp::of(opened->status()) != stamp)
         return std::nullopt;
     return RelayCrypto::encryptFile(std::move(*opened), input, {}, object, key, index);
 }
