@@ -37,10 +37,11 @@ public:
     static constexpr int maxRetries = 20;
 
     /// No container means nowhere to keep jobs: every enqueue then fails with "no_container", as it does
-    /// while "uploads.json" is there but cannot be read, so that no job is ever held in memory only. `http` and
-    /// `clock` must outlive the uploader. A job's file must lie below the container's share folders or
-    /// below one of `parcelFolders`, where parcel senders stage their objects: nothing else is ever sent
-    /// or deleted, and a job in "uploads.json" that names anything else is dropped when the list is read.
+    /// while "uploads.json" is there but cannot be read, so that no job is ever held in memory only.
+    /// `http` and `clock` must outlive the uploader. A job's file must lie below the container's share
+    /// folders or below one of `parcelFolders`, where parcel senders stage their objects: nothing else is
+    /// ever sent or deleted, and a job in "uploads.json" that names anything else is dropped when the list
+    /// is read.
     ShareUploader(std::optional<std::filesystem::path> container, HttpClient& http, Clock& clock,
                   std::vector<std::filesystem::path> parcelFolders = {});
     ~ShareUploader() override;
