@@ -515,7 +515,7 @@ TEST_F(MediaHelperTest, APictureTooLongForTheEncoderIsSentUnchanged)
     const fs::path folder = test::freshFolder("work");
     QProcess helperRun;
     helperRun.start(text(helperProgram()), {u"pack"_s, text(folder), text(file), u"image/png"_s, u"photo"_s,
-                                            QString::number(fs::file_size(file) * 1000)});
+                                            QString::number(fs::file_size(file))});
     ASSERT_TRUE(helperRun.waitForFinished(120'000));
     EXPECT_EQ(helperRun.exitStatus(), QProcess::NormalExit) << "signal " << helperRun.exitCode();
     EXPECT_EQ(helperRun.exitCode(), 0);
