@@ -148,6 +148,7 @@ constexpr std::array table{
     FileType{"public.nsf-audio", "audio/x-nsf", "nsf", "public.audio", "nsfe"},
     FileType{"public.vgm-audio", "audio/x-vgm", "vgm", "public.audio", "vgz"},
     FileType{"public.gbs-audio", "audio/x-gbs", "gbs", "public.audio", ""},
+    FileType{"public.sap-audio", "audio/x-sap", "sap", "public.audio", ""},
 };
 
 bool listed(std::string_view list, std::string_view word)

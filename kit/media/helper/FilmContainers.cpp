@@ -42,9 +42,13 @@ constexpr FilmContainer television{"wtv", "wtv", "wtv", "wtv", true, &matroska};
 constexpr FilmContainer creativeVoice{"voc", "voc", "voc", "voc"};
 constexpr FilmContainer speechHeader{"nistsphere", nullptr, "sph nist", "sph nist"};
 constexpr FilmContainer astronomyFilm{"ser", nullptr, "ser", "ser", true, &matroska};
-constexpr FilmContainer gameMusic{
-    "libgme", nullptr, "spc nsf nsfe vgm vgz gbs gym hes kss ay", "spc nsf nsfe vgm vgz gbs gym hes kss ay", true,
-    nullptr,  true};
+constexpr FilmContainer gameMusic{"libgme",
+                                  nullptr,
+                                  "spc nsf nsfe vgm vgz gbs gym hes kss ay sap",
+                                  "spc nsf nsfe vgm vgz gbs gym hes kss ay sap",
+                                  true,
+                                  nullptr,
+                                  true};
 // Its writer here names itself in every file it writes, whatever it is asked; a copy goes
 // into Matroska.
 constexpr FilmContainer materialExchange{"mxf", nullptr, "mxf", "mxf", true, &matroska};
@@ -65,6 +69,21 @@ bool transport(ByteView head)
         if (synced)
             return true;
     }
+    return false;
+}
+
+/// Atari game music: its mark and a line break, then the first line of its text header, a tag of the format
+/// (a note that begins "SAP" is no score).
+bool atariMusic(ByteView head)
+{
+    using namespace std::string_view_literals;
+    if (!at(head, 0, "SAP\r\n"sv))
+        return false;
+    for (const std::string_view tag :
+         {"AUTHOR "sv, "NAME "sv, "DATE "sv, "SONGS "sv, "DEFSONG "sv, "STEREO\r\n"sv, "NTSC\r\n"sv, "TYPE "sv,
+          "FASTPLAY "sv, "INIT "sv, "MUSIC "sv, "PLAYER "sv, "COVOX "sv, "TIME "sv})
+        if (at(head, 5, tag))
+            return true;
     return false;
 }
 
@@ -191,6 +210,8 @@ const FilmContainer* sniff(ByteView head)
                                         "GYMX"sv, "HESM"sv, "KSCC"sv, "KSSX"sv, "ZXAYEMUL"sv})
         if (at(head, 0, mark))
             return &gameMusic;
+    if (atariMusic(head))
+        return &gameMusic;
     // The partition pack's key, up to the byte that tells header, body and footer apart.
     if (at(head, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv))
         return &materialExchange;
@@ -217,11 +238,16 @@ std::size_t wholeFrames(ByteView bytes)
     return longest;
 }
 
+const FilmContainer& fallback()
+{
+    return matroska;
+}
+
 const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 44> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 45> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -266,6 +292,7 @@ const FilmContainer* forType(const FileType* type)
         {"public.nsf-audio", &gameMusic},
         {"public.vgm-audio", &gameMusic},
         {"public.gbs-audio", &gameMusic},
+        {"public.sap-audio", &gameMusic},
     }};
     for (const auto& [id, container] : named)
         if (type->id == id)

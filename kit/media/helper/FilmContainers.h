@@ -46,6 +46,8 @@ inline constexpr std::size_t headLength = 2 * 16384 + 16;
 /// The length of the AC-3, E-AC-3 or DTS frames that follow one another from the start of the bytes, each
 /// whole; 0 when they start with none.
 [[nodiscard]] std::size_t wholeFrames(ByteView bytes);
+/// Matroska, which holds whatever track the readers give: a copy goes there when its own container fails.
+[[nodiscard]] const FilmContainer& fallback();
 /// The container that a file type names, or nullptr.
 [[nodiscard]] const FilmContainer* forType(const FileType* type);
 

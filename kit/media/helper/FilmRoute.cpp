@@ -89,6 +89,42 @@ bool endAtLastFrame(const std::filesystem::path& written)
     return frames > 0 && !error;
 }
 
+/// A copy takes pictures and sound, and leaves subtitles, data and attachments.
+bool take(Track track)
+{
+    return track == Track::video || track == Track::audio;
+}
+
+/// The tracks of `film` copied into a new file of `container` and read back; nothing, and no file, when the copy
+/// cannot be written or fails its check.
+std::optional<SanitizedFile> copyFilm(const ShareSource& source, const MovieFile& film, const FilmContainer& container,
+                                      int video, int sound, const std::filesystem::path& folder)
+{
+    const QString own = MediaNames::extension(source.name).toLower();
+    const auto extensions = video > 0 ? container.extensions : container.soundExtension;
+    const QString name =
+        listed(extensions, own)
+            ? source.name
+            : MediaNames::replacingExtension(
+                  source.name,
+                  QString::fromLatin1(extensions.data(), qsizetype(std::min(extensions.find(' '), extensions.size()))));
+    const FileType* written = FileType::forExtension(MediaNames::extension(name));
+    const auto out = MediaNames::outputPath(name, folder);
+    auto tags = MediaSanitizer::shareableTags(film);
+    if (std::string_view(container.muxer) == "mpegts")
+        tags.emplace_back(QStringLiteral("service_provider"), QString()); // in place of the writing library's name
+    const auto packets = film.remux(out, container.muxer, take, tags);
+    if (!packets || *packets == 0 || (container.bareFrames && !endAtLastFrame(out))
+        || !verifyFilm(out, container.demuxer, film, video, sound)) {
+        discard(out);
+        return std::nullopt;
+    }
+    onTheDisk(out);
+    return SanitizedFile{
+        out, name, written && !written->mime.empty() ? written->mimeText() : QStringLiteral("application/octet-stream"),
+        video > 0 ? ItemKind::video : source.kind, SanitizeRoute::passthrough};
+}
+
 } // namespace
 
 std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source, const FileType* type,
@@ -117,40 +153,23 @@ std::optional<SanitizedFile> MediaSanitizer::cleanFilm(const ShareSource& source
     if (container->scored && film->duration().value_or(FilmContainers::longestScore + 1) > FilmContainers::longestScore)
         throw Error(Error::Reason::tooLarge);
 
-    const auto take = [](Track track) { return track == Track::video || track == Track::audio; };
     const auto holds = [&](const FilmContainer* kind) { return kind->muxer && film->canCopy(kind->muxer, take); };
     if (!holds(container) && container->instead && holds(container->instead))
         container = container->instead;
-    if (!holds(container)) {
-        // A sound is coded anew where nothing here writes it as it is coded; a film stays here.
-        if (video == 0)
-            if (auto sound = exportSound(source, *film, QStringLiteral("m4a"), folder, nullptr))
-                return sound;
-        throw Error(Error::Reason::exportFailed);
-    }
-    const QString own = MediaNames::extension(source.name).toLower();
-    const auto extensions = video > 0 ? container->extensions : container->soundExtension;
-    const QString name =
-        listed(extensions, own)
-            ? source.name
-            : MediaNames::replacingExtension(
-                  source.name,
-                  QString::fromLatin1(extensions.data(), qsizetype(std::min(extensions.find(' '), extensions.size()))));
-    const FileType* written = FileType::forExtension(MediaNames::extension(name));
-    const auto out = MediaNames::outputPath(name, folder);
-    auto tags = shareableTags(*film);
-    if (std::string_view(container->muxer) == "mpegts")
-        tags.emplace_back(QStringLiteral("service_provider"), QString()); // in place of the writing library's name
-    const auto packets = film->remux(out, container->muxer, take, tags);
-    if (!packets || *packets == 0 || (container->bareFrames && !endAtLastFrame(out))
-        || !verifyFilm(out, container->demuxer, *film, video, sound)) {
-        discard(out);
-        throw Error(Error::Reason::exportFailed);
-    }
-    onTheDisk(out);
-    return SanitizedFile{
-        out, name, written && !written->mime.empty() ? written->mimeText() : QStringLiteral("application/octet-stream"),
-        video > 0 ? ItemKind::video : source.kind, SanitizeRoute::passthrough};
+    if (!holds(container) && video == 0)
+        // A sound is coded anew where nothing here writes it as it is coded.
+        if (auto sound = exportSound(source, *film, QStringLiteral("m4a"), folder, nullptr))
+            return sound;
+    // A copy that its own container cannot hold, or that fails to write or to read back as it should, goes
+    // into Matroska once, which holds whatever the readers give, before the film is refused.
+    if (holds(container))
+        if (auto copy = copyFilm(source, *film, *container, video, sound, folder))
+            return copy;
+    const FilmContainer& matroska = FilmContainers::fallback();
+    if (container != &matroska && holds(&matroska))
+        if (auto copy = copyFilm(source, *film, matroska, video, sound, folder))
+            return copy;
+    throw Error(Error::Reason::exportFailed);
 }
 
 } // namespace plivok

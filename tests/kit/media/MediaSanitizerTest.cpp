@@ -273,6 +273,65 @@ QByteArray endlessTrackerModule()
     return module;
 }
 
+/// Three seconds of a 440 Hz tone from the sound chip of a game console, logged as game music: register writes
+/// and waits, with a tag naming its author and who logged it.
+QByteArray gameMusic(const QByteArray&)
+{
+    const quint64 samples = 3 * 44100; // the log counts at 44.1 kHz
+    // The first tone channel's divider (254) and its loudest volume, then waits of at most 65535 samples.
+    QByteArray commands("\x50\x8E\x50\x0F\x50\x90", 6);
+    for (quint64 left = samples; left > 0; left -= std::min<quint64>(left, 0xFFFF))
+        commands += '\x61' + number(std::min<quint64>(left, 0xFFFF), 2, false);
+    commands += '\x66';
+    const auto wide = [](const QByteArray& text) {
+        QByteArray out;
+        for (const char c : text)
+            out += QByteArray(1, c) + '\0';
+        return out + QByteArray(2, '\0');
+    };
+    QByteArray strings;
+    for (const QByteArray& field : {"a tone", "", "a game", "", "a console", "", "Jan Kowalski", "", "2020",
+                                    "Jan Kowalski", "on a Kanonix KX-100"})
+        strings += wide(field);
+    const QByteArray tag = "Gd3 " + number(0x100, 4, false) + number(quint64(strings.size()), 4, false) + strings;
+    QByteArray header(0x40, '\0');
+    const auto put = [&](int at, quint64 value, int bytes) { header.replace(at, bytes, number(value, bytes, false)); };
+    header.replace(0, 4, "Vgm ");
+    put(0x08, 0x150, 4);                                           // version 1.50
+    put(0x0C, 3579545, 4);                                         // the chip's clock
+    put(0x14, quint64(header.size() + commands.size() - 0x14), 4); // the tag, from this field
+    put(0x18, samples, 4);
+    put(0x24, 60, 4);   // frames a second
+    put(0x28, 9, 2);    // the noise generator's feedback
+    put(0x2A, 16, 1);   // and its register's width
+    put(0x34, 0x0C, 4); // the commands, from this field
+    QByteArray log = header + commands + tag;
+    log.replace(4, 4, number(quint64(log.size() - 4), 4, false));
+    return log;
+}
+
+/// The text header of an Atari game music file, naming its author, before a player of a few bytes that
+/// starts a tone.
+QByteArray atariMusic()
+{
+    const QByteArray header = "SAP\r\nAUTHOR \"Jan Kowalski\"\r\nNAME \"a tone\"\r\nDATE \"2020\"\r\nTYPE B\r\n"
+                              "INIT 1000\r\nPLAYER 1010\r\nTIME 00:03.000\r\n";
+    // At 1000: the first channel's divider and a pure tone at full volume; at 1010 the player, which returns.
+    const QByteArray code =
+        QByteArray("\xA9\x50\x8D\x00\xD2\xA9\xAF\x8D\x01\xD2\x60", 11).leftJustified(16, '\0') + '\x60';
+    return header + "\xFF\xFF" + number(0x1000, 2, false) + number(quint64(0x1000 + code.size() - 1), 2, false) + code;
+}
+
+/// An AVI of HEVC frames as cameras write one, under the codec's name; ffmpeg's writer leaves it blank.
+QByteArray namedHEVC(const QByteArray& film)
+{
+    const auto header = film.indexOf("strh");
+    const auto format = film.indexOf("strf");
+    if (header < 0 || format < 0)
+        return {};
+    return QByteArray(film).replace(header + 12, 4, "HEVC").replace(format + 24, 4, "HEVC");
+}
+
 enum class Same { pixels, frames, nothing };
 
 struct Case {
@@ -679,6 +738,10 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
          u"film.rm"_s, R::exportFailed},
         {write("cut.mkv", cut), u"cut.mkv"_s, R::exportFailed},
         {write("game music", emptyGameMusic), u"x.bin"_s, R::tooLarge},
+        // The reader here cannot tell how long an Atari score plays: it would play on for ever.
+        {write("atari music", atariMusic()), u"x.bin"_s, R::tooLarge},
+        {write("atari music", atariMusic()), u"tune.sap"_s, R::tooLarge},
+        {write("sap notes", "SAP\r\nnotes of the meeting\r\n"), u"notes.bin"_s, std::nullopt},
         // A chunk that the reader does not know, before the last frame: the copy would end early.
         {write("damaged smjpeg", damagedSmjpeg), u"x.bin"_s, R::exportFailed},
         // Pictures that no decoder here reads, known by their bytes under any name and by their names alone.
@@ -1008,6 +1071,15 @@ TEST(MediaSanitizer, ANameHiddenInAPartOfAFilmOrAGIFStaysHere)
     }
 }
 
+/// How many seconds of sound ffmpeg decodes from a file.
+double playedFor(const fs::path& file)
+{
+    const QByteArray samples =
+        test::tool(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, text(file), u"-map"_s, u"0:a"_s, u"-ac"_s, u"1"_s,
+                                 u"-ar"_s, u"8000"_s, u"-f"_s, u"s16le"_s, u"-"_s});
+    return double(samples.size()) / (2 * 8000);
+}
+
 // Screen recorders, camcorders and editors write these; each is copied track for track into a file of its
 // own kind, without what tells where, on what or by whom.
 TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
@@ -1114,6 +1186,11 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          ItemKind::video, makerChunk},
         {"a camera's H.264 AVI", u"MVI_0007.AVI"_s, picture + second + QStringList{u"-c:v"_s, u"libx264"_s},
          u"video/avi"_s, ItemKind::video, makerChunk},
+        // Nothing here writes HEVC into an AVI under its name: the copy goes into Matroska.
+        {"a camera's HEVC AVI", u"MVI_0008.AVI"_s,
+         picture + second + QStringList{u"-c:v"_s, u"libx265"_s, u"-x265-params"_s, u"log-level=error:bframes=0"_s},
+         u"video/x-matroska"_s, ItemKind::video, namedHEVC, true, u"MVI_0008.mkv"_s, SanitizeRoute::passthrough,
+         nullptr, true, true},
         {"a camcorder's transport stream", u"00001.MTS"_s,
          picture + tone + second
              + QStringList{u"-c:v"_s, u"libx264"_s, u"-c:a"_s, u"ac3"_s, u"-mpegts_m2ts_mode"_s, u"1"_s, u"-metadata"_s,
@@ -1291,6 +1368,8 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
          u"audio/x-m4a"_s, ItemKind::file, eightBitSound, true, u"x.m4a"_s, SanitizeRoute::reencoded},
         {"a tracker module without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s},
          u"audio/x-m4a"_s, ItemKind::file, trackerModule, true, u"x.m4a"_s, SanitizeRoute::reencoded},
+        {"game music without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s}, u"audio/x-m4a"_s,
+         ItemKind::file, gameMusic, false, u"x.m4a"_s, SanitizeRoute::reencoded},
         {"a speech recording without its name", u"x.bin"_s,
          tone + second + QStringList{u"-ar"_s, u"8000"_s, u"-f"_s, u"s16le"_s}, u"audio/x-m4a"_s, ItemKind::file,
          speechHeader, true, u"x.m4a"_s, SanitizeRoute::reencoded, nullptr, true, true},
@@ -1336,6 +1415,9 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
             EXPECT_EQ(leaks(made.url), QStringList{});
         if (row.route != SanitizeRoute::reencoded)
             EXPECT_EQ(test::decodedFrames(made.url), frames);
+        else
+            // As long as its reader plays it, to a frame of the coder.
+            EXPECT_NEAR(playedFor(made.url), playedFor(source), 0.1);
         if (row.aspect)
             EXPECT_EQ(
                 test::tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v"_s, u"-show_entries"_s,
