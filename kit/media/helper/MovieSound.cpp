@@ -164,6 +164,9 @@ MovieFile::Coded MovieFile::reencodeAudio(const std::filesystem::path& out,
     Owned<AVFrame> decoded(av_frame_alloc());
     int64_t written = 0;
     int64_t decodedSamples = 0;
+    // The bytes of the sound read so far: a sound that plays longer than they could honestly hold is refused
+    // as soon as it does, not only once it outplays the whole file.
+    int64_t soundBytes = 0;
     bool tooLarge = false; // more sound than the file's bytes could hold, or more than memory takes at once
 
     auto drainEncoder = [&]() -> bool {
@@ -203,7 +206,7 @@ MovieFile::Coded MovieFile::reencodeAudio(const std::filesystem::path& out,
         // A length field may lie: what decodes is measured too, before it is resampled and coded.
         if (frame && decoder->sample_rate > 0) {
             decodedSamples += frame->nb_samples;
-            if (tooLongFor(decodedSamples * 1'000'000 / decoder->sample_rate, fileSize)) {
+            if (tooLongFor(decodedSamples * 1'000'000 / decoder->sample_rate, std::min(fileSize, soundBytes))) {
                 tooLarge = true;
                 return false;
             }
@@ -242,6 +245,8 @@ MovieFile::Coded MovieFile::reencodeAudio(const std::filesystem::path& out,
     int read = 0;
     while ((read = av_read_frame(context_, packet.get())) >= 0) {
         const bool ours = packet->stream_index == index;
+        if (ours)
+            soundBytes += packet->size;
         const bool sent = !ours || avcodec_send_packet(decoder.get(), packet.get()) >= 0;
         av_packet_unref(packet.get());
         if (!sent || (ours && !drainDecoder()))
