@@ -57,8 +57,9 @@ public:
                                                                   bool* emptyTrack = nullptr);
     /// Films and sounds in the other containers the movie libraries read (Matroska, WebM, AVI, MPEG-TS, Ogg
     /// with video, FLV, ASF, MPEG program streams, RealMedia, WavPack, Monkey's Audio, Musepack), known by
-    /// their bytes or their type: their tracks copied into a new file of the same kind; a sound that nothing
-    /// here writes as it is coded is coded anew by the sound export. Nothing when the file is none of them, or
+    /// their bytes or their type: their tracks copied into a new file of the same kind, or into Matroska where
+    /// that copy cannot be made or fails its check; a sound that nothing here writes as it is coded is coded
+    /// anew by the sound export. Nothing when the file is none of them, or
     /// only its name says so and no reader opens it; throws `unreadableMovie` when its bytes show one that
     /// cannot be read, `exportFailed` when its copy cannot be made or fails its check.
     [[nodiscard]] static std::optional<SanitizedFile> cleanFilm(const ShareSource& source, const FileType* type,
