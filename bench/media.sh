@@ -213,4 +213,33 @@ PACKET
     figure media-xmp-packet "$(median "${ours[@]}")" "$(median "${theirs[@]}")" || status=1
     rm -rf "$scratch/out"/*
 fi
+# A sound whose header says it lasts half a second while its bytes play for hours at 100 samples a second,
+# against a genuine audiobook of the same size at 6 kbit/s, each coded anew in a call of its own, as seconds
+# per megabyte of the file. The first is refused once it has played longer than its bytes honestly hold.
+if wants media-lying-sound; then
+    ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 1400 -ac 1 -c:a libopus -b:a 6k \
+        -metadata artist=Owner "$scratch/book.opus"
+    python3 - "$scratch/lying.sph" <<'SPEECH'
+import math, sys
+samples = b''.join(int(3000 * math.sin(i / 5.0)).to_bytes(2, 'little', signed=True) for i in range(2 ** 19))
+head = (b'NIST_1A\n   1024\nsample_count -i 50\nsample_rate -i 100\nchannel_count -i 1\nsample_n_bytes -i 2\n'
+        b'sample_byte_format -s2 01\nsample_coding -s3 pcm\nspeaker_id -s5 Owner\nend_head\n')
+open(sys.argv[1], 'wb').write(head.ljust(1024, b' ') + samples * 4)
+SPEECH
+    perMegabyte() { echo "scale=5; $1 * 1000000 / $(stat -c %s "$2")" | bc; }
+    ours=() theirs=()
+    for round in 1 2 3; do
+        rm -rf "$scratch/out"/*
+        # It is refused, so the helper's status is not the measure.
+        took=$(seconds sh -c '"$0" clean "$1" "$2"; true' "$bin/plivok-media" "$scratch/out" "$scratch/lying.sph")
+        ours+=("$(perMegabyte "$took" "$scratch/lying.sph")")
+        [ -z "$(ls -A "$scratch/out")" ] || { echo "the lying sound came out" >&2; status=1; }
+        took=$(seconds "$bin/plivok-media" clean "$scratch/out" "$scratch/book.opus")
+        theirs+=("$(perMegabyte "$took" "$scratch/book.opus")")
+    done
+    [ "$(find "$scratch/out" -type f | wc -l)" -eq 1 ] || { echo "the audiobook did not come out" >&2; status=1; }
+    echo "media-lying-sound seconds per MB ${ours[*]}; the audiobook's ${theirs[*]}"
+    figure media-lying-sound "$(median "${ours[@]}")" "$(median "${theirs[@]}")" || status=1
+    rm -rf "$scratch/out"/* "$scratch/lying.sph" "$scratch/book.opus"
+fi
 exit $status
