@@ -227,11 +227,12 @@ head = (b'NIST_1A\n   1024\nsample_count -i 50\nsample_rate -i 100\nchannel_coun
 open(sys.argv[1], 'wb').write(head.ljust(1024, b' ') + samples * 4)
 SPEECH
     perMegabyte() { echo "scale=5; $1 * 1000000 / $(stat -c %s "$2")" | bc; }
+    # The helper refuses it, and fails as it should.
+    refused() { "$bin/plivok-media" clean "$@" || true; }
     ours=() theirs=()
     for round in 1 2 3; do
         rm -rf "$scratch/out"/*
-        # It is refused, so the helper's status is not the measure.
-        took=$(seconds sh -c '"$0" clean "$1" "$2"; true' "$bin/plivok-media" "$scratch/out" "$scratch/lying.sph")
+        took=$(seconds refused "$scratch/out" "$scratch/lying.sph")
         ours+=("$(perMegabyte "$took" "$scratch/lying.sph")")
         [ -z "$(ls -A "$scratch/out")" ] || { echo "the lying sound came out" >&2; status=1; }
         took=$(seconds "$bin/plivok-media" clean "$scratch/out" "$scratch/book.opus")
