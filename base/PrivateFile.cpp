@@ -1,5 +1,7 @@
 #include "base/PrivateFile.h"
 
+#include "base/SystemError.h"
+
 #include <QUuid>
 
 #include <cerrno>
@@ -46,7 +48,11 @@ public:
     [[nodiscard]] int get() const { return fd_; }
     [[nodiscard]] bool valid() const { return fd_ >= 0; }
     /// Closing can report a failed write back; that counts.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+    bool close()
+    {
+        errno = closeWritten(std::exchange(fd_, -1));
+        return errno == 0;
+    }
 
 private:
     int fd_;
@@ -211,6 +217,12 @@ std::optional<QByteArray> PrivateFile::read(const fs::path& path, std::error_cod
             return content;
         content.append(buffer, qsizetype(got));
     }
+}
+
+bool PrivateFile::unreadableNow(const std::error_code& why)
+{
+    return why && why != std::errc::no_such_file_or_directory && why != std::errc::is_a_directory
+           && why != std::errc::invalid_argument;
 }
 
 void PrivateFile::publishNoReplace(const fs::path& from, const fs::path& to)

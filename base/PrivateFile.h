@@ -45,6 +45,10 @@ public:
     /// be read now: no_such_file_or_directory when nothing has the name, is_a_directory or invalid_argument
     /// when what has it is no plain file, else the system's error (no right to read it, an I/O error).
     [[nodiscard]] static std::optional<QByteArray> read(const std::filesystem::path& path, std::error_code& why);
+    /// Whether the reason that read() gave leaves a file that is there but cannot be read now (no right to
+    /// read it, an I/O error), rather than none or something other than a plain file in its place. Such a
+    /// file is neither taken as empty nor acted on.
+    [[nodiscard]] static bool unreadableNow(const std::error_code& why);
 
     /// Moves `from` to `to` only when nothing has the name `to`, also across file systems (then by a
     /// copy that becomes visible in one step). Throws PrivateFileError with `exists` when the name is

@@ -65,8 +65,7 @@ std::optional<CapsuleRecord> CapsuleStore::read(const QString& id, std::error_co
     const auto bytes = PrivateFile::read(named(folder_, id) / recordName, unreadable);
     // Only a record that is there and cannot be read now counts as unreadable; one missing, or no plain
     // file, is as good as none.
-    if (unreadable == std::errc::no_such_file_or_directory || unreadable == std::errc::is_a_directory
-        || unreadable == std::errc::invalid_argument)
+    if (!PrivateFile::unreadableNow(unreadable))
         unreadable.clear();
     if (!bytes && unreadable)
         return refuse(u"nie można go teraz odczytać (%1)"_s.arg(QString::fromStdString(unreadable.message())));

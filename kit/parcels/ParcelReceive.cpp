@@ -461,6 +461,13 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receiveObjects(Attempt& atte
         if (!opened)
             co_return co_await damaged(attempt);
         discard(object);
+        // Every segment opened, so the bytes made exactly the size the description declares (their
+        // sealed sizes were checked against it): a file of any other size was cut by this device's disk.
+        std::error_code sizeError;
+        const auto written = fs::file_size(plain, sizeError);
+        if (sizeError || std::int64_t(written) != described[i].size)
+            throw fs::filesystem_error("the opened file is not whole", plain,
+                                       sizeError ? sizeError : std::make_error_code(std::errc::io_error));
 
         fs::path target;
         for (;;) {
@@ -473,9 +480,7 @@ Task<std::optional<ReceiveOutcome>> ParcelReceiver::receiveObjects(Attempt& atte
                     throw;
             }
         }
-        std::error_code sizeError;
-        const auto size = fs::file_size(target, sizeError);
-        const std::int64_t bytes = sizeError ? 0 : std::int64_t(size);
+        const std::int64_t bytes = described[i].size;
         items.push_back({target, QString::fromStdString(target.filename().string()),
                          ArrivalKind::of(described[i].kind, bytes), bytes});
     }

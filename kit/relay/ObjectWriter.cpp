@@ -1,6 +1,7 @@
 #include "kit/relay/ObjectWriter.h"
 
 #include "base/Await.h"
+#include "base/SystemError.h"
 
 #include <QByteArray>
 
@@ -16,7 +17,8 @@ namespace plivok {
 
 namespace {
 
-/// Closes the descriptor when the last holder lets go, which may be a write still under way.
+/// Closes the descriptor when the last holder lets go, which may be a write still under way; a download
+/// that ends well closes it itself, so that a write the file system put off and lost is told.
 struct OpenFile {
     int fd;
     explicit OpenFile(int descriptor) : fd(descriptor) {}
@@ -26,6 +28,11 @@ struct OpenFile {
     {
         if (fd >= 0)
             ::close(fd);
+    }
+    void close()
+    {
+        if (const int code = closeWritten(std::exchange(fd, -1)))
+            throw std::filesystem::filesystem_error("write", std::error_code(code, std::generic_category()));
     }
 };
 
@@ -133,7 +140,11 @@ Task<void> ObjectWriter::finish()
         co_await suspend<void>([state](Completion<void> done) { state->finishing.push_back(std::move(done)); });
     // Closing may wait for the disk too.
     if (auto file = std::exchange(state->file, {}))
-        co_await offThread([file = std::move(file)]() mutable { file.reset(); });
+        co_await offThread([file = std::move(file), failed = bool(state->failure)]() mutable {
+            if (!failed)
+                file->close();
+            file.reset();
+        });
     if (state->failure)
         std::rethrow_exception(state->failure);
 }

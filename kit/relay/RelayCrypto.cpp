@@ -5,6 +5,7 @@
 #include "base/CryptoError.h"
 #include "base/Hkdf.h"
 #include "base/ReadableFile.h"
+#include "base/SystemError.h"
 #include "kit/relay/ChunkPipeline.h"
 #include "kit/relay/RemoveUnlessKept.h"
 
@@ -50,7 +51,7 @@ public:
     ~Fd()
     {
         if (fd_ >= 0)
-            ::close(fd_); // a failed close loses nothing that a later read would see
+            ::close(fd_); // only on a path that failed already, or for a file that was only read
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -97,6 +98,13 @@ public:
             if (errno != EINTR)
                 fail("read", path_, errno);
         }
+    }
+
+    /// Ends a written file: a write that the file system put off and then lost fails here.
+    void close()
+    {
+        if (const int code = closeWritten(std::exchange(fd_, -1)))
+            fail("write", path_, code);
     }
 
     void adviseSequential() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
@@ -202,7 +210,7 @@ std::int64_t RelayCrypto::encryptFile(ReadableFile input, const fs::path& name, 
     PlainSource source(prefix, in);
 
     // Every chunk but the last is whole segments, so a segment never straddles two chunks.
-    return ChunkPipeline::run({
+    const std::int64_t sealed = ChunkPipeline::run({
         .inputSize = batch * segment,
         .outputSize = batch * sealedSegment,
         .read = [&](std::span<std::uint8_t> into) { return source.readFull(into.data(), into.size()); },
@@ -221,6 +229,8 @@ std::int64_t RelayCrypto::encryptFile(ReadableFile input, const fs::path& name, 
             },
         .write = [&](std::span<const std::uint8_t> bytes) { out.writeAll(bytes.data(), bytes.size()); },
     });
+    out.close();
+    return sealed;
 }
 
 namespace {
@@ -257,6 +267,7 @@ void openObject(const std::function<std::size_t(std::span<std::uint8_t>)>& read,
             },
         .write = [&](std::span<const std::uint8_t> bytes) { out.writeAll(bytes.data(), bytes.size()); },
     });
+    out.close();
     guard.keep();
 }
 

@@ -55,14 +55,6 @@ std::optional<std::vector<ActiveShare>> sharesOf(const QByteArray& bytes)
     }
 }
 
-/// Whether a failed read leaves a list that is there but cannot be read now (no right to read it, an I/O
-/// error), rather than none or something other than a plain file in its place.
-bool unreadableNow(const std::error_code& why)
-{
-    return why != std::errc::no_such_file_or_directory && why != std::errc::is_a_directory
-           && why != std::errc::invalid_argument;
-}
-
 } // namespace
 
 RelayStore::RelayStore(fs::path container, SecretStore& secrets) : container_(std::move(container)), secrets_(secrets)
@@ -135,7 +127,7 @@ bool RelayStore::setAsideUnreadable() const
     const auto bytes = PrivateFile::read(file, why);
     if (!bytes && why == std::errc::no_such_file_or_directory)
         return false;
-    if (!bytes && unreadableNow(why))
+    if (!bytes && PrivateFile::unreadableNow(why))
         throw fs::filesystem_error("shares list cannot be read now", file, why);
     if (bytes && sharesOf(*bytes))
         return false;
@@ -160,7 +152,7 @@ std::vector<ActiveShare> RelayStore::loadShares() const
         unread_.clear();
         return {};
     }
-    if (!bytes && unreadableNow(why)) {
+    if (!bytes && PrivateFile::unreadableNow(why)) {
         // The list is there but cannot be read now: it stays as it is, and is not written over until
         // it has been read.
         unread_ = why;

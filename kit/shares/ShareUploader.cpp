@@ -83,8 +83,7 @@ std::vector<UploadJob>& ShareUploader::jobs()
     if (!bytes) {
         // Only a list that is not there starts empty. One that cannot be read now (no right to it, an I/O
         // error) may hold every upload still to come: it is left as it is and never written over.
-        unread_ = why != std::errc::no_such_file_or_directory && why != std::errc::is_a_directory
-                  && why != std::errc::invalid_argument;
+        unread_ = PrivateFile::unreadableNow(why);
         if (unread_ && !wasUnread)
             log.error("Nie da się odczytać listy wysyłek (%1); zostaje bez zmian, a nowych wysyłek nie "
                       "przyjmuję, póki się jej nie odczyta",

@@ -9,6 +9,7 @@
 #include "kit/relay/RelayCrypto.h"
 #include "tests/kit/parcels/FakeRelay.h"
 #include "tests/kit/parcels/OneBox.h"
+#include "tests/support/FailingCloses.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
@@ -298,6 +299,30 @@ TEST(ParcelRoad, ADecryptionThatCannotWriteIsTriedAgainAndNeverRejected)
     ASSERT_EQ(road.delivered.size(), 1u);
     ASSERT_EQ(road.delivered.front().items.size(), 1u);
     EXPECT_EQ(road.delivered.front().items.front().size, 100'000 + 7);
+}
+
+// A network home or a quota may report a lost write only at the close, or lose it without a word: either
+// way the file is this device's fault, tried again, and never handed over cut.
+TEST(ParcelRoad, AnOpenedFileCutAtItsCloseIsTriedAgainAndNeverHandedOver)
+{
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told ? "the close tells" : "the close says nothing");
+        Road road;
+        auto lost = std::make_optional<test::FailingCloses>(road.root / "staging", told, "plain-");
+        (void)road.send(road.files(1, 100'000));
+        road.receiver->start();
+        ASSERT_TRUE(road.until([&] { return !road.problems.empty(); }));
+        EXPECT_GT(lost->failed(), 0);
+        EXPECT_TRUE(road.delivered.empty());
+        EXPECT_TRUE(road.relay.receipts().empty()) << "a local failure told the relay the parcel was bad";
+
+        lost.reset();
+        road.clock.advance(1h);
+        ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 1s, 200));
+        EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
+        ASSERT_EQ(road.delivered.size(), 1u);
+        EXPECT_EQ(road.delivered.front().items.front().size, 100'000 + 7);
+    }
 }
 
 // Whatever is wrong with a sealed object or its listing is the parcel's fault: it is rejected once and

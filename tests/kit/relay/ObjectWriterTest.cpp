@@ -1,5 +1,7 @@
 #include "kit/relay/ObjectWriter.h"
 
+#include "tests/support/FailingCloses.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,24 @@ TEST(ObjectWriter, AFullDiskFailsTheNextPieceAndLetsAWaitingGiverOn)
         EXPECT_EQ(error.code(), std::errc::no_space_on_device);
     }
     EXPECT_EQ(writer.end(), 0);
+}
+
+TEST(ObjectWriter, AWriteLostAtTheCloseFailsTheFinish)
+{
+    const auto folder = test::freshFolder();
+    const auto path = folder / "object";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const test::FailingCloses lost(folder, true);
+    ObjectWriter writer(fd, 0, {});
+    give(writer, pattern(3 * piece));
+    try {
+        test::run(writer.finish());
+        ADD_FAILURE() << "an object cut at its close passed as written";
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::io_error);
+    }
+    EXPECT_EQ(lost.failed(), 1);
 }
 
 TEST(ObjectWriter, AStoppedWriterWritesNoMoreOfWhatWaits)

@@ -2,9 +2,12 @@
 
 #include "base/AesGcm.h"
 
+#include "tests/support/FailingCloses.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QFile>
 
@@ -262,6 +265,27 @@ TEST(RelayCrypto, FileFailuresAreFileErrors)
     } catch (const fs::filesystem_error& error) {
         EXPECT_EQ(error.code(), std::errc::no_space_on_device);
     }
+}
+
+TEST(RelayCrypto, AWriteLostAtTheCloseIsAFileError)
+{
+    const fs::path folder = test::freshFolder();
+    writeFile(folder / "plain", pattern(3 * segment));
+    RelayCrypto::encryptFile(folder / "plain", {}, folder / "sealed", countingKey(), 1);
+    fs::create_directory(folder / "out");
+    const test::FailingCloses lost(folder / "out", true);
+    const auto failsAsWrite = [](const std::function<void()>& call) {
+        try {
+            call();
+            ADD_FAILURE() << "a file cut at its close passed as written";
+        } catch (const fs::filesystem_error& error) {
+            EXPECT_EQ(error.code(), std::errc::io_error);
+        }
+    };
+    failsAsWrite([&] { RelayCrypto::encryptFile(folder / "plain", {}, folder / "out" / "sealed", countingKey(), 1); });
+    failsAsWrite([&] { RelayCrypto::decryptFile(folder / "sealed", folder / "out" / "plain", countingKey(), 1); });
+    EXPECT_EQ(lost.failed(), 2);
+    EXPECT_FALSE(fs::exists(folder / "out" / "plain")) << "an opened file that was cut is not left";
 }
 
 ShareMeta photoMeta()
