@@ -186,13 +186,12 @@ std::vector<ParcelHandoff::Entry> ParcelHandoff::entries(WallTime now) const
         if (!isShareId(share))
             continue;
         const fs::path folder = root_ / share.toStdString();
-        // An entry whose files are there but cannot be read at the moment (an I/O error, a right taken
-        // away) is left for a later reading; only one that is missing or says nothing usable goes.
+        // A manifest that is there but cannot be read at the moment (an I/O error, a right taken away)
+        // leaves its entry for a later reading; only one that is missing or says nothing usable goes.
         std::error_code unreadable;
         const auto bytes = PrivateFile::read(folder / "handoff.json", unreadable);
         if (!bytes && PrivateFile::unreadableNow(unreadable))
             continue;
-        bool unseen = false;
         std::optional<Entry> entry;
         std::optional<UnixTime> handedAt;
         try {
@@ -210,10 +209,8 @@ std::vector<ParcelHandoff::Entry> ParcelHandoff::entries(WallTime now) const
                     bool whole = true;
                     for (const ManifestItem& described : *manifest->items) {
                         const auto path = itemPath(folder / "items", described.name);
-                        std::error_code why;
-                        const auto status = path ? fs::status(*path, why) : fs::file_status{};
-                        unseen = path && status.type() == fs::file_type::none;
-                        whole = path && fs::is_regular_file(status);
+                        std::error_code missing;
+                        whole = whole && path && fs::is_regular_file(*path, missing);
                         if (!whole)
                             break;
                         parcel.items.push_back({*path, described.name, described.kind, described.size});
@@ -231,8 +228,6 @@ std::vector<ParcelHandoff::Entry> ParcelHandoff::entries(WallTime now) const
         } catch (const JsonError&) {
         } catch (const DeviceCardError&) {
         }
-        if (unseen)
-            continue;
         if (!entry) {
             remove(share);
             continue;

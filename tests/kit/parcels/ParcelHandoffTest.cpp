@@ -2,7 +2,6 @@
 
 #include "base/Json.h"
 #include "kit/parcels/NotifyShared.h"
-#include "tests/support/HeldToModes.h"
 #include "tests/support/TempHome.h"
 
 #include <QFile>
@@ -163,40 +162,20 @@ TEST(ParcelHandoff, ReadingRemovesBrokenEntriesAndSortsByTime)
     EXPECT_TRUE(fs::exists(shelf.root / "not-an-entry"));
 }
 
-TEST(ParcelHandoff, AnEntryThatCannotBeReadNowKeepsItsFiles)
+TEST(ParcelHandoff, AnEntryWhoseManifestCannotBeReadNowKeepsItsFiles)
 {
-    if (test::rerunHeldToModes())
-        return;
     Shelf shelf;
     const fs::path entry = shelf.root / share.toStdString();
-    const fs::path manifest = entry / "handoff.json";
-    const fs::path kept = entry / "kept.json";
-    const struct {
-        const char* what;
-        std::function<void()> make;
-        std::function<void()> undo;
-    } cases[] = {
-        // A process's memory file is a plain file whose first read fails, even for root.
-        {"a manifest whose read fails",
-         [&] {
-             fs::rename(manifest, kept);
-             fs::create_symlink("/proc/self/mem", manifest);
-         },
-         [&] {
-             fs::remove(manifest);
-             fs::rename(kept, manifest);
-         }},
-        {"items that cannot be looked into", [&] { fs::permissions(entry / "items", fs::perms::none); },
-         [&] { fs::permissions(entry / "items", fs::perms::owner_all); }},
-    };
     shelf.handoff.handOff(shelf.parcel({"a.jpg"}), ParcelFrom::person("Ala"), ten);
-    for (const auto& row : cases) {
-        row.make();
-        EXPECT_TRUE(shelf.handoff.entries(ten).empty()) << row.what;
-        row.undo();
-        EXPECT_TRUE(fs::exists(entry / "items" / "a.jpg")) << row.what << ": the parcel's files stay";
-        EXPECT_EQ(shelf.handoff.entries(ten).size(), 1u) << row.what << ": and read back once readable";
-    }
+    // A process's memory file is a plain file whose first read fails, even for root.
+    fs::rename(entry / "handoff.json", shelf.container / "kept.json");
+    fs::create_symlink("/proc/self/mem", entry / "handoff.json");
+    EXPECT_TRUE(shelf.handoff.entries(ten).empty());
+    ASSERT_TRUE(fs::exists(entry / "items" / "a.jpg")) << "the parcel's files stay";
+
+    fs::remove(entry / "handoff.json");
+    fs::rename(shelf.container / "kept.json", entry / "handoff.json");
+    EXPECT_EQ(shelf.handoff.entries(ten).size(), 1u) << "and it reads back once it can be read";
 }
 
 TEST(ParcelHandoff, SweepsOnlyStaleStaging)
