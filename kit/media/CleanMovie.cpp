@@ -60,6 +60,18 @@ bool padding(const Box& box)
     return box.type == u"free" || box.type == u"skip" || box.type == u"wide";
 }
 
+// A handler box ends with a name for people, which cameras and editors fill with their maker's; the name is
+// blanked where it stands, so that its length and every offset stay. Before it come the version and flags,
+// a component type, the handler type and twelve reserved bytes.
+constexpr std::int64_t handlerNameAt = 24;
+
+void blankHandlerName(const Box& hdlr, std::vector<Patch>& patches)
+{
+    const auto name = hdlr.payload() + handlerNameAt;
+    if (hdlr.end > name)
+        patches.push_back(Patch::zeroed(name, hdlr.end - name));
+}
+
 /// The bytes of every track's samples, joined where they touch or overlap.
 std::vector<CleanHEIF::Extent> mediaBytes(ByteView data, const Box& moov)
 {
@@ -126,8 +138,10 @@ std::vector<Patch> cleanContainer(ByteView data, const Box& box)
         const auto child = frame.list[frame.next++];
         if (among(child.type, blankedBoxes) || padding(child))
             blank(child, patches);
-        else if (child.type == u"mdia")
-            frames.push_back({children(data, child)});
+        else if (child.type == u"hdlr")
+            blankHandlerName(child, patches);
+        else if (child.type == u"mdia" || child.type == u"minf")
+            frames.push_back({children(data, child)}); // each may hold a handler
     }
     return patches;
 }
@@ -266,6 +280,8 @@ std::optional<QByteArray> filteredMeta(ByteView data, const Box& meta)
 
     auto out = Bytes::copy(data, meta.start, childrenStart - meta.start);
     auto handler = Bytes::copy(data, hdlr->start, hdlrLength);
+    if (const auto name = hdlr->header + handlerNameAt; handler.size() > name)
+        handler.replace(qsizetype(name), handler.size() - qsizetype(name), QByteArray(handler.size() - name, '\0'));
     if (slack > 0 && slack < 8) {
         // A free box needs eight bytes; a few spare ones go to the handler box instead.
         handler.append(QByteArray(qsizetype(slack), '\0'));

@@ -63,6 +63,9 @@ constexpr std::array table{
     FileType{"org.x.xwd-image", "image/x-xwindowdump", "xwd", "public.image", ""},
     FileType{"org.x.xpm-image", "image/x-xpixmap", "xpm", "public.image", ""},
     FileType{"org.x.xbm-image", "image/x-xbitmap", "xbm", "public.image", ""},
+    FileType{"com.kodak.cineon-image", "image/cineon", "cin", "public.image", ""},
+    FileType{"public.miff-image", "image/miff", "miff", "public.image", "mif"},
+    FileType{"public.viff-image", "image/x-viff", "viff", "public.image", "xv"},
     FileType{"public.camera-raw-image", "", "", "public.image", ""},
     FileType{"com.adobe.raw-image", "image/x-adobe-dng", "dng", "public.camera-raw-image", ""},
     FileType{"com.canon.cr2-raw-image", "image/x-canon-cr2", "cr2", "public.camera-raw-image", ""},
@@ -149,6 +152,10 @@ constexpr std::array table{
     FileType{"public.vgm-audio", "audio/x-vgm", "vgm", "public.audio", "vgz"},
     FileType{"public.gbs-audio", "audio/x-gbs", "gbs", "public.audio", ""},
     FileType{"public.sap-audio", "audio/x-sap", "sap", "public.audio", ""},
+    FileType{"com.sony.wave64-audio", "audio/x-w64", "w64", "public.audio", ""},
+    FileType{"public.ircam-audio", "audio/x-ircam", "ircam", "public.audio", "sf"},
+    FileType{"public.gsm-audio", "audio/x-gsm", "gsm", "public.audio", ""},
+    FileType{"com.yamaha.smaf-audio", "application/vnd.smaf", "mmf", "public.audio", ""},
 };
 
 bool listed(std::string_view list, std::string_view word)

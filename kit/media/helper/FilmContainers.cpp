@@ -52,6 +52,13 @@ constexpr FilmContainer gameMusic{"libgme",
 // Its writer here names itself in every file it writes, whatever it is asked; a copy goes
 // into Matroska.
 constexpr FilmContainer materialExchange{"mxf", nullptr, "mxf", "mxf", true, &matroska};
+constexpr FilmContainer wave64{"w64", "w64", "w64", "w64"};
+constexpr FilmContainer ircamSound{"ircam", "ircam", "ircam sf", "ircam sf"};
+// A bare stream of frames without a mark: a tag left at its end would be read as frames, so its sound is
+// coded anew.
+constexpr FilmContainer gsmSound{"gsm", nullptr, "gsm", "gsm"};
+// Its writer here names itself in every file it writes; its sound is coded anew.
+constexpr FilmContainer smafSound{"mmf", nullptr, "mmf", "mmf"};
 
 bool at(ByteView head, std::size_t offset, std::string_view bytes)
 {
@@ -84,6 +91,28 @@ bool atariMusic(ByteView head)
           "FASTPLAY "sv, "INIT "sv, "MUSIC "sv, "PLAYER "sv, "COVOX "sv, "TIME "sv})
         if (at(head, 5, tag))
             return true;
+    return false;
+}
+
+/// A sound of the Berkeley and IRCAM kind: one of its marks in either byte order, a count of channels and a
+/// known coding of its samples.
+bool ircam(ByteView head)
+{
+    if (head.size() < 16)
+        return false;
+    for (const bool big : {false, true}) {
+        const auto field = [&](std::int64_t at) {
+            return big ? Bytes::readU32BE(head, at) : Bytes::readU32LE(head, at);
+        };
+        const std::uint32_t mark = field(0);
+        const std::uint32_t channels = field(8);
+        const std::uint32_t coding = field(12);
+        if ((mark & 0xFFF0FFFF) == 0x0000A364 && (mark >> 16 & 0x0F) >= 1 && (mark >> 16 & 0x0F) <= 4 && channels >= 1
+            && channels <= 64
+            && (coding == 1 || coding == 2 || coding == 3 || coding == 4 || coding == 8 || coding == 0x10001
+                || coding == 0x20001 || coding == 0x40004))
+            return true;
+    }
     return false;
 }
 
@@ -215,6 +244,14 @@ const FilmContainer* sniff(ByteView head)
     // The partition pack's key, up to the byte that tells header, body and footer apart.
     if (at(head, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv))
         return &materialExchange;
+    // The GUIDs of its RIFF and WAVE chunks.
+    if (at(head, 0, "riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00"sv)
+        && at(head, 24, "wave\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A"sv))
+        return &wave64;
+    if (ircam(head))
+        return &ircamSound;
+    if (at(head, 0, "MMMD") && at(head, 8, "CNTI"))
+        return &smafSound;
     if (framesFollow(head, ac3Frame))
         return &ac3;
     if (framesFollow(head, dtsFrame))
@@ -247,7 +284,7 @@ const FilmContainer* forType(const FileType* type)
 {
     if (!type)
         return nullptr;
-    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 45> named{{
+    constexpr std::array<std::pair<std::string_view, const FilmContainer*>, 49> named{{
         {"org.webmproject.webm", &webm},
         {"org.matroska.mkv", &matroska},
         {"org.matroska.mka", &matroska},
@@ -293,6 +330,10 @@ const FilmContainer* forType(const FileType* type)
         {"public.vgm-audio", &gameMusic},
         {"public.gbs-audio", &gameMusic},
         {"public.sap-audio", &gameMusic},
+        {"com.sony.wave64-audio", &wave64},
+        {"public.ircam-audio", &ircamSound},
+        {"public.gsm-audio", &gsmSound},
+        {"com.yamaha.smaf-audio", &smafSound},
     }};
     for (const auto& [id, container] : named)
         if (type->id == id)

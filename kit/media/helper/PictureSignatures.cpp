@@ -1,6 +1,7 @@
 #include "kit/media/helper/PictureSignatures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -234,6 +235,38 @@ bool xbm(Bytes head)
            && text.substr(declared, bits - declared).find(';') == std::string_view::npos;
 }
 
+namespace {
+
+/// A film scan of the older kind: its mark in either byte order, a generic header of the one length it
+/// has, and the picture after it.
+bool cineon(Bytes head)
+{
+    const bool big = at(head, "\x80\x2A\x5F\xD7"sv);
+    if (head.size() < 12 || !(big || at(head, "\xD7\x5F\x2A\x80"sv)))
+        return false;
+    const auto field = [&](size_t offset) {
+        const uint32_t little = le32(head, offset);
+        return big ? std::byteswap(little) : little;
+    };
+    return field(8) == 1024 && field(4) >= 1024;
+}
+
+/// The picture library's own format: a text header whose first key names it.
+bool miff(Bytes head)
+{
+    return at(head, "id=ImageMagick"sv) && head.size() > 14 && blank(head[14]);
+}
+
+/// A picture of the image processing format: its mark, the file type of a picture, the one release and
+/// version it has, and a known byte order.
+bool viff(Bytes head)
+{
+    return at(head, "\xAB\x01\x01\x03"sv) && head.size() > 4
+           && (head[4] == 0x02 || head[4] == 0x04 || head[4] == 0x08 || head[4] == 0x0A);
+}
+
+} // namespace
+
 bool isPicture(Bytes head, Bytes tail)
 {
     if (std::ranges::any_of(plain, [&](std::string_view prefix) { return at(head, prefix); }))
@@ -246,7 +279,7 @@ bool isPicture(Bytes head, Bytes tail)
     if (tail.size() >= 18 && at(tail, "TRUEVISION-XFILE.\0"sv, tail.size() - 18))
         return true;
     return netpbm(head) || icon(head) || pcx(head) || bmp(head) || eps(head) || tga(head) || sgi(head) || fits(head)
-           || xwd(head) || xbm(head);
+           || xwd(head) || xbm(head) || cineon(head) || miff(head) || viff(head);
 }
 
 bool isPicture(const std::filesystem::path& path)

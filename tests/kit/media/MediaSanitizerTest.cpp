@@ -238,6 +238,39 @@ QByteArray voiceWithText(const QByteArray& sound)
     return sound.left(26) + '\x05' + number(quint64(text.size()), 3, false) + text + sound.mid(26);
 }
 
+/// A Wave64 sound with a broadcast chunk before its samples, naming who recorded it on what.
+QByteArray wave64WithBroadcast(const QByteArray& sound)
+{
+    const QByteArray guid("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+    const auto samples = sound.indexOf("data" + guid);
+    if (!sound.startsWith("riff") || samples < 0)
+        return {};
+    const QByteArray said = QByteArray("Jan Kowalski, Kanonix KX-100").leftJustified(32, '\0');
+    const QByteArray chunk = "bext" + guid + number(quint64(24 + said.size()), 8, false) + said;
+    return sound.left(16) + number(quint64(sound.size() + chunk.size()), 8, false) + sound.mid(24, samples - 24) + chunk
+           + sound.mid(samples);
+}
+
+/// An IRCAM sound whose header, which ffmpeg leaves blank past its first fields, holds a comment.
+QByteArray ircamWithComment(const QByteArray& sound)
+{
+    const QByteArray text("Jan Kowalski, Kanonix KX-100");
+    if (sound.size() < 1024)
+        return {};
+    const QByteArray code = number(2, 2, false) + number(quint64(text.size()), 2, false) + text;
+    return QByteArray(sound).replace(16, code.size(), code);
+}
+
+/// A SMAF sound whose contents chunk names who made it where ffmpeg names itself.
+QByteArray smafWithAuthor(const QByteArray& sound)
+{
+    const auto from = sound.indexOf("VN:") + 3;
+    const auto to = sound.indexOf(',', from);
+    if (from < 3 || to < from + 12)
+        return {};
+    return QByteArray(sound).replace(from, to - from, QByteArray("Jan Kowalski").leftJustified(to - from, ' '));
+}
+
 QByteArray eightBitSound(const QByteArray&)
 {
     return eightBitSoundAt(8000);
@@ -1033,6 +1066,12 @@ TEST(MediaSanitizer, ANameHiddenInAPartOfAFilmOrAGIFStaysHere)
     const QByteArray gif = test::readFile(folder / "plain.gif");
     ASSERT_TRUE(gif.endsWith(';'));
     const auto beforeTrailer = [&](const QByteArray& block) { return gif.chopped(1) + block + ';'; };
+    // Cameras name their maker in each track's handler.
+    const auto handled = [&](const QString& file) {
+        return test::readFile(ffmpeg(folder, file,
+                                     {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=32x32:rate=5"_s, u"-t"_s, u"1"_s,
+                                      u"-c:v"_s, u"libx264"_s, u"-metadata:s:v"_s, u"handler_name="_s + name}));
+    };
     const QByteArray subBlock = char(name.size()) + name + '\0';
 
     struct Row {
@@ -1050,6 +1089,8 @@ TEST(MediaSanitizer, ANameHiddenInAPartOfAFilmOrAGIFStaysHere)
         {"XMP_ in udta", inMoov(box("udta", box("XMP_", packet))), u"a.mp4"_s, SanitizeRoute::inPlace},
         {"Xtra in udta", inMoov(box("udta", box("Xtra", name))), u"a.mp4"_s, SanitizeRoute::inPlace},
         {"bytes after the last box", film + name + name, u"a.mp4"_s, SanitizeRoute::passthrough},
+        {"an MP4 track's handler name", handled(u"handled.mp4"_s), u"a.mp4"_s, SanitizeRoute::inPlace},
+        {"a QuickTime track's handler name", handled(u"handled.mov"_s), u"a.mov"_s, SanitizeRoute::inPlace},
         {"a GIF comment", beforeTrailer("\x21\xFE" + subBlock), u"a.gif"_s, SanitizeRoute::inPlace},
         {"a GIF application extension", beforeTrailer("\x21\xFF\x0BXMP DataXMP" + subBlock), u"a.gif"_s,
          SanitizeRoute::inPlace},
@@ -1066,7 +1107,7 @@ TEST(MediaSanitizer, ANameHiddenInAPartOfAFilmOrAGIFStaysHere)
         const QByteArray written = test::readFile(made.url);
         EXPECT_FALSE(written.contains(name));
         EXPECT_EQ(made.route, row.route);
-        if (row.route == SanitizeRoute::inPlace && row.file.endsWith(u".mp4"_s))
+        if (row.route == SanitizeRoute::inPlace && !row.file.endsWith(u".gif"_s))
             EXPECT_EQ(written.size(), row.bytes.size()) << "every offset stays";
     }
 }
@@ -1363,7 +1404,23 @@ TEST(MediaSanitizer, FilmsAndSoundsOfEveryContainerTheLibrariesReadLeaveClean)
         {"an astronomy camera's film, without its name", u"x.bin"_s,
          picture + second + QStringList{u"-pix_fmt"_s, u"gray"_s, u"-f"_s, u"rawvideo"_s}, u"video/x-matroska"_s,
          ItemKind::video, astronomyFilm, false, u"x.mkv"_s, SanitizeRoute::passthrough, nullptr, true, true},
+        {"a Wave64 sound with a broadcast chunk, without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-f"_s, u"w64"_s}, u"audio/x-w64"_s, ItemKind::file, wave64WithBroadcast, false,
+         u"x.w64"_s},
+        {"an IRCAM sound with a comment, without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-f"_s, u"ircam"_s}, u"audio/x-ircam"_s, ItemKind::file, ircamWithComment, false,
+         u"x.ircam"_s},
+        {"an IRCAM sound under its short name", u"voice.sf"_s, tone + second + QStringList{u"-f"_s, u"ircam"_s},
+         u"audio/x-ircam"_s, ItemKind::file, ircamWithComment, false},
         // Sounds that nothing here writes as they are coded, made anew.
+        // Bare frames without a mark, known by name alone, and no place for a tag: a name left in them is
+        // read as frames.
+        {"a GSM voice", u"voice.gsm"_s,
+         tone + second + QStringList{u"-ar"_s, u"8000"_s, u"-c:a"_s, u"libgsm"_s, u"-f"_s, u"gsm"_s}, u"audio/x-m4a"_s,
+         ItemKind::file, nullptr, false, u"voice.m4a"_s, SanitizeRoute::reencoded, nullptr, false},
+        {"a SMAF sound with its author, without its name", u"x.bin"_s,
+         tone + second + QStringList{u"-ar"_s, u"8000"_s, u"-f"_s, u"mmf"_s}, u"audio/x-m4a"_s, ItemKind::file,
+         smafWithAuthor, false, u"x.m4a"_s, SanitizeRoute::reencoded},
         {"an 8-bit IFF sound without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s},
          u"audio/x-m4a"_s, ItemKind::file, eightBitSound, true, u"x.m4a"_s, SanitizeRoute::reencoded},
         {"a tracker module without its name", u"x.bin"_s, tone + second + QStringList{u"-f"_s, u"wav"_s},

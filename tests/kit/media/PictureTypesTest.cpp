@@ -95,6 +95,15 @@ fs::path named(const QString& name, int offset)
     return path;
 }
 
+/// A picture that ImageMagick writes, with `line` added after its first.
+fs::path headerLine(const QString& name, const QByteArray& line)
+{
+    const fs::path path = drawn(name);
+    QByteArray bytes = test::readFile(path);
+    test::writeFile(path, bytes.insert(bytes.indexOf('\n') + 1, line));
+    return path;
+}
+
 /// A FITS picture of grey levels, or of three colour planes, that names its observer and telescope in cards
 /// of its header; ffmpeg writes it, as the picture library here fails on writing one.
 fs::path fits(const QString& name, const char* pixels)
@@ -232,6 +241,10 @@ TEST(PictureTypes, NoneLeavesWithWhatItCarries)
         {"X window dump", windowDump, "Jan Kowalski", true, SanitizeRoute::reencoded},
         {"X pixmap", [] { return xSource(u"x.xpm"_s); }, "Kowalski", true, SanitizeRoute::reencoded},
         {"X bitmap", [] { return xSource(u"x.xbm"_s); }, "Kowalski", true, SanitizeRoute::reencoded},
+        // Nor the older film scans, the picture library's own format or the image processing one.
+        {"Cineon", [] { return named(u"x.cin"_s, 36); }, "Jan Kowalski", true, {}},
+        {"MIFF", [] { return headerLine(u"x.miff"_s, "comment={Jan Kowalski}\n"); }, "Jan Kowalski", true, {}},
+        {"VIFF", [] { return named(u"x.viff"_s, 8); }, "Jan Kowalski", true, {}},
         // No decoder here reads light levels.
         {"Radiance", [] { return radiance("#?RADIANCE"); }, "Jan Kowalski", true, {}},
         {"RGBE", [] { return radiance("#?RGBE"); }, "Jan Kowalski", true, {}},
@@ -318,6 +331,13 @@ TEST(PictureTypes, SignaturesNeedTheFieldsThatFollowThem)
         {"SIMPLE  =                    T", true},
         {"SIMPLE  = a word that starts a sentence", false},
         {"%!PS-Adobe-3.0\n%%Title: a letter\n", false},
+        {QByteArray("\x80\x2A\x5F\xD7\0\0\x08\0\0\0\x04\0", 12), true},
+        {QByteArray("\xD7\x5F\x2A\x80\0\x08\0\0\0\x04\0\0", 12), true},
+        {QByteArray("\x80\x2A\x5F\xD7\0\0\0\x10\0\0\0\x20", 12), false},
+        {"id=ImageMagick  version=1.0\n", true},
+        {"id=ImageMagickFan forum post", false},
+        {QByteArray("\xAB\x01\x01\x03\x02\0\0\0", 8), true},
+        {QByteArray("\xAB\x01\x07\x00\x02\0\0\0", 8), false},
     };
     for (const auto& [bytes, picture] : cases)
         EXPECT_EQ(PictureSignatures::isPicture(view(bytes), {}), picture) << bytes.toStdString();
