@@ -14,9 +14,8 @@ int main(int argc, char** argv)
     }
     using namespace plivok::fuzz;
     const std::pair<const char*, QByteArray> files[] = {
-        {"index.jpg", commentsBeforeIndex(100)},
-        {"chain.tif", longDirectoryChain(9999)},
-        {"items.heic", hostileHeif()},
+        {"index.jpg", commentsBeforeIndex(100)}, {"chain.tif", longDirectoryChain(9999)},
+        {"segments.jpg", emptySegments(250000)}, {"items.heic", hostileHeif()},
         {"frame.gif", framePastTheLimit()},
     };
     for (const auto& [name, bytes] : files)

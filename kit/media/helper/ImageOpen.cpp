@@ -6,6 +6,7 @@
 #include "kit/media/MappedFile.h"
 #include "kit/media/helper/ImageFormats.h"
 #include "kit/media/helper/JpegFailure.h"
+#include "kit/media/helper/JpegSegments.h"
 #include "kit/media/helper/LateHeif.h"
 #include "kit/media/helper/PngReader.h"
 #include "kit/media/helper/StillDecoder.h"
@@ -63,8 +64,7 @@ std::optional<ImageMeta> readJPEG(std::span<const uint8_t> bytes, QByteArray* mp
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     // Only the segments read below are held; the rest are stepped over.
-    for (const int marker : {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13})
-        jpeg_save_markers(&info, marker, 0xFFFF);
+    const JpegSegments segments(info, {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13});
     jpeg_read_header(&info, TRUE);
     ImageMeta meta;
     meta.width = info.image_width;

@@ -4,12 +4,14 @@
 #include "kit/media/ExifMinimal.h"
 #include "kit/media/XMPFilter.h"
 #include "kit/media/helper/JpegFailure.h"
+#include "kit/media/helper/JpegSegments.h"
 
 #include <jpeglib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace plivok {
@@ -47,8 +49,9 @@ std::optional<CodedCopy> coefficientCopy(std::span<const uint8_t> bytes, const Q
     jpeg_create_decompress(&in);
     jpeg_create_compress(&to);
     jpeg_mem_src(&in, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    std::optional<JpegSegments> segments;
     if (pictureSegments)
-        jpeg_save_markers(&in, JPEG_APP0 + 2, 0xFFFF);
+        segments.emplace(in, std::initializer_list<int>{JPEG_APP0 + 2});
     jpeg_read_header(&in, TRUE);
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
     jpeg_copy_critical_parameters(&in, &to);

@@ -11,6 +11,17 @@ QByteArray segment(char marker, const QByteArray& payload)
     return QByteArray("\xFF", 1) + marker + be16(quint16(payload.size() + 2)) + payload;
 }
 
+// An 8 x 8 grey picture of one block, whose tables each hold one code of one bit, and the end of the file.
+QByteArray greyPicture()
+{
+    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    QByteArray file = segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\1'));
+    file += segment('\xC0', QByteArray("\x08\0\x08\0\x08\x01\x01\x11\0", 9));
+    file += segment('\xC4', QByteArray(1, '\x00') + oneCode) + segment('\xC4', QByteArray(1, '\x10') + oneCode);
+    file += segment('\xDA', QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
+    return file + QByteArray("\0\xFF\xD9", 3);
+}
+
 } // namespace
 
 QByteArray commentsBeforeIndex(int comments)
@@ -26,13 +37,16 @@ QByteArray commentsBeforeIndex(int comments)
     for (int i = 0; i < comments; ++i)
         file += segment('\xFE', repeated(65533 - 8));
     file += segment('\xE2', repeated(65533));
-    // An 8 x 8 grey picture of one block, whose tables each hold one code of one bit.
-    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0') + QByteArray(1, '\0');
-    file += segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\1'));
-    file += segment('\xC0', QByteArray("\x08\0\x08\0\x08\x01\x01\x11\0", 9));
-    file += segment('\xC4', QByteArray(1, '\x00') + oneCode) + segment('\xC4', QByteArray(1, '\x10') + oneCode);
-    file += segment('\xDA', QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
-    return file + QByteArray("\0\xFF\xD9", 3);
+    return file + greyPicture();
+}
+
+QByteArray emptySegments(int segments)
+{
+    QByteArray file("\xFF\xD8", 2);
+    const char kinds[] = {'\xE1', '\xE2', '\xED'};
+    for (int i = 0; i < segments; ++i)
+        file += segment(kinds[i % 3], {});
+    return file + greyPicture();
 }
 
 QByteArray framePastTheLimit(bool outOfStep)

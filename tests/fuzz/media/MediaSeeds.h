@@ -43,6 +43,8 @@ QByteArray hostileHeif();
 /// `comments` comments of 64 KiB that repeat its identifier, and a TIFF of `directories` pictures of one
 /// pixel each in one chain.
 QByteArray commentsBeforeIndex(int comments);
+/// A JPEG of one small picture behind `segments` empty Exif, profile and Photoshop segments in turn.
+QByteArray emptySegments(int segments);
 QByteArray longDirectoryChain(int directories);
 /// A GIF whose one frame is 30,000 pixels square, 900 megapixels, all of the first colour, on a screen of
 /// 64 x 64: coded as the library's own encoder codes it, each code one pixel longer than the last until the

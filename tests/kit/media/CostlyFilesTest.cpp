@@ -21,10 +21,11 @@ TEST(CostlyFiles, AreReadInTimeThatGrowsWithTheirSize)
         QByteArray bytes;
         size_t images;
     };
-    // Read the old way, the first took over ten seconds here and the second some five.
+    // Read the old way, the first took over ten seconds here, the second some five and the third over four.
     const Row rows[] = {
         {"index.jpg", fuzz::commentsBeforeIndex(20), 1},
         {"chain.tif", fuzz::longDirectoryChain(3000), 3000},
+        {"segments.jpg", fuzz::emptySegments(40000), 1},
     };
     const fs::path folder = test::freshFolder("costly");
     for (const Row& row : rows) {
