@@ -15,8 +15,8 @@ int main(int argc, char** argv)
     using namespace plivok::fuzz;
     const std::pair<const char*, QByteArray> files[] = {
         {"index.jpg", commentsBeforeIndex(100)}, {"chain.tif", longDirectoryChain(9999)},
-        {"segments.jpg", emptySegments(250000)}, {"items.heic", hostileHeif()},
-        {"frame.gif", framePastTheLimit()},
+        {"segments.jpg", emptySegments(250000)}, {"tags.opus", manyTagsOpus(80000)},
+        {"items.heic", hostileHeif()},           {"frame.gif", framePastTheLimit()},
     };
     for (const auto& [name, bytes] : files)
         std::ofstream(std::filesystem::path(argv[1]) / name, std::ios::binary).write(bytes.constData(), bytes.size());

@@ -32,12 +32,14 @@ const LateLibraries codecs{
 PLIVOK_LATE(codecs, av_audio_fifo_free);
 PLIVOK_LATE(codecs, av_codec_get_id);
 PLIVOK_LATE(codecs, av_codec_get_tag2);
+PLIVOK_LATE(codecs, av_dict_count);
 PLIVOK_LATE(codecs, av_dict_free);
 PLIVOK_LATE(codecs, av_dict_get);
 PLIVOK_LATE(codecs, av_dict_set);
 PLIVOK_LATE(codecs, av_display_rotation_get);
 PLIVOK_LATE(codecs, av_find_best_stream);
 PLIVOK_LATE(codecs, av_find_input_format);
+PLIVOK_LATE(codecs, av_free);
 PLIVOK_LATE(codecs, av_frame_alloc);
 PLIVOK_LATE(codecs, av_frame_clone);
 PLIVOK_LATE(codecs, av_frame_free);
@@ -488,3 +490,30 @@ std::optional<Pixels> MovieFile::frameAt(double seconds) const
 }
 
 } // namespace plivok
+
+namespace {
+
+// The libraries' own insert, which ours below stands in for.
+const plivok::Late<decltype(::av_dict_set)> libraryDictSet{plivok::codecs, "av_dict_set"};
+
+} // namespace
+
+/// Every insert into a dictionary, the demuxers' own included: the helper exports this name, and the movie
+/// libraries, opened after it, take it for theirs. Each insert looks through the whole dictionary for its
+/// key, so a file that carries tens of thousands of tags in one place cost the square of their number to
+/// open. A dictionary stops growing at a size no real file's tags come near, and what comes after is
+/// dropped, freed as the caller's flags hand it over: the few tags a copy keeps are the first of their
+/// names, so a real file's copy keeps what it did.
+extern "C" __attribute__((visibility("default"))) int av_dict_set(AVDictionary** into, const char* key,
+                                                                  const char* value, int flags)
+{
+    constexpr int mostEntries = 2048;
+    if (into && *into && value && plivok::av_dict_count(*into) >= mostEntries) {
+        if (flags & AV_DICT_DONT_STRDUP_KEY)
+            plivok::av_free(const_cast<char*>(key));
+        if (flags & AV_DICT_DONT_STRDUP_VAL)
+            plivok::av_free(const_cast<char*>(value));
+        return 0;
+    }
+    return libraryDictSet(into, key, value, flags);
+}

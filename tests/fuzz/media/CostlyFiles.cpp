@@ -2,6 +2,9 @@
 // tests that guard against it and the benchmark that weighs them.
 #include "tests/fuzz/media/MediaSeeds.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace plivok::fuzz {
 
 namespace {
@@ -9,6 +12,56 @@ namespace {
 QByteArray segment(char marker, const QByteArray& payload)
 {
     return QByteArray("\xFF", 1) + marker + be16(quint16(payload.size() + 2)) + payload;
+}
+
+QByteArray le32(quint32 value)
+{
+    QByteArray out;
+    Bytes::appendU32(value, out, false);
+    return out;
+}
+
+// The checksum of an Ogg page: CRC-32 of polynomial 04C11DB7, unreflected, from zero.
+quint32 oggChecksum(const QByteArray& page)
+{
+    quint32 crc = 0;
+    for (const char byte : page) {
+        crc ^= quint32(quint8(byte)) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// One logical Ogg stream of `packets`, each begun on a page of its own and carried on as many as it needs.
+QByteArray oggStream(const std::vector<QByteArray>& packets, quint64 samplesPerPacket)
+{
+    QByteArray file;
+    quint32 sequence = 0;
+    for (size_t p = 0; p < packets.size(); ++p) {
+        QByteArray lacing;
+        for (qsizetype left = packets[p].size();; left -= 255) {
+            lacing += char(std::min<qsizetype>(left, 255));
+            if (left < 255)
+                break;
+        }
+        qsizetype at = 0;
+        for (qsizetype first = 0; first < lacing.size(); first += 255) {
+            const QByteArray table = lacing.mid(first, 255);
+            qsizetype length = 0;
+            for (const char value : table)
+                length += quint8(value);
+            const bool ends = first + table.size() == lacing.size();
+            const char type = char((first > 0 ? 1 : 0) | (p == 0 ? 2 : 0) | (ends && p + 1 == packets.size() ? 4 : 0));
+            const quint64 granule = ends ? (p < 2 ? 0 : (p - 1) * samplesPerPacket) : ~quint64(0);
+            QByteArray page = QByteArray("OggS\0", 5) + type + le32(quint32(granule)) + le32(quint32(granule >> 32));
+            page += le32(1) + le32(sequence++) + le32(0) + char(table.size()) + table + packets[p].mid(at, length);
+            at += length;
+            page.replace(22, 4, le32(oggChecksum(page)));
+            file += page;
+        }
+    }
+    return file;
 }
 
 // An 8 x 8 grey picture of one block, whose tables each hold one code of one bit, and the end of the file.
@@ -91,6 +144,21 @@ QByteArray framePastTheLimit(bool outOfStep)
         file += char(block.size()) + block;
     }
     return file + QByteArray("\0\x3B", 2);
+}
+
+QByteArray manyTagsOpus(int tags)
+{
+    // One channel at 48 kHz, and second of silent 20 ms frames.
+    std::vector<QByteArray> packets{QByteArray("OpusHead\x01\x01\x38\x01\x80\xBB\0\0\0\0\0", 19)};
+    QByteArray comments = QByteArray("OpusTags") + le32(6) + "Maker " + le32(quint32(tags));
+    for (int i = 0; i < tags; ++i) {
+        const QByteArray tag = "K" + QByteArray::number(i) + "=v";
+        comments += le32(quint32(tag.size())) + tag;
+    }
+    packets.push_back(comments);
+    for (int i = 0; i < 50; ++i)
+        packets.push_back(QByteArray("\xF8\xFF\xFE", 3));
+    return oggStream(packets, 960);
 }
 
 } // namespace plivok::fuzz

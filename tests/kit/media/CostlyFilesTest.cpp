@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 using namespace plivok;
 namespace fs = std::filesystem;
@@ -19,13 +20,15 @@ TEST(CostlyFiles, AreReadInTimeThatGrowsWithTheirSize)
     struct Row {
         const char* name;
         QByteArray bytes;
-        size_t images;
+        std::optional<size_t> images; ///< how many a picture holds; none for a song
     };
-    // Read the old way, the first took over ten seconds here, the second some five and the third over four.
+    // Read the old way, the first took over ten seconds here, the second some five, the third over four and
+    // the last nearly a minute.
     const Row rows[] = {
         {"index.jpg", fuzz::commentsBeforeIndex(20), 1},
         {"chain.tif", fuzz::longDirectoryChain(3000), 3000},
         {"segments.jpg", fuzz::emptySegments(40000), 1},
+        {"tags.opus", fuzz::manyTagsOpus(30000), std::nullopt},
     };
     const fs::path folder = test::freshFolder("costly");
     for (const Row& row : rows) {
@@ -33,11 +36,14 @@ TEST(CostlyFiles, AreReadInTimeThatGrowsWithTheirSize)
         const fs::path file = folder / row.name;
         test::writeFile(file, row.bytes);
         const auto start = std::chrono::steady_clock::now();
-        const auto source = ImageSource::open(file);
-        ASSERT_TRUE(source);
-        EXPECT_EQ(source->images.size(), row.images);
+        if (row.images) {
+            const auto source = ImageSource::open(file);
+            ASSERT_TRUE(source);
+            EXPECT_EQ(source->images.size(), *row.images);
+        }
         try {
-            (void)MediaSanitizer::sanitize(ShareSource{file, QString::fromLatin1(row.name), ItemKind::photo},
+            const ItemKind kind = row.images ? ItemKind::photo : ItemKind::file;
+            (void)MediaSanitizer::sanitize(ShareSource{file, QString::fromLatin1(row.name), kind},
                                            test::freshFolder("out"));
         } catch (const std::exception&) {
             // Refused or cleaned, either is an answer; only the time it took matters here.
