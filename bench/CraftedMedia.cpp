@@ -14,9 +14,10 @@ int main(int argc, char** argv)
     }
     using namespace plivok::fuzz;
     const std::pair<const char*, QByteArray> files[] = {
-        {"index.jpg", commentsBeforeIndex(100)}, {"chain.tif", longDirectoryChain(9999)},
-        {"segments.jpg", emptySegments(250000)}, {"tags.opus", manyTagsOpus(80000)},
-        {"items.heic", hostileHeif()},           {"frame.gif", framePastTheLimit()},
+        {"index.jpg", commentsBeforeIndex(100)},    {"chain.tif", longDirectoryChain(9999)},
+        {"segments.jpg", emptySegments(250000)},    {"tags.opus", manyTagsOpus(80000)},
+        {"names.opus", manyTagsOpus(160000, true)}, {"items.heic", hostileHeif()},
+        {"frame.gif", framePastTheLimit()},
     };
     for (const auto& [name, bytes] : files)
         std::ofstream(std::filesystem::path(argv[1]) / name, std::ios::binary).write(bytes.constData(), bytes.size());

@@ -165,7 +165,7 @@ if wants media-crafted; then
     }
     photo=$(perMegabyte "$crafted/made/photo.jpg")
     worst=0 line=""
-    for file in index.jpg chain.tif segments.jpg tags.opus items.heic frame.gif; do
+    for file in index.jpg chain.tif segments.jpg tags.opus names.opus items.heic frame.gif; do
         each=$(perMegabyte "$crafted/made/$file")
         line+=" $file $(decimal "$each")"
         [ "$(echo "$each > $worst" | bc)" -eq 1 ] && worst=$each

@@ -500,15 +500,25 @@ const plivok::Late<decltype(::av_dict_set)> libraryDictSet{plivok::codecs, "av_d
 
 /// Every insert into a dictionary, the demuxers' own included: the helper exports this name, and the movie
 /// libraries, opened after it, take it for theirs. Each insert looks through the whole dictionary for its
-/// key, so a file that carries tens of thousands of tags in one place cost the square of their number to
-/// open. A dictionary stops growing at a size no real file's tags come near, and what comes after is
-/// dropped, freed as the caller's flags hand it over: the few tags a copy keeps are the first of their
-/// names, so a real file's copy keeps what it did.
+/// key, and one that adds to a value of the same name copies all of it, so a file that carries tens of
+/// thousands of tags in one place, or one name as many times, cost the square of their number to open. A
+/// dictionary stops growing at a size, and a value joined from many at a length, that no real file's tags
+/// come near; what comes after is dropped, freed as the caller's flags hand it over. The few tags a copy
+/// keeps are the first of their names, so a real file's copy keeps what it did.
 extern "C" __attribute__((visibility("default"))) int av_dict_set(AVDictionary** into, const char* key,
                                                                   const char* value, int flags)
 {
     constexpr int mostEntries = 2048;
-    if (into && *into && value && plivok::av_dict_count(*into) >= mostEntries) {
+    constexpr size_t longestJoined = 4096;
+    bool drop = false;
+    if (into && *into && key && value) {
+        drop = plivok::av_dict_count(*into) >= mostEntries;
+        if (!drop && (flags & AV_DICT_APPEND)) {
+            const AVDictionaryEntry* held = plivok::av_dict_get(*into, key, nullptr, flags);
+            drop = held && held->value && strnlen(held->value, longestJoined) == longestJoined;
+        }
+    }
+    if (drop) {
         if (flags & AV_DICT_DONT_STRDUP_KEY)
             plivok::av_free(const_cast<char*>(key));
         if (flags & AV_DICT_DONT_STRDUP_VAL)

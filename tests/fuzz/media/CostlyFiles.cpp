@@ -146,13 +146,13 @@ QByteArray framePastTheLimit(bool outOfStep)
     return file + QByteArray("\0\x3B", 2);
 }
 
-QByteArray manyTagsOpus(int tags)
+QByteArray manyTagsOpus(int tags, bool oneName)
 {
     // One channel at 48 kHz, and second of silent 20 ms frames.
     std::vector<QByteArray> packets{QByteArray("OpusHead\x01\x01\x38\x01\x80\xBB\0\0\0\0\0", 19)};
     QByteArray comments = QByteArray("OpusTags") + le32(6) + "Maker " + le32(quint32(tags));
     for (int i = 0; i < tags; ++i) {
-        const QByteArray tag = "K" + QByteArray::number(i) + "=v";
+        const QByteArray tag = oneName ? QByteArray("K=v") : "K" + QByteArray::number(i) + "=v";
         comments += le32(quint32(tag.size())) + tag;
     }
     packets.push_back(comments);

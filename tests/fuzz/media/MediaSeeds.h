@@ -45,8 +45,8 @@ QByteArray hostileHeif();
 QByteArray commentsBeforeIndex(int comments);
 /// A JPEG of one small picture behind `segments` empty Exif, profile and Photoshop segments in turn.
 QByteArray emptySegments(int segments);
-/// An Opus song of a second of silence that carries `tags` tags, each of its own name.
-QByteArray manyTagsOpus(int tags);
+/// An Opus song of a second of silence that carries `tags` tags, each of its own name or all of one.
+QByteArray manyTagsOpus(int tags, bool oneName = false);
 QByteArray longDirectoryChain(int directories);
 /// A GIF whose one frame is 30,000 pixels square, 900 megapixels, all of the first colour, on a screen of
 /// 64 x 64: coded as the library's own encoder codes it, each code one pixel longer than the last until the

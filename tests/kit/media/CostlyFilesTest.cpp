@@ -22,13 +22,14 @@ TEST(CostlyFiles, AreReadInTimeThatGrowsWithTheirSize)
         QByteArray bytes;
         std::optional<size_t> images; ///< how many a picture holds; none for a song
     };
-    // Read the old way, the first took over ten seconds here, the second some five, the third over four and
-    // the last nearly a minute.
+    // Read the old way, these took over ten seconds here, some five, over four, nearly a minute and some
+    // fifteen seconds.
     const Row rows[] = {
         {"index.jpg", fuzz::commentsBeforeIndex(20), 1},
         {"chain.tif", fuzz::longDirectoryChain(3000), 3000},
         {"segments.jpg", fuzz::emptySegments(40000), 1},
         {"tags.opus", fuzz::manyTagsOpus(30000), std::nullopt},
+        {"names.opus", fuzz::manyTagsOpus(60000, true), std::nullopt},
     };
     const fs::path folder = test::freshFolder("costly");
     for (const Row& row : rows) {
