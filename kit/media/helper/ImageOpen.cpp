@@ -64,7 +64,7 @@ std::optional<ImageMeta> readJPEG(std::span<const uint8_t> bytes, QByteArray* mp
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     // Only the segments read below are held; the rest are stepped over.
-    const JpegSegments segments(info, {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13});
+    JpegSegments segments(info, {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13});
     jpeg_read_header(&info, TRUE);
     ImageMeta meta;
     meta.width = info.image_width;

@@ -47,8 +47,10 @@ boolean JpegSegments::keep(j_decompress_ptr info)
     if (declared < 2)
         return TRUE;
     const unsigned length = declared - 2;
+    // A large allocation is one of its own, added at the head of the pool's list; a small one looks through
+    // every block the pool holds for room, and thousands of segments fill thousands of them.
     auto* segment = static_cast<jpeg_saved_marker_ptr>(
-        info->mem->alloc_small(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + length));
+        info->mem->alloc_large(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + length));
     segment->next = nullptr;
     segment->marker = UINT8(info->unread_marker);
     segment->original_length = length;
