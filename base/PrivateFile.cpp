@@ -221,8 +221,11 @@ std::optional<QByteArray> PrivateFile::read(const fs::path& path, std::error_cod
 
 bool PrivateFile::unreadableNow(const std::error_code& why)
 {
+    // What stands in the file's place for good (nothing, a folder, a pipe or a socket, a path through a
+    // file or a loop of links) is not a passing error.
     return why && why != std::errc::no_such_file_or_directory && why != std::errc::is_a_directory
-           && why != std::errc::invalid_argument;
+           && why != std::errc::invalid_argument && why != std::errc::not_a_directory
+           && why != std::errc::no_such_device_or_address && why != std::errc::too_many_symbolic_link_levels;
 }
 
 void PrivateFile::publishNoReplace(const fs::path& from, const fs::path& to)

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace plivok {
 namespace {
@@ -154,8 +160,22 @@ TEST(ParcelHandoff, ReadingRemovesBrokenEntriesAndSortsByTime)
     shelf.handoff.handOff(shelf.parcel({"a"}), person, ten);
     rewrite(share, [&](Json::Value& json) { json["share"] = ids[0].toStdString(); });
     fs::create_directories(shelf.root / "not-an-entry");
+    // A file where an entry's folder should be, and a socket where its manifest should be, stay so.
+    const QString file = "EEEEEEEEEEEEEEEEEEEEEE";
+    std::ofstream(shelf.root / file.toStdString()) << "x";
+    const QString socketed = "FFFFFFFFFFFFFFFFFFFFFF";
+    shelf.handoff.handOff(shelf.parcel({"a"}, socketed), person, ten);
+    const fs::path manifest = shelf.root / socketed.toStdString() / "handoff.json";
+    fs::remove(manifest);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(manifest.native().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, manifest.c_str());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socket);
     EXPECT_TRUE(shelf.handoff.entries(ten).empty());
-    for (const QString& id : {ids[0], ids[1], ids[2], share})
+    for (const QString& id : {ids[0], ids[1], ids[2], share, file, socketed})
         EXPECT_FALSE(fs::exists(shelf.root / id.toStdString())) << id.toStdString();
     EXPECT_TRUE(fs::exists(shelf.root / "not-an-entry"));
     shelf.handoff.remove("not-an-entry");

@@ -166,6 +166,10 @@ struct Road : test::OneBox {
         }
         return done();
     }
+
+    /// After a long rest: the clock moves a second at a time, no further than the quick tries reach, and
+    /// then the work may take as long as a loaded machine needs, with the clock standing still.
+    bool untilAfterTheRest(const std::function<bool()>& done) { return until(done, 1s, 200) || test::waitFor(done); }
 };
 
 TEST(ParcelRoad, AHundredFilesArriveAndOnlyThenTheReceiptGoes)
@@ -268,7 +272,7 @@ TEST(ParcelRoad, AFullDiskLosesNothing)
     road.clock.advance(59min);
     settleLoop();
     EXPECT_TRUE(road.delivered.empty()) << "the long rest is an hour";
-    ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 1s, 200));
+    ASSERT_TRUE(road.untilAfterTheRest([&] { return !road.relay.receipts().empty(); }));
     EXPECT_EQ(road.delivered.size(), 1u);
     EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
 }
@@ -294,7 +298,7 @@ TEST(ParcelRoad, ADecryptionThatCannotWriteIsTriedAgainAndNeverRejected)
 
     disk.lift();
     road.clock.advance(1h); // the long rest after the quick tries
-    ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 1s, 200));
+    ASSERT_TRUE(road.untilAfterTheRest([&] { return !road.relay.receipts().empty(); }));
     EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
     ASSERT_EQ(road.delivered.size(), 1u);
     ASSERT_EQ(road.delivered.front().items.size(), 1u);
@@ -318,7 +322,7 @@ TEST(ParcelRoad, AnOpenedFileCutAtItsCloseIsTriedAgainAndNeverHandedOver)
 
         lost.reset();
         road.clock.advance(1h);
-        ASSERT_TRUE(road.until([&] { return !road.relay.receipts().empty(); }, 1s, 200));
+        ASSERT_TRUE(road.untilAfterTheRest([&] { return !road.relay.receipts().empty(); }));
         EXPECT_EQ(road.relay.receipts(), std::vector<QString>{"received"});
         ASSERT_EQ(road.delivered.size(), 1u);
         EXPECT_EQ(road.delivered.front().items.front().size, 100'000 + 7);
