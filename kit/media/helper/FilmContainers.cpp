@@ -329,7 +329,6 @@ const FilmContainer* forType(const FileType* type)
         {"public.nsf-audio", &gameMusic},
         {"public.vgm-audio", &gameMusic},
         {"public.gbs-audio", &gameMusic},
-        {"public.sap-audio", &gameMusic},
         {"com.sony.wave64-audio", &wave64},
         {"public.ircam-audio", &ircamSound},
         {"public.gsm-audio", &gsmSound},

@@ -102,13 +102,13 @@ std::optional<SanitizedFile> copyFilm(const ShareSource& source, const MovieFile
 {
     const QString own = MediaNames::extension(source.name).toLower();
     const auto extensions = video > 0 ? container.extensions : container.soundExtension;
-    const QString name =
-        listed(extensions, own)
-            ? source.name
-            : MediaNames::replacingExtension(
-                  source.name,
-                  QString::fromLatin1(extensions.data(), qsizetype(std::min(extensions.find(' '), extensions.size()))));
+    const QString first =
+        QString::fromLatin1(extensions.data(), qsizetype(std::min(extensions.find(' '), extensions.size())));
+    const QString name = listed(extensions, own) ? source.name : MediaNames::replacingExtension(source.name, first);
+    // A name kept as it came may be one that no type claims alone; the container's own name then says what it is.
     const FileType* written = FileType::forExtension(MediaNames::extension(name));
+    if (!written || written->mime.empty())
+        written = FileType::forExtension(first);
     const auto out = MediaNames::outputPath(name, folder);
     auto tags = MediaSanitizer::shareableTags(film);
     if (std::string_view(container.muxer) == "mpegts")

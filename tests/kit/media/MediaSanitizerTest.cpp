@@ -775,6 +775,11 @@ TEST(MediaSanitizer, RefusesWhatItCannotReadAndLeavesNothing)
         {write("atari music", atariMusic()), u"x.bin"_s, R::tooLarge},
         {write("atari music", atariMusic()), u"tune.sap"_s, R::tooLarge},
         {write("sap notes", "SAP\r\nnotes of the meeting\r\n"), u"notes.bin"_s, std::nullopt},
+        // Names that other programs' everyday files bear too: the bytes tell, and a document stays a document.
+        {write("logon shortcut", "[System]\r\nName=PRD\r\n"), u"Logon.sap"_s, std::nullopt},
+        {write("signature file", "Signature-Version: 1.0\r\n"), u"MANIFEST.SF"_s, std::nullopt},
+        {write("interchange text", "<MIFFile 7.00>\n"), u"chapter.mif"_s, std::nullopt},
+        {write("viewer notes", "notes\n"), u"notes.xv"_s, std::nullopt},
         // A chunk that the reader does not know, before the last frame: the copy would end early.
         {write("damaged smjpeg", damagedSmjpeg), u"x.bin"_s, R::exportFailed},
         // Pictures that no decoder here reads, known by their bytes under any name and by their names alone.
