@@ -227,20 +227,28 @@ head = (b'NIST_1A\n   1024\nsample_count -i 50\nsample_rate -i 100\nchannel_coun
 open(sys.argv[1], 'wb').write(head.ljust(1024, b' ') + samples * 4)
 SPEECH
     perMegabyte() { echo "scale=5; $1 * 1000000 / $(stat -c %s "$2")" | bc; }
-    # The helper refuses it, and fails as it should.
-    refused() { "$bin/plivok-media" clean "$@" || true; }
+    # The helper refuses it: its answer and exit code are kept to be looked at once the time is taken.
+    refused() {
+        local code=0
+        "$bin/plivok-media" clean "$@" >"$scratch/answer" || code=$?
+        echo "$code" >"$scratch/code"
+    }
     ours=() theirs=()
     for round in 1 2 3; do
         rm -rf "$scratch/out"/*
         took=$(seconds refused "$scratch/out" "$scratch/lying.sph")
         ours+=("$(perMegabyte "$took" "$scratch/lying.sph")")
         [ -z "$(ls -A "$scratch/out")" ] || { echo "the lying sound came out" >&2; status=1; }
+        if [ "$(cat "$scratch/code")" != 1 ] || ! grep -qx '{"error":"tooLarge"}' "$scratch/answer"; then
+            echo "the lying sound was not refused as too large: $(cat "$scratch/answer")" >&2
+            status=1
+        fi
         took=$(seconds "$bin/plivok-media" clean "$scratch/out" "$scratch/book.opus")
         theirs+=("$(perMegabyte "$took" "$scratch/book.opus")")
     done
     [ "$(find "$scratch/out" -type f | wc -l)" -eq 1 ] || { echo "the audiobook did not come out" >&2; status=1; }
     echo "media-lying-sound seconds per MB ${ours[*]}; the audiobook's ${theirs[*]}"
     figure media-lying-sound "$(median "${ours[@]}")" "$(median "${theirs[@]}")" || status=1
-    rm -rf "$scratch/out"/* "$scratch/lying.sph" "$scratch/book.opus"
+    rm -rf "$scratch/out"/* "$scratch/lying.sph" "$scratch/book.opus" "$scratch/answer" "$scratch/code"
 fi
 exit $status
